@@ -1,0 +1,123 @@
+# Build helpers: one call adds a platform service, an engine library, a
+# program, a test program or a benchmark with the project's conventions.
+#
+#   zuv_platform_library(kernel SOURCES ... [LINKS ...])
+#       -> target zwin_kernel, file <build>/bin/libzwin_kernel.so,
+#          public include folder platform/kernel/include
+#   zuv_engine_library(ZKern SOURCES ... [LINKS ...] [INCLUDES ...])
+#       -> target ZKernDLL, file <build>/bin/ZKernDLL.so, hidden symbols,
+#          export macro ZKERN_API from the generated header "ZKernApi.h"
+#   zuv_program(GrubsHavoc SOURCES ... [LINKS ...] [ENGINE_HOST])
+#   zuv_test(ZKernTests LABEL ZKern SOURCES ... [LINKS ...] [ENGINE_HOST] [GL])
+#   zuv_benchmark(ZKernBench SOURCES ... [LINKS ...])
+
+set(ZUV_BIN ${CMAKE_BINARY_DIR}/bin)
+set(ZUV_GENERATED_INCLUDE ${CMAKE_BINARY_DIR}/include)
+file(MAKE_DIRECTORY ${ZUV_BIN} ${ZUV_GENERATED_INCLUDE})
+
+set(ZUV_HEADLESS_ENV
+    "SDL_VIDEODRIVER=offscreen"
+    "SDL_AUDIODRIVER=dummy"
+    "ALSOFT_DRIVERS=null"
+    "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1")
+
+# Adds every immediate subfolder of <dir> that has a CMakeLists.txt.
+function(zuv_add_subdirectories dir)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+function(_zuv_binary_properties target)
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${ZUV_BIN}
+    LIBRARY_OUTPUT_DIRECTORY ${ZUV_BIN}
+    BUILD_RPATH "$ORIGIN"
+    INSTALL_RPATH "$ORIGIN"
+    BUILD_WITH_INSTALL_RPATH OFF)
+  # RUNPATH (not RPATH), so dlopen from inside a library uses $ORIGIN too.
+  target_link_options(${target} PRIVATE "LINKER:--enable-new-dtags")
+endfunction()
+
+function(zuv_platform_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
+  set(target zwin_${name})
+  add_library(${target} SHARED ${A_SOURCES})
+  _zuv_binary_properties(${target})
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  target_link_libraries(${target} PUBLIC ${A_LINKS} PRIVATE ${A_PRIVATE_LINKS})
+endfunction()
+
+function(zuv_engine_library name)
+  cmake_parse_arguments(A "PLUGIN" "" "SOURCES;LINKS;PRIVATE_LINKS;INCLUDES" ${ARGN})
+  set(target ${name}DLL)
+  string(TOUPPER ${name} upper)
+  set(ZUV_API_MACRO ${upper}_API)
+  set(ZUV_API_LIBRARY ${target})
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/Api.h.in
+                 ${ZUV_GENERATED_INCLUDE}/${name}Api.h @ONLY)
+  add_library(${target} SHARED ${A_SOURCES})
+  _zuv_binary_properties(${target})
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME ${target}
+    CXX_VISIBILITY_PRESET hidden
+    C_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_compile_definitions(${target} PRIVATE ${upper}_BUILDING)
+  target_include_directories(${target} PUBLIC ${ZUV_GENERATED_INCLUDE}
+                                             ${CMAKE_CURRENT_SOURCE_DIR}
+                                             ${A_INCLUDES})
+  target_link_libraries(${target} PUBLIC ${A_LINKS} PRIVATE ${A_PRIVATE_LINKS})
+endfunction()
+
+function(zuv_program name)
+  cmake_parse_arguments(A "ENGINE_HOST" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  _zuv_binary_properties(${name})
+  target_link_libraries(${name} PRIVATE ${A_LINKS})
+  if(A_ENGINE_HOST)
+    # The engine looks up the host's exported configuration table.
+    set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+  endif()
+endfunction()
+
+function(zuv_test name)
+  cmake_parse_arguments(A "ENGINE_HOST;GL" "LABEL" "SOURCES;LINKS" ${ARGN})
+  if(NOT ZUV_TESTS)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  _zuv_binary_properties(${name})
+  target_link_libraries(${name} PRIVATE ${A_LINKS} GTest::gtest GTest::gmock)
+  if(NOT A_ENGINE_HOST)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  else()
+    set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+  endif()
+  set(env ${ZUV_HEADLESS_ENV})
+  if(A_GL)
+    # Mesa and libdbus keep a little memory until exit.
+    list(APPEND env "ASAN_OPTIONS=detect_leaks=0")
+  endif()
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${ZUV_BIN}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${A_LABEL} ENVIRONMENT "${env}" TIMEOUT 600)
+endfunction()
+
+function(zuv_benchmark name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+  find_package(benchmark QUIET)
+  if(NOT benchmark_FOUND)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  _zuv_binary_properties(${name})
+  target_link_libraries(${name} PRIVATE ${A_LINKS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

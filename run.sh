@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the release configuration into
+# build/release and starts a program from build/release/bin.
+#   ./run.sh                 the game (GrubsHavoc)
+#   ./run.sh Reelplay [args] the presentation program
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/deps.sh
+zuv_ensure_packages
+
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUV_TESTS=OFF
+cmake --build build/release
+
+program=GrubsHavoc
+if [ $# -gt 0 ]; then program=$1; shift; fi
+bin=build/release/bin/$program
+if [ ! -x "$bin" ]; then
+  echo "run.sh: there is no program '$program' in build/release/bin yet" >&2
+  exit 1
+fi
+exec "$bin" "$@"

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the test configuration (AddressSanitizer and
+# UndefinedBehaviorSanitizer) into build/test and runs every test headless.
+# Extra arguments go to ctest, e.g. ./test.sh -L ZKern
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/deps.sh
+zuv_ensure_packages
+
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZUV_SANITIZE=ON \
+      -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
+cmake --build build/test
+
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
+export SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build/test --output-on-failure -j"$(nproc)" "$@"
