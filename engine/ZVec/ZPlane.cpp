@@ -1,0 +1,19 @@
+#include "ZPlane.h"
+
+#include "FastTrig.h"
+
+ZPlane &ZPlane::SetFromPoints(const ZVector3 &p1, const ZVector3 &p2, const ZVector3 &p3) {
+  ZVector3 n;
+  n.Cross(p2 - p1, p2 - p3);
+  n.Normalize();
+  d = -n.Dot(p3);
+  normal = n;
+  return *this;
+}
+
+ZPlane &ZPlane::Normalize() {
+  const float s = invSqrt(normal.MagnitudeSquared());
+  normal *= s;
+  d *= s;
+  return *this;
+}

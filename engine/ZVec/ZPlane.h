@@ -1,0 +1,20 @@
+// A plane: the points p with normal . p + d = 0.
+#pragma once
+
+#include "ZVecApi.h"
+#include "ZVector3.h"
+
+struct ZVEC_API ZPlane {
+  ZVector3 normal;
+  float d;
+
+  ZPlane() = default;
+  constexpr ZPlane(const ZVector3 &n, float d_) : normal(n), d(d_) {}
+
+  // normal = (p2 - p1) x (p2 - p3) made unit length, d = -(normal . p3).
+  ZPlane &SetFromPoints(const ZVector3 &p1, const ZVector3 &p2, const ZVector3 &p3);
+  // Scales the normal and d by invSqrt of the normal's squared length.
+  ZPlane &Normalize();
+};
+
+static_assert(sizeof(ZPlane) == 16);

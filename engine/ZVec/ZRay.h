@@ -1,0 +1,16 @@
+// A ray: origin, direction and whether it is infinite (else a segment).
+#pragma once
+
+#include "ZVecApi.h"
+#include "ZVector3.h"
+
+struct ZVEC_API ZRay {
+  ZVector3 origin;
+  ZVector3 direction;
+  bool infinite;
+
+  ZRay() = default;
+  constexpr ZRay(const ZVector3 &o, const ZVector3 &d, bool inf) : origin(o), direction(d), infinite(inf) {}
+};
+
+static_assert(sizeof(bool) == 1 && sizeof(ZRay) == 28);
