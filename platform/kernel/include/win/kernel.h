@@ -13,7 +13,7 @@
 #include "win/handles.h"
 #include "win/modules.h"
 #include "win/paths.h"
-#include "win/files.h"
+#include "win/fileio.h"
 #include "win/stack.h"
 
 // ---- Counters and sleeping -------------------------------------------------
