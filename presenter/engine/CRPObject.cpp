@@ -1,32 +1,18 @@
 #include "CRPObject.h"
 
-#include <unordered_map>
-
 #include "CRPInstancGrp.h"
 #include "CRPRegistry.h"
 #include "IRPScriptServices.h"
+#include "win/handles.h"
 
 namespace {
-// The handle table: every live object by its handle. References kept in
-// values, records and other objects go through it, so a deleted object is
-// never reached through a stale pointer.
-std::unordered_map<uint32_t, CRPObject*>& HandleTable() {
-  static std::unordered_map<uint32_t, CRPObject*> table;
-  return table;
-}
-uint32_t g_lastHandle = 0;
-
-uint32_t NewHandle(CRPObject* object) {
-  auto& table = HandleTable();
-  do {
-    ++g_lastHandle;
-  } while (g_lastHandle == 0 || table.count(g_lastHandle) != 0);
-  table.emplace(g_lastHandle, object);
-  return g_lastHandle;
-}
+// Script objects are named in the project's handle table under their own tag:
+// references kept in values, records and other objects go through it, so a
+// deleted object is never reached through a stale pointer.
+constexpr uint32_t kRPObjectHandleType = 0x52504F42;  // "RPOB"
 }  // namespace
 
-CRPObject::CRPObject() : m_handle(NewHandle(this)) {}
+CRPObject::CRPObject() : m_handle(ZwinHandleRegister(this, kRPObjectHandleType)) {}
 
 CRPObject::CRPObject(const CObjectInit& init)
     : m_id(init.id),
@@ -38,19 +24,16 @@ CRPObject::CRPObject(const CObjectInit& init)
       m_right(init.right),
       m_bottom(init.bottom),
       m_status(init.status),
-      m_handle(NewHandle(this)) {}
+      m_handle(ZwinHandleRegister(this, kRPObjectHandleType)) {}
 
 CRPObject::~CRPObject() {
   if (m_group != nullptr) m_group->RemoveMember(this);
   if (CRPRegistry* registry = CRPRegistry::Current()) registry->ForgetObject(this);
-  HandleTable().erase(m_handle);
+  if (m_handle != 0) ZwinHandleRelease(m_handle, kRPObjectHandleType);
 }
 
 CRPObject* CRPObject::FromHandle(uint32_t handle) {
-  if (handle == 0) return nullptr;
-  auto& table = HandleTable();
-  auto it = table.find(handle);
-  return it == table.end() ? nullptr : it->second;
+  return handle == 0 ? nullptr : static_cast<CRPObject*>(ZwinHandleLookup(handle, kRPObjectHandleType));
 }
 
 CRPInstancGrp* CRPObject::AsGroup() { return IsGroup() ? dynamic_cast<CRPInstancGrp*>(this) : nullptr; }

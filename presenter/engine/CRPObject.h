@@ -71,7 +71,8 @@ class CRPObject {
   // Counts the kept counter down; at 0 it is forgotten.
   void Unblock();
 
-  // The object's key in the handle table; never reused while the program runs.
+  // The object's handle in the project's handle table (0 only when the table
+  // is full); a handle kept after the object's deletion resolves to null.
   uint32_t Handle() const { return m_handle; }
   CRPObjectRef Ref() const { return CRPObjectRef(this); }
   static CRPObject* FromHandle(uint32_t handle);

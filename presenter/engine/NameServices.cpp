@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "RPStrings.h"
+#include "win/paths.h"
 
 namespace {
 constexpr size_t kMaxTableLine = 1023;
@@ -36,7 +37,7 @@ std::optional<std::string> MapAuthoringPath(const char* path, std::string_view f
 }
 
 bool CLongShortTable::Load(const std::string& fileName) {
-  std::FILE* f = std::fopen(fileName.c_str(), "rbe");
+  std::FILE* f = ZwinFOpen(fileName.c_str(), "rb");
   if (f == nullptr) return false;
   std::string text;
   char buffer[4096];

@@ -30,7 +30,9 @@ std::optional<std::string> MapAuthoringPath(const char* path, std::string_view f
 // case, at most one entry per long name.
 class CLongShortTable {
  public:
-  // Reads the table file; a missing file leaves the table empty (false).
+  // Reads the table file (a name as scripts and the command line give it,
+  // through the platform's path translator); a missing file leaves the table
+  // empty (false).
   bool Load(const std::string& fileName);
   // Reads table lines from memory. Each line holds the long name between
   // double quotes and then the short name as the next word; lines end at CR,

@@ -98,7 +98,16 @@ TEST_F(CPresenterTest, ShowMessageFormatsTheTextAndLoadsTheCaption) {
   EXPECT_EQ(m_sink.boxes[2].caption, "Erreur");
 }
 
+TEST(ErrorManagerTest, IsALockedActiveSystemObject) {
+  CRPErrorManager manager;
+  EXPECT_EQ(manager.m_kind, kKindErrorManager);
+  EXPECT_EQ(manager.m_id, kIdErrorManager);
+  EXPECT_TRUE(manager.m_locked);
+  EXPECT_EQ(manager.m_active, 1);
+}
+
 TEST_F(CPresenterTest, QuitDoesNothingBeforeTheScriptManagerExists) {
+  AddProbe("not the manager", kIdScriptManager, true, kKindZone);
   QuitApplication(0);
   QuitApplication(1);
   EXPECT_TRUE(m_terminator.exitCodes.empty());
