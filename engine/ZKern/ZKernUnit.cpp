@@ -1,0 +1,47 @@
+// The unit of ZKernDLL and its start-up modules. The modules register here,
+// in this order, so that modules of equal priority keep it: "ZStringAlloc"
+// before "Memory" (both 120).
+#include "ZKernUnit.h"
+
+#include "ZMemoryArena.h"
+#include "ZMemoryManager.h"
+#include "ZStringArena.h"
+#include "ZuvClass.h"
+#include "ZuvMemory.h"
+
+ZUV_IMPLEMENT_UNIT(g_ZKernUnit, "ZKern", CLSID_ZKernUnit)
+
+namespace {
+
+HRESULT StringAllocCleanup() {
+  ZStringGetArena().PrintStats(LogInfoStream(), true);
+  return S_OK;
+}
+
+HRESULT MemoryInit() { return S_OK; }
+
+HRESULT MemoryCleanup() {
+  ZuvHeapStatistics heap = ZuvGetHeapStatistics();
+  LogInfoStream() << "ZMemory report " << heap.currentBytes << " bytes of allocated memory ("
+                  << heap.currentBlocks << " blocks) on cleanup" << "\n"
+                  << "Total allocation count = " << heap.totalAllocations << "\n"
+                  << "Maximum memory use     = " << heap.maximumBytes << "\n";
+  return S_OK;
+}
+
+HRESULT MemoryManagerInit() { return ZMemoryManager::GetInstance()->Initialize(); }
+
+HRESULT ClassCleanup() {
+  ZuvClass::ReleaseObservers();
+  return S_OK;
+}
+
+HRESULT ZuvmoCleanup() { return S_OK; }
+
+ZAutoInit c_stringAllocModule("ZStringAlloc", nullptr, &StringAllocCleanup, 120, &g_ZKernUnit);
+ZAutoInit c_memoryModule("Memory", &MemoryInit, &MemoryCleanup, 120, &g_ZKernUnit);
+ZAutoInit c_memoryManagerModule("ZMemoryManager", &MemoryManagerInit, nullptr, 20, &g_ZKernUnit);
+ZAutoInit c_classModule("ZuvClass", nullptr, &ClassCleanup, 0, &g_ZKernUnit);
+ZAutoInit c_zuvmoModule("Zuvmo", nullptr, &ZuvmoCleanup, -100, &g_ZKernUnit);
+
+}  // namespace

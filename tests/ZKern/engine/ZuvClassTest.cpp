@@ -1,0 +1,232 @@
+// Class records, object roots and interface maps, with classes declared the
+// way every engine class is.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "IZuvmo.h"
+#include "ZKernUnit.h"
+#include "ZuvObject.h"
+
+namespace {
+
+struct IZAlpha : public IUnknown {
+  virtual int Alpha() = 0;
+};
+struct IZBeta : public IUnknown {
+  virtual int Beta() = 0;
+};
+struct IZGamma : public IUnknown {
+  virtual int Gamma() = 0;
+};
+inline constexpr IID IID_IZAlpha = ZuvGuid("1E0D5A61-0000-4000-8000-000000000001");
+inline constexpr IID IID_IZBeta = ZuvGuid("1E0D5A61-0000-4000-8000-000000000002");
+inline constexpr IID IID_IZGamma = ZuvGuid("1E0D5A61-0000-4000-8000-000000000003");
+inline constexpr IID IID_IZMissing = ZuvGuid("1E0D5A61-0000-4000-8000-0000000000FF");
+
+inline constexpr CLSID CLSID_ZTestBase = ZuvGuid("2E0D5A61-0000-4000-8000-000000000001");
+inline constexpr CLSID CLSID_ZTestDerived = ZuvGuid("2E0D5A61-0000-4000-8000-000000000002");
+inline constexpr CLSID CLSID_ZTestOther = ZuvGuid("2E0D5A61-0000-4000-8000-000000000003");
+
+int c_destroyed = 0;
+
+// A root class with two interfaces.
+class ZTestBase : public ZuvObjectRootBase, public IZAlpha, public IZBeta {
+  ZUV_DECLARE_CLASS(ZTestBase)
+  int Alpha() override { return 1; }
+  int Beta() override { return 2; }
+
+ protected:
+  ZTestBase() = default;
+  virtual ~ZTestBase() { ++c_destroyed; }
+};
+
+// Derived: one more interface, the base's map through a chain.
+class ZTestDerived final : public ZTestBase, public IZGamma {
+  ZUV_DECLARE_CLASS(ZTestDerived)
+  int Gamma() override { return 3; }
+};
+
+// An unrelated root.
+class ZTestOther final : public ZuvObjectRootBase, public IZAlpha {
+  ZUV_DECLARE_CLASS(ZTestOther)
+  int Alpha() override { return 10; }
+};
+
+}  // namespace
+
+ZUV_IMPLEMENT_CLASS(ZTestBase, ZTestBase, CLSID_ZTestBase, g_ZKernUnit, kComponentCategoryClass, nullptr)
+ZUV_BEGIN_INTERFACE_MAP(ZTestBase)
+  ZUV_INTERFACE_ENTRY(IZAlpha)
+  ZUV_INTERFACE_ENTRY(IZBeta)
+ZUV_END_INTERFACE_MAP()
+
+ZUV_IMPLEMENT_CLASS(ZTestDerived, ZTestBase, CLSID_ZTestDerived, g_ZKernUnit,
+                    kComponentCategoryClass, nullptr)
+ZUV_BEGIN_INTERFACE_MAP(ZTestDerived)
+  ZUV_INTERFACE_ENTRY(IZGamma)
+  ZUV_CHAIN_INTERFACE_MAP(ZTestBase)
+ZUV_END_INTERFACE_MAP()
+
+ZUV_IMPLEMENT_CLASS(ZTestOther, ZTestOther, CLSID_ZTestOther, g_ZKernUnit, kComponentCategoryClass,
+                    nullptr)
+ZUV_BEGIN_INTERFACE_MAP(ZTestOther)
+  ZUV_INTERFACE_ENTRY(IZAlpha)
+ZUV_END_INTERFACE_MAP()
+
+namespace {
+
+// The root sits right behind the primary virtual table pointer, which is
+// what GetFirstInstance relies on.
+static_assert(ZuvClassAccess::RootSitsBehindVtable<ZTestBase>());
+static_assert(ZuvClassAccess::RootSitsBehindVtable<ZTestDerived>());
+
+TEST(ZuvClass, IsKindOfWalksTheParentsAndStopsAtTheRoot) {
+  EXPECT_TRUE(ZTestDerived::c_class.IsKindOf(&ZTestDerived::c_class));
+  EXPECT_TRUE(ZTestDerived::c_class.IsKindOf(&ZTestBase::c_class));
+  EXPECT_FALSE(ZTestBase::c_class.IsKindOf(&ZTestDerived::c_class));
+  EXPECT_FALSE(ZTestDerived::c_class.IsKindOf(&ZTestOther::c_class));
+  EXPECT_FALSE(ZTestDerived::c_class.IsKindOf(nullptr));
+  EXPECT_TRUE(ZuvClass::c_class.IsKindOf(&ZuvClass::c_class));
+}
+
+TEST(ZuvClass, RecordAccessors) {
+  int major = -1, minor = -1, build = -1;
+  ZTestBase::c_class.GetVersion(major, minor, build);
+  EXPECT_EQ(major, 0);
+  EXPECT_EQ(minor, 0);
+  EXPECT_EQ(build, 1);
+  EXPECT_STREQ(ZTestDerived::c_class.GetClassName(), "ZTestDerived");
+  EXPECT_EQ(ZTestDerived::c_class.GetSuperClass(), &ZTestBase::c_class);
+  EXPECT_EQ(ZuvClass::c_class.GetSuperClass(), &ZuvClass::c_class);
+  EXPECT_EQ(ZuvClass::c_class.GetCategory(), kComponentCategoryMeta);
+  EXPECT_EQ(ZuvClass::c_class.GetUnit(), &g_ZKernUnit);
+  EXPECT_EQ(ZuvClass::c_class.GetClass(), &ZuvClass::c_class);
+  // Records are static: counting them does nothing.
+  EXPECT_EQ(ZuvClass::c_class.AddRef(), 1u);
+  EXPECT_EQ(ZuvClass::c_class.Release(), 1u);
+}
+
+TEST(ZuvClass, ARecordAnswersItsPublisherInterfaces) {
+  void* out = nullptr;
+  EXPECT_EQ(ZuvClass::c_class.QueryInterface(IID_IZPublisher, &out), S_OK);
+  EXPECT_EQ(out, static_cast<IZPublisher*>(&ZuvClass::c_class));
+  EXPECT_EQ(ZuvClass::c_class.QueryInterface(IID_IZCallbackPublisher, &out), S_OK);
+  EXPECT_EQ(ZuvClass::c_class.QueryInterface(IID_IZAlpha, &out), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(ZuvClass::c_class.HandleRequest("x", nullptr), E_FAIL);
+  EXPECT_EQ(ZuvClass::c_class.GetPublisherInfo(), nullptr);
+}
+
+TEST(ZuvClass, CreateCountsAndTheLastReleaseUnregisters) {
+  ZuvClass& record = ZTestDerived::c_class;
+  int destroyedBefore = c_destroyed;
+  IUnknown* a = ZuvInternalCreateInstance(CLSID_ZTestDerived);
+  IUnknown* b = ZuvInternalCreateInstance(CLSID_ZTestDerived);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(record.IsInitialized());
+  EXPECT_EQ(record.GetInstanceCount(), 2u);
+  // Newest first; the walk gives object addresses.
+  auto* objectA = static_cast<ZTestDerived*>(static_cast<IZGamma*>(a));
+  auto* objectB = static_cast<ZTestDerived*>(static_cast<IZGamma*>(b));
+  EXPECT_EQ(record.GetFirstInstance(), static_cast<void*>(objectB));
+  EXPECT_EQ(record.GetNextInstance(objectB), static_cast<void*>(objectA));
+  EXPECT_EQ(record.GetNextInstance(objectA), nullptr);
+
+  // AddRef returns the count before, Release the count after.
+  EXPECT_EQ(a->AddRef(), 0u);
+  EXPECT_EQ(a->AddRef(), 1u);
+  EXPECT_EQ(a->Release(), 1u);
+  EXPECT_EQ(c_destroyed, destroyedBefore);
+  EXPECT_EQ(a->Release(), 0u);
+  EXPECT_EQ(c_destroyed, destroyedBefore + 1);
+  EXPECT_EQ(record.GetInstanceCount(), 1u);
+  EXPECT_EQ(record.GetFirstInstance(), static_cast<void*>(objectB));
+  EXPECT_EQ(record.GetNextInstance(objectB), nullptr);
+  b->AddRef();
+  b->Release();
+  EXPECT_EQ(record.GetInstanceCount(), 0u);
+  EXPECT_EQ(record.GetFirstInstance(), nullptr);
+}
+
+TEST(ZuvClass, QueryInterfaceThroughOffsetsAndChains) {
+  IUnknown* unknown = ZuvInternalCreateInstance(CLSID_ZTestDerived);
+  ASSERT_NE(unknown, nullptr);
+  unknown->AddRef();
+  auto* object = static_cast<ZTestDerived*>(static_cast<IZGamma*>(unknown));
+  char* base = reinterpret_cast<char*>(object);
+
+  // IUnknown is the first entry's interface, with one more reference.
+  void* out = nullptr;
+  ASSERT_EQ(unknown->QueryInterface(IID_IUnknown, &out), S_OK);
+  EXPECT_EQ(out, static_cast<void*>(static_cast<IZGamma*>(object)));
+  EXPECT_EQ(object->m_refCount, 2);
+  static_cast<IUnknown*>(out)->Release();
+
+  struct Case {
+    const IID* iid;
+    void* expected;
+    int value;
+  } cases[] = {
+      {&IID_IZGamma, static_cast<IZGamma*>(object), 3},
+      {&IID_IZAlpha, static_cast<IZAlpha*>(object), 1},  // through the chain
+      {&IID_IZBeta, static_cast<IZBeta*>(object), 2},
+  };
+  for (const Case& c : cases) {
+    out = nullptr;
+    ASSERT_EQ(unknown->QueryInterface(*c.iid, &out), S_OK);
+    EXPECT_EQ(out, c.expected);
+    EXPECT_GE(reinterpret_cast<char*>(out) - base, 0);
+    static_cast<IUnknown*>(out)->Release();
+  }
+  EXPECT_EQ(static_cast<IZBeta*>(object)->Beta(), 2);
+
+  // The chain falls through to the end of the map.
+  out = &out;
+  EXPECT_EQ(unknown->QueryInterface(IID_IZMissing, &out), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(unknown->QueryInterface(IID_IZAlpha, nullptr), E_POINTER);
+  EXPECT_EQ(object->m_refCount, 1);
+  unknown->Release();
+}
+
+// Function entries: a failure of an entry with an id ends the walk; an entry
+// without an id that fails lets it go on.
+HRESULT AnswerFive(void* object, REFIID, void** out, intptr_t data) {
+  *out = static_cast<char*>(object) + data;
+  return S_OK;
+}
+HRESULT Refuse(void*, REFIID, void**, intptr_t) { return E_ACCESSDENIED; }
+
+TEST(ZuvClass, FunctionEntries) {
+  char object[64] = {};
+  const _ZUV_INTMAP_ENTRY map[] = {
+      {&IID_IZAlpha, 8, ZuvOffsetEntryKind()},
+      {nullptr, 0, &Refuse},
+      {&IID_IZBeta, 0, &Refuse},
+      {&IID_IZGamma, 5, &AnswerFive},
+      {nullptr, 0, &_ZUV_NoInterface},
+      {nullptr, 0, nullptr},
+  };
+  void* out = nullptr;
+  EXPECT_EQ(ZuvInternalQueryInterface(object, map, IID_IZBeta, &out), E_ACCESSDENIED);
+  EXPECT_EQ(ZuvInternalQueryInterface(object, map, IID_IZGamma, &out), S_OK);
+  EXPECT_EQ(out, object + 5);
+  EXPECT_EQ(ZuvInternalQueryInterface(object, map, IID_IZMissing, &out), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+}
+
+TEST(ZuvObjectRoot, CountConventions) {
+  ZuvObjectRootBase root;
+  EXPECT_EQ(root.InternalAddRef(), 0u);
+  EXPECT_EQ(root.m_refCount, 1);
+  EXPECT_EQ(root.InternalRelease(), 0u);
+  ZuvIdObjectRootBase idRoot(7);
+  EXPECT_EQ(idRoot.m_id, 7);
+  EXPECT_EQ(idRoot.InternalAddRef(), 0u);
+  EXPECT_EQ(idRoot.InternalAddRef(), 1u);
+  EXPECT_EQ(idRoot.InternalRelease(), 1u);
+}
+
+}  // namespace

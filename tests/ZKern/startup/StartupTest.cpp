@@ -1,0 +1,235 @@
+// Engine start-up and shutdown across libraries: ZKernDLL, the linked
+// library KernFixDLL and the plug-in KernPlugDLL loaded once the engine
+// runs. A started and stopped engine cannot start again in the same
+// process (its class records have left their lists), so every scenario runs
+// in a fresh child process of this program.
+#include <dlfcn.h>
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "IZuvmo.h"
+#include "KernFix.h"
+#include "KernPlug.h"
+#include "ZKernUnit.h"
+#include "ZuvClass.h"
+#include "ZuvConfig.h"
+#include "ZuvEngine.h"
+
+extern "C" ZUV_HOST_EXPORT const ZuvConfigVarEntry* ZuvClientExportConfigVars(void*) {
+  static const ZuvConfigVarEntry c_table[] = {{"ZString.ArenaSize", "1048576"},
+                                              {"KernPlug.ArenaSize", "65536"},
+                                              {nullptr, nullptr}};
+  return c_table;
+}
+
+namespace {
+
+// Shows the child's failures in the parent's report, which holds the
+// child's error output.
+class FailuresToStderr : public ::testing::EmptyTestEventListener {
+  void OnTestPartResult(const ::testing::TestPartResult& result) override {
+    if (result.failed())
+      std::fprintf(stderr, "%s:%d: Failure\n%s\n", result.file_name() ? result.file_name() : "?",
+                   result.line_number(), result.summary());
+  }
+};
+
+// Runs the scenario in a child process; its failures make the child exit 1.
+// With ZUV_TEST_IN_PROCESS set (for a debugger, one test at a time) the
+// scenario runs in this process.
+void RunInFreshProcess(void (*scenario)()) {
+  if (std::getenv("ZUV_TEST_IN_PROCESS")) return scenario();
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::testing::UnitTest::GetInstance()->listeners().Append(new FailuresToStderr);
+        scenario();
+        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// A file of the folder that holds this program (under the sanitizers,
+// dlopen does not see the program's own search path).
+std::string BinPath(const char* file) {
+  char path[4096] = {};
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  std::string folder(path, n > 0 ? static_cast<size_t>(n) : 0);
+  return folder.substr(0, folder.rfind('/') + 1) + file;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Every expected line occurs in the log, in this order.
+void ExpectInOrder(const std::string& log, const std::vector<std::string>& expected) {
+  std::vector<std::string> lines = Lines(log);
+  size_t at = 0;
+  for (const std::string& want : expected) {
+    while (at < lines.size() && lines[at] != want) ++at;
+    EXPECT_LT(at, lines.size()) << "missing or out of order: \"" << want << "\"\nlog:\n" << log;
+    if (at == lines.size()) return;
+    ++at;
+  }
+}
+
+void UnitsInitialiseAndCleanUpInOrderWithTheirOwnPrefixesScenario() {
+  // Loaded with the program, but nothing initialises before ZuvInitialize.
+  EXPECT_EQ(ZuvInitializeDll(&g_KernFixUnit), S_OK);
+  EXPECT_STREQ(KernFixTrace(), "");
+  EXPECT_FALSE(ZuvIsInitialized());
+
+  ::testing::internal::CaptureStderr();
+  HRESULT hr = ZuvInitialize(0);
+  std::string afterInit = KernFixTrace();
+  KernFixLogLines();
+  ZuvCleanup();
+  std::string log = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(hr, S_OK);
+  EXPECT_EQ(afterInit, "+Top120 +First10 +Second10");
+  EXPECT_STREQ(KernFixTrace(),
+               "+Top120 +First10 +Second10 -Second10 -First10 -Top120");
+  ExpectInOrder(log, {
+                         "+ Initialising unit 'ZKern'",
+                         "+ ZKern      | Initialising module 'Memory'",
+                         "+ ZKern      | Initialising module 'ZMemoryManager'",
+                         "+ ZKern      | Initialising unit 'KernFix'",
+                         "+ ZKern      | Initialising module 'Top120'",
+                         "+ KernFix    | init Top120",
+                         "+ ZKern      | Initialising module 'First10'",
+                         "+ ZKern      | Initialising module 'Second10'",
+                         "+ KernFix    | an info line of KernFix",
+                         "* KernFix    | an error line of KernFix",
+                         "+ ZKern      | Cleanup unit 'KernFix'",
+                         "+ ZKern      | Cleanup module 'Second10'",
+                         "+ ZKern      | Cleanup module 'First10'",
+                         "+ ZKern      | Cleanup module 'Top120'",
+                         "+ ZKern      | Cleanup unit 'ZKern'",
+                         "+ ZKern      | Cleanup module 'Zuvmo'",
+                         "+ ZKern      | Cleanup module 'ZuvClass'",
+                         "+ ZKern      | Cleanup module 'Memory'",
+                         "+ ZKern      | Cleanup module 'ZStringAlloc'",
+                     });
+  // Once its unit has cleaned up, a library's lines lose the prefix again.
+  ::testing::internal::CaptureStderr();
+  KernFixLogLines();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "+ an info line of KernFix\n* an error line of KernFix\n");
+  EXPECT_FALSE(ZuvIsInitialized());
+}
+
+TEST(Startup, UnitsInitialiseAndCleanUpInOrderWithTheirOwnPrefixes) { RunInFreshProcess(&UnitsInitialiseAndCleanUpInOrderWithTheirOwnPrefixesScenario); }
+
+void AFailingModuleStopsStartUpAndIsRetriedByTheNextLibraryLoadScenario() {
+  KernFixSetFailingInit(true);
+  ::testing::internal::CaptureStderr();
+  HRESULT hr = ZuvInitialize(0);
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(hr, -1);
+  EXPECT_TRUE(ZuvIsInitialized());
+  EXPECT_TRUE(g_ZKernUnit.IsInitialized());
+  EXPECT_FALSE(g_KernFixUnit.IsInitialized());
+  EXPECT_STREQ(KernFixTrace(), "+Top120 +First10 +Second10");
+  ExpectInOrder(log, {"+ ZKern      | Initialising module 'Second10'",
+                      "* ZKern      | Init failed! Error -1"});
+
+  // The next library entry point tries the unit again from its first
+  // module; a second call finds nothing left to do.
+  KernFixSetFailingInit(false);
+  KernFixClearTrace();
+  EXPECT_EQ(ZuvInitializeDll(nullptr), S_OK);
+  EXPECT_TRUE(g_KernFixUnit.IsInitialized());
+  EXPECT_STREQ(KernFixTrace(), "+Top120 +First10 +Second10");
+  EXPECT_EQ(ZuvInitializeDll(nullptr), S_OK);
+  EXPECT_STREQ(KernFixTrace(), "+Top120 +First10 +Second10");
+  ZuvCleanup();
+}
+
+TEST(Startup, AFailingModuleStopsStartUpAndIsRetriedByTheNextLibraryLoad) { RunInFreshProcess(&AFailingModuleStopsStartUpAndIsRetriedByTheNextLibraryLoadScenario); }
+
+void ComponentDataIsFiledLastAddedFirstScenario() {
+  EXPECT_EQ(ZuvInitialize(0), S_OK);
+  std::string names;
+  for (ZComponentRegistry::DerivedComponentIterator it(kComponentCategoryActionMethods,
+                                                       &CLSID_KernFixOwner);
+       !it.AtEnd(); ++it) {
+    names += (*it)->name;
+  }
+  // The chain A->B was added first, the single record C after it.
+  EXPECT_EQ(names, "CAB");
+  ZuvCleanup();
+}
+
+TEST(Startup, ComponentDataIsFiledLastAddedFirst) { RunInFreshProcess(&ComponentDataIsFiledLastAddedFirstScenario); }
+
+void ALateLibraryOpensItsArenaRegistersItsClassesAndInitialisesScenario() {
+  EXPECT_EQ(ZuvInitialize(0), S_OK);
+  EXPECT_EQ(ZuvInternalCreateInstance(CLSID_KernPlugThing), nullptr);
+
+  void* plugin = dlopen(BinPath("KernPlugDLL.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(plugin, nullptr) << dlerror();
+  auto allocated = reinterpret_cast<int (*)()>(dlsym(plugin, "KernPlugModuleAllocated"));
+  ASSERT_NE(allocated, nullptr);
+  // The module's init allocated from the plug-in's own arena.
+  EXPECT_EQ(allocated(), 1);
+  ZUnit* unit = ZUnit::FindUnit("KernPlug");
+  ASSERT_NE(unit, nullptr);
+  EXPECT_TRUE(unit->IsInitialized());
+
+  IUnknown* thing = ZuvInternalCreateInstance(CLSID_KernPlugThing);
+  ASSERT_NE(thing, nullptr);
+  ZuvClass* record = ZuvGetZuvmo()->FindClass(CLSID_KernPlugThing);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetUnit(), unit);
+  EXPECT_EQ(record->GetInstanceCount(), 1u);
+  EXPECT_TRUE(unit->IsInUse());
+  thing->AddRef();
+  thing->Release();
+  EXPECT_FALSE(unit->IsInUse());
+  ZuvCleanup();
+}
+
+TEST(Startup, ALateLibraryOpensItsArenaRegistersItsClassesAndInitialises) { RunInFreshProcess(&ALateLibraryOpensItsArenaRegistersItsClassesAndInitialisesScenario); }
+
+TEST(Startup, FindUnitIgnoresCase) {
+  EXPECT_EQ(ZUnit::FindUnit("zkern"), &g_ZKernUnit);
+  EXPECT_EQ(ZUnit::FindUnit("KERNFIX"), &g_KernFixUnit);
+  EXPECT_EQ(ZUnit::FindUnit("KernFixDLL"), nullptr);
+  EXPECT_EQ(ZUnit::FindUnit(nullptr), nullptr);
+}
+
+TEST(Startup, UnitsAreOrderedByPriorityThenRegistration) {
+  ZUnitContext context;
+  ZUnit first("First", &GUID_NULL, &context, 0);
+  ZUnit second("Second", &GUID_NULL, &context, 0);
+  ZUnit high("High", &GUID_NULL, &context, 5);
+  ZAutoInitManager::RegisterUnit(&first);
+  ZAutoInitManager::RegisterUnit(&second);
+  ZAutoInitManager::RegisterUnit(&high);
+  std::vector<std::string> order;
+  for (ZUnit* unit = ZAutoInitManager::GetFirstUnit(); unit; unit = unit->GetNext())
+    order.push_back(unit->GetName());
+  ZAutoInitManager::UnlinkUnit(&first);
+  ZAutoInitManager::UnlinkUnit(&second);
+  ZAutoInitManager::UnlinkUnit(&high);
+  // Priority 5 goes in front of every unit of priority 0; equal priorities
+  // keep their registration order (the libraries' load order).
+  EXPECT_EQ(order, (std::vector<std::string>{"High", "ZKern", "KernFix", "First", "Second"}));
+}
+
+}  // namespace
