@@ -1,9 +1,8 @@
 #include "ZVecLog.h"
 
-#include <cstdio>
+#include "ZuvLog.h"
 
-// The engine log is not reachable from this library yet: error lines go to
-// the process's standard error until the unit's error stream takes them.
+// On the library's own error channel, so that the line carries the unit name.
 void ZVecLogError(const char *file, int line, const char *text) {
-  std::fprintf(stderr, "%s(%d) : %s", file, line, text);
+  LogErrorStream().PrintF("%s(%d) : %s", file, line, text);
 }
