@@ -1,0 +1,43 @@
+#include "win/dmusic.h"
+
+namespace {
+constexpr uint8_t kPerformanceTail[8] = {0x87, 0x04, 0x00, 0x60, 0x08, 0x93, 0xB1, 0xBD};
+}  // namespace
+
+#define ZWIN_DMUS_ID(name, d1, d2, d3, b0, b1, b2, b3, b4, b5, b6, b7) \
+  extern const GUID name = {d1, d2, d3, {b0, b1, b2, b3, b4, b5, b6, b7}}
+#define ZWIN_DMUS_ID_B39B(name, d1)                                                            \
+  extern const GUID name = {d1, 0xB39B, 0x11D1,                                                 \
+                            {kPerformanceTail[0], kPerformanceTail[1], kPerformanceTail[2],     \
+                             kPerformanceTail[3], kPerformanceTail[4], kPerformanceTail[5],     \
+                             kPerformanceTail[6], kPerformanceTail[7]}}
+
+ZWIN_DMUS_ID_B39B(CLSID_DirectMusicPerformance, 0xD2AC2881);
+ZWIN_DMUS_ID_B39B(CLSID_DirectMusicSegment, 0xD2AC2882);
+ZWIN_DMUS_ID_B39B(CLSID_DirectMusicStyle, 0xD2AC288A);
+ZWIN_DMUS_ID_B39B(CLSID_DirectMusicLoader, 0xD2AC2892);
+ZWIN_DMUS_ID_B39B(GUID_DirectMusicAllTypes, 0xD2AC2893);
+ZWIN_DMUS_ID_B39B(GUID_PerfMasterTempo, 0xD2AC28B0);
+ZWIN_DMUS_ID_B39B(GUID_PerfMasterVolume, 0xD2AC28B1);
+ZWIN_DMUS_ID_B39B(GUID_PerfMasterGrooveLevel, 0xD2AC28B2);
+ZWIN_DMUS_ID_B39B(IID_IDirectMusicCollection, 0xD2AC287C);
+ZWIN_DMUS_ID(CLSID_DirectMusicCollection, 0x480FF4B0, 0x28B2, 0x11D1, 0xBE, 0xF7, 0x00, 0xC0,
+             0x4F, 0xBF, 0x8F, 0xEF);
+ZWIN_DMUS_ID(CLSID_DirectMusicAudioPathConfig, 0xEE0B9CA0, 0xA81E, 0x11D3, 0x9B, 0xD1, 0x00,
+             0x80, 0xC7, 0x15, 0x0A, 0x74);
+ZWIN_DMUS_ID(IID_IDirectMusic, 0x6536115A, 0x7B2D, 0x11D2, 0xBA, 0x18, 0x00, 0x00, 0xF8, 0x75,
+             0xAC, 0x12);
+ZWIN_DMUS_ID(IID_IDirectMusicLoader8, 0x19E7C08C, 0x0A44, 0x4E6A, 0xA1, 0x16, 0x59, 0x5A, 0x7C,
+             0xD5, 0xDE, 0x8C);
+ZWIN_DMUS_ID(IID_IDirectMusicPerformance8, 0x679C4137, 0xC62E, 0x4147, 0xB2, 0xB4, 0x9D, 0x56,
+             0x9A, 0xCB, 0x25, 0x4C);
+ZWIN_DMUS_ID(IID_IDirectMusicSegment, 0xF96029A2, 0x4282, 0x11D2, 0x87, 0x17, 0x00, 0x60, 0x08,
+             0x93, 0xB1, 0xBD);
+ZWIN_DMUS_ID(IID_IDirectMusicSegment8, 0xC6784488, 0x41A3, 0x418F, 0xAA, 0x15, 0xB3, 0x50, 0x93,
+             0xBA, 0x42, 0xD4);
+ZWIN_DMUS_ID(IID_IDirectMusicSegmentState, 0xA3AFDCC7, 0xD3EE, 0x11D1, 0xBC, 0x8D, 0x00, 0xA0,
+             0xC9, 0x22, 0xE6, 0xEB);
+ZWIN_DMUS_ID(IID_IDirectMusicStyle8, 0xFD24AD8A, 0xA260, 0x453D, 0xBF, 0x50, 0x6F, 0x93, 0x84,
+             0xF7, 0x09, 0x85);
+ZWIN_DMUS_ID(IID_IDirectMusicAudioPath, 0xC87631F5, 0x23BE, 0x4986, 0x88, 0x36, 0x05, 0x83, 0x2F,
+             0xCC, 0x48, 0xF9);
