@@ -70,7 +70,8 @@ ZLogChannel& LogErrorStream();
 
 // Fatal errors: "FATAL ERROR: %s (%08x)\n" on the error channel, then the
 // handler if one is set (ZuvFatalError returns to its caller when the
-// handler returns), else the process ends with exit code 999.
+// handler returns), else the process ends with exit code 999 (which a
+// parent process sees as 999 & 0xFF = 231).
 struct ZuvErrorDetails {
   const char* text;
   uint32_t code;
