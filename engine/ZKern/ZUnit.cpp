@@ -1,6 +1,5 @@
 #include "ZUnit.h"
 
-#include <dlfcn.h>
 #include <strings.h>
 
 #include <cstdio>
@@ -8,6 +7,7 @@
 
 #include "ZuvClass.h"
 #include "ZuvEngineInternal.h"
+#include "win/modules.h"
 
 namespace {
 
@@ -52,13 +52,10 @@ void ZUnit::FlushUnits() {
       if (!unit->m_loadedByClassDb || unit->IsInUse()) continue;
       unit->m_loadedByClassDb = 0;
       char file[256];
-      std::snprintf(file, sizeof file, "%sDLL.so", unit->m_pName);
-      // RTLD_NOLOAD finds the loaded library and itself adds a reference:
-      // let go of that one and of the class database's.
-      void* handle = dlopen(file, RTLD_NOW | RTLD_NOLOAD);
-      if (handle) {
-        dlclose(handle);
-        dlclose(handle);
+      std::snprintf(file, sizeof file, "%sDLL.dll", unit->m_pName);
+      // The class database's reference is the one let go of.
+      HMODULE module = GetModuleHandle(file);
+      if (module && FreeLibrary(module)) {
         unloaded = true;
         break;
       }

@@ -1,18 +1,15 @@
 #include "ZuvConfig.h"
 
-#include <dlfcn.h>
 #include <strings.h>
 
 #include <cstdlib>
 
+#include "win/modules.h"
+
 const ZuvConfigVarEntry* ZuvGetHostConfigTable() {
-  // The main program's own symbol, looked up in the program and the
-  // libraries loaded with it.
-  void* program = dlopen(nullptr, RTLD_NOW);
-  if (!program) return nullptr;
+  // The main program's own export (the decorated name finds the C name).
   auto function = reinterpret_cast<ZuvClientExportConfigVarsFunc>(
-      dlsym(program, "ZuvClientExportConfigVars"));
-  dlclose(program);
+      GetProcAddress(GetModuleHandle(nullptr), "@ZuvClientExportConfigVars@4"));
   return function ? function(nullptr) : nullptr;
 }
 

@@ -10,6 +10,9 @@ bool g_bIsUsingMFC = false;
 
 namespace {
 bool c_initialized = false;
+// True while ZuvInitialize runs the units' modules: a library that a module
+// loads then is brought up by its entry point like one loaded later.
+bool c_startingUnits = false;
 }  // namespace
 
 HRESULT ZuvInitialize(uint32_t flags) {
@@ -19,7 +22,9 @@ HRESULT ZuvInitialize(uint32_t flags) {
   HRESULT hr = ZuvClass::InitClasses();
   if (FAILED(hr)) return hr;
   ZComponentRegistry::InitComponentData();
+  c_startingUnits = true;
   hr = ZuvUnitLifecycle::InitUnits();
+  c_startingUnits = false;
   c_initialized = true;
   return hr;
 }
@@ -35,7 +40,7 @@ HRESULT ZuvCleanup() {
 bool ZuvIsInitialized() { return c_initialized; }
 
 HRESULT ZuvInitializeDll(ZUnit*) {
-  if (!c_initialized) return S_OK;
+  if (!c_initialized && !c_startingUnits) return S_OK;
   // A library loaded now opens its arenas before its modules run.
   ZMemoryManager::GetInstance()->Initialize();
   HRESULT hr = ZuvClass::InitClasses();

@@ -3,8 +3,6 @@
 // runs. A started and stopped engine cannot start again in the same
 // process (its class records have left their lists), so every scenario runs
 // in a fresh child process of this program.
-#include <dlfcn.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -19,6 +17,7 @@
 #include "ZuvClass.h"
 #include "ZuvConfig.h"
 #include "ZuvEngine.h"
+#include "win/modules.h"
 
 extern "C" ZUV_HOST_EXPORT const ZuvConfigVarEntry* ZuvClientExportConfigVars(void*) {
   static const ZuvConfigVarEntry c_table[] = {{"ZString.ArenaSize", "1048576"},
@@ -52,15 +51,6 @@ void RunInFreshProcess(void (*scenario)()) {
         std::exit(::testing::Test::HasFailure() ? 1 : 0);
       },
       ::testing::ExitedWithCode(0), "");
-}
-
-// A file of the folder that holds this program (under the sanitizers,
-// dlopen does not see the program's own search path).
-std::string BinPath(const char* file) {
-  char path[4096] = {};
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  std::string folder(path, n > 0 ? static_cast<size_t>(n) : 0);
-  return folder.substr(0, folder.rfind('/') + 1) + file;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -133,7 +123,9 @@ void UnitsInitialiseAndCleanUpInOrderWithTheirOwnPrefixesScenario() {
   EXPECT_FALSE(ZuvIsInitialized());
 }
 
-TEST(Startup, UnitsInitialiseAndCleanUpInOrderWithTheirOwnPrefixes) { RunInFreshProcess(&UnitsInitialiseAndCleanUpInOrderWithTheirOwnPrefixesScenario); }
+TEST(Startup, UnitsInitialiseAndCleanUpInOrderWithTheirOwnPrefixes) {
+  RunInFreshProcess(&UnitsInitialiseAndCleanUpInOrderWithTheirOwnPrefixesScenario);
+}
 
 void AFailingModuleStopsStartUpAndIsRetriedByTheNextLibraryLoadScenario() {
   KernFixSetFailingInit(true);
@@ -160,7 +152,9 @@ void AFailingModuleStopsStartUpAndIsRetriedByTheNextLibraryLoadScenario() {
   ZuvCleanup();
 }
 
-TEST(Startup, AFailingModuleStopsStartUpAndIsRetriedByTheNextLibraryLoad) { RunInFreshProcess(&AFailingModuleStopsStartUpAndIsRetriedByTheNextLibraryLoadScenario); }
+TEST(Startup, AFailingModuleStopsStartUpAndIsRetriedByTheNextLibraryLoad) {
+  RunInFreshProcess(&AFailingModuleStopsStartUpAndIsRetriedByTheNextLibraryLoadScenario);
+}
 
 void ComponentDataIsFiledLastAddedFirstScenario() {
   EXPECT_EQ(ZuvInitialize(0), S_OK);
@@ -175,15 +169,17 @@ void ComponentDataIsFiledLastAddedFirstScenario() {
   ZuvCleanup();
 }
 
-TEST(Startup, ComponentDataIsFiledLastAddedFirst) { RunInFreshProcess(&ComponentDataIsFiledLastAddedFirstScenario); }
+TEST(Startup, ComponentDataIsFiledLastAddedFirst) {
+  RunInFreshProcess(&ComponentDataIsFiledLastAddedFirstScenario);
+}
 
 void ALateLibraryOpensItsArenaRegistersItsClassesAndInitialisesScenario() {
   EXPECT_EQ(ZuvInitialize(0), S_OK);
   EXPECT_EQ(ZuvInternalCreateInstance(CLSID_KernPlugThing), nullptr);
 
-  void* plugin = dlopen(BinPath("KernPlugDLL.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(plugin, nullptr) << dlerror();
-  auto allocated = reinterpret_cast<int (*)()>(dlsym(plugin, "KernPlugModuleAllocated"));
+  HMODULE plugin = LoadLibrary("KernPlugDLL.dll");
+  ASSERT_NE(plugin, nullptr) << ZwinLastModuleError();
+  auto allocated = reinterpret_cast<int (*)()>(GetProcAddress(plugin, "KernPlugModuleAllocated"));
   ASSERT_NE(allocated, nullptr);
   // The module's init allocated from the plug-in's own arena.
   EXPECT_EQ(allocated(), 1);
@@ -198,13 +194,62 @@ void ALateLibraryOpensItsArenaRegistersItsClassesAndInitialisesScenario() {
   EXPECT_EQ(record->GetUnit(), unit);
   EXPECT_EQ(record->GetInstanceCount(), 1u);
   EXPECT_TRUE(unit->IsInUse());
+  // In use, a library that the class database loaded is not flushed.
+  unit->SetLoadedByClassDb(true);
+  ZUnit::FlushUnits();
+  EXPECT_EQ(ZUnit::FindUnit("KernPlug"), unit);
   thing->AddRef();
   thing->Release();
   EXPECT_FALSE(unit->IsInUse());
+  // Unused, it is unloaded: its unit, class and arena leave the engine.
+  ZUnit::FlushUnits();
+  EXPECT_EQ(ZUnit::FindUnit("KernPlug"), nullptr);
+  EXPECT_EQ(ZuvGetZuvmo()->FindClass(CLSID_KernPlugThing), nullptr);
+  EXPECT_EQ(GetModuleHandle("KernPlugDLL.dll"), nullptr);
   ZuvCleanup();
 }
 
-TEST(Startup, ALateLibraryOpensItsArenaRegistersItsClassesAndInitialises) { RunInFreshProcess(&ALateLibraryOpensItsArenaRegistersItsClassesAndInitialisesScenario); }
+TEST(Startup, ALateLibraryOpensItsArenaRegistersItsClassesAndInitialises) {
+  RunInFreshProcess(&ALateLibraryOpensItsArenaRegistersItsClassesAndInitialisesScenario);
+}
+
+// A module's init loads a library while the engine starts (a class created
+// by id there would do it): the new library comes up through its entry point,
+// with its arena open and its class registered, and every unit initialises
+// once.
+void ALibraryLoadedByAModuleInitComesUpOnceScenario() {
+  KernFixSetLoadDuringInit("KernPlugDLL.dll");
+  ::testing::internal::CaptureStderr();
+  HRESULT hr = ZuvInitialize(0);
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(hr, S_OK);
+  EXPECT_STREQ(KernFixTrace(), "+Top120 +First10 +Second10");
+  ZUnit* plug = ZUnit::FindUnit("KernPlug");
+  ASSERT_NE(plug, nullptr);
+  EXPECT_TRUE(plug->IsInitialized());
+  EXPECT_TRUE(g_KernFixUnit.IsInitialized());
+  auto allocated = reinterpret_cast<int (*)()>(
+      GetProcAddress(GetModuleHandle("KernPlugDLL.dll"), "KernPlugModuleAllocated"));
+  ASSERT_NE(allocated, nullptr);
+  EXPECT_EQ(allocated(), 1);
+  IUnknown* thing = ZuvInternalCreateInstance(CLSID_KernPlugThing);
+  ASSERT_NE(thing, nullptr);
+  thing->AddRef();
+  thing->Release();
+  size_t first = log.find("Initialising unit 'KernPlug'");
+  EXPECT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find("Initialising unit 'KernPlug'", first + 1), std::string::npos) << log;
+  ExpectInOrder(log, {"+ ZKern      | Initialising unit 'KernFix'",
+                      "+ ZKern      | Initialising module 'First10'",
+                      "+ ZKern      | Initialising unit 'KernPlug'",
+                      "+ KernPlug   | plug-in module initialised",
+                      "+ ZKern      | Initialising module 'Second10'"});
+  ZuvCleanup();
+}
+
+TEST(Startup, ALibraryLoadedByAModuleInitComesUpOnce) {
+  RunInFreshProcess(&ALibraryLoadedByAModuleInitComesUpOnceScenario);
+}
 
 TEST(Startup, FindUnitIgnoresCase) {
   EXPECT_EQ(ZUnit::FindUnit("zkern"), &g_ZKernUnit);
