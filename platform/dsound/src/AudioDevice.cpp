@@ -204,6 +204,8 @@ void AudioDevice::WorkerLoop() {
     const uint64_t ns = (next - now) * 1000000000ull / frequency_;
     wake_.wait_for(lock, std::chrono::nanoseconds(ns));
   }
+  // The thread ends: it must not keep the context current.
+  alcSetThreadContext(nullptr);
 }
 
 void AudioDevice::Register3D(SoundBuffer* buffer) {

@@ -30,13 +30,16 @@ using LPCWAVEFORMATEX = const WAVEFORMATEX*;
 constexpr WORD WAVE_FORMAT_PCM = 1;
 #endif
 
+// Shared with Direct3D: whichever header comes first defines it.
+#ifndef ZWIN_D3DVECTOR_DEFINED
+#define ZWIN_D3DVECTOR_DEFINED
 using D3DVALUE = float;
 struct D3DVECTOR {
   float x;
   float y;
   float z;
 };
-using LPD3DVECTOR = D3DVECTOR*;
+#endif
 
 // Result codes.
 constexpr HRESULT DS_OK = S_OK;
