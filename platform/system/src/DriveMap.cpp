@@ -9,6 +9,7 @@
 
 #include "SystemInternal.h"
 #include "win/drives.h"
+#include "win/paths.h"
 #include "win/sysconfig.h"
 
 namespace zwin {
@@ -66,11 +67,28 @@ bool FindNoCase(const std::string& dir, const std::string& name, std::string& fo
 }  // namespace
 
 DriveMap& DriveMap::Get() {
-  static DriveMap* map = new DriveMap;  // lives until exit
+  static DriveMap* map = [] {
+    auto* m = new DriveMap;  // lives until exit
+    std::lock_guard<std::mutex> g(m->lock_);
+    m->LoadDefaultsLocked();
+    return m;
+  }();
   return *map;
 }
 
+// The kernel's path translator gets the same root for every letter of the
+// map, so that files opened through it and through the map agree; a letter
+// that leaves the map gets the kernel's default back.
+void DriveMap::PublishLocked(const std::vector<Drive>& before) {
+  for (const Drive& d : before) {
+    bool kept = std::any_of(drives_.begin(), drives_.end(), [&d](const Drive& n) { return n.letter == d.letter; });
+    if (!kept) ZwinSetDriveRoot(d.letter, nullptr);
+  }
+  for (const Drive& d : drives_) ZwinSetDriveRoot(d.letter, d.root.c_str());
+}
+
 void DriveMap::LoadDefaultsLocked() {
+  std::vector<Drive> before = drives_;
   loaded_ = true;
   drives_.clear();
   auto setLocked = [this](char letter, const std::string& root, UINT type) {
@@ -86,10 +104,10 @@ void DriveMap::LoadDefaultsLocked() {
   std::string start = CurrentFolder();
   if (!start.empty()) setLocked('D', start, DRIVE_CDROM);
   std::string dataC = SystemConfig::DataRoot() + "/C";
-  if (detail::Env("REELPLAY_DRIVE_C").empty() && detail::MakeDirectories(dataC, 0700))
+  if (detail::Env("ZWIN_DRIVE_C").empty() && detail::MakeDirectories(dataC, 0700))
     setLocked('C', dataC, DRIVE_FIXED);
   for (char l = 'A'; l <= 'Z'; ++l) {
-    std::string var = std::string("REELPLAY_DRIVE_") + l;
+    std::string var = std::string("ZWIN_DRIVE_") + l;
     std::string root = detail::Env(var.c_str());
     if (root.empty()) continue;
     std::string type = detail::Env((var + "_TYPE").c_str());
@@ -97,6 +115,7 @@ void DriveMap::LoadDefaultsLocked() {
     setLocked(l, root, type.empty() ? (l == 'D' ? DRIVE_CDROM : DRIVE_FIXED) : TypeFromText(type));
   }
   std::sort(drives_.begin(), drives_.end(), [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
+  PublishLocked(before);
 }
 
 void DriveMap::Reset() {
@@ -106,8 +125,10 @@ void DriveMap::Reset() {
 
 void DriveMap::Clear() {
   std::lock_guard<std::mutex> g(lock_);
+  std::vector<Drive> before = drives_;
   loaded_ = true;
   drives_.clear();
+  PublishLocked(before);
 }
 
 bool DriveMap::Set(char letter, const std::string& hostRoot, UINT type) {
@@ -123,6 +144,7 @@ bool DriveMap::Set(char letter, const std::string& hostRoot, UINT type) {
                 drives_.end());
   drives_.push_back(Drive{letter, canonical, type});
   std::sort(drives_.begin(), drives_.end(), [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
+  ZwinSetDriveRoot(letter, canonical.c_str());
   return true;
 }
 
@@ -132,6 +154,7 @@ void DriveMap::Remove(char letter) {
   if (!loaded_) LoadDefaultsLocked();
   drives_.erase(std::remove_if(drives_.begin(), drives_.end(), [letter](const Drive& d) { return d.letter == letter; }),
                 drives_.end());
+  ZwinSetDriveRoot(letter, nullptr);
 }
 
 std::vector<DriveMap::Drive> DriveMap::Drives() const {

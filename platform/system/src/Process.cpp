@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <set>
 
 #include "SystemInternal.h"
 #include "win/drives.h"
+#include "win/kernel.h"
 #include "win/process.h"
 #include "win/sysconfig.h"
 
@@ -20,13 +20,9 @@ extern char** environ;
 
 namespace zwin {
 
-constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
-constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
-constexpr DWORD ERROR_ACCESS_DENIED = 5;
-constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
-constexpr DWORD ERROR_BAD_FORMAT = 11;
-constexpr DWORD ERROR_INVALID_PARAMETER = 87;
-constexpr DWORD ERROR_BAD_EXE_FORMAT = 193;
+// Besides the kernel's error codes.
+constexpr DWORD kErrorBadFormat = 11;      // ERROR_BAD_FORMAT
+constexpr DWORD kErrorBadExeFormat = 193;  // ERROR_BAD_EXE_FORMAT
 
 // ---------------------------------------------------------------------------
 // Command-line splitting
@@ -159,7 +155,7 @@ DWORD ErrorFromErrno(int e) {
     case EPERM: return ERROR_ACCESS_DENIED;
     case ENOMEM:
     case EAGAIN: return ERROR_NOT_ENOUGH_MEMORY;
-    case ENOEXEC: return ERROR_BAD_EXE_FORMAT;
+    case ENOEXEC: return kErrorBadExeFormat;
     default: return ERROR_FILE_NOT_FOUND;
   }
 }
@@ -384,53 +380,33 @@ void ProcessWaiter::Cancel() {
 }
 
 // ---------------------------------------------------------------------------
-// Process handles of CreateProcessA
+// Process handles of CreateProcessA: kernel objects, closed with CloseHandle
 
 namespace {
 
-struct ProcessHandle {
+class ProcessObject : public ZwinKernelObject {
+ public:
+  explicit ProcessObject(ChildProcessPtr c) : child(std::move(c)) {}
   ChildProcessPtr child;
 };
 
-std::mutex g_handleLock;
-std::set<ProcessHandle*>& Handles() {
-  static auto* handles = new std::set<ProcessHandle*>;
-  return *handles;
-}
-
 ChildProcessPtr ChildOf(HANDLE h) {
-  std::lock_guard<std::mutex> g(g_handleLock);
-  auto* p = static_cast<ProcessHandle*>(h);
-  return Handles().count(p) ? p->child : nullptr;
-}
-
-HANDLE NewHandle(ChildProcessPtr child) {
-  auto* p = new ProcessHandle{std::move(child)};
-  std::lock_guard<std::mutex> g(g_handleLock);
-  Handles().insert(p);
-  return p;
+  auto object = ZwinKernelObjectAs<ProcessObject>(h);
+  return object ? object->child : nullptr;
 }
 
 }  // namespace
-
-BOOL CloseProcessHandle(HANDLE handle) {
-  std::lock_guard<std::mutex> g(g_handleLock);
-  auto* p = static_cast<ProcessHandle*>(handle);
-  if (!Handles().erase(p)) return FALSE;
-  delete p;
-  return TRUE;
-}
 
 }  // namespace zwin
 
 UINT WinExec(LPCSTR commandLine, UINT) {
   DWORD error = 0;
-  if (!commandLine) return zwin::ERROR_FILE_NOT_FOUND;
+  if (!commandLine) return ERROR_FILE_NOT_FOUND;
   zwin::ChildProcessPtr child = zwin::StartCommandLine(commandLine, std::string_view(), false, error);
   if (child) return 33;
-  if (error == zwin::ERROR_NOT_ENOUGH_MEMORY) return 0;
-  if (error == zwin::ERROR_BAD_EXE_FORMAT) return zwin::ERROR_BAD_FORMAT;
-  return error == zwin::ERROR_PATH_NOT_FOUND ? zwin::ERROR_PATH_NOT_FOUND : zwin::ERROR_FILE_NOT_FOUND;
+  if (error == ERROR_NOT_ENOUGH_MEMORY) return 0;
+  if (error == zwin::kErrorBadExeFormat) return zwin::kErrorBadFormat;
+  return error == ERROR_PATH_NOT_FOUND ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND;
 }
 
 BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
@@ -452,8 +428,13 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
   ChildProcessPtr child = Launcher().Launch(request, error);
   if (!child) return FALSE;
   if (processInformation) {
-    processInformation->hProcess = NewHandle(child);
-    processInformation->hThread = NewHandle(child);
+    processInformation->hProcess = ZwinCreateKernelHandle(std::make_shared<ProcessObject>(child));
+    processInformation->hThread = ZwinCreateKernelHandle(std::make_shared<ProcessObject>(child));
+    if (!processInformation->hProcess || !processInformation->hThread) {
+      CloseHandle(processInformation->hProcess);
+      CloseHandle(processInformation->hThread);
+      return FALSE;
+    }
     processInformation->dwProcessId = static_cast<DWORD>(child->Pid());
     processInformation->dwThreadId = static_cast<DWORD>(child->Pid());
   }

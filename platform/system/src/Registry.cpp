@@ -11,11 +11,11 @@
 namespace zwin {
 namespace {
 
-constexpr LONG kOk = 0;
-constexpr LONG kNotFound = 2;
-constexpr LONG kDenied = 5;
-constexpr LONG kBadHandle = 6;
-constexpr LONG kBadParameter = 87;
+constexpr LONG kOk = ERROR_SUCCESS;
+constexpr LONG kNotFound = ERROR_FILE_NOT_FOUND;
+constexpr LONG kDenied = ERROR_ACCESS_DENIED;
+constexpr LONG kBadHandle = ERROR_INVALID_HANDLE;
+constexpr LONG kBadParameter = ERROR_INVALID_PARAMETER;
 constexpr size_t kMaxFileBytes = 16u << 20;
 constexpr size_t kMaxValueNameBytes = 16383;
 

@@ -82,6 +82,11 @@ TEST_F(FilesTest, TranslatorConfinesPathsToTheirDrive) {
 
 TEST_F(FilesTest, DrivesReportTheMap) {
   EXPECT_EQ(GetLogicalDrives(), (1u << 2) | (1u << 3));
+  // The kernel's translator uses the same roots.
+  std::string kernelPath;
+  ASSERT_TRUE(ZwinTranslatePath("C:\\file.txt", kernelPath));
+  EXPECT_EQ(kernelPath, Host("c/file.txt"));
+  EXPECT_EQ(ZwinGetDriveRoot('d'), DriveD());
   char buf[32];
   EXPECT_EQ(GetLogicalDriveStringsA(sizeof buf, buf), 8u);
   EXPECT_EQ(std::string(buf, 9), std::string("C:\\\0D:\\\0\0", 9));

@@ -75,8 +75,8 @@ class ProcessTest : public SystemTest {
     PROCESS_INFORMATION pi{};
     EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr, folder, nullptr, &pi));
     EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
-    zwin::CloseProcessHandle(pi.hProcess);
-    zwin::CloseProcessHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
     return ReadReport();
   }
 
@@ -161,9 +161,9 @@ TEST_F(ProcessTest, DetachedProcessStartsInItsFolder) {
   EXPECT_EQ(r.cwd, Host("c/work"));
   EXPECT_TRUE(r.session);
   EXPECT_TRUE(r.args.empty());
-  EXPECT_TRUE(zwin::CloseProcessHandle(pi.hProcess));
-  EXPECT_TRUE(zwin::CloseProcessHandle(pi.hThread));
-  EXPECT_FALSE(zwin::CloseProcessHandle(pi.hThread));
+  EXPECT_TRUE(CloseHandle(pi.hProcess));
+  EXPECT_TRUE(CloseHandle(pi.hThread));
+  EXPECT_FALSE(CloseHandle(pi.hThread));
   // A working folder outside the drives refuses the start.
   EXPECT_FALSE(CreateProcessA("E:\\zwin_test_child", nullptr, nullptr, nullptr, FALSE, 0, nullptr, "C:\\..\\..",
                               nullptr, &pi));
@@ -185,8 +185,8 @@ TEST_F(ProcessTest, WaitTimesOutThenReportsTheExitCode) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));  // it blocked
   EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
   EXPECT_EQ(code, 7u);
-  zwin::CloseProcessHandle(pi.hProcess);
-  zwin::CloseProcessHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
   EXPECT_EQ(WaitForSingleObject(pi.hProcess, 0), WAIT_FAILED);
   EXPECT_FALSE(GetExitCodeProcess(pi.hProcess, &code));
 }
@@ -228,8 +228,8 @@ TEST_F(ProcessTest, LaunchesTurnedOffAreLoggedNoOps) {
   DWORD code = 99;
   EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
   EXPECT_EQ(code, 0u);
-  zwin::CloseProcessHandle(pi.hProcess);
-  zwin::CloseProcessHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
   EXPECT_FALSE(Exists(report_));
   ASSERT_EQ(log.size(), 2u);
   EXPECT_NE(log[0].find("exec disabled: "), std::string::npos);
@@ -263,8 +263,8 @@ TEST_F(ProcessTest, RecordingLauncherStandsInForTheRealOne) {
   DWORD code = 0;
   EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
   EXPECT_EQ(code, 5u);
-  zwin::CloseProcessHandle(pi.hProcess);
-  zwin::CloseProcessHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
   auto requests = recorder.Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].argv, (std::vector<std::string>{ChildProgram(), "a b"}));

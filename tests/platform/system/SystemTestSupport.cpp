@@ -49,7 +49,7 @@ void SystemTest::TearDown() {
   zwin::SetChooser(nullptr);
   zwin::SystemConfig::Reset();
   zwin::RegistryStore::Get().SetFolder("");
-  zwin::DriveMap::Get().Reset();
+  zwin::DriveMap::Get().Clear();
   if (!root_.empty()) nftw(root_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 

@@ -36,8 +36,11 @@ class DriveMap {
   // The process-wide map. At first use it holds the defaults: D: is the
   // start-up folder (type CD-ROM) and C: the per-user data root
   // (SystemConfig::DataRoot() + "/C", type fixed, created on demand), each
-  // replaced or extended by REELPLAY_DRIVE_<L>=<folder> and
-  // REELPLAY_DRIVE_<L>_TYPE=fixed|cdrom|removable|remote|ramdisk.
+  // replaced or extended by ZWIN_DRIVE_<L>=<folder> (the kernel's variable)
+  // and ZWIN_DRIVE_<L>_TYPE=fixed|cdrom|removable|remote|ramdisk. Every root
+  // of the map is also given to the kernel's path translator
+  // (ZwinSetDriveRoot), so a program calls Get() once at start-up, before
+  // it opens files, for both to agree.
   static DriveMap& Get();
 
   // Back to the defaults and the environment.
@@ -67,6 +70,7 @@ class DriveMap {
  private:
   DriveMap() = default;
   void LoadDefaultsLocked();
+  void PublishLocked(const std::vector<Drive>& before);
   bool FindLocked(char letter, Drive& out) const;
   bool DriveOfHostLocked(const std::string& canonicalPath, Drive& out) const;
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "win/files.h"
+#include "win/kernel.h"
 #include "win/types.h"
 
 constexpr DWORD INFINITE = 0xFFFFFFFFu;
@@ -172,9 +173,6 @@ class ProcessWaiter {
   std::thread worker_;
 };
 
-// Handles of CreateProcessA are closed with this (they are no kernel objects).
-BOOL CloseProcessHandle(HANDLE handle);
-
 }  // namespace zwin
 
 // Starts a command line without waiting. Above 31 on success; 2 file not
@@ -188,6 +186,7 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
                     LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
                     LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFOA startupInfo,
                     LPPROCESS_INFORMATION processInformation);
+// The handles of CreateProcessA are kernel objects: CloseHandle closes them.
 // Waits for a process handle of CreateProcessA.
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);

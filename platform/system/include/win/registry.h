@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "win/files.h"
+#include "win/kernel.h"
 #include "win/types.h"
 
 using REGSAM = DWORD;
@@ -26,9 +27,9 @@ using PHKEY = HKEY*;
 #define HKEY_LOCAL_MACHINE (reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000002u)))
 #define HKEY_USERS (reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000003u)))
 
-// Results are Windows error codes: 0 (ERROR_SUCCESS), 2 (ERROR_FILE_NOT_FOUND),
-// 5 (ERROR_ACCESS_DENIED), 6 (ERROR_INVALID_HANDLE), 87
-// (ERROR_INVALID_PARAMETER), declared with the kernel service, and these:
+// Results are Windows error codes: those of the kernel service
+// (ERROR_SUCCESS, ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED,
+// ERROR_INVALID_HANDLE, ERROR_INVALID_PARAMETER) and these.
 constexpr LONG ERROR_MORE_DATA = 234;
 constexpr LONG ERROR_BADKEY = 1010;
 constexpr LONG ERROR_CANTWRITE = 1013;
