@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "win/dsound_doubles.h"
@@ -408,15 +409,15 @@ HRESULT ZwinFakeDirectSound::SetCooperativeLevel(HWND window, DWORD level) {
 
 HRESULT ZwinFakeDirectSound::CreateSoundBuffer(LPCDSBUFFERDESC desc, IDirectSoundBuffer** buffer,
                                                LPUNKNOWN) {
-  std::string arguments = "null";
+  char arguments[96] = "null";
   if (desc) {
-    arguments = std::to_string(desc->dwSize) + "," + ZwinHex(desc->dwFlags) + "," +
-                std::to_string(desc->dwBufferBytes);
-    if (const WAVEFORMATEX* f = desc->lpwfxFormat)
-      arguments += "," + std::to_string(f->nChannels) + "," + std::to_string(f->nSamplesPerSec) +
-                   "," + std::to_string(f->wBitsPerSample);
+    const int n = std::snprintf(arguments, sizeof(arguments), "%u,0x%X,%u", desc->dwSize,
+                                desc->dwFlags, desc->dwBufferBytes);
+    if (const WAVEFORMATEX* f = desc->lpwfxFormat; f && n > 0)
+      std::snprintf(arguments + n, sizeof(arguments) - static_cast<size_t>(n), ",%u,%u,%u",
+                    f->nChannels, f->nSamplesPerSec, f->wBitsPerSample);
   }
-  log_->Record(name_ + ".CreateSoundBuffer(" + arguments + ")");
+  log_->Record(name_ + ".CreateSoundBuffer(" + std::string(arguments) + ")");
   if (buffer) *buffer = nullptr;
   const HRESULT hr = log_->Answer("IDirectSound::CreateSoundBuffer");
   if (FAILED(hr) || !desc || !buffer) return FAILED(hr) ? hr : DSERR_INVALIDPARAM;
