@@ -19,7 +19,9 @@ set(ZUV_HEADLESS_ENV
     "SDL_VIDEODRIVER=offscreen"
     "SDL_AUDIODRIVER=dummy"
     "ALSOFT_DRIVERS=null"
-    "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1")
+    "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1"
+    # Programs that scripts start are logged, not run, in tests.
+    "REELPLAY_ALLOW_EXEC=0")
 
 # Adds every immediate subfolder of <dir> that has a CMakeLists.txt.
 function(zuv_add_subdirectories dir)
