@@ -47,7 +47,6 @@ constexpr MMRESULT TIMERR_STRUCT = 129;
 
 // ---- Wave output ------------------------------------------------------------
 
-constexpr WORD WAVE_FORMAT_PCM = 1;
 constexpr UINT WAVE_MAPPER = 0xFFFFFFFFu;
 constexpr DWORD WAVE_FORMAT_QUERY = 0x0001;
 constexpr DWORD WAVE_ALLOWSYNC = 0x0002;
@@ -95,7 +94,12 @@ constexpr DWORD WAVE_FORMAT_4S16 = 0x00000800;
 
 constexpr UINT MAXPNAMELEN = 32;
 
-// In memory only: files are read and written field by field.
+// The wave format record, shared with DirectSound: whichever header comes
+// first defines it. Packed (18 bytes) as on the target platform; files are
+// still read and written field by field.
+#ifndef ZWIN_WAVEFORMATEX_DEFINED
+#define ZWIN_WAVEFORMATEX_DEFINED
+#pragma pack(push, 1)
 struct WAVEFORMATEX {
   WORD wFormatTag;
   WORD nChannels;
@@ -105,8 +109,12 @@ struct WAVEFORMATEX {
   WORD wBitsPerSample;
   WORD cbSize;
 };
+#pragma pack(pop)
+static_assert(sizeof(WAVEFORMATEX) == 18, "WAVEFORMATEX is 18 bytes");
 using LPWAVEFORMATEX = WAVEFORMATEX*;
 using LPCWAVEFORMATEX = const WAVEFORMATEX*;
+constexpr WORD WAVE_FORMAT_PCM = 1;
+#endif
 
 struct WAVEHDR {
   LPSTR lpData;
