@@ -114,7 +114,12 @@ void InstanceLock::Release() {
   fd_ = -1;
 }
 
+bool InstallHandOverHandler();
+
 bool AcquireSingleInstance(std::string_view product) {
+  // Once the lock file names this process, other processes may signal it:
+  // the handler must be in place before, or the first signal would end it.
+  InstallHandOverHandler();
   std::lock_guard<std::mutex> g(g_singleLock);
   if (g_single && g_single->Held() && g_singleProduct == product) return true;
   g_single.reset();
@@ -246,25 +251,34 @@ void OnSignal(int sig, siginfo_t* info, void*) {
   errno = saved;
 }
 
+bool InstallHandlerLocked() {
+  if (g_pipeRead >= 0) return true;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  fcntl(fds[1], F_SETFL, O_NONBLOCK);
+  g_pipeRead = fds[0];
+  g_uid = getuid();
+  g_pipeWrite.store(fds[1]);
+  struct sigaction sa {};
+  sa.sa_sigaction = OnSignal;
+  sa.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGUSR1, &sa, nullptr);
+  sigaction(SIGUSR2, &sa, nullptr);
+  return true;
+}
+
 }  // namespace
+
+// Signals that come before the listener starts wait in the pipe.
+bool InstallHandOverHandler() {
+  std::lock_guard<std::mutex> g(g_listenerLock);
+  return InstallHandlerLocked();
+}
 
 bool HandOverListener::Start(Hook hook) {
   std::lock_guard<std::mutex> g(g_listenerLock);
-  if (g_listener.joinable()) return false;
-  if (g_pipeRead < 0) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    fcntl(fds[1], F_SETFL, O_NONBLOCK);
-    g_pipeRead = fds[0];
-    g_pipeWrite.store(fds[1]);
-    g_uid = getuid();
-    struct sigaction sa {};
-    sa.sa_sigaction = OnSignal;
-    sa.sa_flags = SA_SIGINFO | SA_RESTART;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGUSR1, &sa, nullptr);
-    sigaction(SIGUSR2, &sa, nullptr);
-  }
+  if (g_listener.joinable() || !InstallHandlerLocked()) return false;
   // This thread, and the threads it starts from now on, keep the signals
   // blocked; the listener takes them.
   sigset_t set;

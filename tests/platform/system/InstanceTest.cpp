@@ -138,6 +138,25 @@ TEST_F(InstanceTest, ScriptIsHandedOverFromAnotherProcess) {
   zwin::HandOverListener::Stop();
 }
 
+TEST_F(InstanceTest, SignalsBeforeTheListenerStartsWaitForIt) {
+  ASSERT_TRUE(zwin::AcquireSingleInstance("Early"));
+  kill(getpid(), SIGUSR1);  // would end the process without a handler
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<UINT> messages;
+  ASSERT_TRUE(zwin::HandOverListener::Start([&](UINT message) {
+    std::lock_guard<std::mutex> g(m);
+    messages.push_back(message);
+    cv.notify_all();
+  }));
+  {
+    std::unique_lock<std::mutex> g(m);
+    EXPECT_TRUE(cv.wait_for(g, std::chrono::seconds(10), [&] { return !messages.empty(); }));
+    EXPECT_EQ(messages, std::vector<UINT>{zwin::kHandOverScriptMessage});
+  }
+  zwin::HandOverListener::Stop();
+}
+
 TEST_F(InstanceTest, HandOverRefusesForeignOrMalformedObjects) {
   std::string script;
   EXPECT_FALSE(zwin::ReadHandOverScript(script));  // none

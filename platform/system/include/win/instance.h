@@ -85,7 +85,8 @@ bool SendScriptToInstance(std::string_view product, std::string_view scriptName,
 // own. The signal handler only writes a byte to a pipe; the listener thread
 // calls the hook, which posts the event to the program's queue. Start it
 // early: threads created afterwards keep the two signals blocked, so they
-// reach the listener.
+// reach the listener. AcquireSingleInstance installs the handler as well, so
+// that signals which come before the listener starts wait for it.
 class HandOverListener {
  public:
   using Hook = std::function<void(UINT message)>;
