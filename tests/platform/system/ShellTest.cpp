@@ -150,6 +150,28 @@ TEST_F(ShellTest, FolderChooserIsInjectedAndSpeaksDos) {
   EXPECT_EQ(zwin::ChooseFolder("x", "C:\\Nothing"), "");
 }
 
+TEST_F(ShellTest, DialogChooserRunsZenityWithAnArgumentVector) {
+  // A stand-in zenity records its arguments, one per line, and answers a folder.
+  MakeDir(Host("tools"));
+  MakeDir(Host("c/Picked"));
+  WriteFile(Host("tools/zenity"), "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"" + Host("args.txt") +
+                                      "\"; done\necho \"" + Host("c/Picked") + "\"\n");
+  chmod(Host("tools/zenity").c_str(), 0755);
+  std::string savedPath = getenv("PATH") ? getenv("PATH") : "";
+  const char* savedDisplay = getenv("DISPLAY");
+  std::string display = savedDisplay ? savedDisplay : "";
+  setenv("PATH", (Host("tools") + ":" + savedPath).c_str(), 1);
+  setenv("DISPLAY", ":99", 1);
+  MakeDir(Host("c/Start"));
+  EXPECT_EQ(zwin::ChooseFolder("--help <i>x</i>", "C:\\start"), "C:\\Picked");
+  setenv("PATH", savedPath.c_str(), 1);
+  if (savedDisplay) setenv("DISPLAY", display.c_str(), 1);
+  else unsetenv("DISPLAY");
+  std::string args;
+  ASSERT_TRUE(ReadFile(Host("args.txt"), args));
+  EXPECT_EQ(args, "--file-selection\n--directory\n--title=--help <i>x</i>\n--filename=" + Host("c/Start") + "/\n");
+}
+
 TEST(ShortcutExec, QuotesByTheDesktopEntryRules) {
   const std::pair<const char*, const char*> cases[] = {
       {"plain", "plain"},
