@@ -8,15 +8,19 @@
 #include <memory>
 #include <vector>
 
+#include "CGenArray.h"
 #include "CPointerArray.h"
 #include "CRPObject.h"
 
+class CParamBlock;
 class CRPInstancGrp;
+class CRPObjectParam;
 
 class CGroupDefinition {
  public:
-  explicit CGroupDefinition(int32_t number) : m_number(number) {}
-  virtual ~CGroupDefinition() = default;
+  explicit CGroupDefinition(int32_t number);
+  // Frees the member blocks (with their templates) and the declarations.
+  virtual ~CGroupDefinition();
 
   int32_t GetNumber() const { return m_number; }
   // Live instances in creation order; each at most once.
@@ -25,6 +29,12 @@ class CGroupDefinition {
   void RemoveInstance(CRPInstancGrp* instance);
 
   bool m_shielded = false;
+  // Creation parameters an instance must receive.
+  int16_t m_paramCount = 0;
+  // Variable declarations, copied into each instance; null when there are none.
+  std::unique_ptr<CGenArray> m_declarations;
+  // One parameter block per member object, in script order.
+  std::vector<std::unique_ptr<CRPObjectParam>> m_memberBlocks;
 
  private:
   int32_t m_number;
@@ -35,7 +45,14 @@ class CRPInstancGrp : public CRPObject {
  public:
   // A live instance joins its definition's instance list; a prototype (the
   // template instance the interpreter keeps for a definition) does not.
+  // A prototype takes the program-wide init-on-call default.
   explicit CRPInstancGrp(std::shared_ptr<CGroupDefinition> definition, bool prototype = false);
+  // A live instance at (x, y): its variables are the definition's
+  // declarations copied against the creation parameters, then "THIS",
+  // "POSGRPX" and "POSGRPY"; unless init-on-call is set the members are made
+  // at once.
+  CRPInstancGrp(int16_t id, std::shared_ptr<CGroupDefinition> definition, int32_t x, int32_t y,
+                int32_t initOnCall, int32_t active, int32_t status, std::shared_ptr<CParamBlock> parameters);
   // Leaves the definition's instance list; members still in the table lose
   // their group.
   ~CRPInstancGrp() override;
@@ -52,8 +69,30 @@ class CRPInstancGrp : public CRPObject {
   // Clears the slot that holds the object.
   void RemoveMember(const CRPObject* member);
 
+  // The instance's variables; null for a prototype.
+  CGenArray* Variables() const { return m_variables.get(); }
+  // The enclosing group (null at top level).
+  CRPInstancGrp* GetFather() const { return m_group; }
+  // Makes father the enclosing group and files "FATHER", a reference to it.
+  void SetFather(CRPInstancGrp* father);
+  const std::shared_ptr<CParamBlock>& CreationParameters() const { return m_parameters; }
+  void SetCreationParameters(std::shared_ptr<CParamBlock> parameters) { m_parameters = std::move(parameters); }
+
+  // Makes the members from the definition's member blocks at the group's
+  // position with its creation parameters, and files them.
+  void CreateMembers();
+  bool MembersCreated() const { return m_membersCreated; }
+
+  // 0 makes the members at construction, 1 delays them.
+  int32_t m_initOnCall = 1;
+  // The init-on-call of prototypes made from now on (DISABLEINITONCALL sets 0).
+  static int32_t& DefaultInitOnCall();
+
  protected:
   CPointerArray<CRPObject> m_members;
   std::shared_ptr<CGroupDefinition> m_definition;
   bool m_prototype = false;
+  bool m_membersCreated = false;
+  std::unique_ptr<CGenArray> m_variables;
+  std::shared_ptr<CParamBlock> m_parameters;
 };
