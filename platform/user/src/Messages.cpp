@@ -15,16 +15,19 @@ bool IsCursorMessage(UINT message) {
          (message >= WM_XBUTTONDOWN && message <= WM_XBUTTONDBLCLK);
 }
 
+// Called with the state's mutex held.
 bool IsChildOf(HWND child, HWND parent) {
+  State& s = S();
   for (int depth = 0; child && depth < 64; ++depth) {
-    auto w = FindWindowRecord(child);
-    if (!w) return false;
-    if (w->parent == parent) return true;
-    child = w->parent;
+    auto it = s.windows.find(reinterpret_cast<uintptr_t>(child));
+    if (it == s.windows.end()) return false;
+    if (it->second->parent == parent) return true;
+    child = it->second->parent;
   }
   return false;
 }
 
+// Called with the state's mutex held.
 bool WindowMatches(HWND messageWindow, HWND filter) {
   if (filter == reinterpret_cast<HWND>(static_cast<intptr_t>(-1))) return messageWindow == nullptr;
   if (!filter) return true;
@@ -84,9 +87,9 @@ BOOL Retrieve(LPMSG out, HWND hwnd, UINT min, UINT max, UINT remove) {
     lock.unlock();
     if (RangeMatches(WM_PAINT, min, max)) {
       for (auto& w : TopLevelWindows()) {
-        // Children would be looked at with their parents; top-level windows
-        // are all this layer shows.
-        if (w->hasUpdate && w->visible && !w->iconic && !w->destroying && WindowMatches(w->hwnd, hwnd)) {
+        // Top-level windows are all this layer shows.
+        if (w->hasUpdate && w->visible && !w->iconic && !w->destroying &&
+            (!hwnd || w->hwnd == hwnd)) {
           *out = MSG{w->hwnd, WM_PAINT, 0, 0, Now(), s.cursor};
           return TRUE;
         }

@@ -680,9 +680,11 @@ BOOL ShowWindow(HWND hwnd, int command) {
       if (s.active == hwnd) ActivateWindow(nullptr);
       break;
     case SW_SHOWMINIMIZED:
-      // Minimised and active: WM_ACTIVATE tells it in its high word.
+      // Minimised and active: WM_ACTIVATE tells it in its high word, also to
+      // a window that was active already.
       Show(*w, true);
       Minimize(*w, true);
+      if (s.active == hwnd) ActivateWindow(nullptr);
       ActivateWindow(hwnd);
       break;
     case SW_SHOWMAXIMIZED: {

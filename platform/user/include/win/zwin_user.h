@@ -220,13 +220,13 @@ void ZwinCursorMasksToSdl(const uint8_t* andMask, const uint8_t* xorMask, int wi
 
 // What a cursor handle holds, for tests and for showing it again.
 struct ZwinCursorImage {
-  int width;   // SDL width (a multiple of 8 for two-colour cursors)
-  int height;
-  int hotX;
-  int hotY;
-  bool system;                 // one of the IDC_ cursors
-  int systemId;                // its IDC_ number
-  bool color;                  // ARGB pixels instead of data and mask
+  int width = 0;   // SDL width (a multiple of 8 for two-colour cursors)
+  int height = 0;
+  int hotX = 0;
+  int hotY = 0;
+  bool system = false;         // one of the IDC_ cursors
+  int systemId = 0;            // its IDC_ number
+  bool color = false;          // ARGB pixels instead of data and mask
   std::vector<uint8_t> data;   // two-colour: SDL data and mask
   std::vector<uint8_t> mask;
   std::vector<uint32_t> argb;  // colour: 0xAARRGGBB, top row first
