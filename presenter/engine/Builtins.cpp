@@ -13,7 +13,6 @@
 #include "ScriptVariables.h"
 #include "win/fileio.h"
 #include "win/handles.h"
-#include "win/modules.h"
 #include "win/paths.h"
 
 namespace {
@@ -314,21 +313,11 @@ void RegisterBuiltins(CGenArray& table) {
 
 // ---- Services and settings ---------------------------------------------------
 
-std::string CRPNoSystemServices::ProgramFolder() {
-  char path[MAX_PATH] = {};
-  DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder(path, std::min<DWORD>(length, MAX_PATH));
-  size_t cut = folder.find_last_of("/\\");
-  return cut == std::string::npos ? std::string() : folder.substr(0, cut);
-}
-
-int64_t CRPNoSystemServices::CurrentTime() { return static_cast<int64_t>(std::time(nullptr)); }
-
 void SetSystemServices(IRPSystemServices* services) { g_services = services; }
 
 IRPSystemServices& SystemServices() {
-  static CRPNoSystemServices none;
-  return g_services != nullptr ? *g_services : none;
+  static CRPPlatformSystemServices platform;
+  return g_services != nullptr ? *g_services : platform;
 }
 
 CRPProgramSettings& ProgramSettings() {

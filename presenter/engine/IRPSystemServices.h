@@ -64,38 +64,32 @@ class IRPSystemServices {
   virtual int64_t CurrentTime() = 0;
 };
 
-// The services while the platform's system layer is not wired: the desktop,
-// registry, shortcuts and windows report failure, ini files read their
-// defaults, the folders are those of a standard installation, and the clock
-// is the real one.
-class CRPNoSystemServices : public IRPSystemServices {
+// The services over the platform's system layer: the registry, ini files,
+// the emulated Windows folders and shortcuts. The desktop (wallpaper, screen
+// saver, icons), other programs' windows and the media filter graph do not
+// exist on this platform: they report failure.
+class CRPPlatformSystemServices : public IRPSystemServices {
  public:
   int32_t SetWallpaper(const std::string&) override { return 0; }
   void SetScreenSaverActive(bool) override {}
   void RefreshDesktopIcons() override {}
-  std::optional<std::string> ReadRegistryText(int32_t, const std::vector<std::string>&, const std::string&,
-                                              uint32_t) override {
-    return std::nullopt;
-  }
-  bool WriteRegistryText(int32_t, const std::vector<std::string>&, const std::string&, const std::string&) override {
-    return false;
-  }
-  std::string ReadIniText(const std::string&, const std::string&, const std::string&,
-                          const std::string& defaultValue) override {
-    return defaultValue;
-  }
-  bool WriteIniText(const std::string&, const std::string&, const std::string&, const std::string&) override {
-    return false;
-  }
-  std::string WindowsFolder() override { return "C:\\WINDOWS"; }
-  std::string SystemFolder() override { return "C:\\WINDOWS\\SYSTEM"; }
+  std::optional<std::string> ReadRegistryText(int32_t root, const std::vector<std::string>& keys,
+                                              const std::string& valueName, uint32_t maxBytes) override;
+  bool WriteRegistryText(int32_t root, const std::vector<std::string>& keys, const std::string& valueName,
+                         const std::string& data) override;
+  std::string ReadIniText(const std::string& file, const std::string& section, const std::string& key,
+                          const std::string& defaultValue) override;
+  bool WriteIniText(const std::string& file, const std::string& section, const std::string& key,
+                    const std::string& value) override;
+  std::string WindowsFolder() override;
+  std::string SystemFolder() override;
   std::string ProgramFolder() override;
   bool FindTopLevelWindow(const std::string&) override { return false; }
   bool CanCreateFilterGraph() override { return false; }
-  std::optional<std::string> ReadShortcutTarget(const std::string&) override { return std::nullopt; }
+  std::optional<std::string> ReadShortcutTarget(const std::string& shortcutFile) override;
   int64_t CurrentTime() override;
 };
 
-// The installed services; null restores CRPNoSystemServices.
+// The installed services; null restores CRPPlatformSystemServices.
 void SetSystemServices(IRPSystemServices* services);
 IRPSystemServices& SystemServices();
