@@ -33,7 +33,7 @@ ZLogChannel& ZLogChannel::Write(const char* text, size_t length) {
   if (!text) return *this;
   while (length > 0) {
     const char* newline = static_cast<const char*>(std::memchr(text, '\n', length));
-    size_t piece = newline ? static_cast<size_t>(newline - text) + 1 : length;
+    size_t chunk = newline ? static_cast<size_t>(newline - text) + 1 : length;
     if (m_atLineStart) {
       char prefix[64];
       const ZUnit* unit = m_pContext ? m_pContext->GetActiveUnit() : nullptr;
@@ -44,10 +44,10 @@ ZLogChannel& ZLogChannel::Write(const char* text, size_t length) {
       Emit(m_channel, prefix, n > 0 ? static_cast<size_t>(n) : 0);
       m_atLineStart = false;
     }
-    Emit(m_channel, text, piece);
-    if (text[piece - 1] == '\n') m_atLineStart = true;
-    text += piece;
-    length -= piece;
+    Emit(m_channel, text, chunk);
+    if (text[chunk - 1] == '\n') m_atLineStart = true;
+    text += chunk;
+    length -= chunk;
   }
   return *this;
 }

@@ -27,7 +27,6 @@
 //
 //   class ZFooEx final : public ZFoo, public IZBaz { ZUV_DECLARE_CLASS(ZFooEx) ... };
 //
-// (ZFoo then has a virtual destructor instead of being final).
 //   ZUV_IMPLEMENT_CLASS(ZFooEx, ZFoo, CLSID_ZFooEx, g_ZFooUnit, kComponentCategoryClass, nullptr)
 //   ZUV_BEGIN_INTERFACE_MAP(ZFooEx)
 //     ZUV_INTERFACE_ENTRY(IZBaz)
@@ -35,7 +34,10 @@
 //   ZUV_END_INTERFACE_MAP()
 //
 // A concrete class is final, or has a virtual destructor (the last Release
-// deletes through the class that declared it).
+// deletes through the class that declared it): ZFoo above, once it has a
+// derived class, gives up `final` for a virtual destructor. An abstract
+// class uses ZUV_DECLARE_ABSTRACT_CLASS and ZUV_IMPLEMENT_ABSTRACT_CLASS
+// (a record without a create function, and a map to chain to).
 //
 // Instances come from the record's create function with a reference count
 // of 0, linked into the record's instance list and counted; the last Release
