@@ -1,0 +1,1044 @@
+#include "GlDevice.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Combiner.h"
+#include "Formats.h"
+#include "ShaderHooks.h"
+
+namespace zwin_d3d8 {
+
+namespace {
+
+// The ARB vertex-program entry points are not exported by every OpenGL
+// library: they are looked up through SDL once a context exists.
+struct ProgramFunctions {
+  PFNGLGENPROGRAMSARBPROC gen = nullptr;
+  PFNGLDELETEPROGRAMSARBPROC remove = nullptr;
+  PFNGLBINDPROGRAMARBPROC bind = nullptr;
+  PFNGLPROGRAMSTRINGARBPROC string = nullptr;
+  PFNGLPROGRAMENVPARAMETER4FVARBPROC env = nullptr;
+  bool Load() {
+    gen = reinterpret_cast<PFNGLGENPROGRAMSARBPROC>(SDL_GL_GetProcAddress("glGenProgramsARB"));
+    remove = reinterpret_cast<PFNGLDELETEPROGRAMSARBPROC>(SDL_GL_GetProcAddress("glDeleteProgramsARB"));
+    bind = reinterpret_cast<PFNGLBINDPROGRAMARBPROC>(SDL_GL_GetProcAddress("glBindProgramARB"));
+    string = reinterpret_cast<PFNGLPROGRAMSTRINGARBPROC>(SDL_GL_GetProcAddress("glProgramStringARB"));
+    env = reinterpret_cast<PFNGLPROGRAMENVPARAMETER4FVARBPROC>(SDL_GL_GetProcAddress("glProgramEnvParameter4fvARB"));
+    return gen && remove && bind && string && env;
+  }
+};
+ProgramFunctions g_program;
+
+float AsFloat(DWORD bits) {
+  float f;
+  std::memcpy(&f, &bits, 4);
+  return f;
+}
+
+void ToColor(D3DCOLOR c, float out[4]) {
+  out[0] = ((c >> 16) & 0xFF) / 255.0f;
+  out[1] = ((c >> 8) & 0xFF) / 255.0f;
+  out[2] = (c & 0xFF) / 255.0f;
+  out[3] = ((c >> 24) & 0xFF) / 255.0f;
+}
+
+GLenum CompareFunc(DWORD cmp) {
+  // D3DCMP_NEVER .. ALWAYS are 1 .. 8 in the order of GL_NEVER .. GL_ALWAYS.
+  if (cmp < D3DCMP_NEVER || cmp > D3DCMP_ALWAYS) return GL_ALWAYS;
+  return GL_NEVER + (cmp - D3DCMP_NEVER);
+}
+
+GLenum BlendFactor(DWORD blend) {
+  switch (blend) {
+    case D3DBLEND_ZERO: return GL_ZERO;
+    case D3DBLEND_ONE: return GL_ONE;
+    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+    default: return GL_ONE;
+  }
+}
+
+GLenum StencilOp(DWORD op) {
+  switch (op) {
+    case D3DSTENCILOP_ZERO: return GL_ZERO;
+    case D3DSTENCILOP_REPLACE: return GL_REPLACE;
+    case D3DSTENCILOP_INCRSAT: return GL_INCR;
+    case D3DSTENCILOP_DECRSAT: return GL_DECR;
+    case D3DSTENCILOP_INVERT: return GL_INVERT;
+    case D3DSTENCILOP_INCR: return GL_INCR_WRAP;
+    case D3DSTENCILOP_DECR: return GL_DECR_WRAP;
+    default: return GL_KEEP;
+  }
+}
+
+GLenum Primitive(D3DPRIMITIVETYPE type) {
+  switch (type) {
+    case D3DPT_POINTLIST: return GL_POINTS;
+    case D3DPT_LINELIST: return GL_LINES;
+    case D3DPT_LINESTRIP: return GL_LINE_STRIP;
+    case D3DPT_TRIANGLELIST: return GL_TRIANGLES;
+    case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+    default: return GL_TRIANGLE_FAN;
+  }
+}
+
+GLenum AddressMode(DWORD mode) {
+  switch (mode) {
+    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+    case D3DTADDRESS_MIRRORONCE: return GL_MIRROR_CLAMP_TO_EDGE;
+    default: return GL_REPEAT;
+  }
+}
+
+struct GlFormat {
+  GLint internal;
+  GLenum format;
+  GLenum type;
+};
+
+GlFormat TextureFormat(D3DFORMAT format) {
+  switch (format) {
+    case D3DFMT_A8R8G8B8: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
+    case D3DFMT_X8R8G8B8: return {GL_RGB8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
+    case D3DFMT_R5G6B5: return {GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
+    case D3DFMT_X1R5G5B5: return {GL_RGB8, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV};
+    case D3DFMT_A1R5G5B5: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV};
+    case D3DFMT_A4R4G4B4: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV};
+    case D3DFMT_X4R4G4B4: return {GL_RGB8, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV};
+    case D3DFMT_A8: return {GL_ALPHA8, GL_ALPHA, GL_UNSIGNED_BYTE};
+    default: return {GL_LUMINANCE8, GL_LUMINANCE, GL_UNSIGNED_BYTE};  // L8
+  }
+}
+
+GLenum CombineOpOf(CombineOp op) {
+  switch (op) {
+    case CombineOp::Replace: return GL_REPLACE;
+    case CombineOp::Modulate: return GL_MODULATE;
+    case CombineOp::Add: return GL_ADD;
+    case CombineOp::AddSigned: return GL_ADD_SIGNED;
+    case CombineOp::Subtract: return GL_SUBTRACT;
+    case CombineOp::Interpolate: return GL_INTERPOLATE;
+    case CombineOp::Dot3Rgba: return GL_DOT3_RGBA;
+    case CombineOp::ModulateAdd: return GL_MODULATE_ADD_ATI;
+  }
+  return GL_MODULATE;
+}
+
+GLenum SourceOf(CombineSource source) {
+  switch (source) {
+    case CombineSource::Primary: return GL_PRIMARY_COLOR;
+    case CombineSource::Previous: return GL_PREVIOUS;
+    case CombineSource::Texture: return GL_TEXTURE;
+    case CombineSource::Constant: return GL_CONSTANT;
+  }
+  return GL_PREVIOUS;
+}
+
+GLenum OperandOf(CombineOperand operand) {
+  switch (operand) {
+    case CombineOperand::Color: return GL_SRC_COLOR;
+    case CombineOperand::OneMinusColor: return GL_ONE_MINUS_SRC_COLOR;
+    case CombineOperand::Alpha: return GL_SRC_ALPHA;
+    case CombineOperand::OneMinusAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+  }
+  return GL_SRC_COLOR;
+}
+
+void SetCombiner(const Combiner& c, bool alpha) {
+  static const GLenum kSources[2][3] = {{GL_SRC0_RGB, GL_SRC1_RGB, GL_SRC2_RGB},
+                                        {GL_SRC0_ALPHA, GL_SRC1_ALPHA, GL_SRC2_ALPHA}};
+  static const GLenum kOperands[2][3] = {{GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_OPERAND2_RGB},
+                                         {GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA, GL_OPERAND2_ALPHA}};
+  glTexEnvi(GL_TEXTURE_ENV, alpha ? GL_COMBINE_ALPHA : GL_COMBINE_RGB, static_cast<GLint>(CombineOpOf(c.op)));
+  for (int i = 0; i < 3; ++i) {
+    glTexEnvi(GL_TEXTURE_ENV, kSources[alpha][i], static_cast<GLint>(SourceOf(c.args[i].source)));
+    glTexEnvi(GL_TEXTURE_ENV, kOperands[alpha][i], static_cast<GLint>(OperandOf(c.args[i].operand)));
+  }
+  glTexEnvf(GL_TEXTURE_ENV, alpha ? GL_ALPHA_SCALE : GL_RGB_SCALE, c.scale);
+}
+
+// Direct3D clip space to OpenGL's: half a pixel right and down (Direct3D
+// samples pixels at integer coordinates, OpenGL at half-integers), and z
+// from [0, w] to [-w, w]. Column-major.
+void ClipFixup(float width, float height, float out[16]) {
+  const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 1.0f / width, -1.0f / height, -1, 1};
+  std::memcpy(out, m, sizeof(m));
+}
+
+bool IsColor(DWORD type) { return type == D3DVSDT_D3DCOLOR; }
+
+void ArrayFormat(DWORD type, GLint* size, GLenum* glType, GLboolean* normalized) {
+  *normalized = GL_FALSE;
+  switch (type) {
+    case D3DVSDT_FLOAT1: *size = 1, *glType = GL_FLOAT; break;
+    case D3DVSDT_FLOAT2: *size = 2, *glType = GL_FLOAT; break;
+    case D3DVSDT_FLOAT3: *size = 3, *glType = GL_FLOAT; break;
+    case D3DVSDT_FLOAT4: *size = 4, *glType = GL_FLOAT; break;
+    case D3DVSDT_D3DCOLOR: *size = GL_BGRA, *glType = GL_UNSIGNED_BYTE, *normalized = GL_TRUE; break;
+    case D3DVSDT_UBYTE4: *size = 4, *glType = GL_UNSIGNED_BYTE; break;
+    case D3DVSDT_SHORT2: *size = 2, *glType = GL_SHORT; break;
+    default: *size = 4, *glType = GL_SHORT; break;
+  }
+}
+
+const GLvoid* Offset(size_t bytes) { return reinterpret_cast<const GLvoid*>(bytes); }
+
+}  // namespace
+
+// ---- Creation and the context ----------------------------------------------------------
+
+GlDevice::GlDevice(Direct3DBase* factory, SDL_Window* window, HWND hwnd, DWORD behavior,
+                   const D3DPRESENT_PARAMETERS& parameters)
+    : DeviceCore(factory, hwnd, behavior, parameters), m_windowId(SDL_GetWindowID(window)) {}
+
+GlDevice::~GlDevice() = default;
+
+HRESULT GlDevice::Create(Direct3DBase* factory, SDL_Window* window, HWND hwnd, DWORD behavior,
+                         D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device) {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (!context) return D3DERR_NOTAVAILABLE;
+  GlDevice* gl = new GlDevice(factory, window, hwnd, behavior, *parameters);
+  gl->m_context = context;
+  if (!gl->StartGl()) {
+    gl->Release();  // deletes the context too
+    return D3DERR_NOTAVAILABLE;
+  }
+  *parameters = gl->m_parameters;
+  *device = gl;
+  return D3D_OK;
+}
+
+bool GlDevice::MakeCurrent() {
+  if (!m_context) return false;
+  SDL_Window* window = SDL_GetWindowFromID(m_windowId);
+  if (SDL_GL_GetCurrentContext() == m_context && SDL_GL_GetCurrentWindow() == window) return m_gl;
+  if (SDL_GL_MakeCurrent(window, m_context) != 0) return m_gl = false;
+  return true;
+}
+
+bool GlDevice::StartGl() {
+  m_gl = true;
+  if (!MakeCurrent()) return false;
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  int major = 0, minor = 0;
+  if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2 || major * 10 + minor < 33) return m_gl = false;
+  for (const char* extension : {"GL_ATI_texture_env_combine3", "GL_EXT_vertex_array_bgra", "GL_ARB_vertex_program"})
+    if (!SDL_GL_ExtensionSupported(extension)) return m_gl = false;
+  if (!g_program.Load()) return m_gl = false;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTextureSize);
+  SDL_GL_SetSwapInterval(m_parameters.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+
+  glGenSamplers(kStages, m_samplers);
+  glGenBuffers(1, &m_scratchVertices);
+  glGenBuffers(1, &m_scratchIndices);
+  glGenTextures(1, &m_white);
+  const GLubyte white[4] = {255, 255, 255, 255};
+  glBindTexture(GL_TEXTURE_2D, m_white);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+
+  // Settings that never change.
+  glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+  glFrontFace(GL_CCW);
+  glHint(GL_FOG_HINT, GL_NICEST);
+  glFogi(GL_FOG_COORDINATE_SOURCE, GL_FRAGMENT_DEPTH);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+
+  ApplyParameters(m_parameters);
+  if (!CreateTargets()) return m_gl = false;
+  ResetStates();
+  return true;
+}
+
+void GlDevice::ClientSize(UINT* width, UINT* height) {
+  int w = 0, h = 0;
+  if (SDL_Window* window = SDL_GetWindowFromID(m_windowId)) SDL_GL_GetDrawableSize(window, &w, &h);
+  *width = static_cast<UINT>(std::max(w, 1));
+  *height = static_cast<UINT>(std::max(h, 1));
+}
+
+bool GlDevice::CreateTargets() {
+  DeleteTargets();
+  const GLsizei w = static_cast<GLsizei>(m_backWidth), h = static_cast<GLsizei>(m_backHeight);
+  // A framebuffer with an 8-bit RGBA colour buffer, left bound.
+  auto colorTarget = [w, h](unsigned* framebuffer, unsigned* color) {
+    glGenFramebuffers(1, framebuffer);
+    glGenRenderbuffers(1, color);
+    glBindRenderbuffer(GL_RENDERBUFFER, *color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, *framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, *color);
+  };
+  colorTarget(&m_backFramebuffer, &m_backColor);
+  if (HasDepthBuffer()) {
+    // Direct3D asked for 16 bits; 24 with stencil is what every GL has.
+    glGenRenderbuffers(1, &m_backDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_backDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_backDepth);
+  }
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+
+  colorTarget(&m_lastFramebuffer, &m_lastColor);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  m_haveLastFrame = false;
+
+  glBindFramebuffer(GL_FRAMEBUFFER, m_backFramebuffer);
+  glClearColor(0, 0, 0, 0);
+  glClearDepth(1.0);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | (m_backDepth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
+  return complete && glGetError() == GL_NO_ERROR;
+}
+
+void GlDevice::DeleteTargets() {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  for (unsigned* fb : {&m_backFramebuffer, &m_lastFramebuffer})
+    if (*fb) glDeleteFramebuffers(1, fb), *fb = 0;
+  for (unsigned* rb : {&m_backColor, &m_backDepth, &m_lastColor})
+    if (*rb) glDeleteRenderbuffers(1, rb), *rb = 0;
+}
+
+void GlDevice::Shutdown() {
+  if (MakeCurrent()) {
+    DeleteTargets();
+    glDeleteSamplers(kStages, m_samplers);
+    glDeleteBuffers(1, &m_scratchVertices);
+    glDeleteBuffers(1, &m_scratchIndices);
+    glDeleteTextures(1, &m_white);
+    SDL_GL_MakeCurrent(SDL_GetWindowFromID(m_windowId), nullptr);
+  }
+  if (m_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
+  m_context = nullptr;
+}
+
+void GlDevice::DeleteGlBuffer(uint32_t name) {
+  if (MakeCurrent()) glDeleteBuffers(1, &name);
+}
+
+void GlDevice::DeleteGlTexture(uint32_t name) {
+  if (MakeCurrent()) glDeleteTextures(1, &name);
+}
+
+void GlDevice::FillCaps(D3DCAPS8* caps) {
+  DeviceCore::FillCaps(caps);
+  if (m_maxTextureSize > 0)
+    caps->MaxTextureWidth = caps->MaxTextureHeight =
+        std::min(caps->MaxTextureWidth, static_cast<DWORD>(m_maxTextureSize));
+}
+
+HRESULT GlDevice::OnReset() {
+  if (!MakeCurrent()) return D3D_OK;
+  SDL_GL_SetSwapInterval(m_parameters.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+  return CreateTargets() ? D3D_OK : D3DERR_NOTAVAILABLE;
+}
+
+// ---- Frames ---------------------------------------------------------------------------------------
+
+HRESULT GlDevice::OnPresent() {
+  if (!MakeCurrent()) return D3D_OK;
+  const GLint w = static_cast<GLint>(m_backWidth), h = static_cast<GLint>(m_backHeight);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFramebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_lastFramebuffer);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  m_haveLastFrame = true;
+  if (SDL_Window* window = SDL_GetWindowFromID(m_windowId)) {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_lastFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT,
+                      (dw == w && dh == h) ? GL_NEAREST : GL_LINEAR);
+    SDL_GL_SwapWindow(window);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, m_backFramebuffer);
+  return D3D_OK;
+}
+
+HRESULT GlDevice::OnClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
+  if (!MakeCurrent()) return D3D_OK;
+  glBindFramebuffer(GL_FRAMEBUFFER, m_backFramebuffer);
+  // Direct3D clears whatever the write masks say; OpenGL honours them.
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFF);
+  MarkDirty(kDirtyBlend | kDirtyDepth | kDirtyStencil);
+  float c[4];
+  ToColor(color, c);
+  glClearColor(c[0], c[1], c[2], c[3]);
+  glClearDepth(std::clamp(z, 0.0f, 1.0f));
+  glClearStencil(static_cast<GLint>(stencil & 0xFF));
+  const GLbitfield mask = ((flags & D3DCLEAR_TARGET) ? GL_COLOR_BUFFER_BIT : 0) |
+                          ((flags & D3DCLEAR_ZBUFFER) ? GL_DEPTH_BUFFER_BIT : 0) |
+                          ((flags & D3DCLEAR_STENCIL) ? GL_STENCIL_BUFFER_BIT : 0);
+  // Only inside the viewport, and inside each rectangle when there are any.
+  const D3DVIEWPORT8& v = m_state.viewport;
+  const LONG vx1 = static_cast<LONG>(v.X), vy1 = static_cast<LONG>(v.Y);
+  const LONG vx2 = vx1 + static_cast<LONG>(v.Width), vy2 = vy1 + static_cast<LONG>(v.Height);
+  glEnable(GL_SCISSOR_TEST);
+  auto clearRect = [&](LONG x1, LONG y1, LONG x2, LONG y2) {
+    x1 = std::max(x1, vx1), y1 = std::max(y1, vy1), x2 = std::min(x2, vx2), y2 = std::min(y2, vy2);
+    if (x1 >= x2 || y1 >= y2) return;
+    glScissor(x1, static_cast<GLint>(m_backHeight) - y2, x2 - x1, y2 - y1);
+    glClear(mask);
+  };
+  if (count == 0) {
+    clearRect(vx1, vy1, vx2, vy2);
+  } else {
+    for (DWORD i = 0; i < count; ++i) clearRect(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  return D3D_OK;
+}
+
+void GlDevice::ReadPixels(unsigned framebuffer, std::vector<DWORD>* pixels) {
+  const size_t w = m_backWidth, h = m_backHeight;
+  std::vector<DWORD> rows(w * h);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+  glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+               rows.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, m_backFramebuffer);
+  // OpenGL rows run bottom up.
+  pixels->resize(w * h);
+  for (size_t y = 0; y < h; ++y) std::memcpy(&(*pixels)[y * w], &rows[(h - 1 - y) * w], w * 4);
+}
+
+HRESULT GlDevice::ReadBackBuffer(std::vector<DWORD>* pixels, UINT* width, UINT* height) {
+  if (!pixels || !width || !height) return D3DERR_INVALIDCALL;
+  if (!MakeCurrent()) return D3DERR_DEVICELOST;
+  ReadPixels(m_backFramebuffer, pixels);
+  *width = m_backWidth;
+  *height = m_backHeight;
+  return D3D_OK;
+}
+
+// The last presented frame at the window's place on a black desktop: the
+// front buffer itself reads black once the frame was swapped.
+HRESULT GlDevice::OnFrontBuffer(Surface* surface, UINT desktopWidth, UINT desktopHeight) {
+  std::fill(surface->bits.begin(), surface->bits.end(), 0);
+  for (UINT y = 0; y < desktopHeight; ++y)
+    for (UINT x = 0; x < desktopWidth; ++x) {
+      const DWORD black = 0xFF000000u;
+      std::memcpy(&surface->bits[static_cast<size_t>(y) * surface->pitch + x * 4], &black, 4);
+    }
+  SDL_Window* window = SDL_GetWindowFromID(m_windowId);
+  if (!m_haveLastFrame || !window || !MakeCurrent()) return D3D_OK;
+  std::vector<DWORD> frame;
+  ReadPixels(m_lastFramebuffer, &frame);
+  int wx = 0, wy = 0, ww = 0, wh = 0;
+  SDL_GetWindowPosition(window, &wx, &wy);
+  SDL_GL_GetDrawableSize(window, &ww, &wh);
+  // Shown scaled to the window's size (nearest pixel).
+  for (int y = 0; y < wh; ++y) {
+    const long dy = static_cast<long>(wy) + y;
+    if (dy < 0 || dy >= static_cast<long>(desktopHeight)) continue;
+    const size_t sy = static_cast<size_t>(y) * m_backHeight / static_cast<size_t>(wh);
+    for (int x = 0; x < ww; ++x) {
+      const long dx = static_cast<long>(wx) + x;
+      if (dx < 0 || dx >= static_cast<long>(desktopWidth)) continue;
+      const size_t sx = static_cast<size_t>(x) * m_backWidth / static_cast<size_t>(ww);
+      const DWORD pixel = frame[sy * m_backWidth + sx] | 0xFF000000u;
+      std::memcpy(&surface->bits[static_cast<size_t>(dy) * surface->pitch + static_cast<size_t>(dx) * 4], &pixel, 4);
+    }
+  }
+  return D3D_OK;
+}
+
+// ---- Vertex programs ------------------------------------------------------------------------------
+
+HRESULT GlDevice::OnCreateShader(VertexShader* shader) {
+  if (shader->function.empty()) return D3D_OK;
+  std::string program, error;
+  HRESULT hr = TranslateFunction(shader->function, &program, &error);
+  if (FAILED(hr)) return hr;
+  if (!MakeCurrent()) return D3DERR_INVALIDCALL;
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  g_program.gen(1, &shader->glProgram);
+  g_program.bind(GL_VERTEX_PROGRAM_ARB, shader->glProgram);
+  g_program.string(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(program.size()),
+                     program.data());
+  GLint position = -1;
+  glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
+  if (glGetError() != GL_NO_ERROR || position != -1) {
+    const char* message = reinterpret_cast<const char*>(glGetString(GL_PROGRAM_ERROR_STRING_ARB));
+    SetShaderError(std::string("vertex program: ") + (message ? message : "rejected"));
+    g_program.remove(1, &shader->glProgram);
+    shader->glProgram = 0;
+    return D3DERR_INVALIDCALL;
+  }
+  return D3D_OK;
+}
+
+void GlDevice::OnDeleteShader(VertexShader* shader) {
+  if (shader->glProgram && MakeCurrent()) g_program.remove(1, &shader->glProgram);
+  shader->glProgram = 0;
+}
+
+// ---- State ----------------------------------------------------------------------------------------
+
+void GlDevice::ApplyDepth() {
+  const DWORD* rs = m_state.rs;
+  if (m_backDepth && rs[D3DRS_ZENABLE] != D3DZB_FALSE) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+}
+
+void GlDevice::ApplyRaster() {
+  const DWORD* rs = m_state.rs;
+  // The pipeline never flips y, so screen winding is the same in both:
+  // Direct3D's clockwise triangles are OpenGL's back faces.
+  switch (rs[D3DRS_CULLMODE]) {
+    case D3DCULL_CW:
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_BACK);
+      break;
+    case D3DCULL_CCW:
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_FRONT);
+      break;
+    default:
+      glDisable(GL_CULL_FACE);
+  }
+  const DWORD fill = rs[D3DRS_FILLMODE];
+  glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
+  // Flat shading takes the first vertex's colour, as in Direct3D.
+  glShadeModel(rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH);
+  glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+  rs[D3DRS_DITHERENABLE] ? glEnable(GL_DITHER) : glDisable(GL_DITHER);
+  rs[D3DRS_EDGEANTIALIAS] ? glEnable(GL_LINE_SMOOTH) : glDisable(GL_LINE_SMOOTH);
+  const DWORD pattern = rs[D3DRS_LINEPATTERN];
+  if (pattern & 0xFFFF) {
+    glEnable(GL_LINE_STIPPLE);
+    glLineStipple(static_cast<GLint>(std::min<DWORD>(pattern & 0xFFFF, 256)), static_cast<GLushort>(pattern >> 16));
+  } else {
+    glDisable(GL_LINE_STIPPLE);
+  }
+  const float bias = static_cast<float>(rs[D3DRS_ZBIAS] & 0xFF);
+  if (bias != 0) {
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_POLYGON_OFFSET_LINE);
+    glPolygonOffset(0.0f, -bias);
+  } else {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_POLYGON_OFFSET_LINE);
+  }
+  for (int i = 0; i < 6; ++i)
+    (rs[D3DRS_CLIPPLANEENABLE] >> i & 1) ? glEnable(GL_CLIP_PLANE0 + i) : glDisable(GL_CLIP_PLANE0 + i);
+  glPointSize(std::clamp(AsFloat(rs[D3DRS_POINTSIZE]), 1.0f, 64.0f));
+  glPointParameterf(GL_POINT_SIZE_MIN, std::max(AsFloat(rs[D3DRS_POINTSIZE_MIN]), 0.0f));
+  glPointParameterf(GL_POINT_SIZE_MAX, std::clamp(AsFloat(rs[D3DRS_POINTSIZE_MAX]), 1.0f, 64.0f));
+  if (rs[D3DRS_POINTSCALEENABLE]) {
+    const float scale[3] = {AsFloat(rs[D3DRS_POINTSCALE_A]), AsFloat(rs[D3DRS_POINTSCALE_B]),
+                            AsFloat(rs[D3DRS_POINTSCALE_C])};
+    glPointParameterfv(GL_POINT_DISTANCE_ATTENUATION, scale);
+  } else {
+    const float none[3] = {1, 0, 0};
+    glPointParameterfv(GL_POINT_DISTANCE_ATTENUATION, none);
+  }
+  rs[D3DRS_POINTSPRITEENABLE] ? glEnable(GL_POINT_SPRITE) : glDisable(GL_POINT_SPRITE);
+  for (GLenum unit = 0; unit < kStages; ++unit) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glTexEnvi(GL_POINT_SPRITE, GL_COORD_REPLACE, rs[D3DRS_POINTSPRITEENABLE] ? GL_TRUE : GL_FALSE);
+  }
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void GlDevice::ApplyBlend() {
+  const DWORD* rs = m_state.rs;
+  if (rs[D3DRS_ALPHABLENDENABLE]) {
+    glEnable(GL_BLEND);
+    DWORD src = rs[D3DRS_SRCBLEND], dst = rs[D3DRS_DESTBLEND];
+    if (src == D3DBLEND_BOTHSRCALPHA) src = D3DBLEND_SRCALPHA, dst = D3DBLEND_INVSRCALPHA;
+    if (src == D3DBLEND_BOTHINVSRCALPHA) src = D3DBLEND_INVSRCALPHA, dst = D3DBLEND_SRCALPHA;
+    glBlendFunc(BlendFactor(src), BlendFactor(dst));
+    static const GLenum kOps[] = {GL_FUNC_ADD, GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
+    const DWORD op = rs[D3DRS_BLENDOP];
+    glBlendEquation(op <= D3DBLENDOP_MAX ? kOps[op] : GL_FUNC_ADD);
+  } else {
+    glDisable(GL_BLEND);
+  }
+  if (rs[D3DRS_ALPHATESTENABLE]) {
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(CompareFunc(rs[D3DRS_ALPHAFUNC]), (rs[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
+  } else {
+    glDisable(GL_ALPHA_TEST);
+  }
+  const DWORD mask = rs[D3DRS_COLORWRITEENABLE];
+  glColorMask(mask & D3DCOLORWRITEENABLE_RED ? GL_TRUE : GL_FALSE, mask & D3DCOLORWRITEENABLE_GREEN ? GL_TRUE : GL_FALSE,
+              mask & D3DCOLORWRITEENABLE_BLUE ? GL_TRUE : GL_FALSE, mask & D3DCOLORWRITEENABLE_ALPHA ? GL_TRUE : GL_FALSE);
+}
+
+void GlDevice::ApplyFog(bool enabled) {
+  const DWORD* rs = m_state.rs;
+  // Table (pixel) fog wins over vertex fog.
+  const DWORD mode = rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs[D3DRS_FOGTABLEMODE] : rs[D3DRS_FOGVERTEXMODE];
+  if (!enabled || !rs[D3DRS_FOGENABLE] || mode == D3DFOG_NONE || mode > D3DFOG_LINEAR) {
+    glDisable(GL_FOG);
+    return;
+  }
+  glEnable(GL_FOG);
+  glFogi(GL_FOG_MODE, mode == D3DFOG_EXP ? GL_EXP : mode == D3DFOG_EXP2 ? GL_EXP2 : GL_LINEAR);
+  glFogf(GL_FOG_START, AsFloat(rs[D3DRS_FOGSTART]));
+  glFogf(GL_FOG_END, AsFloat(rs[D3DRS_FOGEND]));
+  glFogf(GL_FOG_DENSITY, AsFloat(rs[D3DRS_FOGDENSITY]));
+  float color[4];
+  ToColor(rs[D3DRS_FOGCOLOR], color);
+  glFogfv(GL_FOG_COLOR, color);
+}
+
+void GlDevice::ApplyStencil() {
+  const DWORD* rs = m_state.rs;
+  rs[D3DRS_STENCILENABLE] && m_backDepth ? glEnable(GL_STENCIL_TEST) : glDisable(GL_STENCIL_TEST);
+  glStencilFunc(CompareFunc(rs[D3DRS_STENCILFUNC]), static_cast<GLint>(rs[D3DRS_STENCILREF] & 0xFF),
+                rs[D3DRS_STENCILMASK] & 0xFF);
+  glStencilOp(StencilOp(rs[D3DRS_STENCILFAIL]), StencilOp(rs[D3DRS_STENCILZFAIL]), StencilOp(rs[D3DRS_STENCILPASS]));
+  glStencilMask(rs[D3DRS_STENCILWRITEMASK] & 0xFF);
+}
+
+void GlDevice::ApplyLighting(bool enabled) {
+  const DWORD* rs = m_state.rs;
+  const VertexLayout* layout = CurrentLayout();
+  const bool hasDiffuse = layout && layout->Find(D3DVSDE_DIFFUSE);
+  const bool hasSpecular = layout && layout->Find(D3DVSDE_SPECULAR);
+  const bool specular = rs[D3DRS_SPECULARENABLE] != 0;
+  const bool lighting = enabled && rs[D3DRS_LIGHTING];
+  // Without lighting the specular colour of the vertices is added after
+  // texturing when specular is on; with lighting the light's is.
+  (!lighting && specular && hasSpecular) ? glEnable(GL_COLOR_SUM) : glDisable(GL_COLOR_SUM);
+  glDisable(GL_COLOR_MATERIAL);
+  if (!lighting) {
+    glDisable(GL_LIGHTING);
+    return;
+  }
+  glEnable(GL_LIGHTING);
+  float ambient[4];
+  ToColor(rs[D3DRS_AMBIENT], ambient);
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, rs[D3DRS_LOCALVIEWER] ? GL_TRUE : GL_FALSE);
+  rs[D3DRS_NORMALIZENORMALS] ? glEnable(GL_NORMALIZE) : glDisable(GL_NORMALIZE);
+  const D3DMATERIAL8& m = m_state.material;
+  const float black[4] = {0, 0, 0, 0};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, &m.Diffuse.r);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, &m.Ambient.r);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular ? &m.Specular.r : black);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, &m.Emissive.r);
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(m.Power, 0.0f, 128.0f));
+  // OpenGL tracks one material colour (or ambient and diffuse together)
+  // from the vertex's first colour.
+  if (!rs[D3DRS_COLORVERTEX] || !hasDiffuse) return;
+  const bool d = rs[D3DRS_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1;
+  const bool a = rs[D3DRS_AMBIENTMATERIALSOURCE] == D3DMCS_COLOR1;
+  const bool e = rs[D3DRS_EMISSIVEMATERIALSOURCE] == D3DMCS_COLOR1;
+  const bool s = specular && rs[D3DRS_SPECULARMATERIALSOURCE] == D3DMCS_COLOR1;
+  GLenum mode = 0;
+  if (d && a) mode = GL_AMBIENT_AND_DIFFUSE;
+  else if (d) mode = GL_DIFFUSE;
+  else if (a) mode = GL_AMBIENT;
+  else if (e) mode = GL_EMISSION;
+  else if (s) mode = GL_SPECULAR;
+  if (mode) {
+    glColorMaterial(GL_FRONT_AND_BACK, mode);
+    glEnable(GL_COLOR_MATERIAL);
+  }
+  (void)hasSpecular;
+}
+
+// Lights are given in world space: positions and directions go through the
+// view matrix in force when they are applied.
+void GlDevice::ApplyLights() {
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(&m_state.view.m[0][0]);
+  GLenum next = GL_LIGHT0;
+  for (const auto& [index, slot] : m_state.lights) {
+    if (!slot.enabled || next > GL_LIGHT7) continue;
+    const D3DLIGHT8& l = slot.light;
+    const GLenum light = next++;
+    glEnable(light);
+    glLightfv(light, GL_DIFFUSE, &l.Diffuse.r);
+    glLightfv(light, GL_SPECULAR, &l.Specular.r);
+    glLightfv(light, GL_AMBIENT, &l.Ambient.r);
+    if (l.Type == D3DLIGHT_DIRECTIONAL) {
+      const float position[4] = {-l.Direction.x, -l.Direction.y, -l.Direction.z, 0};
+      glLightfv(light, GL_POSITION, position);
+      glLightf(light, GL_SPOT_CUTOFF, 180);
+      glLightf(light, GL_CONSTANT_ATTENUATION, 1);
+      glLightf(light, GL_LINEAR_ATTENUATION, 0);
+      glLightf(light, GL_QUADRATIC_ATTENUATION, 0);
+      continue;
+    }
+    const float position[4] = {l.Position.x, l.Position.y, l.Position.z, 1};
+    glLightfv(light, GL_POSITION, position);
+    float a0 = std::max(l.Attenuation0, 0.0f), a1 = std::max(l.Attenuation1, 0.0f), a2 = std::max(l.Attenuation2, 0.0f);
+    if (a0 == 0 && a1 == 0 && a2 == 0) a0 = 1;
+    glLightf(light, GL_CONSTANT_ATTENUATION, a0);
+    glLightf(light, GL_LINEAR_ATTENUATION, a1);
+    glLightf(light, GL_QUADRATIC_ATTENUATION, a2);
+    if (l.Type == D3DLIGHT_SPOT) {
+      const float direction[3] = {l.Direction.x, l.Direction.y, l.Direction.z};
+      glLightfv(light, GL_SPOT_DIRECTION, direction);
+      // The outer cone (Phi, the whole angle) is the cut-off; the falloff
+      // becomes the exponent.
+      const float cutoff = std::clamp(l.Phi * 0.5f * 57.2957795f, 0.0f, 90.0f);
+      glLightf(light, GL_SPOT_CUTOFF, cutoff);
+      glLightf(light, GL_SPOT_EXPONENT, std::clamp(l.Falloff, 0.0f, 128.0f));
+    } else {
+      glLightf(light, GL_SPOT_CUTOFF, 180);
+    }
+  }
+  for (; next <= GL_LIGHT7; ++next) glDisable(next);
+}
+
+void GlDevice::ApplyViewport() {
+  const D3DVIEWPORT8& v = m_state.viewport;
+  glViewport(static_cast<GLint>(v.X), static_cast<GLint>(m_backHeight - v.Y - v.Height), static_cast<GLsizei>(v.Width),
+             static_cast<GLsizei>(v.Height));
+  glDepthRange(v.MinZ, v.MaxZ);
+}
+
+void GlDevice::ApplyTransform(bool pretransformed) {
+  const D3DVIEWPORT8& v = m_state.viewport;
+  const float w = static_cast<float>(v.Width), h = static_cast<float>(v.Height);
+  glMatrixMode(GL_PROJECTION);
+  if (pretransformed) {
+    // Screen positions in pixels of the render target, pixel centres at
+    // integers; w is taken as 1.
+    const float m[16] = {2 / w, 0, 0, 0, 0, -2 / h, 0, 0, 0, 0, 2, 0,
+                         2 * (0.5f - static_cast<float>(v.X)) / w - 1,
+                         2 * (static_cast<float>(v.Y) + h - 0.5f) / h - 1, -1, 1};
+    glLoadMatrixf(m);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    return;
+  }
+  float fix[16];
+  ClipFixup(w, h, fix);
+  glLoadMatrixf(fix);
+  // Direct3D's row-vector matrices are OpenGL's column-major ones as they
+  // are stored.
+  glMultMatrixf(&m_state.projection.m[0][0]);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(&m_state.view.m[0][0]);
+  glMultMatrixf(&m_state.world.m[0][0]);
+}
+
+void GlDevice::UploadTexture(Texture* texture) {
+  if (!texture->glName) glGenTextures(1, &texture->glName);
+  glBindTexture(GL_TEXTURE_2D, texture->glName);
+  const GlFormat f = TextureFormat(texture->format);
+  const UINT bytes = BytesPerPixel(texture->format);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  for (size_t level = 0; level < texture->levels.size(); ++level) {
+    const TextureLevel& l = texture->levels[level];
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(l.pitch / bytes));
+    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), f.internal, static_cast<GLsizei>(l.width),
+                 static_cast<GLsizei>(l.height), 0, f.format, f.type, l.bits.data());
+  }
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(texture->levels.size() - 1));
+  texture->dirty = false;
+}
+
+void GlDevice::ApplyStages() {
+  float factor[4];
+  ToColor(m_state.rs[D3DRS_TEXTUREFACTOR], factor);
+  bool active = true;
+  m_activeStages = 0;
+  for (DWORD stage = 0; stage < kStages; ++stage) {
+    const DWORD* t = m_state.tss[stage];
+    glActiveTexture(GL_TEXTURE0 + stage);
+    // A disabled stage ends the cascade: it and every later one are off.
+    active = active && t[D3DTSS_COLOROP] != D3DTOP_DISABLE;
+    if (!active) {
+      glDisable(GL_TEXTURE_2D);
+      glDisable(GL_TEXTURE_GEN_S);
+      glDisable(GL_TEXTURE_GEN_T);
+      glDisable(GL_TEXTURE_GEN_R);
+      glBindSampler(stage, 0);
+      continue;
+    }
+    ++m_activeStages;
+    Texture* texture = m_state.textures[stage];
+    if (texture && (texture->dirty || !texture->glName)) UploadTexture(texture);
+    glBindTexture(GL_TEXTURE_2D, texture ? texture->glName : m_white);
+    glEnable(GL_TEXTURE_2D);
+
+    const GLuint sampler = m_samplers[stage];
+    glBindSampler(stage, sampler);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, static_cast<GLint>(AddressMode(t[D3DTSS_ADDRESSU])));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, static_cast<GLint>(AddressMode(t[D3DTSS_ADDRESSV])));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, static_cast<GLint>(AddressMode(t[D3DTSS_ADDRESSW])));
+    float border[4];
+    ToColor(t[D3DTSS_BORDERCOLOR], border);
+    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+    const bool magLinear = t[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR;
+    const bool minLinear = t[D3DTSS_MINFILTER] >= D3DTEXF_LINEAR;
+    GLenum minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
+    if (t[D3DTSS_MIPFILTER] == D3DTEXF_POINT) minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    if (t[D3DTSS_MIPFILTER] >= D3DTEXF_LINEAR) minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
+    const bool anisotropic = t[D3DTSS_MAGFILTER] == D3DTEXF_ANISOTROPIC || t[D3DTSS_MINFILTER] == D3DTEXF_ANISOTROPIC;
+    glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                        anisotropic ? std::clamp(static_cast<float>(t[D3DTSS_MAXANISOTROPY]), 1.0f, 16.0f) : 1.0f);
+    glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(t[D3DTSS_MAXMIPLEVEL]));
+    glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, AsFloat(t[D3DTSS_MIPMAPLODBIAS]));
+
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    const StageCombiners combiners = MapStage(t, texture != nullptr);
+    SetCombiner(combiners.color, false);
+    SetCombiner(combiners.alpha, true);
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
+
+    // Generated coordinates in camera space. The eye planes are given
+    // under an identity modelview, so they stay the identity.
+    const DWORD generate = t[D3DTSS_TEXCOORDINDEX] & 0xFFFF0000u;
+    GLint mode = 0;
+    if (generate == D3DTSS_TCI_CAMERASPACENORMAL) mode = GL_NORMAL_MAP;
+    if (generate == D3DTSS_TCI_CAMERASPACEPOSITION) mode = GL_EYE_LINEAR;
+    if (generate == D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR) mode = GL_REFLECTION_MAP;
+    const GLenum coords[3] = {GL_S, GL_T, GL_R};
+    const GLenum enables[3] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R};
+    if (mode == GL_EYE_LINEAR) {
+      glMatrixMode(GL_MODELVIEW);
+      glPushMatrix();
+      glLoadIdentity();
+      const float planes[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+      for (int i = 0; i < 3; ++i) glTexGenfv(coords[i], GL_EYE_PLANE, planes[i]);
+      glPopMatrix();
+    }
+    for (int i = 0; i < 3; ++i) {
+      if (mode) {
+        glTexGeni(coords[i], GL_TEXTURE_GEN_MODE, mode);
+        glEnable(enables[i]);
+      } else {
+        glDisable(enables[i]);
+      }
+    }
+  }
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void GlDevice::ApplyState(bool pretransformed, bool program) {
+  const uint32_t dirty = m_dirty;
+  m_dirty = 0;
+  if (dirty & kDirtyDepth) ApplyDepth();
+  if (dirty & kDirtyRaster) ApplyRaster();
+  if (dirty & kDirtyBlend) ApplyBlend();
+  if (dirty & kDirtyStencil) ApplyStencil();
+  const bool kindChanged = pretransformed != m_appliedPretransformed || program != m_appliedProgram;
+  if ((dirty & kDirtyFog) || kindChanged) ApplyFog(!pretransformed && !program);
+  if ((dirty & kDirtyLighting) || kindChanged) ApplyLighting(!pretransformed && !program);
+  if (dirty & kDirtyViewport) ApplyViewport();
+  if (dirty & (kDirtyLights | kDirtyTransform)) ApplyLights();
+  if ((dirty & (kDirtyLights | kDirtyTransform | kDirtyViewport)) || kindChanged) ApplyTransform(pretransformed);
+  if (dirty & kDirtyStages) {
+    ApplyStages();
+  } else {
+    // Managed textures rewritten since they were set.
+    for (int stage = 0; stage < m_activeStages; ++stage) {
+      Texture* texture = m_state.textures[stage];
+      if (texture && texture->dirty) {
+        glActiveTexture(GL_TEXTURE0 + stage);
+        UploadTexture(texture);
+      }
+    }
+    glActiveTexture(GL_TEXTURE0);
+  }
+  m_appliedPretransformed = pretransformed;
+  m_appliedProgram = program;
+}
+
+// ---- Drawing -------------------------------------------------------------------------------------------
+
+void GlDevice::UploadBuffer(BufferStore& store, unsigned target) {
+  if (!store.glName) glGenBuffers(1, &store.glName);
+  glBindBuffer(target, store.glName);
+  if (store.dirty) {
+    glBufferData(target, static_cast<GLsizeiptr>(store.bytes.size()), store.bytes.data(), GL_DYNAMIC_DRAW);
+    store.dirty = false;
+  }
+}
+
+void GlDevice::BindArrays(const DrawCall& call, bool program) {
+  const VertexLayout* layout = CurrentLayout();
+  // Per stream: the buffer and the byte offset of vertex 0 in it.
+  unsigned buffers[kMaxStreams] = {};
+  size_t bases[kMaxStreams] = {};
+  UINT strides[kMaxStreams] = {};
+  if (call.vertexData) {
+    glBindBuffer(GL_ARRAY_BUFFER, m_scratchVertices);
+    const size_t first = static_cast<size_t>(call.firstVertex) * call.stride;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<size_t>(call.vertexRange) * call.stride),
+                 call.vertexData + first, GL_STREAM_DRAW);
+    buffers[0] = m_scratchVertices;
+    strides[0] = call.stride;
+  } else {
+    for (DWORD s = 0; s < kMaxStreams; ++s) {
+      StreamBinding& binding = m_state.streams[s];
+      if (!binding.buffer) continue;
+      UploadBuffer(binding.buffer->store, GL_ARRAY_BUFFER);
+      buffers[s] = binding.buffer->store.glName;
+      strides[s] = binding.stride;
+    }
+  }
+  auto bind = [&](const VertexElement& e) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[e.stream]);
+    return Offset(bases[e.stream] + e.offset);
+  };
+
+  if (program) {
+    for (const VertexElement& e : layout->elements) {
+      GLint size;
+      GLenum type;
+      GLboolean normalized;
+      ArrayFormat(e.type, &size, &type, &normalized);
+      const GLvoid* pointer = bind(e);
+      glVertexAttribPointer(e.reg, size, type, normalized, static_cast<GLsizei>(strides[e.stream]), pointer);
+      glEnableVertexAttribArray(e.reg);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return;
+  }
+
+  for (const VertexElement& e : layout->elements) {
+    GLint size;
+    GLenum type;
+    GLboolean normalized;
+    ArrayFormat(e.type, &size, &type, &normalized);
+    const GLsizei stride = static_cast<GLsizei>(strides[e.stream]);
+    switch (e.reg) {
+      case D3DVSDE_POSITION: {
+        const GLvoid* pointer = bind(e);
+        // Screen positions carry 1/w in their fourth value, which the
+        // orthographic mapping does not use.
+        glVertexPointer(layout->pretransformed ? 3 : std::min<GLint>(size, 4), type, stride, pointer);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        break;
+      }
+      case D3DVSDE_NORMAL:
+        if (e.type == D3DVSDT_FLOAT3) {
+          glNormalPointer(GL_FLOAT, stride, bind(e));
+          glEnableClientState(GL_NORMAL_ARRAY);
+        }
+        break;
+      case D3DVSDE_DIFFUSE:
+        if (IsColor(e.type) || e.type == D3DVSDT_FLOAT3 || e.type == D3DVSDT_FLOAT4 || e.type == D3DVSDT_UBYTE4) {
+          glColorPointer(size, type, stride, bind(e));
+          glEnableClientState(GL_COLOR_ARRAY);
+        }
+        break;
+      case D3DVSDE_SPECULAR:
+        if (IsColor(e.type) || e.type == D3DVSDT_FLOAT3) {
+          glSecondaryColorPointer(IsColor(e.type) ? GL_BGRA : 3, type, stride, bind(e));
+          glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  if (!layout->Find(D3DVSDE_NORMAL)) glNormal3f(0, 0, 0);
+  if (!layout->Find(D3DVSDE_DIFFUSE)) glColor4f(1, 1, 1, 1);
+  if (!layout->Find(D3DVSDE_SPECULAR)) glSecondaryColor3f(0, 0, 0);
+  // Each stage reads the coordinate set its TEXCOORDINDEX names.
+  for (int stage = 0; stage < m_activeStages; ++stage) {
+    glClientActiveTexture(GL_TEXTURE0 + stage);
+    const DWORD set = m_state.tss[stage][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
+    const VertexElement* e = set < 8 ? layout->Find(D3DVSDE_TEXCOORD0 + set) : nullptr;
+    if (e && e->type <= D3DVSDT_FLOAT4) {
+      glTexCoordPointer(static_cast<GLint>(e->type - D3DVSDT_FLOAT1 + 1), GL_FLOAT,
+                        static_cast<GLsizei>(strides[e->stream]), bind(*e));
+      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    } else {
+      glMultiTexCoord4f(GL_TEXTURE0 + stage, 0, 0, 0, 1);
+    }
+  }
+  glClientActiveTexture(GL_TEXTURE0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void GlDevice::UnbindArrays(bool program) {
+  if (program) {
+    for (const VertexElement& e : CurrentLayout()->elements) glDisableVertexAttribArray(e.reg);
+    return;
+  }
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
+  for (int stage = 0; stage < m_activeStages; ++stage) {
+    glClientActiveTexture(GL_TEXTURE0 + stage);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  }
+  glClientActiveTexture(GL_TEXTURE0);
+}
+
+HRESULT GlDevice::OnDraw(const DrawCall& call) {
+  if (!MakeCurrent()) return D3D_OK;
+  const VertexLayout* layout = CurrentLayout();
+  VertexShader* shader = CurrentShader();
+  const bool program = shader && shader->glProgram;
+  glBindFramebuffer(GL_FRAMEBUFFER, m_backFramebuffer);
+  ApplyState(layout->pretransformed, program);
+  if (program) {
+    glEnable(GL_VERTEX_PROGRAM_ARB);
+    g_program.bind(GL_VERTEX_PROGRAM_ARB, shader->glProgram);
+    for (const ShaderConstant& c : layout->constants)
+      g_program.env(GL_VERTEX_PROGRAM_ARB, c.index, c.value);
+    const float fixup[4] = {1.0f / static_cast<float>(m_state.viewport.Width),
+                            -1.0f / static_cast<float>(m_state.viewport.Height), 2.0f, 0.0f};
+    g_program.env(GL_VERTEX_PROGRAM_ARB, kZwinD3D8FixupConstant, fixup);
+  }
+  BindArrays(call, program);
+  const GLenum mode = Primitive(call.type);
+  const GLsizei count = static_cast<GLsizei>(call.count);
+  if (!call.indexed) {
+    glDrawArrays(mode, static_cast<GLint>(call.startVertex), count);
+  } else {
+    const GLenum type = call.indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    if (call.indexData) {
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_scratchIndices);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(call.count) * call.indexSize, call.indexData,
+                   GL_STREAM_DRAW);
+      glDrawElementsBaseVertex(mode, count, type, nullptr, -static_cast<GLint>(call.firstVertex));
+    } else {
+      UploadBuffer(m_state.indices->store, GL_ELEMENT_ARRAY_BUFFER);
+      glDrawElementsBaseVertex(mode, count, type, Offset(static_cast<size_t>(call.startIndex) * call.indexSize),
+                               static_cast<GLint>(m_state.baseVertexIndex));
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  }
+  UnbindArrays(program);
+  if (program) glDisable(GL_VERTEX_PROGRAM_ARB);
+  return D3D_OK;
+}
+
+}  // namespace zwin_d3d8

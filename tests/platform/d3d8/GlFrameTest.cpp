@@ -1,0 +1,241 @@
+// Frames on the OpenGL device: clears, viewports, presents, screenshots,
+// lost devices and the vertex-program plug-in.
+#include <SDL2/SDL.h>
+
+#include <cstring>
+#include <string>
+
+#include "GlFixture.h"
+
+namespace d3d8test {
+namespace {
+
+using Frame = GlDeviceTest;
+
+TEST_F(Frame, ClearFillsTheViewportOnlyWhateverTheWriteMasks) {
+  Open(Windowed());
+  PixelSetup();
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0), D3D_OK);
+  D3DVIEWPORT8 viewport{16, 8, 32, 16, 0.0f, 1.0f};
+  ASSERT_EQ(device->SetViewport(&viewport), D3D_OK);
+  device->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+  device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFF7F00, 0.0f, 0), D3D_OK);
+  const std::vector<DWORD> pixels = Pixels();
+  EXPECT_EQ(pixels[8 * kSize + 16], 0xFFFF7F00u);       // first pixel inside
+  EXPECT_EQ(pixels[23 * kSize + 47], 0xFFFF7F00u);      // last pixel inside
+  EXPECT_EQ(pixels[7 * kSize + 16], 0xFF0000FFu);       // above
+  EXPECT_EQ(pixels[8 * kSize + 15], 0xFF0000FFu);       // left
+  EXPECT_EQ(pixels[24 * kSize + 47], 0xFF0000FFu);      // below
+  EXPECT_EQ(pixels[23 * kSize + 48], 0xFF0000FFu);      // right
+  // The depth was cleared to 0 too: nothing passes LESSEQUAL at 0.5 there.
+  device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+  viewport = {0, 0, kSize, kSize, 0.0f, 1.0f};
+  device->SetViewport(&viewport);
+  Quad(0, 0, kSize, kSize, 0.5f, 0xFF00FF00);
+  EXPECT_EQ(Pixel(20, 10), 0xFFFF7F00u);
+  EXPECT_EQ(Pixel(2, 2), 0xFF00FF00u);
+  // Rectangles are clipped to the viewport.
+  const D3DRECT rect{4, 4, 8, 8};
+  viewport = {6, 0, 58, 64, 0.0f, 1.0f};
+  device->SetViewport(&viewport);
+  ASSERT_EQ(device->Clear(1, &rect, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(Pixel(5, 5), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(6, 5), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(7, 7), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(8, 8), 0xFF00FF00u);
+}
+
+TEST_F(Frame, PixelCentresAreAtIntegerCoordinates) {
+  Open(Windowed());
+  PixelSetup();
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+  // From -0.5 to 1.5 covers exactly pixels 0 and 1 in each direction.
+  Quad(0, 0, 2, 2, 0.5f, 0xFFFFFFFF);
+  const std::vector<DWORD> p = Pixels();
+  EXPECT_EQ(p[0], 0xFFFFFFFFu);
+  EXPECT_EQ(p[1 * kSize + 1], 0xFFFFFFFFu);
+  EXPECT_EQ(p[2], 0xFF000000u);
+  EXPECT_EQ(p[2 * kSize], 0xFF000000u);
+  // Screen-space vertices follow the same rule.
+  struct Rhw {
+    float x, y, z, rhw;
+    DWORD color;
+  };
+  const Rhw v[4] = {{9.5f, 9.5f, 0.5f, 1, 0xFF00FF00},
+                    {11.5f, 9.5f, 0.5f, 1, 0xFF00FF00},
+                    {9.5f, 11.5f, 0.5f, 1, 0xFF00FF00},
+                    {11.5f, 11.5f, 0.5f, 1, 0xFF00FF00}};
+  device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Rhw)), D3D_OK);
+  const std::vector<DWORD> q = Pixels();
+  EXPECT_EQ(q[10 * kSize + 10], 0xFF00FF00u);
+  EXPECT_EQ(q[11 * kSize + 11], 0xFF00FF00u);
+  EXPECT_EQ(q[9 * kSize + 9], 0xFF000000u);
+  EXPECT_EQ(q[12 * kSize + 12], 0xFF000000u);
+}
+
+TEST_F(Frame, AScreenshotEqualsThePresentedFrameAtTheWindowsPlace) {
+  Open(Windowed(), 100, 50);
+  PixelSetup();
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF204060, 1.0f, 0);
+  device->BeginScene();
+  Quad(0, 0, 32, 16, 0.5f, 0xFFFF0000);
+  Quad(40, 40, 64, 64, 0.5f, 0xFF00FF00);
+  device->EndScene();
+  const std::vector<DWORD> frame = Pixels();
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  // The next frame has started; the screenshot still shows the last one.
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+  D3DDISPLAYMODE desktop{};
+  ASSERT_EQ(d3d->GetAdapterDisplayMode(0, &desktop), D3D_OK);
+  IDirect3DSurface8* surface = nullptr;
+  ASSERT_EQ(device->CreateImageSurface(desktop.Width, desktop.Height, D3DFMT_A8R8G8B8, &surface), D3D_OK);
+  ASSERT_EQ(device->GetFrontBuffer(surface), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(window, &x, &y);
+  auto at = [&](int px, int py) {
+    DWORD v;
+    std::memcpy(&v, static_cast<BYTE*>(locked.pBits) + py * locked.Pitch + px * 4, 4);
+    return v;
+  };
+  int differences = 0;
+  for (int row = 0; row < static_cast<int>(kSize); ++row)
+    for (int column = 0; column < static_cast<int>(kSize); ++column)
+      differences += at(x + column, y + row) != (frame[row * kSize + column] | 0xFF000000u);
+  EXPECT_EQ(differences, 0);
+  EXPECT_EQ(at(x, y), 0xFFFF0000u);
+  if (x > 0) {
+    EXPECT_EQ(at(x - 1, y), 0xFF000000u);  // the desktop around it is black
+  }
+  EXPECT_EQ(at(x + kSize, y + kSize), 0xFF000000u);
+  surface->UnlockRect();
+  surface->Release();
+}
+
+TEST_F(Frame, AFullScreenBackBufferIsScaledToTheWindow) {
+  D3DPRESENT_PARAMETERS pp = Windowed();
+  pp.Windowed = FALSE;
+  pp.BackBufferWidth = 32;
+  pp.BackBufferHeight = 16;
+  pp.BackBufferFormat = D3DFMT_R5G6B5;
+  pp.BackBufferCount = 1;
+  pp.SwapEffect = D3DSWAPEFFECT_FLIP;
+  pp.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_ONE;
+  Open(pp);
+  EXPECT_EQ(width, 32u);
+  EXPECT_EQ(height, 16u);
+  ZwinD3D8StateView state;
+  ASSERT_TRUE(ZwinD3D8GetState(device, &state));
+  EXPECT_EQ(state.viewport.Width, 32u);
+  EXPECT_EQ(state.viewport.Height, 16u);
+  PixelSetup();
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0);
+  Quad(16, 0, 32, 16, 0.5f, 0xFFFFFF00);  // right half
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  D3DDISPLAYMODE desktop{};
+  d3d->GetAdapterDisplayMode(0, &desktop);
+  IDirect3DSurface8* surface = nullptr;
+  ASSERT_EQ(device->CreateImageSurface(desktop.Width, desktop.Height, D3DFMT_A8R8G8B8, &surface), D3D_OK);
+  ASSERT_EQ(device->GetFrontBuffer(surface), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  surface->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(window, &x, &y);
+  auto at = [&](int px, int py) {
+    DWORD v;
+    std::memcpy(&v, static_cast<BYTE*>(locked.pBits) + (y + py) * locked.Pitch + (x + px) * 4, 4);
+    return v;
+  };
+  // The 64 x 64 window shows the 32 x 16 frame stretched.
+  EXPECT_EQ(at(31, 63), 0xFF0000FFu);
+  EXPECT_EQ(at(32, 0), 0xFFFFFF00u);
+  EXPECT_EQ(at(63, 63), 0xFFFFFF00u);
+  surface->UnlockRect();
+  surface->Release();
+}
+
+TEST_F(Frame, ALostDeviceComesBackAfterReset) {
+  Open(Windowed());
+  PixelSetup();
+  D3DVIEWPORT8 viewport{0, 0, 8, 8, 0.0f, 1.0f};
+  device->SetViewport(&viewport);
+  ASSERT_EQ(ZwinD3D8LoseDevice(device, 1), D3D_OK);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  D3DPRESENT_PARAMETERS pp = Windowed();
+  ASSERT_EQ(device->Reset(&pp), D3D_OK);
+  EXPECT_EQ(pp.BackBufferWidth, kSize);
+  ZwinD3D8StateView state;
+  ASSERT_TRUE(ZwinD3D8GetState(device, &state));
+  EXPECT_EQ(state.viewport.Width, kSize);
+  EXPECT_EQ(state.renderStates[D3DRS_LIGHTING], 1u);
+  PixelSetup();
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF123456, 1.0f, 0);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(Pixel(63, 63), 0xFF123456u);
+  // Present inside a scene is refused.
+  device->BeginScene();
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
+  device->EndScene();
+}
+
+// A stand-in for the vs.1.x translator: the program passes the position
+// through the clip-space fix-up and takes its colour from register v5.
+HRESULT FakeTranslator(const DWORD* function, size_t count, std::string* program, std::string* error) {
+  if (count != 2 || function[0] != 0xFFFE0101) {
+    *error = "only the empty test function";
+    return E_FAIL;
+  }
+  *program = "!!ARBvp1.0\nTEMP p;\n"
+             "DP4 p.x, program.env[0], vertex.attrib[0];\nDP4 p.y, program.env[1], vertex.attrib[0];\n"
+             "DP4 p.z, program.env[2], vertex.attrib[0];\nDP4 p.w, program.env[3], vertex.attrib[0];\n" +
+             ZwinD3D8ArbPositionFixup("p") + "MOV result.color, vertex.attrib[5];\nEND\n";
+  return S_OK;
+}
+
+DWORD Bits(float f) {
+  DWORD d;
+  std::memcpy(&d, &f, 4);
+  return d;
+}
+
+TEST_F(Frame, ShaderFunctionsDrawThroughTheInstalledTranslator) {
+  Open(Windowed());
+  PixelSetup();
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+  // c0..c3: the pixel projection as rows of a column-vector matrix.
+  const D3DMATRIX p = PixelProjection();
+  std::vector<DWORD> declaration = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_REG(5, D3DVSDT_D3DCOLOR),
+                                    D3DVSD_CONST(0, 4)};
+  for (int row = 0; row < 4; ++row)
+    for (int column = 0; column < 4; ++column) declaration.push_back(Bits(p.m[column][row]));
+  declaration.push_back(D3DVSD_END());
+  const DWORD function[] = {0xFFFE0101, 0x0000FFFF};
+  DWORD handle = 0;
+  ZwinD3D8SetShaderTranslator(nullptr);
+  EXPECT_EQ(device->CreateVertexShader(declaration.data(), function, &handle, 0), D3DERR_INVALIDCALL);
+  EXPECT_NE(ZwinD3D8LastShaderError().find("translator"), std::string::npos);
+  ZwinD3D8SetShaderTranslator(&FakeTranslator);
+  const DWORD other[] = {0xFFFE0100, 0x0000FFFF};
+  EXPECT_EQ(device->CreateVertexShader(declaration.data(), other, &handle, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(ZwinD3D8LastShaderError(), "only the empty test function");
+  ASSERT_EQ(device->CreateVertexShader(declaration.data(), function, &handle, 0), D3D_OK);
+  ASSERT_EQ(device->SetVertexShader(handle), D3D_OK);
+  const ColorVertex v[4] = {{-0.5f, -0.5f, 0.5f, 0xFF3366CC},
+                            {3.5f, -0.5f, 0.5f, 0xFF3366CC},
+                            {-0.5f, 3.5f, 0.5f, 0xFF3366CC},
+                            {3.5f, 3.5f, 0.5f, 0xFF3366CC}};
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ColorVertex)), D3D_OK);
+  const std::vector<DWORD> pixels = Pixels();
+  EXPECT_EQ(pixels[0], 0xFF3366CCu);
+  EXPECT_EQ(pixels[3 * kSize + 3], 0xFF3366CCu);
+  EXPECT_EQ(pixels[4 * kSize + 4], 0xFF000000u);
+  ZwinD3D8SetShaderTranslator(nullptr);
+}
+
+}  // namespace
+}  // namespace d3d8test
