@@ -31,7 +31,7 @@ HRESULT ZuvInternalQueryInterface(void* object, const _ZUV_INTMAP_ENTRY* map, RE
   if (!object || !map) return E_NOINTERFACE;
   char* base = static_cast<char*>(object);
   if (IsEqualIID(iid, IID_IUnknown)) {
-    auto* unknown = reinterpret_cast<IUnknown*>(base + map[0].data);
+    auto* unknown = reinterpret_cast<IUnknown*>(base + ZuvUnknownOffset(map));
     unknown->AddRef();
     *out = unknown;
     return S_OK;
@@ -49,6 +49,16 @@ HRESULT ZuvInternalQueryInterface(void* object, const _ZUV_INTMAP_ENTRY* map, RE
     if (entry->piid && FAILED(hr)) return hr;
   }
   return E_NOINTERFACE;
+}
+
+intptr_t ZuvUnknownOffset(const _ZUV_INTMAP_ENTRY* map) {
+  intptr_t offset = 0;
+  while (map && map[0].kind == &_ZUV_Chain) {
+    const auto* chain = reinterpret_cast<const _ZUV_CHAINDATA*>(map[0].data);
+    offset += chain->baseOffset;
+    map = chain->getEntries();
+  }
+  return map && map[0].kind == ZuvOffsetEntryKind() ? offset + map[0].data : offset;
 }
 
 HRESULT _ZUV_Chain(void* object, REFIID iid, void** out, intptr_t data) {

@@ -95,6 +95,10 @@ inline ZuvIntMapFunc ZuvOffsetEntryKind() {
 
 ZKERN_API HRESULT ZuvInternalQueryInterface(void* object, const _ZUV_INTMAP_ENTRY* map,
                                             REFIID iid, void** out);
+// The offset of the object's IUnknown: the first entry's offset, or, when
+// the map starts with a chain (a class that adds no interface of its own),
+// the base map's, moved by the base's offset.
+ZKERN_API intptr_t ZuvUnknownOffset(const _ZUV_INTMAP_ENTRY* map);
 // Chaining entry: asks the base part's map (data points to a _ZUV_CHAINDATA).
 ZKERN_API HRESULT _ZUV_Chain(void* object, REFIID iid, void** out, intptr_t data);
 // Answers E_NOINTERFACE.

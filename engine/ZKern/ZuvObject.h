@@ -16,6 +16,7 @@
 //   ZUV_IMPLEMENT_CLASS(ZFoo, ZFoo, CLSID_ZFoo, g_ZFooUnit, kComponentCategoryClass, nullptr)
 //   ZUV_BEGIN_INTERFACE_MAP(ZFoo)
 //     ZUV_INTERFACE_ENTRY(IZFoo)     // the first entry gives the object's IUnknown
+//                                    // (a leading chain: the base map's first)
 //     ZUV_INTERFACE_ENTRY(IZBar)
 //   ZUV_END_INTERFACE_MAP()
 //
@@ -72,7 +73,8 @@ static const _ZUV_CHAINDATA* ZuvChainDataOf() {
 // The object's IUnknown: its address plus its map's first offset.
 template <class T>
 IUnknown* ZuvUnknownOf(T* object) {
-  return reinterpret_cast<IUnknown*>(reinterpret_cast<char*>(object) + T::_GetEntries()[0].data);
+  return reinterpret_cast<IUnknown*>(reinterpret_cast<char*>(object) +
+                                     ZuvUnknownOffset(T::_GetEntries()));
 }
 
 // What the class macros call; befriended by every class so that

@@ -27,6 +27,8 @@ inline constexpr IID IID_IZMissing = ZuvGuid("1E0D5A61-0000-4000-8000-0000000000
 inline constexpr CLSID CLSID_ZTestBase = ZuvGuid("2E0D5A61-0000-4000-8000-000000000001");
 inline constexpr CLSID CLSID_ZTestDerived = ZuvGuid("2E0D5A61-0000-4000-8000-000000000002");
 inline constexpr CLSID CLSID_ZTestOther = ZuvGuid("2E0D5A61-0000-4000-8000-000000000003");
+inline constexpr CLSID CLSID_ZTestShape = ZuvGuid("2E0D5A61-0000-4000-8000-000000000004");
+inline constexpr CLSID CLSID_ZTestSquare = ZuvGuid("2E0D5A61-0000-4000-8000-000000000005");
 
 int c_destroyed = 0;
 
@@ -53,7 +55,34 @@ class ZTestOther final : public ZuvObjectRootBase, public IZAlpha {
   int Alpha() override { return 10; }
 };
 
+// An abstract class and a concrete one below it.
+class ZTestShape : public ZuvObjectRootBase, public IZAlpha {
+  ZUV_DECLARE_ABSTRACT_CLASS(ZTestShape)
+  int Alpha() override { return Corners(); }
+  virtual int Corners() = 0;
+
+ protected:
+  virtual ~ZTestShape() = default;
+};
+
+class ZTestSquare final : public ZTestShape {
+  ZUV_DECLARE_CLASS(ZTestSquare)
+  int Corners() override { return 4; }
+};
+
 }  // namespace
+
+ZUV_IMPLEMENT_ABSTRACT_CLASS(ZTestShape, ZTestShape, CLSID_ZTestShape, g_ZKernUnit,
+                             kComponentCategoryClass, nullptr)
+ZUV_BEGIN_INTERFACE_MAP(ZTestShape)
+  ZUV_INTERFACE_ENTRY(IZAlpha)
+ZUV_END_INTERFACE_MAP()
+
+ZUV_IMPLEMENT_CLASS(ZTestSquare, ZTestShape, CLSID_ZTestSquare, g_ZKernUnit,
+                    kComponentCategoryClass, nullptr)
+ZUV_BEGIN_INTERFACE_MAP(ZTestSquare)
+  ZUV_CHAIN_INTERFACE_MAP(ZTestShape)
+ZUV_END_INTERFACE_MAP()
 
 ZUV_IMPLEMENT_CLASS(ZTestBase, ZTestBase, CLSID_ZTestBase, g_ZKernUnit, kComponentCategoryClass, nullptr)
 ZUV_BEGIN_INTERFACE_MAP(ZTestBase)
@@ -215,6 +244,25 @@ TEST(ZuvClass, FunctionEntries) {
   EXPECT_EQ(out, object + 5);
   EXPECT_EQ(ZuvInternalQueryInterface(object, map, IID_IZMissing, &out), E_NOINTERFACE);
   EXPECT_EQ(out, nullptr);
+}
+
+TEST(ZuvClass, AnAbstractClassCreatesNothingAndItsSubclassChainsToIt) {
+  EXPECT_EQ(ZTestShape::c_class.GetCreator(), nullptr);
+  EXPECT_EQ(ZuvInternalCreateInstance(CLSID_ZTestShape), nullptr);
+  void* out = nullptr;
+  ASSERT_EQ(ZuvGetZuvmo()->CreateInstance(CLSID_ZTestSquare, IID_IZAlpha, &out), S_OK);
+  auto* alpha = static_cast<IZAlpha*>(out);
+  EXPECT_EQ(alpha->Alpha(), 4);
+  // The map starts with its chain: IUnknown is the base map's first entry.
+  void* unknown = nullptr;
+  ASSERT_EQ(alpha->QueryInterface(IID_IUnknown, &unknown), S_OK);
+  EXPECT_EQ(unknown, static_cast<void*>(alpha));
+  alpha->Release();
+  EXPECT_EQ(ZTestSquare::c_class.GetInstanceCount(), 1u);
+  EXPECT_EQ(ZTestShape::c_class.GetInstanceCount(), 0u);
+  EXPECT_TRUE(ZTestShape::c_class.IsInitialized());  // initialised as the parent
+  EXPECT_EQ(alpha->Release(), 0u);
+  EXPECT_EQ(ZTestSquare::c_class.GetInstanceCount(), 0u);
 }
 
 TEST(ZuvObjectRoot, CountConventions) {
