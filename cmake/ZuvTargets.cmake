@@ -106,11 +106,16 @@ function(zuv_test name)
     # Mesa and libdbus keep a little memory until exit.
     list(APPEND env "ASAN_OPTIONS=detect_leaks=0")
   endif()
+  # The headless environment reaches each test through `env` as the test
+  # launcher: a list given to gtest_discover_tests as the ENVIRONMENT property
+  # would be split into separate property arguments.
+  find_program(ZUV_ENV_PROGRAM env REQUIRED)
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ZUV_ENV_PROGRAM};${env}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${ZUV_BIN}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${A_LABEL} ENVIRONMENT "${env}" TIMEOUT 600)
+    PROPERTIES LABELS ${A_LABEL} TIMEOUT 600)
 endfunction()
 
 function(zuv_benchmark name)
