@@ -10,9 +10,7 @@
 #include "DeviceCore.h"
 #include "GlDevice.h"
 
-#if ZWIN_D3D8_WITH_USER
 #include "win/zwin_user.h"
-#endif
 
 const IID IID_IDirect3D8 = {0x1DD9E8DA, 0x1C77, 0x4D40, {0xB0, 0xCF, 0x98, 0xFE, 0xFD, 0xFF, 0x95, 0x12}};
 const IID IID_IDirect3DDevice8 = {0x7385E5DF, 0x8FE8, 0x41D5, {0x86, 0xB6, 0xD7, 0xB4, 0x85, 0x47, 0xB6, 0xCF}};
@@ -30,13 +28,9 @@ namespace {
 std::atomic<ZwinD3D8WindowResolver> g_resolver{nullptr};
 std::atomic<ZwinD3D8Recorder*> g_recorder{nullptr};
 
+// The window layer's SDL window, made an OpenGL one when it is not.
 SDL_Window* DefaultResolver(HWND hwnd) {
-#if ZWIN_D3D8_WITH_USER
   return ZwinIsOpenGLWindow(hwnd) ? ZwinGetSdlWindow(hwnd) : ZwinEnableOpenGL(hwnd);
-#else
-  (void)hwnd;
-  return nullptr;
-#endif
 }
 
 D3DFORMAT FormatOfSdl(Uint32 format) {

@@ -120,6 +120,50 @@ TEST_F(FixedFunction, BlendingAndAlphaTest) {
   EXPECT_EQ(Pixel(12, 4), 0x81FFFFFFu);
 }
 
+TEST_F(FixedFunction, StencilMarksAndMasksAndFogFades) {
+  Open(Windowed());
+  PixelSetup();
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000, 1.0f, 0xFF);
+  // Mark the left half with 1 (REPLACE), writing no colour.
+  device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+  device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+  device->SetRenderState(D3DRS_STENCILREF, 1);
+  device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+  device->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+  Quad(0, 0, 8, 16, 0.5f, 0xFFFFFFFF);
+  // Increment with wrap turns the cleared 0xFF of the right half into 0.
+  device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
+  Quad(8, 0, 16, 16, 0.5f, 0xFFFFFFFF);
+  device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+  device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+  device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+  device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+  Quad(0, 0, 16, 16, 0.5f, 0xFFFF0000);  // stencil 1: the left half
+  device->SetRenderState(D3DRS_STENCILREF, 0);
+  Quad(0, 0, 16, 16, 0.5f, 0xFF00FF00);  // stencil 0: the right half
+  EXPECT_EQ(Pixel(4, 4), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(12, 4), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(20, 4), 0xFF000000u);
+  device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+
+  // Linear table fog from 0 to 1: a quad at depth 0.5 takes half the fog
+  // colour.
+  device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+  device->SetRenderState(D3DRS_FOGCOLOR, 0xFF0000FF);
+  float start = 0.0f, end = 1.0f;
+  DWORD bits;
+  std::memcpy(&bits, &start, 4);
+  device->SetRenderState(D3DRS_FOGSTART, bits);
+  std::memcpy(&bits, &end, 4);
+  device->SetRenderState(D3DRS_FOGEND, bits);
+  Quad(0, 0, 8, 8, 0.5f, 0xFFFF0000);
+  EXPECT_TRUE(Near(Pixel(4, 4), 0xFF800080));
+  device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+  Quad(0, 0, 8, 8, 0.5f, 0xFFFF0000);
+  EXPECT_EQ(Pixel(4, 4), 0xFFFF0000u);
+}
+
 D3DMATRIX RotationY(float angle) {
   D3DMATRIX m{};
   m._11 = std::cos(angle);

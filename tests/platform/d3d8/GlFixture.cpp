@@ -32,7 +32,7 @@ void GlDeviceTest::TearDown() {
 
 HWND GlDeviceTest::Window() const { return reinterpret_cast<HWND>(static_cast<uintptr_t>(0xD3D8)); }
 
-D3DPRESENT_PARAMETERS GlDeviceTest::Windowed() {
+D3DPRESENT_PARAMETERS WindowedParameters() {
   D3DPRESENT_PARAMETERS pp{};
   pp.Windowed = TRUE;
   pp.SwapEffect = D3DSWAPEFFECT_COPY_VSYNC;

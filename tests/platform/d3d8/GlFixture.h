@@ -29,6 +29,9 @@ struct TexVertex {
 };
 constexpr DWORD kTexFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
+// Windowed presentation with a 16-bit depth buffer, as the renderer asks.
+D3DPRESENT_PARAMETERS WindowedParameters();
+
 class GlDeviceTest : public testing::Test {
  protected:
   void SetUp() override;
@@ -36,7 +39,7 @@ class GlDeviceTest : public testing::Test {
 
   // Creates the window (at x, y on the desktop) and the device.
   void Open(const D3DPRESENT_PARAMETERS& parameters, int windowX = 0, int windowY = 0);
-  static D3DPRESENT_PARAMETERS Windowed();
+  static D3DPRESENT_PARAMETERS Windowed() { return WindowedParameters(); }
   HWND Window() const;
 
   // Identity view and world, pixel projection, no lighting, no culling.
