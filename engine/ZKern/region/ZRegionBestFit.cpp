@@ -251,6 +251,15 @@ Block* Carve(RegionData* vd, Block* b, Segment* seg, size_t s, bool fromJunk) {
   return b;
 }
 
+// Cuts busy block b down to s bytes; the rest becomes a junk block.
+void SplitOff(RegionData* vd, Block* b, size_t s) {
+  Block* rem = reinterpret_cast<Block*>(Body(b) + s);
+  rem->seg = b->seg;
+  rem->size = (Size(b) - s - kHeader) | kBusy | kJunk;
+  b->size = s | (b->size & kFlags);
+  CacheJunk(vd, rem);
+}
+
 }  // namespace
 
 void SetFree(Block* b, Segment* seg, size_t size, size_t pfree) {
@@ -366,17 +375,19 @@ void* BestResizeBlock(ZRegion* r, void* addr, size_t s, int type) {
   size_t slack = s < 32 ? s : (s >= 1024 ? 1024 : s / 2);
   size_t size = Size(b);
   if (size >= s + slack + kMinBlock) {
-    Block* rem = reinterpret_cast<Block*>(Body(b) + s);
-    rem->seg = seg;
-    rem->size = (size - s - kHeader) | kBusy | kJunk;
-    b->size = s | (b->size & kFlags);
-    CacheJunk(vd, rem);
+    SplitOff(vd, b, s);
     return addr;
   }
   if (size >= s) return addr;
-  if (!(type & (kZuvRegionResizeCopy | kZuvRegionResizeMove))) return nullptr;
-  Block* nb = BestAllocBlock(r, oldSize + slack > s ? oldSize + slack : s);
-  if (!nb) return nullptr;
+  Block* nb = nullptr;
+  if (type & (kZuvRegionResizeCopy | kZuvRegionResizeMove))
+    nb = BestAllocBlock(r, RoundUp(oldSize + slack > s ? oldSize + slack : s, kAlign));
+  if (!nb) {
+    // A failed resize leaves the block as it was (what it absorbed is at
+    // least one smallest block).
+    if (Size(b) > oldSize) SplitOff(vd, b, oldSize);
+    return nullptr;
+  }
   if (type & kZuvRegionResizeCopy) memcpy(Body(nb), addr, oldSize);
   BestFreeBlock(r, b);
   return Body(nb);
