@@ -26,6 +26,9 @@ bool EnvEquals(const char* name, const char* value) {
 bool StartSdlVideo(State& s) {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // Window surfaces come from the driver's own framebuffer: a texture
+  // framebuffer would make SDL build a renderer and remake the window.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       std::fprintf(stderr, "zwin: SDL video cannot start (%s); windows are not shown\n",

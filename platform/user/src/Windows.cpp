@@ -168,7 +168,8 @@ void ReleaseWindow(const std::shared_ptr<Window>& w) {
   if (s.active == w->hwnd) s.active = nullptr;
 }
 
-void Show(Window& w, bool show) {
+// `fromSdl`: SDL reported the change; it is not asked for again.
+void Show(Window& w, bool show, bool fromSdl = false) {
   if (w.visible == show) return;
   w.visible = show;
   if (show) {
@@ -176,7 +177,7 @@ void Show(Window& w, bool show) {
   } else {
     w.style &= ~WS_VISIBLE;
   }
-  if (w.sdl) {
+  if (w.sdl && !fromSdl) {
     if (show) {
       SDL_ShowWindow(w.sdl);
     } else {
@@ -402,10 +403,10 @@ void OnSdlWindowEvent(const SDL_WindowEvent& e) {
     if (!w || w->destroying) return;
     switch (kind) {
       case SDL_WINDOWEVENT_SHOWN:
-        if (!w->visible) Show(*w, true);
+        Show(*w, true, true);
         break;
       case SDL_WINDOWEVENT_HIDDEN:
-        if (w->visible) Show(*w, false);
+        Show(*w, false, true);
         break;
       case SDL_WINDOWEVENT_EXPOSED:
         InvalidateRect(hwnd, nullptr, FALSE);
