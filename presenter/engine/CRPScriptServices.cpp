@@ -57,13 +57,10 @@ void CRPScriptServices::SetValInt(const std::string& name, CRPInstancGrp* group,
 }
 
 void CRPScriptServices::AssignVariable(const std::string& name, const std::string& valueText, CRPInstancGrp* group) {
+  // A name no table holds changes nothing.
   int32_t index = -1;
   CGenArray* table = LookupVar(name, group, index);
-  if (table == nullptr || index < 0) {
-    ReportVariableNotFound(name);
-    return;
-  }
-  table->SetVal(name, valueText, group);
+  if (table != nullptr) table->SetVal(name, valueText, group);
 }
 
 int32_t CRPScriptServices::Evaluate(const std::string& expression, CRPInstancGrp* group) {

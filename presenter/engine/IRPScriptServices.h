@@ -27,6 +27,8 @@ class IRPScriptServices {
   // table that holds it (the global variables for a null group).
   virtual void AssignVariable(const std::string& name, const std::string& valueText,
                               CRPInstancGrp* group) = 0;
-  // The value of an expression with variables read in the group context.
+  // The value of an expression with variables read in the group context; a
+  // reference (a text, an object) gives 1 when it is live, so that a filter
+  // tests the whole value.
   virtual int32_t Evaluate(const std::string& expression, CRPInstancGrp* group) = 0;
 };

@@ -102,6 +102,23 @@ TEST_F(CScriptTest, LookupWalksTheGroupItsFathersAndThenTheGlobals) {
   EXPECT_EQ(GetValInt("FATHER", inner).AsObject(), nullptr);
 }
 
+TEST_F(CScriptTest, AssignmentsByNameGoToTheTableThatHoldsTheName) {
+  Int("Shared", 1);
+  Int("Global", 2);
+  auto def = std::make_shared<CGroupDefinition>(0x4001);
+  def->m_declarations = std::make_unique<CGenArray>(CVarEntry::MakeInteger("Shared", 10));
+  auto* group = new CRPInstancGrp(3, def, 0, 0, 1, 1, 1, nullptr);
+  m_registry.RegisterTopLevel(group);
+  m_services.AssignVariable("Shared", "Global+5", group);
+  m_services.AssignVariable("Global", "Shared*2", group);
+  m_services.AssignVariable("Nobody", "1", group);
+  EXPECT_EQ(GetValInt("Shared", group).AsInt(), 7);
+  EXPECT_EQ(GetValInt("Shared", nullptr).AsInt(), 1);
+  EXPECT_EQ(GetValInt("Global", nullptr).AsInt(), 14) << "the value text is read in the group's context";
+  EXPECT_EQ(Globals().Find("Nobody"), -1) << "an unknown name creates nothing";
+  EXPECT_TRUE(m_sink.boxes.empty());
+}
+
 TEST_F(CScriptTest, ElementReferencesReadAndWriteInsideTheArrayAndStopOutsideIt) {
   Ints("List", {10, 20, 30});
   Texts("Names", {"ann", "bob"});
