@@ -182,6 +182,35 @@ TEST_F(BestFit, CompactGivesWholeIncrementsBackInPlace) {
   memset(again, 1, 50000);
 }
 
+// The way memory arenas use a region: one pre-sized block that the segment
+// grows into in place; a request for a second block is refused.
+TEST_F(BestFit, ARegionLivesInOneBlockThatGrowsInPlace) {
+  for (uint32_t mode : {kZuvRegionTrusted, kZuvRegionTrusted | kZuvRegionNoWilderness}) {
+    SCOPED_TRACE(mode);
+    CountingDiscipline block(0, 65536, 65536, false);
+    ZRegion* r = ZuvRegionOpen(&block.disc, &kZuvRegionBestFit, mode);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(block.live, 8192u) << "the first segment is one increment";
+    std::vector<void*> blocks;
+    size_t total = 0;
+    for (size_t n = 100; void* p = ZuvRegionAlloc(r, n); n = n * 3 % 1500 + 8) {
+      memset(p, 0x6B, n);
+      blocks.push_back(p);
+      total += n;
+    }
+    EXPECT_EQ(block.segments.size(), 1u);
+    EXPECT_EQ(block.live, 65536u);
+    EXPECT_GT(total, 50000u);
+    for (void* p : blocks) ASSERT_EQ(ZuvRegionFree(r, p), 0);
+    ASSERT_EQ(ZuvRegionCompact(r), 0);
+    EXPECT_LT(block.live, 65536u);
+    EXPECT_NE(ZuvRegionAlloc(r, 30000), nullptr);
+    EXPECT_EQ(ZuvRegionClose(r), 0);
+    EXPECT_EQ(block.live, 0u);
+  }
+  Open();
+}
+
 TEST_F(BestFit, CompactReleasesSegmentsThatHoldNothing) {
   memory.allowResize = false;
   Open();
