@@ -271,6 +271,11 @@ bool GlDevice::StartGl() {
   return true;
 }
 
+bool GlDevice::BackBufferHasAlpha() const {
+  const D3DFORMAT f = m_parameters.BackBufferFormat;
+  return f == D3DFMT_A8R8G8B8 || f == D3DFMT_A1R5G5B5 || f == D3DFMT_A4R4G4B4;
+}
+
 void GlDevice::ClientSize(UINT* width, UINT* height) {
   int w = 0, h = 0;
   if (SDL_Window* window = SDL_GetWindowFromID(m_windowId)) SDL_GL_GetDrawableSize(window, &w, &h);
@@ -306,7 +311,7 @@ bool GlDevice::CreateTargets() {
   m_haveLastFrame = false;
 
   glBindFramebuffer(GL_FRAMEBUFFER, m_backFramebuffer);
-  glClearColor(0, 0, 0, 0);
+  glClearColor(0, 0, 0, BackBufferHasAlpha() ? 0.0f : 1.0f);
   glClearDepth(1.0);
   glClearStencil(0);
   glClear(GL_COLOR_BUFFER_BIT | (m_backDepth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
@@ -387,7 +392,8 @@ HRESULT GlDevice::OnClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
   MarkDirty(kDirtyBlend | kDirtyDepth | kDirtyStencil);
   float c[4];
   ToColor(color, c);
-  glClearColor(c[0], c[1], c[2], c[3]);
+  // A back buffer without alpha reads as opaque.
+  glClearColor(c[0], c[1], c[2], BackBufferHasAlpha() ? c[3] : 1.0f);
   glClearDepth(std::clamp(z, 0.0f, 1.0f));
   glClearStencil(static_cast<GLint>(stencil & 0xFF));
   const GLbitfield mask = ((flags & D3DCLEAR_TARGET) ? GL_COLOR_BUFFER_BIT : 0) |
@@ -591,8 +597,11 @@ void GlDevice::ApplyBlend() {
     glDisable(GL_ALPHA_TEST);
   }
   const DWORD mask = rs[D3DRS_COLORWRITEENABLE];
+  // Formats without alpha keep it at 1, so destination alpha blends read 1
+  // as in Direct3D.
   glColorMask(mask & D3DCOLORWRITEENABLE_RED ? GL_TRUE : GL_FALSE, mask & D3DCOLORWRITEENABLE_GREEN ? GL_TRUE : GL_FALSE,
-              mask & D3DCOLORWRITEENABLE_BLUE ? GL_TRUE : GL_FALSE, mask & D3DCOLORWRITEENABLE_ALPHA ? GL_TRUE : GL_FALSE);
+              mask & D3DCOLORWRITEENABLE_BLUE ? GL_TRUE : GL_FALSE,
+              (mask & D3DCOLORWRITEENABLE_ALPHA) && BackBufferHasAlpha() ? GL_TRUE : GL_FALSE);
 }
 
 void GlDevice::ApplyFog(bool enabled) {

@@ -31,6 +31,7 @@ class GlDevice final : public DeviceCore {
   void DeleteTargets();
   // False when the context cannot be made current (its window is gone).
   bool MakeCurrent();
+  bool BackBufferHasAlpha() const;
 
   void ClientSize(UINT* width, UINT* height) override;
   HRESULT OnReset() override;

@@ -120,6 +120,20 @@ TEST_F(FixedFunction, BlendingAndAlphaTest) {
   EXPECT_EQ(Pixel(12, 4), 0x81FFFFFFu);
 }
 
+TEST_F(FixedFunction, ABackBufferWithoutAlphaBlendsWithDestinationAlphaOne) {
+  D3DPRESENT_PARAMETERS pp = Windowed();
+  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  Open(pp);
+  PixelSetup();
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x40000080, 1.0f, 0);
+  EXPECT_EQ(Pixel(0, 0), 0xFF000080u);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_DESTALPHA);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+  Quad(0, 0, 8, 8, 0.5f, 0x20FFFFFF);
+  EXPECT_EQ(Pixel(4, 4), 0xFFFFFFFFu);
+}
+
 TEST_F(FixedFunction, StencilMarksAndMasksAndFogFades) {
   Open(Windowed());
   PixelSetup();

@@ -36,7 +36,7 @@ D3DPRESENT_PARAMETERS WindowedParameters() {
   D3DPRESENT_PARAMETERS pp{};
   pp.Windowed = TRUE;
   pp.SwapEffect = D3DSWAPEFFECT_COPY_VSYNC;
-  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  pp.BackBufferFormat = D3DFMT_A8R8G8B8;  // alpha is read back
   pp.EnableAutoDepthStencil = TRUE;
   pp.AutoDepthStencilFormat = D3DFMT_D16;
   return pp;
