@@ -70,6 +70,7 @@ void Start(State& s, ZwinBackend backend, bool automatic) {
   if (backend == ZwinBackend::Sdl && !StartSdlVideo(s)) {
     s.backend = ZwinBackend::Scripted;
   }
+  ScreenSize(&s.reportedWidth, &s.reportedHeight);
   if (s.backend == ZwinBackend::Scripted && automatic) {
     if (const char* script = std::getenv("ZWIN_INPUT")) {
       std::string error;

@@ -72,28 +72,23 @@ class SdlMessageBoxes : public IZwinMessageBoxSink {
                                                 : SDL_MESSAGEBOX_INFORMATION;
     SDL_MessageBoxData data{flags, ZwinGetSdlWindow(owner), caption.c_str(), text.c_str(), b.count, buttons,
                             nullptr};
-    int pressed = 0;
-    if (SDL_ShowMessageBox(&data, &pressed) == 0 && pressed != -1) return pressed;
+    int pressed = -1;
     if (SDL_ShowMessageBox(&data, &pressed) == 0) {
-      // Closed without a button: the box's cancel answer.
-      return ZwinMessageBoxAnswer(type, ZwinMessageBoxPolicy::Decline);
+      // Closed without a button: the box's declining answer.
+      return pressed != -1 ? pressed : ZwinMessageBoxAnswer(type, ZwinMessageBoxPolicy::Decline);
     }
     ZwinLogMessageBoxes log(EnvironmentPolicy(), EnvironmentLogPath());
     return log.Show(owner, text, caption, type);
   }
 };
 
-IZwinMessageBoxSink& AutomaticSink() {
-  static SdlMessageBoxes sdl;
-  static ZwinLogMessageBoxes* log = nullptr;
+bool UseLog() {
   const char* choice = std::getenv("ZWIN_MSGBOX");
-  bool useLog = ZwinIsHeadless() || (std::getenv("CI") && *std::getenv("CI"));
-  if (choice && Lower(choice) == "log") useLog = true;
-  if (choice && Lower(choice) == "sdl" && ZwinGetBackend() == ZwinBackend::Sdl) useLog = false;
-  if (!useLog && ZwinGetBackend() == ZwinBackend::Sdl) return sdl;
-  delete log;
-  log = new ZwinLogMessageBoxes(EnvironmentPolicy(), EnvironmentLogPath());
-  return *log;
+  if (choice && Lower(choice) == "log") return true;
+  if (ZwinGetBackend() != ZwinBackend::Sdl) return true;
+  if (choice && Lower(choice) == "sdl") return false;
+  const char* ci = std::getenv("CI");
+  return ZwinIsHeadless() || (ci && *ci);
 }
 
 }  // namespace
@@ -147,6 +142,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   EnsureStarted();
   std::string t = ZwinAnsiToUtf8(text ? text : "");
   std::string c = ZwinAnsiToUtf8(caption ? caption : "Error");
-  IZwinMessageBoxSink& sink = g_sink ? *g_sink : AutomaticSink();
-  return sink.Show(owner, t, c, type);
+  if (g_sink) return g_sink->Show(owner, t, c, type);
+  if (UseLog()) return ZwinLogMessageBoxes(EnvironmentPolicy(), EnvironmentLogPath()).Show(owner, t, c, type);
+  return SdlMessageBoxes().Show(owner, t, c, type);
 }

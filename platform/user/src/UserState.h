@@ -128,6 +128,8 @@ struct State {
   // Screen.
   int screenWidth = 0;   // 0: the display's
   int screenHeight = 0;
+  int reportedWidth = 0;  // the size WM_DISPLAYCHANGE last told
+  int reportedHeight = 0;
 
   ZwinEraseHandler eraseHandler = nullptr;
 };

@@ -382,14 +382,12 @@ void ApplyFullscreen(Window& w) {
 }
 
 void OnDisplayChanged() {
-  static int lastWidth = 0, lastHeight = 0;
+  State& s = S();
   int w, h;
   ScreenSize(&w, &h);
-  if (w == lastWidth && h == lastHeight) return;
-  bool first = lastWidth == 0;
-  lastWidth = w;
-  lastHeight = h;
-  if (first) return;
+  if (w == s.reportedWidth && h == s.reportedHeight) return;
+  s.reportedWidth = w;
+  s.reportedHeight = h;
   for (auto& win : TopLevelWindows()) Send(win->hwnd, WM_DISPLAYCHANGE, 32, MAKELPARAM(w, h));
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "PngRead.h"
 #include "win/gdi.h"
@@ -51,7 +53,9 @@ uint32_t SurfacePixel(SDL_Window* window, int x, int y) {
 }
 
 TEST_F(SdlWindow, OpensPaintsTakesInputIsCapturedAndCloses) {
-  EXPECT_TRUE(ZwinIsHeadless());
+  if (std::string(SDL_GetCurrentVideoDriver()) == "offscreen") {
+    EXPECT_TRUE(ZwinIsHeadless());
+  }
   HWND hwnd = Make("Smoke", 0, 160, 120);
   ASSERT_TRUE(hwnd);
   SDL_Window* window = ZwinGetSdlWindow(hwnd);

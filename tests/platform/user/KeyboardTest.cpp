@@ -248,7 +248,9 @@ TEST(Windows1252, CodePointsAndAnsiText) {
     int byte;
   } rows[] = {{'A', 'A'}, {0xE9, 0xE9}, {0xFF, 0xFF}, {0x20AC, 0x80}, {0x2122, 0x99},
               {0x0178, 0x9F}, {0x85, -1}, {0x65E5, -1}, {0x1F600, -1}};
-  for (auto& r : rows) EXPECT_EQ(ZwinCodePointToWindows1252(r.cp), r.byte) << std::hex << r.cp;
+  for (auto& r : rows) {
+    EXPECT_EQ(ZwinCodePointToWindows1252(r.cp), r.byte) << std::hex << r.cp;
+  }
   EXPECT_EQ(ZwinAnsiToUtf8("Probl\xE8me"), "Probl\xC3\xA8me");
   EXPECT_EQ(ZwinAnsiToUtf8("\x80 5"), "\xE2\x82\xAC 5");
   EXPECT_EQ(ZwinAnsiToUtf8("d\xC3\xA9j\xC3\xA0"), "d\xC3\xA9j\xC3\xA0");  // already UTF-8

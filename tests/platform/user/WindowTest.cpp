@@ -405,6 +405,26 @@ TEST_F(Windows, ScreenMetricsFollowTheChosenScreen) {
   EXPECT_TRUE(IsZoomed(hwnd));
 }
 
+TEST_F(Windows, ADisplayChangeTellsEveryTopLevelWindowTheNewSize) {
+  ZwinSetScreenSize(1024, 768);
+  HWND a = MakeWindow("Logging", 0, WS_POPUP, 0, 0, 10, 10);
+  HWND b = MakeWindow("Logging", 0, WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+  SDL_Event display{};
+  display.type = SDL_DISPLAYEVENT;
+  ZwinInjectEvent(display);
+  Drain();
+  EXPECT_TRUE(Logged_(WM_DISPLAYCHANGE).empty()) << "nothing changed";
+  ZwinSetScreenSize(1280, 1024);
+  ZwinInjectEvent(display);
+  Drain();
+  auto changes = Logged_(WM_DISPLAYCHANGE);
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[0].hwnd, a);
+  EXPECT_EQ(changes[1].hwnd, b);
+  EXPECT_EQ(changes[0].wParam, 32u);
+  EXPECT_EQ(changes[0].lParam, MAKELPARAM(1280, 1024));
+}
+
 TEST_F(Windows, FindWindowAndWindowData) {
   HWND hwnd = MakeWindow("Finder", 0, WS_POPUP, 0, 0, 10, 10);
   SetWindowTextA(hwnd, "Corvane");
