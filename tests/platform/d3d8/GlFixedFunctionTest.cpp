@@ -10,9 +10,9 @@
 namespace d3d8test {
 namespace {
 
-using FixedFunction = GlDeviceTest;
+using D3D8FixedFunction = GlDeviceTest;
 
-TEST_F(FixedFunction, CullModesRemoveTheWindingTheyName) {
+TEST_F(D3D8FixedFunction, CullModesRemoveTheWindingTheyName) {
   Open(Windowed());
   PixelSetup();
   struct Case {
@@ -34,7 +34,7 @@ TEST_F(FixedFunction, CullModesRemoveTheWindingTheyName) {
   }
 }
 
-TEST_F(FixedFunction, DepthTestFollowsTheFunctionAndTheViewportRange) {
+TEST_F(D3D8FixedFunction, DepthTestFollowsTheFunctionAndTheViewportRange) {
   Open(Windowed());
   PixelSetup();
   struct Case {
@@ -82,7 +82,7 @@ TEST_F(FixedFunction, DepthTestFollowsTheFunctionAndTheViewportRange) {
   EXPECT_EQ(Pixel(8, 8), 0xFF0000FFu);
 }
 
-TEST_F(FixedFunction, BlendingAndAlphaTest) {
+TEST_F(D3D8FixedFunction, BlendingAndAlphaTest) {
   Open(Windowed());
   PixelSetup();
   struct Case {
@@ -120,7 +120,7 @@ TEST_F(FixedFunction, BlendingAndAlphaTest) {
   EXPECT_EQ(Pixel(12, 4), 0x81FFFFFFu);
 }
 
-TEST_F(FixedFunction, ABackBufferWithoutAlphaBlendsWithDestinationAlphaOne) {
+TEST_F(D3D8FixedFunction, ABackBufferWithoutAlphaBlendsWithDestinationAlphaOne) {
   D3DPRESENT_PARAMETERS pp = Windowed();
   pp.BackBufferFormat = D3DFMT_X8R8G8B8;
   Open(pp);
@@ -134,7 +134,7 @@ TEST_F(FixedFunction, ABackBufferWithoutAlphaBlendsWithDestinationAlphaOne) {
   EXPECT_EQ(Pixel(4, 4), 0xFFFFFFFFu);
 }
 
-TEST_F(FixedFunction, StencilMarksAndMasksAndFogFades) {
+TEST_F(D3D8FixedFunction, StencilMarksAndMasksAndFogFades) {
   Open(Windowed());
   PixelSetup();
   device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000, 1.0f, 0xFF);
@@ -189,7 +189,7 @@ D3DMATRIX RotationY(float angle) {
   return m;
 }
 
-TEST_F(FixedFunction, ADirectionalLightLightsThroughTheViewInForceAtDrawTime) {
+TEST_F(D3D8FixedFunction, ADirectionalLightLightsThroughTheViewInForceAtDrawTime) {
   Open(Windowed());
   PixelSetup();
   device->SetRenderState(D3DRS_LIGHTING, TRUE);
@@ -287,7 +287,7 @@ Rgba Each(Rgba x, Rgba y, const std::function<float(float, float)>& op) {
 // The color part from `rgb`, the alpha from `alpha`.
 Rgba Mix(Rgba rgb, Rgba alpha) { return {rgb.r, rgb.g, rgb.b, alpha.a}; }
 
-TEST_F(FixedFunction, StageCombinersOnATwoByTwoTexture) {
+TEST_F(D3D8FixedFunction, StageCombinersOnATwoByTwoTexture) {
   Open(Windowed());
   PixelSetup();
   IDirect3DTexture8* texture = nullptr;

@@ -10,9 +10,9 @@
 namespace d3d8test {
 namespace {
 
-using Frame = GlDeviceTest;
+using D3D8Frame = GlDeviceTest;
 
-TEST_F(Frame, ClearFillsTheViewportOnlyWhateverTheWriteMasks) {
+TEST_F(D3D8Frame, ClearFillsTheViewportOnlyWhateverTheWriteMasks) {
   Open(Windowed());
   PixelSetup();
   ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0), D3D_OK);
@@ -46,7 +46,7 @@ TEST_F(Frame, ClearFillsTheViewportOnlyWhateverTheWriteMasks) {
   EXPECT_EQ(Pixel(8, 8), 0xFF00FF00u);
 }
 
-TEST_F(Frame, PixelCentresAreAtIntegerCoordinates) {
+TEST_F(D3D8Frame, PixelCentresAreAtIntegerCoordinates) {
   Open(Windowed());
   PixelSetup();
   device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
@@ -75,7 +75,7 @@ TEST_F(Frame, PixelCentresAreAtIntegerCoordinates) {
   EXPECT_EQ(q[12 * kSize + 12], 0xFF000000u);
 }
 
-TEST_F(Frame, AScreenshotEqualsThePresentedFrameAtTheWindowsPlace) {
+TEST_F(D3D8Frame, AScreenshotEqualsThePresentedFrameAtTheWindowsPlace) {
   Open(Windowed(), 100, 50);
   PixelSetup();
   device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF204060, 1.0f, 0);
@@ -115,7 +115,7 @@ TEST_F(Frame, AScreenshotEqualsThePresentedFrameAtTheWindowsPlace) {
   surface->Release();
 }
 
-TEST_F(Frame, AFullScreenBackBufferIsScaledToTheWindow) {
+TEST_F(D3D8Frame, AFullScreenBackBufferIsScaledToTheWindow) {
   D3DPRESENT_PARAMETERS pp = Windowed();
   pp.Windowed = FALSE;
   pp.BackBufferWidth = 32;
@@ -157,7 +157,7 @@ TEST_F(Frame, AFullScreenBackBufferIsScaledToTheWindow) {
   surface->Release();
 }
 
-TEST_F(Frame, ALostDeviceComesBackAfterReset) {
+TEST_F(D3D8Frame, ALostDeviceComesBackAfterReset) {
   Open(Windowed());
   PixelSetup();
   D3DVIEWPORT8 viewport{0, 0, 8, 8, 0.0f, 1.0f};
@@ -203,7 +203,7 @@ DWORD Bits(float f) {
   return d;
 }
 
-TEST_F(Frame, ShaderFunctionsDrawThroughTheInstalledTranslator) {
+TEST_F(D3D8Frame, ShaderFunctionsDrawThroughTheInstalledTranslator) {
   Open(Windowed());
   PixelSetup();
   device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);

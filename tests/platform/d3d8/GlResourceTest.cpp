@@ -8,7 +8,7 @@
 namespace d3d8test {
 namespace {
 
-using Resources = GlDeviceTest;
+using D3D8Resources = GlDeviceTest;
 
 template <class T>
 void Fill(IDirect3DVertexBuffer8* vb, const T* data, size_t bytes) {
@@ -32,7 +32,7 @@ IDirect3DTexture8* MakeTexture(IDirect3DDevice8* device, D3DFORMAT format, D3DPO
   return texture;
 }
 
-TEST_F(Resources, ATexturedVertexColouredQuadFromTwoStreamsAndAnIndexBuffer) {
+TEST_F(D3D8Resources, ATexturedVertexColouredQuadFromTwoStreamsAndAnIndexBuffer) {
   Open(Windowed());
   PixelSetup();
   const DWORD declaration[] = {D3DVSD_STREAM(0), D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3), D3DVSD_STREAM(1),
@@ -83,7 +83,7 @@ TEST_F(Resources, ATexturedVertexColouredQuadFromTwoStreamsAndAnIndexBuffer) {
   texture->Release();
 }
 
-TEST_F(Resources, ALockedAndRewrittenBufferChangesTheNextFrame) {
+TEST_F(D3D8Resources, ALockedAndRewrittenBufferChangesTheNextFrame) {
   Open(Windowed());
   PixelSetup();
   ColorVertex quad[4] = {{-0.5f, -0.5f, 0.5f, 0xFFFF0000},
@@ -120,7 +120,7 @@ struct FormatCase {
   BYTE texels[16];
 };
 
-TEST_F(Resources, EveryTextureFormatReadsBackAsItsTexels) {
+TEST_F(D3D8Resources, EveryTextureFormatReadsBackAsItsTexels) {
   Open(Windowed());
   PixelSetup();
   const FormatCase cases[] = {
@@ -172,7 +172,7 @@ TEST_F(Resources, EveryTextureFormatReadsBackAsItsTexels) {
   texture->Release();
 }
 
-TEST_F(Resources, MipLevelsAndSamplersFollowTheStageStates) {
+TEST_F(D3D8Resources, MipLevelsAndSamplersFollowTheStageStates) {
   Open(Windowed());
   PixelSetup();
   IDirect3DTexture8* texture = nullptr;
@@ -215,7 +215,7 @@ TEST_F(Resources, MipLevelsAndSamplersFollowTheStageStates) {
   texture->Release();
 }
 
-TEST_F(Resources, ValidationReportsWhatTheCombinersCannotDo) {
+TEST_F(D3D8Resources, ValidationReportsWhatTheCombinersCannotDo) {
   Open(Windowed());
   struct Case {
     DWORD stage;

@@ -11,7 +11,7 @@
 namespace d3d8test {
 namespace {
 
-class WindowLayer : public testing::Test {
+class D3D8WindowLayer : public testing::Test {
  protected:
   void SetUp() override { ZwinSetBackend(ZwinBackend::Sdl); }
   void TearDown() override { ZwinShutdown(); }
@@ -38,7 +38,7 @@ class WindowLayer : public testing::Test {
   }
 };
 
-TEST_F(WindowLayer, ADeviceDrawsIntoTheWindowOfItsHandle) {
+TEST_F(D3D8WindowLayer, ADeviceDrawsIntoTheWindowOfItsHandle) {
   // CS_OWNDC windows are OpenGL windows from the start; others are made
   // OpenGL windows for the device.
   for (UINT style : {0x23u, 0u}) {
@@ -67,7 +67,7 @@ TEST_F(WindowLayer, ADeviceDrawsIntoTheWindowOfItsHandle) {
   }
 }
 
-TEST_F(WindowLayer, TheDeviceOutlivesItsWindowSafely) {
+TEST_F(D3D8WindowLayer, TheDeviceOutlivesItsWindowSafely) {
   // The renderer destroys its window before the screen lets the device go.
   HWND hwnd = Make("D3D8Short", 0x23);
   IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
@@ -85,7 +85,7 @@ TEST_F(WindowLayer, TheDeviceOutlivesItsWindowSafely) {
   EXPECT_EQ(d3d->Release(), 0u);
 }
 
-TEST_F(WindowLayer, AHandleWithoutAWindowGetsNoDevice) {
+TEST_F(D3D8WindowLayer, AHandleWithoutAWindowGetsNoDevice) {
   IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
   ASSERT_TRUE(d3d);
   D3DPRESENT_PARAMETERS pp;

@@ -24,7 +24,7 @@ D3DPRESENT_PARAMETERS Windowed() {
 }
 
 // A recorder installed for Direct3DCreate8, as the renderer's tests use it.
-class RecordingTest : public testing::Test {
+class D3D8Recording : public testing::Test {
  protected:
   void SetUp() override { ZwinD3D8InstallRecorder(&recorder); }
   void TearDown() override {
@@ -48,7 +48,7 @@ class RecordingTest : public testing::Test {
   IDirect3DDevice8* device = nullptr;
 };
 
-TEST_F(RecordingTest, OnlyTheSdkVersionOfTheRendererGivesAnObject) {
+TEST_F(D3D8Recording, OnlyTheSdkVersionOfTheRendererGivesAnObject) {
   EXPECT_EQ(Direct3DCreate8(120), nullptr);
   IDirect3D8* object = Direct3DCreate8(220);
   ASSERT_TRUE(object);
@@ -56,7 +56,7 @@ TEST_F(RecordingTest, OnlyTheSdkVersionOfTheRendererGivesAnObject) {
   EXPECT_EQ(object->Release(), 0u);
 }
 
-TEST_F(RecordingTest, TheHardwareDeviceCanBeMadeToFailSoThatSoftwareIsTried) {
+TEST_F(D3D8Recording, TheHardwareDeviceCanBeMadeToFailSoThatSoftwareIsTried) {
   recorder.Script().failCreateBehaviors = D3DCREATE_HARDWARE_VERTEXPROCESSING;
   d3d = Direct3DCreate8(D3D_SDK_VERSION);
   D3DPRESENT_PARAMETERS pp = Windowed();
@@ -75,7 +75,7 @@ TEST_F(RecordingTest, TheHardwareDeviceCanBeMadeToFailSoThatSoftwareIsTried) {
   EXPECT_EQ(state.renderStates[D3DRS_SOFTWAREVERTEXPROCESSING], 1u);
 }
 
-TEST_F(RecordingTest, CreationArgumentsAreChecked) {
+TEST_F(D3D8Recording, CreationArgumentsAreChecked) {
   d3d = Direct3DCreate8(D3D_SDK_VERSION);
   D3DPRESENT_PARAMETERS pp = Windowed();
   IDirect3DDevice8* none = nullptr;
@@ -99,7 +99,7 @@ TEST_F(RecordingTest, CreationArgumentsAreChecked) {
   EXPECT_EQ(none, nullptr);
 }
 
-TEST_F(RecordingTest, ALostDeviceIsResetOnlyOnceItCanBe) {
+TEST_F(D3D8Recording, ALostDeviceIsResetOnlyOnceItCanBe) {
   recorder.Script().losePresentCountdown = 2;
   recorder.Script().lostChecksBeforeReset = 2;
   Create();
@@ -124,7 +124,7 @@ TEST_F(RecordingTest, ALostDeviceIsResetOnlyOnceItCanBe) {
   EXPECT_THAT(recorder.CallsOf("Reset"), ElementsAre("Reset(0x0, 22, windowed=1)", "Reset(0x0, 22, windowed=1)"));
 }
 
-TEST_F(RecordingTest, ValidationAnswersFromTheScriptThenInOnePass) {
+TEST_F(D3D8Recording, ValidationAnswersFromTheScriptThenInOnePass) {
   recorder.Script().validateResults = {{D3D_OK, 2}, {D3DERR_UNSUPPORTEDCOLOROPERATION, 0}};
   Create();
   DWORD passes = 99;
@@ -136,7 +136,7 @@ TEST_F(RecordingTest, ValidationAnswersFromTheScriptThenInOnePass) {
   EXPECT_EQ(device->ValidateDevice(nullptr), D3DERR_INVALIDCALL);
 }
 
-TEST_F(RecordingTest, RefusedTextureFormatsLeaveTheSecondChoice) {
+TEST_F(D3D8Recording, RefusedTextureFormatsLeaveTheSecondChoice) {
   recorder.Script().refusedFormats = {D3DFMT_A8R8G8B8};
   Create();
   IDirect3DTexture8* texture = reinterpret_cast<IDirect3DTexture8*>(1);
@@ -154,7 +154,7 @@ TEST_F(RecordingTest, RefusedTextureFormatsLeaveTheSecondChoice) {
   EXPECT_THAT(recorder.CallsOf("Free"), ElementsAre("Free(#" + std::to_string(handle) + ")"));
 }
 
-TEST_F(RecordingTest, StatesStartAtDirect3DDefaults) {
+TEST_F(D3D8Recording, StatesStartAtDirect3DDefaults) {
   Create();
   ZwinD3D8StateView s;
   ASSERT_TRUE(ZwinD3D8GetState(device, &s));
@@ -181,7 +181,7 @@ TEST_F(RecordingTest, StatesStartAtDirect3DDefaults) {
   EXPECT_EQ(s.viewport.MaxZ, 1.0f);
 }
 
-TEST_F(RecordingTest, CallsAreRecordedWithTheirArgumentsAndObjects) {
+TEST_F(D3D8Recording, CallsAreRecordedWithTheirArgumentsAndObjects) {
   Create();
   IDirect3DVertexBuffer8* vb = nullptr;
   ASSERT_EQ(device->CreateVertexBuffer(60, D3DUSAGE_WRITEONLY, D3DFVF_XYZ, D3DPOOL_MANAGED, &vb), D3D_OK);
@@ -215,7 +215,7 @@ TEST_F(RecordingTest, CallsAreRecordedWithTheirArgumentsAndObjects) {
   EXPECT_EQ(vb->Release(), 1u);
 }
 
-TEST_F(RecordingTest, DrawsOutsideTheBoundDataAreRefused) {
+TEST_F(D3D8Recording, DrawsOutsideTheBoundDataAreRefused) {
   Create();
   IDirect3DVertexBuffer8* vb = nullptr;
   IDirect3DIndexBuffer8* ib = nullptr;
@@ -261,7 +261,7 @@ TEST_F(RecordingTest, DrawsOutsideTheBoundDataAreRefused) {
   ib->Release();
 }
 
-TEST_F(RecordingTest, TheFrontBufferCopyIsDesktopSized) {
+TEST_F(D3D8Recording, TheFrontBufferCopyIsDesktopSized) {
   recorder.SetDisplayModes({{800, 600, 60, D3DFMT_R5G6B5}, {1024, 768, 75, D3DFMT_X8R8G8B8}},
                            {1024, 768, 75, D3DFMT_X8R8G8B8});
   Create();
@@ -290,7 +290,7 @@ TEST_F(RecordingTest, TheFrontBufferCopyIsDesktopSized) {
   surface->Release();
 }
 
-TEST_F(RecordingTest, VertexShadersFromDeclarationsHaveOddHandles) {
+TEST_F(D3D8Recording, VertexShadersFromDeclarationsHaveOddHandles) {
   Create();
   const DWORD declaration[] = {D3DVSD_STREAM(0), D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3), D3DVSD_END()};
   DWORD first = 0, second = 0;

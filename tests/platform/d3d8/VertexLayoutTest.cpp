@@ -15,7 +15,7 @@ struct FvfCase {
   std::vector<VertexElement> elements;  // stream 0
 };
 
-TEST(VertexLayout, FlexibleFormatsLayOutTheirElementsInOrder) {
+TEST(D3D8VertexLayout, FlexibleFormatsLayOutTheirElementsInOrder) {
   const std::vector<FvfCase> cases = {
       {D3DFVF_XYZ, 12, false, {{0, 0, D3DVSDT_FLOAT3, D3DVSDE_POSITION}}},
       {D3DFVF_XYZ | D3DFVF_TEX1, 20, false,
@@ -54,7 +54,7 @@ TEST(VertexLayout, FlexibleFormatsLayOutTheirElementsInOrder) {
   }
 }
 
-TEST(VertexLayout, BrokenFlexibleFormatsAreRefused) {
+TEST(D3D8VertexLayout, BrokenFlexibleFormatsAreRefused) {
   for (DWORD fvf : {DWORD{0}, D3DFVF_NORMAL | D3DFVF_DIFFUSE, D3DFVF_XYZ | D3DFVF_RESERVED0, D3DFVF_XYZ | 0x900u,
                     D3DFVF_XYZ | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE3(2)}) {
     VertexLayout layout;
@@ -62,7 +62,7 @@ TEST(VertexLayout, BrokenFlexibleFormatsAreRefused) {
   }
 }
 
-TEST(VertexLayout, DeclarationsSpreadRegistersOverStreamsAndKeepConstants) {
+TEST(D3D8VertexLayout, DeclarationsSpreadRegistersOverStreamsAndKeepConstants) {
   const float half = 0.5f;
   DWORD halfBits;
   std::memcpy(&halfBits, &half, 4);
@@ -96,7 +96,7 @@ TEST(VertexLayout, DeclarationsSpreadRegistersOverStreamsAndKeepConstants) {
   EXPECT_FALSE(layout.UsesBlending());
 }
 
-TEST(VertexLayout, BrokenDeclarationsAreRefused) {
+TEST(D3D8VertexLayout, BrokenDeclarationsAreRefused) {
   const std::vector<std::vector<DWORD>> cases = {
       {D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3), D3DVSD_END()},                       // no stream
       {D3DVSD_STREAM(0), D3DVSD_REG(D3DVSDE_POSITION, 9), D3DVSD_END()},                  // unknown type
@@ -116,7 +116,7 @@ TEST(VertexLayout, BrokenDeclarationsAreRefused) {
   EXPECT_EQ(LayoutFromDeclaration(endless.data(), &layout, nullptr), D3DERR_INVALIDCALL);
 }
 
-TEST(VertexLayout, PrimitiveCountsGiveVertexCounts) {
+TEST(D3D8VertexLayout, PrimitiveCountsGiveVertexCounts) {
   EXPECT_EQ(VertexCountOf(D3DPT_POINTLIST, 5), 5u);
   EXPECT_EQ(VertexCountOf(D3DPT_LINELIST, 5), 10u);
   EXPECT_EQ(VertexCountOf(D3DPT_LINESTRIP, 2), 3u);
@@ -131,7 +131,7 @@ struct StageCase {
   HRESULT expected;
 };
 
-TEST(StageValidation, OperationsWithoutACombinerAreReported) {
+TEST(D3D8StageValidation, OperationsWithoutACombinerAreReported) {
   const std::vector<StageCase> cases = {
       {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT, D3D_OK},
       {D3DTOP_LERP, D3DTA_TEXTURE | D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE, D3DTA_TFACTOR, D3DTOP_ADD,
