@@ -1,6 +1,6 @@
 // The unit of ZKernDLL and its start-up modules. The modules register here,
 // in this order, so that modules of equal priority keep it: "ZStringAlloc"
-// before "Memory" (both 120).
+// before "Memory" (both 120), "Storage" behind the atom strings (both 10).
 #include "ZKernUnit.h"
 
 #include "ZMemoryArena.h"
@@ -8,6 +8,7 @@
 #include "ZStringArena.h"
 #include "ZuvClass.h"
 #include "ZuvMemory.h"
+#include "ZuvStorage.h"
 
 ZUV_IMPLEMENT_UNIT(g_ZKernUnit, "ZKern", CLSID_ZKernUnit)
 
@@ -31,6 +32,13 @@ HRESULT MemoryCleanup() {
 
 HRESULT MemoryManagerInit() { return ZMemoryManager::GetInstance()->Initialize(); }
 
+// Drops the default storage (a search path the application set, or the
+// root directory storage).
+HRESULT StorageCleanup() {
+  ZuvSetDefaultStorage(nullptr);
+  return S_OK;
+}
+
 HRESULT ClassCleanup() {
   ZuvClass::ReleaseObservers();
   return S_OK;
@@ -41,6 +49,7 @@ HRESULT ZuvmoCleanup() { return S_OK; }
 ZAutoInit c_stringAllocModule("ZStringAlloc", nullptr, &StringAllocCleanup, 120, &g_ZKernUnit);
 ZAutoInit c_memoryModule("Memory", &MemoryInit, &MemoryCleanup, 120, &g_ZKernUnit);
 ZAutoInit c_memoryManagerModule("ZMemoryManager", &MemoryManagerInit, nullptr, 20, &g_ZKernUnit);
+ZAutoInit c_storageModule("Storage", nullptr, &StorageCleanup, 10, &g_ZKernUnit);
 ZAutoInit c_classModule("ZuvClass", nullptr, &ClassCleanup, 0, &g_ZKernUnit);
 ZAutoInit c_zuvmoModule("Zuvmo", nullptr, &ZuvmoCleanup, -100, &g_ZKernUnit);
 

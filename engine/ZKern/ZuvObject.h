@@ -88,15 +88,23 @@ struct ZuvClassAccess {
   }
 #pragma GCC diagnostic pop
 
+  // A new instance (reference count 0), linked and counted by its record;
+  // for code of the class's own library that needs the class pointer.
   template <class T>
-  static IUnknown* Create() {
+  static T* New() {
     static_assert(RootSitsBehindVtable<T>(),
                   "the object root must be the first base, right behind the virtual table pointer");
     T* object = new (std::nothrow) T();
     if (!object) return nullptr;
     T::c_class.RegisterInstance(object);
     T::c_class.IncInstanceCount();
-    return ZuvUnknownOf(object);
+    return object;
+  }
+
+  template <class T>
+  static IUnknown* Create() {
+    T* object = New<T>();
+    return object ? ZuvUnknownOf(object) : nullptr;
   }
 
   template <class T>
