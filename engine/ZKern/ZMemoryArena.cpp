@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "IZStream.h"
 #include "ZMemoryManager.h"
+#include "ZTextStream.h"
 #include "ZuvConfig.h"
 #include "ZuvLog.h"
 #include "ZuvMemory.h"
@@ -225,4 +227,10 @@ void ZMemoryArena::PrintStats(ZLogChannel& out, bool shortForm) {
   char text[1024];
   int n = FormatStats(text, sizeof text, shortForm);
   out.Write(text, static_cast<size_t>(n));
+}
+
+void ZMemoryArena::PrintStats(IZSequentialStream* out, bool shortForm) {
+  char text[1024];
+  int n = FormatStats(text, sizeof text, shortForm);
+  ZTextStream(out).Write(text, static_cast<uint32_t>(n));
 }

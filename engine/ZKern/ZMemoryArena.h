@@ -20,6 +20,7 @@
 
 class ZLogChannel;
 class ZMemoryArena;
+struct IZSequentialStream;
 
 // Visits every block of an arena.
 struct IZArenaWalkCallback {
@@ -77,6 +78,8 @@ class ZKERN_API ZMemoryArena {
   // open; returns its length.
   int FormatStats(char* buffer, size_t size, bool shortForm);
   void PrintStats(ZLogChannel& out, bool shortForm);
+  // The same through a text stream over the stream (null: nothing).
+  void PrintStats(IZSequentialStream* out, bool shortForm);
 
   uint8_t GetArenaIndex() const { return m_index; }
   void SetArenaIndex(uint8_t index) { m_index = index; }

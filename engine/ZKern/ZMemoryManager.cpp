@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "ZLogChannelStream.h"
 #include "ZMemoryArena.h"
+#include "ZTextStream.h"
 #include "ZuvLog.h"
 
 namespace {
@@ -33,8 +35,9 @@ uint32_t ZMemoryManager::GetArenaCount() const {
   return count;
 }
 
-void ZMemoryManager::DumpStats(ZLogChannel* out, bool shortForm) {
-  ZLogChannel& stream = out ? *out : LogInfoStream();
+void ZMemoryManager::DumpStats(IZSequentialStream* out, bool shortForm) {
+  ZLogChannelStream info(LogInfoStream());
+  ZTextStream stream(out ? out : &info);
   uint32_t count = c_manager.GetArenaCount();
   if (shortForm) {
     stream.PrintF("---- Memory Manager -- Arena count: %u  --------------------\n\n", count);
@@ -49,10 +52,10 @@ void ZMemoryManager::DumpStats(ZLogChannel* out, bool shortForm) {
     if (!arena) continue;
     if (shortForm) {
       stream.PrintF("# %u: ", slot);
-      arena->PrintStats(stream, true);
+      arena->PrintStats(stream.GetOutStream(), true);
     } else {
       stream << "---- Arena " << slot << " statistics:" << "\n";
-      arena->PrintStats(stream, false);
+      arena->PrintStats(stream.GetOutStream(), false);
       stream << "----" << "\n";
     }
   }

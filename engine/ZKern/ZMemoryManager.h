@@ -7,8 +7,8 @@
 #include "ZKernApi.h"
 #include "win/types.h"
 
-class ZLogChannel;
 class ZMemoryArena;
+struct IZSequentialStream;
 
 class ZKERN_API ZMemoryManager {
  public:
@@ -24,9 +24,9 @@ class ZKERN_API ZMemoryManager {
   // Opens every registered arena that is not open yet, in slot order.
   HRESULT Initialize();
   static HRESULT Compact();
-  // The statistics of every arena, short or long form; null: the engine's
-  // info log.
-  static void DumpStats(ZLogChannel* out, bool shortForm);
+  // The statistics of every arena, short or long form, through a text
+  // stream over `out`; null: the engine's info log.
+  static void DumpStats(IZSequentialStream* out, bool shortForm);
 
   // Takes the first free slot; the 256th arena is a fatal error.
   void RegisterArena(ZMemoryArena* arena);

@@ -53,10 +53,12 @@ class TempFolder {
 
 // A stream on the stack that appends what is written to `written` and
 // answers writes with a scripted result; references are counted, never
-// deleted.
+// deleted. With a journal, every write call also appends the stream's tag
+// there, so that the order of writes across streams shows.
 class RecordingStream final : public IZStream {
  public:
-  explicit RecordingStream(HRESULT writeResult = S_OK) : writeResult(writeResult) {}
+  explicit RecordingStream(HRESULT writeResult = S_OK, char tag = '?', std::string* journal = nullptr)
+      : writeResult(writeResult), tag(tag), journal(journal) {}
 
   HRESULT QueryInterface(REFIID iid, void** out) override {
     return ZuvStreamQueryInterface(this, iid, out);
@@ -70,6 +72,7 @@ class RecordingStream final : public IZStream {
   }
   HRESULT Write(const void* data, uint32_t n, uint32_t* done) override {
     ++writes;
+    if (journal) *journal += tag;
     if (FAILED(writeResult)) {
       if (done) *done = 0;
       return writeResult;
@@ -83,9 +86,40 @@ class RecordingStream final : public IZStream {
   HRESULT Stat(ZStreamStats*) override { return E_NOTIMPL; }
 
   HRESULT writeResult;
+  char tag;
+  std::string* journal;
   int32_t refs = 0;
   int writes = 0;
   std::string written;
+};
+
+// A storage on the stack that answers every operation with a scripted
+// failure and counts its references (never deleted). Like a careless
+// storage, it leaves garbage in out pointers.
+class ScriptedStorage final : public IZStorage {
+ public:
+  explicit ScriptedStorage(HRESULT result) : m_result(result) {}
+  HRESULT QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return static_cast<ULONG>(refs++); }
+  ULONG Release() override { return static_cast<ULONG>(--refs); }
+  HRESULT CreateStream(const char*, uint32_t, IZStream** out) override { return Fail(out); }
+  HRESULT OpenStream(const char*, uint32_t, IZStream** out) override { return Fail(out); }
+  HRESULT CreateStorage(const char*, uint32_t, IZStorage** out) override { return Fail(out); }
+  HRESULT OpenStorage(const char*, uint32_t, IZStorage** out) override { return Fail(out); }
+  HRESULT EnumElements(IZEnumElements** out) override { return Fail(out); }
+  HRESULT Stat(ZStreamStats*) override { return m_result; }
+  int32_t refs = 0;
+
+ private:
+  template <class T>
+  HRESULT Fail(T** out) {
+    if (out) *out = reinterpret_cast<T*>(uintptr_t{0x10});
+    return m_result;
+  }
+  HRESULT m_result;
 };
 
 // Reads a stream to its end (reads of `chunk` bytes); the last result in hr.
