@@ -167,6 +167,17 @@ TEST(ZMultiStream, WritesToEveryStreamInOrderAndStopsAtTheFirstFailure) {
 
   char buffer[4];
   EXPECT_EQ(multi->Read(buffer, 4, &done), E_NOTIMPL);
+  EXPECT_EQ(multi->GetClass(), &ZMultiStream::c_class);
+
+  // The log builds its channels before the object manager exists: straight
+  // from the class, linked and counted like any instance.
+  uint32_t live = ZMultiStream::c_class.GetInstanceCount();
+  ZMultiStream* direct = ZuvClassAccess::New<ZMultiStream>();
+  ASSERT_NE(direct, nullptr);
+  EXPECT_EQ(direct->AddRef(), 0u);
+  EXPECT_EQ(ZMultiStream::c_class.GetInstanceCount(), live + 1);
+  EXPECT_EQ(direct->Release(), 0u);
+  EXPECT_EQ(ZMultiStream::c_class.GetInstanceCount(), live);
   EXPECT_EQ(multi->Seek(0, kZuvSeekSet, nullptr), E_NOTIMPL);
   EXPECT_EQ(multi->SetSize(0), E_NOTIMPL);
   EXPECT_EQ(multi->Stat(nullptr), E_NOTIMPL);
