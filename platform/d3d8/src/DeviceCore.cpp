@@ -397,6 +397,7 @@ void DefaultStates(DeviceState* s, bool depthBuffer, bool softwareProcessing) {
   s->material = D3DMATERIAL8{};
   s->lights.clear();
   s->vertexShader = 0;
+  std::memset(s->shaderConstants, 0, sizeof s->shaderConstants);
 }
 
 // ---- The device -----------------------------------------------------------------------------
@@ -1157,6 +1158,8 @@ HRESULT DeviceCore::SetVertexShader(DWORD handle) {
     if (index >= m_shaders.size() || !m_shaders[index]) return D3DERR_INVALIDCALL;
     m_shader = m_shaders[index].get();
     m_layout = &m_shader->layout;
+    for (const ShaderConstant& c : m_layout->constants)
+      std::memcpy(m_state.shaderConstants[c.index], c.value, sizeof c.value);
   } else {
     auto found = m_fvfLayouts.find(handle);
     if (found == m_fvfLayouts.end()) {
@@ -1169,6 +1172,13 @@ HRESULT DeviceCore::SetVertexShader(DWORD handle) {
   }
   m_state.vertexShader = handle;
   MarkDirty(kDirtyLighting | kDirtyTransform);
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::SetVertexShaderConstant(DWORD reg, const void* data, DWORD count) {
+  Note(Format("SetVertexShaderConstant(%u, %s, %u)", reg, data ? "data" : "null", count));
+  if (reg >= kMaxShaderConstants || count > kMaxShaderConstants - reg || (!data && count)) return D3DERR_INVALIDCALL;
+  if (count) std::memcpy(m_state.shaderConstants[reg], data, static_cast<size_t>(count) * sizeof(float[4]));
   return D3D_OK;
 }
 

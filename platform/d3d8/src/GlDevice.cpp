@@ -1020,8 +1020,8 @@ HRESULT GlDevice::OnDraw(const DrawCall& call) {
   if (program) {
     glEnable(GL_VERTEX_PROGRAM_ARB);
     g_program.bind(GL_VERTEX_PROGRAM_ARB, shader->glProgram);
-    for (const ShaderConstant& c : layout->constants)
-      g_program.env(GL_VERTEX_PROGRAM_ARB, c.index, c.value);
+    for (DWORD c = 0; c < kMaxShaderConstants; ++c)
+      g_program.env(GL_VERTEX_PROGRAM_ARB, c, m_state.shaderConstants[c]);
     const float fixup[4] = {1.0f / static_cast<float>(m_state.viewport.Width),
                             -1.0f / static_cast<float>(m_state.viewport.Height), 2.0f, 0.0f};
     g_program.env(GL_VERTEX_PROGRAM_ARB, kZwinD3D8FixupConstant, fixup);

@@ -169,6 +169,47 @@ TEST_F(D3DXGlShader, InstructionsComputeWhatDirect3DComputes) {
   }
 }
 
+// Constants set by the caller reach the program; SetVertexShader loads the
+// declaration's constants over them, and a later SetVertexShaderConstant
+// overrides those until the shader is set again.
+TEST_F(D3DXGlShader, SetVertexShaderConstantFeedsTheProgram) {
+  const DWORD shader = Shader("vs.1.1\ndef c5, 0, 1, 0, 1\nm4x4 oPos, v0, c0\nmov r0, c4\nadd oD0, r0, c5\n");
+  ASSERT_NE(shader, 0u);
+  const float matrix[4][4] = {{0.5f, 0, 0, 0.27f}, {0, 0.5f, 0, 0.03f}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  const float red[4] = {1, 0, 0, 0};
+  const float blue[4] = {0, 0, 1, 1};
+  ASSERT_EQ(device->SetVertexShaderConstant(0, matrix, 4), D3D_OK);
+  ASSERT_EQ(device->SetVertexShaderConstant(4, red, 1), D3D_OK);
+
+  struct Step {
+    bool setShaderAgain;
+    const float* c5;  // set after the shader, or null
+    DWORD expected;
+  };
+  const Step steps[] = {{true, nullptr, 0xFFFFFF00}, {false, blue, 0xFFFF00FF}, {true, nullptr, 0xFFFFFF00}};
+  for (const Step& step : steps) {
+    if (step.setShaderAgain) {
+      ASSERT_EQ(device->SetVertexShader(shader), D3D_OK);
+    }
+    if (step.c5) {
+      ASSERT_EQ(device->SetVertexShaderConstant(5, step.c5, 1), D3D_OK);
+    }
+    Clear(0xFF000000);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    const ColorVertex quad[4] = {{-1, 1, 0.5f, 0}, {1, 1, 0.5f, 0}, {-1, -1, 0.5f, 0}, {1, -1, 0.5f, 0}};
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ColorVertex)), D3D_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    const std::vector<DWORD> pixels = Pixels();
+    EXPECT_TRUE(Near(pixels[30 * width + 40], step.expected));
+    EXPECT_TRUE(Near(pixels[30 * width + 10], 0xFF000000));
+  }
+
+  EXPECT_EQ(device->SetVertexShaderConstant(95, red, 1), D3D_OK);
+  EXPECT_EQ(device->SetVertexShaderConstant(95, matrix, 2), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->SetVertexShaderConstant(96, red, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->SetVertexShaderConstant(0, nullptr, 1), D3DERR_INVALIDCALL);
+}
+
 TEST_F(D3DXGlShader, AFunctionTheTranslatorRefusesFailsCreation) {
   const DWORD declaration[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_END()};
   const DWORD function[] = {0xFFFE0101, 0x1, 0x900F0000, 0x90E40000, 0x0000FFFF};

@@ -148,6 +148,10 @@ struct IDirect3DDevice8 : IUnknown {
                                      DWORD usage) = 0;
   // A handle from CreateVertexShader or a flexible vertex format.
   virtual HRESULT SetVertexShader(DWORD handle) = 0;
+  // Sets `count` constant registers from c<reg> on (four floats each, c0 to
+  // c95) for vertex shaders with a function. SetVertexShader loads the
+  // declaration's constants over them.
+  virtual HRESULT SetVertexShaderConstant(DWORD reg, const void* data, DWORD count) = 0;
   virtual HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) = 0;
   virtual HRESULT SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex) = 0;
 };
