@@ -46,25 +46,6 @@ InputDevice::~InputDevice() {
   hub.RemoveUser();
 }
 
-HRESULT InputDevice::QueryInterface(REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IDirectInputDevice8A) {
-    AddRef();
-    *ppv = static_cast<IDirectInputDevice8A*>(this);
-    return S_OK;
-  }
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG InputDevice::AddRef() { return ++refs_; }
-
-ULONG InputDevice::Release() {
-  const ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
-}
-
 // ---- Objects ----------------------------------------------------------------------
 
 int InputDevice::FindObject(ObjectClass cls, int index) const {

@@ -1,6 +1,7 @@
 // The DirectInput object: enumerates the keyboard, the mouse and the game
 // controllers, reports whether a device is attached and creates devices.
 #include "Input.h"
+#include "win/dinput_object.h"
 #include "win/zwin_dinput.h"
 
 namespace zdin {
@@ -31,26 +32,10 @@ bool Wanted(DWORD filter, DWORD devType) {
   }
 }
 
-class DirectInput final : public IDirectInput8A {
+class DirectInput final : public ZwinDiObject<IDirectInput8A, IID_IDirectInput8A> {
  public:
   DirectInput() { Hub::Get().AddUser(); }
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDirectInput8A) {
-      AddRef();
-      *ppv = static_cast<IDirectInput8A*>(this);
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT CreateDevice(REFGUID instance, LPDIRECTINPUTDEVICE8A* device, LPUNKNOWN outer) override {
     if (!device) return DIERR_INVALIDPARAM;
@@ -136,8 +121,7 @@ class DirectInput final : public IDirectInput8A {
   }
 
  private:
-  ~DirectInput() { Hub::Get().RemoveUser(); }
-  std::atomic<ULONG> refs_{1};
+  ~DirectInput() override { Hub::Get().RemoveUser(); }
 };
 
 ZwinDirectInputFactory& Override() {

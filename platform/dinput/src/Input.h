@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "win/dinput.h"
+#include "win/dinput_object.h"
 
 namespace zdin {
 
@@ -133,15 +134,11 @@ struct AxisSettings {
   LONG last = 0;
 };
 
-class InputDevice final : public IDirectInputDevice8A {
+class InputDevice final : public ZwinDiObject<IDirectInputDevice8A, IID_IDirectInputDevice8A> {
  public:
   // Made with the hub's mutex held, by a caller that counted it as a user
   // of the hub and adds it to the hub's devices; its release undoes both.
   InputDevice(Kind kind, const GUID& instance, std::shared_ptr<Joystick> joystick);
-
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
 
   HRESULT GetCapabilities(LPDIDEVCAPS caps) override;
   HRESULT EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKA callback, LPVOID ref, DWORD flags) override;
@@ -191,7 +188,7 @@ class InputDevice final : public IDirectInputDevice8A {
   void OnUnplugged();
 
  private:
-  ~InputDevice();
+  ~InputDevice() override;
 
   int FindObject(ObjectClass cls, int index) const;
   HRESULT Locate(const DIPROPHEADER& header, int* object) const;
@@ -207,7 +204,6 @@ class InputDevice final : public IDirectInputDevice8A {
   HRESULT GetPropertyLocked(REFGUID property, LPDIPROPHEADER header);
   HRESULT SetPropertyLocked(REFGUID property, LPCDIPROPHEADER header);
 
-  std::atomic<ULONG> refs_{1};
   const Kind kind_;
   const GUID instance_;
   const std::shared_ptr<Joystick> joystick_;
