@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ZBoundSphere.h"
+#include "ZTextStream.h"
 
 const ZBoundBox ZBoundBox::Zero(ZVector3(0, 0, 0), ZVector3(0, 0, 0));
 const ZBoundBox ZBoundBox::Empty(ZVector3(FLT_MAX, FLT_MAX, FLT_MAX), ZVector3(-FLT_MAX, -FLT_MAX, -FLT_MAX));
@@ -32,3 +33,12 @@ ZBoundBox &ZBoundBox::MakeFrom(const ZVector3 *points, int count, unsigned strid
   }
   return *this = box;
 }
+
+ZTextStream &ZBoundBox::Write(ZTextStream &stream) const {
+  if (IsEmpty()) {
+    return stream << "[ZBoundBox]: <Empty>";
+  }
+  return stream << "[ZBoundBox]: " << min << " : " << max;
+}
+
+ZTextStream &operator<<(ZTextStream &stream, const ZBoundBox &value) { return value.Write(stream); }

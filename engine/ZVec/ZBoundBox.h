@@ -6,6 +6,7 @@
 #include "ZVector3.h"
 
 struct ZBoundSphere;
+class ZTextStream;
 
 struct ZVEC_API ZBoundBox {
   ZVector3 min;
@@ -25,6 +26,12 @@ struct ZVEC_API ZBoundBox {
   // bytes; no points give the empty box.
   ZBoundBox &MakeFrom(const ZVector3 *points, int count, unsigned stride);
   ZBoundBox &MakeFrom(const ZVector3 *points, int count) { return MakeFrom(points, count, sizeof(ZVector3)); }
+
+  // "[ZBoundBox]: <Empty>", or "[ZBoundBox]: ", min, " : " and max.
+  ZTextStream &Write(ZTextStream &stream) const;
 };
 
 static_assert(sizeof(ZBoundBox) == 24);
+
+// The box's Write.
+ZVEC_API ZTextStream &operator<<(ZTextStream &stream, const ZBoundBox &value);

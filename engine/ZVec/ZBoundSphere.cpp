@@ -6,6 +6,7 @@
 #include "ZBoundBox.h"
 #include "ZMatrix4.h"
 #include "ZMatrix43.h"
+#include "ZTextStream.h"
 
 const ZBoundSphere ZBoundSphere::Zero(ZVector3(0, 0, 0), 0.0f);
 const ZBoundSphere ZBoundSphere::Empty(ZVector3(0, 0, 0), -1.0f);
@@ -128,3 +129,12 @@ ZBoundSphere &ZBoundSphere::TransformAffine(const ZMatrix4 &m, const ZBoundSpher
   radius = ScaledRadius(source.radius, LargestRowSq(m.m));
   return *this;
 }
+
+ZTextStream &ZBoundSphere::Write(ZTextStream &stream) const {
+  if (IsEmpty()) {
+    return stream << "[Sphere]: <Empty>";
+  }
+  return stream << "[Sphere]: " << center << " : " << radius;
+}
+
+ZTextStream &operator<<(ZTextStream &stream, const ZBoundSphere &value) { return value.Write(stream); }

@@ -6,6 +6,7 @@
 #include "ZVector3.h"
 
 struct ZBoundBox;
+class ZTextStream;
 struct ZMatrix43;
 struct ZMatrix4;
 
@@ -37,6 +38,12 @@ struct ZVEC_API ZBoundSphere {
   // s may be this.
   ZBoundSphere &Transform(const ZMatrix43 &m, const ZBoundSphere &s);
   ZBoundSphere &TransformAffine(const ZMatrix4 &m, const ZBoundSphere &s);
+
+  // "[Sphere]: <Empty>", or "[Sphere]: ", the centre, " : " and the radius.
+  ZTextStream &Write(ZTextStream &stream) const;
 };
 
 static_assert(sizeof(ZBoundSphere) == 16);
+
+// The sphere's Write.
+ZVEC_API ZTextStream &operator<<(ZTextStream &stream, const ZBoundSphere &value);

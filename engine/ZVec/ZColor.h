@@ -7,6 +7,8 @@
 
 #include "ZVecApi.h"
 
+class ZTextStream;
+
 struct ZVEC_API ZColor1f {
   float r;
   ZColor1f() = default;
@@ -57,3 +59,15 @@ struct ZVEC_API ZColor4ub {
 
 static_assert(sizeof(ZColor1f) == 4 && sizeof(ZColor2f) == 8 && sizeof(ZColor3f) == 12 && sizeof(ZColor4f) == 16);
 static_assert(sizeof(ZColor1ub) == 1 && sizeof(ZColor2ub) == 2 && sizeof(ZColor3ub) == 3 && sizeof(ZColor4ub) == 4);
+
+// Text forms. A one-component colour prints as the text stream prints its
+// number (its width, precision and radix apply); the others print as the
+// vector of the same size, "(r,g,b)" with "%f" or "%d" for each component.
+ZVEC_API ZTextStream &operator<<(ZTextStream &stream, const ZColor1f &c);
+ZVEC_API ZTextStream &operator<<(ZTextStream &stream, const ZColor2f &c);
+ZVEC_API ZTextStream &operator<<(ZTextStream &stream, const ZColor3f &c);
+ZVEC_API ZTextStream &operator<<(ZTextStream &stream, const ZColor4f &c);
+ZVEC_API ZTextStream &operator<<(ZTextStream &stream, const ZColor1ub &c);
+ZVEC_API ZTextStream &operator<<(ZTextStream &stream, const ZColor2ub &c);
+ZVEC_API ZTextStream &operator<<(ZTextStream &stream, const ZColor3ub &c);
+ZVEC_API ZTextStream &operator<<(ZTextStream &stream, const ZColor4ub &c);

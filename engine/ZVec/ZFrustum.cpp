@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "ZTextStream.h"
+
 namespace {
 void MakePlane(ZPlane *plane, const ZVector3 &a, const ZVector3 &b, const ZVector3 &c) {
   if (plane != nullptr) {
@@ -31,3 +33,13 @@ bool ZFrustum::IsSymmetric() const {
   const float vertical = bottom + top;
   return std::fabs(horizontal) < 0.01f && std::fabs(vertical) < 0.01f;
 }
+
+ZTextStream &ZFrustum::Write(ZTextStream &stream) const {
+  stream << "[Frustum]: ";
+  for (float value : {left, right, bottom, top, near, far}) {
+    stream << value << " ";
+  }
+  return stream << orthographic;
+}
+
+ZTextStream &operator<<(ZTextStream &stream, const ZFrustum &value) { return value.Write(stream); }

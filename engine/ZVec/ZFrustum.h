@@ -5,6 +5,8 @@
 #include "ZPlane.h"
 #include "ZVecApi.h"
 
+class ZTextStream;
+
 struct ZVEC_API ZFrustum {
   float left, right, bottom, top, near, far;
   bool orthographic;
@@ -18,6 +20,13 @@ struct ZVEC_API ZFrustum {
                  ZPlane *farPlane) const;
   // |left + right| and |bottom + top| both below 0.01.
   bool IsSymmetric() const;
+
+  // "[Frustum]: ", left, right, bottom, top, near and far each followed by
+  // a blank, then "true" or "false" for orthographic.
+  ZTextStream &Write(ZTextStream &stream) const;
 };
 
 static_assert(sizeof(ZFrustum) == 28);
+
+// The frustum's Write.
+ZVEC_API ZTextStream &operator<<(ZTextStream &stream, const ZFrustum &value);

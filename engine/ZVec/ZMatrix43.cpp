@@ -4,6 +4,7 @@
 
 #include "MatrixOps.h"
 #include "ZMatrix4.h"
+#include "ZTextStream.h"
 
 const ZMatrix43 ZMatrix43::Identity(ZMatrix3(1, 0, 0, 0, 1, 0, 0, 0, 1), ZVector3(0, 0, 0));
 
@@ -92,4 +93,28 @@ ZMatrix43 &ZMatrix43::InvertOrthoNorm(const ZMatrix43 &a) {
 
 bool ZMatrix43::IsAlmostEqual(const ZMatrix43 &o, float tolerance) const {
   return rotation.IsAlmostEqual(o.rotation, tolerance) && translation.IsAlmostEqual(o.translation, tolerance);
+}
+
+ZTextStream &operator<<(ZTextStream &stream, const ZMatrix43 &m) {
+  if (!stream.IsHtmlMode()) {
+    for (int row = 0; row < 4; ++row) {
+      for (int column = 0; column < 3; ++column) {
+        stream << " " << m[row][column];
+      }
+    }
+    return stream;
+  }
+  stream << "<TABLE CLASS='instancelist' CELLPADDING=3 CELLSPACING=1>\n";
+  for (int group = 0; group < 4; ++group) {
+    stream << "<COLGROUP align=right>";
+  }
+  for (int row = 0; row < 4; ++row) {
+    // Rows alternate between the list's two background styles.
+    stream << "<TR class=instancelist_" << (row % 2 == 0 ? "a" : "b") << ">";
+    for (int column = 0; column < 3; ++column) {
+      stream << "<TD>" << m[row][column] << "</TD>";
+    }
+    stream << "</TR>";
+  }
+  return stream << "</TABLE>\n";
 }

@@ -9,6 +9,7 @@
 #include "ZVector3.h"
 #include "win/types.h"
 
+class ZTextStream;
 struct ZMatrix4;
 
 struct ZVEC_API ZMatrix43 {
@@ -80,3 +81,8 @@ struct ZVEC_API ZMatrix43 {
 };
 
 static_assert(sizeof(ZMatrix43) == 48);
+
+// The twelve elements in storage order, each after one blank and printed as
+// the text stream prints floats. In HTML mode a table of four rows (the
+// translation last) in the debug pages' instance-list style.
+ZVEC_API ZTextStream &operator<<(ZTextStream &stream, const ZMatrix43 &m);

@@ -1,6 +1,7 @@
 #include "ZPlane.h"
 
 #include "FastTrig.h"
+#include "ZTextStream.h"
 
 ZPlane &ZPlane::SetFromPoints(const ZVector3 &p1, const ZVector3 &p2, const ZVector3 &p3) {
   ZVector3 n;
@@ -17,3 +18,7 @@ ZPlane &ZPlane::Normalize() {
   d *= s;
   return *this;
 }
+
+ZTextStream &ZPlane::Write(ZTextStream &stream) const { return stream << "[Plane]: " << normal << "d = " << d; }
+
+ZTextStream &operator<<(ZTextStream &stream, const ZPlane &value) { return value.Write(stream); }

@@ -4,6 +4,8 @@
 #include "ZVecApi.h"
 #include "ZVector3.h"
 
+class ZTextStream;
+
 struct ZVEC_API ZPlane {
   ZVector3 normal;
   float d;
@@ -15,6 +17,12 @@ struct ZVEC_API ZPlane {
   ZPlane &SetFromPoints(const ZVector3 &p1, const ZVector3 &p2, const ZVector3 &p3);
   // Scales the normal and d by invSqrt of the normal's squared length.
   ZPlane &Normalize();
+
+  // "[Plane]: ", the normal, "d = " and d (no blank before "d").
+  ZTextStream &Write(ZTextStream &stream) const;
 };
 
 static_assert(sizeof(ZPlane) == 16);
+
+// The plane's Write.
+ZVEC_API ZTextStream &operator<<(ZTextStream &stream, const ZPlane &value);

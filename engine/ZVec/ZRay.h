@@ -4,6 +4,8 @@
 #include "ZVecApi.h"
 #include "ZVector3.h"
 
+class ZTextStream;
+
 struct ZVEC_API ZRay {
   ZVector3 origin;
   ZVector3 direction;
@@ -14,3 +16,6 @@ struct ZVEC_API ZRay {
 };
 
 static_assert(sizeof(bool) == 1 && sizeof(ZRay) == 28);
+
+// "[Ray:] (ox,oy,oz) (dx,dy,dz) Infinite", or " Finite" at the end.
+ZVEC_API ZTextStream &operator<<(ZTextStream &stream, const ZRay &ray);

@@ -3,6 +3,8 @@
 
 #include "ZVecApi.h"
 
+class ZTextStream;
+
 struct ZVEC_API ZVector2 {
   float x, y;
 
@@ -19,3 +21,6 @@ struct ZVEC_API ZVector2 {
 };
 
 static_assert(sizeof(ZVector2) == 8);
+
+// "(x,y)", each "%f".
+ZVEC_API ZTextStream &operator<<(ZTextStream &stream, const ZVector2 &v);

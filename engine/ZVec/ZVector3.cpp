@@ -6,6 +6,7 @@
 #include "ZMatrix3.h"
 #include "ZMatrix4.h"
 #include "ZMatrix43.h"
+#include "ZTextStream.h"
 
 const ZVector3 ZVector3::Zero(0, 0, 0);
 const ZVector3 ZVector3::X(1, 0, 0);
@@ -46,4 +47,8 @@ ZVector3 &ZVector3::TransformAffine(const ZVector3 &v, const ZMatrix4 &m) {
 
 ZVector3 &ZVector3::TransformRotationOnly(const ZVector3 &v, const ZMatrix4 &m) {
   return *this = RowTimesBlock(v, m.m);
+}
+
+ZTextStream &operator<<(ZTextStream &stream, const ZVector3 &v) {
+  return stream.PrintF("(%f,%f,%f)", static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z));
 }

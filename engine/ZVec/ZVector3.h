@@ -8,6 +8,7 @@
 
 #include "ZVecApi.h"
 
+class ZTextStream;
 struct ZMatrix3;
 struct ZMatrix43;
 struct ZMatrix4;
@@ -131,3 +132,6 @@ inline ZVector3 operator/(const ZVector3 &v, float s) {
   const float r = 1.0f / s;
   return ZVector3(v.x * r, v.y * r, v.z * r);
 }
+
+// "(x,y,z)", each "%f".
+ZVEC_API ZTextStream &operator<<(ZTextStream &stream, const ZVector3 &v);

@@ -6,6 +6,8 @@
 
 #include "ZVecApi.h"
 
+class ZTextStream;
+
 struct ZVEC_API ZVector4 {
   float x, y, z, w;
 
@@ -45,3 +47,6 @@ struct ZVEC_API ZVector4 {
 };
 
 static_assert(sizeof(ZVector4) == 16);
+
+// "(x,y,z,w)", each "%f".
+ZVEC_API ZTextStream &operator<<(ZTextStream &stream, const ZVector4 &v);
