@@ -127,7 +127,10 @@ void Hub::Pump() {
       int n;
       while ((n = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_JOYAXISMOTION,
                                  SDL_JOYBATTERYUPDATED)) > 0) {
-        for (int i = 0; i < n; ++i) ZwinInjectEvent(events[i]);
+        for (int i = 0; i < n; ++i) {
+          events[i].common.timestamp = 0;  // SDL's ticks are not the manual clock
+          ZwinInjectEvent(events[i]);
+        }
       }
     }
   }
@@ -226,7 +229,24 @@ bool Hub::HasFocus(HWND window) {
   return foreground && foreground == window && foreground != focusLost_ && !IsIconic(foreground);
 }
 
-Stamp Hub::NextStamp() { return Stamp{ZwinGetClock(), ++sequence_}; }
+// The time an event happened on the clock of GetTickCount (the manual clock
+// of the scripted back end): SDL stamps its events in its own ticks, and an
+// input script with its own times; events made by hand carry none and take
+// the time they are handed out.
+Stamp Hub::NextStamp(const SDL_Event& event) {
+  const DWORD now = ZwinGetClock();
+  const Uint32 when = event.common.timestamp;
+  DWORD time = now;
+  if (when != 0) {
+    if (ZwinGetBackend() == ZwinBackend::Sdl) {
+      const Uint32 ticks = SDL_GetTicks();
+      if (when <= ticks && ticks - when < 60000) time = now - (ticks - when);
+    } else if (static_cast<int32_t>(when - now) <= 0) {
+      time = when;
+    }
+  }
+  return Stamp{time, ++sequence_};
+}
 
 void Hub::OnEvent(const SDL_Event& event) {
   std::lock_guard<std::mutex> lock(mutex);
@@ -239,7 +259,7 @@ void Hub::OnEvent(const SDL_Event& event) {
       const BYTE value = event.type == SDL_KEYDOWN ? 0x80 : 0;
       if (dik == 0 || keys_[dik] == value) return;
       keys_[dik] = value;
-      const Stamp stamp = NextStamp();
+      const Stamp stamp = NextStamp(event);
       for (InputDevice* d : devices_) {
         if (d->DeviceKind() == Kind::Keyboard) d->OnButton(ObjectClass::Key, dik, value, stamp);
       }
@@ -292,7 +312,7 @@ void Hub::OnMouse(const SDL_Event& event) {
     const BYTE value = event.type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0;
     if (button < 0 || mouseButtons_[button] == value) return;
     mouseButtons_[button] = value;
-    const Stamp stamp = NextStamp();
+    const Stamp stamp = NextStamp(event);
     for (InputDevice* d : devices_) {
       if (d->DeviceKind() == Kind::Mouse) d->OnButton(ObjectClass::Button, button, value, stamp);
     }
@@ -318,7 +338,7 @@ void Hub::OnMouse(const SDL_Event& event) {
     delta[2] = notches * 120;
   }
   if (delta[0] == 0 && delta[1] == 0 && delta[2] == 0) return;
-  const Stamp stamp = NextStamp();
+  const Stamp stamp = NextStamp(event);
   for (InputDevice* d : devices_) {
     if (d->DeviceKind() == Kind::Mouse) d->OnMouseMove(delta, stamp);
   }
@@ -331,7 +351,7 @@ void Hub::OnJoystickData(const SDL_Event& event) {
   Joystick* j = JoystickById(which);
   if (!j) return;
   auto each = [&](auto call) {
-    const Stamp stamp = NextStamp();
+    const Stamp stamp = NextStamp(event);
     for (InputDevice* d : devices_) {
       if (d->Controller() == j) call(d, stamp);
     }

@@ -91,7 +91,7 @@ class Hub {
   void OpenJoystick(int deviceIndex);
   void DetachJoystick(Joystick& joystick);
   Joystick* JoystickById(SDL_JoystickID id);
-  Stamp NextStamp();
+  Stamp NextStamp(const SDL_Event& event);
   void OnMouse(const SDL_Event& event);
   void OnJoystickData(const SDL_Event& event);
 

@@ -121,6 +121,10 @@ TEST_P(Controller, EnumeratesWithItsRangesPovAndButtonsAndLeavesWhenUnplugged) {
   EXPECT_EQ(button->dwData, 0x80u);
   EXPECT_EQ(pov->dwData, 9000u);
   EXPECT_EQ(data.size(), 4u);
+  if (GetParam() == ZwinBackend::Scripted) {
+    EXPECT_EQ(x->dwTimeStamp, 1000u) << "the manual clock";
+  }
+  EXPECT_NE(x->dwSequence, button->dwSequence) << "one number per change";
 
   DIJOYSTATE state;
   ASSERT_EQ(device->GetDeviceState(sizeof(state), &state), DI_OK);

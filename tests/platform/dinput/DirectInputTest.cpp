@@ -1,5 +1,8 @@
 // The DirectInput object: creation, device enumeration and status, device
 // creation.
+#include <cstdio>
+#include <string>
+
 #include "InputTestSupport.h"
 
 namespace {
@@ -147,6 +150,49 @@ TEST_F(DirectInput, DataFormatsAreCheckedAndMayBeTheApplicationsOwn) {
   DIDATAFORMAT oldRecord = c_dfDIMouse2;
   oldRecord.dwObjSize = 16;
   EXPECT_EQ(mouse->SetDataFormat(&oldRecord), DIERR_INVALIDPARAM);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DirectInput, AnInputScriptDrivesTheDevicesAtItsTimes) {
+  const std::string path = ::testing::TempDir() + "dinput_script.txt";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("# a press, a drag and a turn of the wheel\n"
+               "1100 key down Space\n"
+               "1100 move 10 10\n"
+               "1200 button down left 10 10\n"
+               "1250 move 16 7\n"
+               "1300 key up Space\n"
+               "1300 wheel 0 -1\n",
+               f);
+    std::fclose(f);
+  }
+  std::string error;
+  ASSERT_TRUE(ZwinLoadInputScript(path.c_str(), &error)) << error;
+  auto keyboard = OpenKeyboard();
+  auto mouse = OpenMouse();
+  ZwinSetClock(1200);
+  auto keys = Read(keyboard.get());
+  ASSERT_EQ(keys.size(), 1u) << "only what is due";
+  EXPECT_EQ(keys[0].dwTimeStamp, 1100u);
+  ZwinSetClock(1300);
+  keys = Read(keyboard.get());
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0].dwData, 0u);
+  auto moves = Read(mouse.get());
+  ASSERT_EQ(moves.size(), 4u);
+  EXPECT_EQ(moves[0].dwOfs, DIMOFS_BUTTON0);
+  EXPECT_EQ(moves[0].dwTimeStamp, 1200u);
+  EXPECT_EQ(static_cast<LONG>(moves[1].dwData), 6);
+  EXPECT_EQ(static_cast<LONG>(moves[2].dwData), -3);
+  EXPECT_EQ(moves[1].dwTimeStamp, 1250u);
+  EXPECT_EQ(moves[3].dwOfs, DIMOFS_Z);
+  EXPECT_EQ(static_cast<LONG>(moves[3].dwData), -120);
+  std::remove(path.c_str());
 }
 
 }  // namespace
