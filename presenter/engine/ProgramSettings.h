@@ -13,6 +13,8 @@ struct CRPProgramSettings {
   // The product's install folder ("Directory" of its ini section); unset
   // until SETTITLE has read the ini file.
   std::optional<std::string> installFolder;
+  // The window title given by SETTITLE; unset until a script sets one.
+  std::optional<std::string> windowTitle;
 };
 
 CRPProgramSettings& ProgramSettings();
