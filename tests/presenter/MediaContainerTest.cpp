@@ -51,7 +51,9 @@ TEST_P(CContainerTest, PathsAreFoundWithoutRegardToCaseAndDirectoriesNameNoFile)
   for (const Case& c : cases) {
     const CFatFile* entry = fs.Lookup(c.path);
     EXPECT_EQ(entry != nullptr, c.found) << (c.path ? c.path : "(null)");
-    if (c.error >= 0) EXPECT_EQ(fs.GetLastError(), c.error) << (c.path ? c.path : "(null)");
+    if (c.error >= 0) {
+      EXPECT_EQ(fs.GetLastError(), c.error) << (c.path ? c.path : "(null)");
+    }
   }
   const CFatFile* logo = fs.Lookup("pics\\logo.bmp");
   ASSERT_NE(logo, nullptr);

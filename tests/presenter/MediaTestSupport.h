@@ -49,6 +49,10 @@ inline std::string Pattern(size_t size, uint8_t seed) {
 // A file of the tree: stored (its data, optionally at a fixed data offset) or
 // outside the container (a code -1 to -4 and a disk path).
 struct FixtureFile {
+  FixtureFile(std::string name_, std::string data_, int32_t outsideCode_ = 0, std::string diskPath_ = {},
+              std::optional<uint32_t> at_ = std::nullopt)
+      : name(std::move(name_)), data(std::move(data_)), outsideCode(outsideCode_), diskPath(std::move(diskPath_)),
+        at(at_) {}
   std::string name;
   std::string data;
   int32_t outsideCode = 0;
@@ -142,6 +146,9 @@ inline std::string WriteDataFile(const ContainerTables& t) { return Form(DataLis
 // One SPRT entry: the raw 9 name bytes, size and offset. Entries made with
 // SprtFile get the offsets of their data.
 struct SprtEntry {
+  SprtEntry(std::string name_, std::string data_, std::optional<uint32_t> size_ = std::nullopt,
+            std::optional<uint32_t> offset_ = std::nullopt)
+      : name(std::move(name_)), data(std::move(data_)), size(size_), offset(offset_) {}
   std::string name;  // written as 9 bytes (cut or zero-filled)
   std::string data;
   std::optional<uint32_t> size;    // default: the data's size
