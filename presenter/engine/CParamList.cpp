@@ -6,19 +6,6 @@
 #include "ValueTypes.h"
 
 namespace {
-// A signed decimal number at the start of the text (after blanks); 0 when
-// there are no digits. Wraps at 32 bits.
-int32_t LeadingNumber(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = i < text.size() && text[i] == '-';
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  uint32_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    value = value * 10u + static_cast<uint32_t>(text[i] - '0');
-  return static_cast<int32_t>(negative ? 0u - value : value);
-}
-
 // The value a cell gives a list element or a whole parameter.
 RPValue CellValue(const CParamCell& cell) {
   switch (cell.Type()) {
@@ -81,7 +68,7 @@ std::shared_ptr<CParamList> CParamList::Parse(const std::vector<std::string>& va
     if (flagged && i >= kMaxFlaggedElements) return nullptr;
     if (!text.empty() && text[0] == '#') {
       list->m_referenceMask |= 1u << i;
-      element = LeadingNumber(text.substr(1));
+      element = ReadDecimal(std::string_view(text).substr(1));
     } else if (!text.empty() && text[0] == '&') {
       list->m_variableMask |= 1u << i;
       element = RPValue::MakeText(text.substr(1));
@@ -92,7 +79,7 @@ std::shared_ptr<CParamList> CParamList::Parse(const std::vector<std::string>& va
     } else if (EqualsNoCase(text, "FALSE")) {
       element = 0;
     } else {
-      element = LeadingNumber(text);
+      element = ReadDecimal(text);
     }
   }
   return list;

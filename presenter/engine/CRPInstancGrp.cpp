@@ -4,6 +4,8 @@
 
 #include "CRPObjectParam.h"
 #include "CRPRegistry.h"
+#include "CScriptManager.h"
+#include "IRPScriptServices.h"
 #include "ScriptVariables.h"
 #include "ValueTypes.h"
 
@@ -69,6 +71,7 @@ void CRPInstancGrp::CreateMembers() {
   if (m_definition) {
     CRPRegistry* registry = CRPRegistry::Current();
     for (const auto& block : m_definition->m_memberBlocks) {
+      if (block && block->Template() && GetMember(block->Template()->m_id) != nullptr) continue;
       CRPObject* member = block ? block->CreateObject(m_left, m_top, m_parameters.get(), this) : nullptr;
       if (member == nullptr) continue;
       if (registry != nullptr) registry->RegisterMember(member, this);
@@ -96,4 +99,179 @@ void CRPInstancGrp::SetMember(int16_t id, CRPObject* member) {
 void CRPInstancGrp::RemoveMember(const CRPObject* member) {
   for (int32_t i = 0; i < m_members.GetSize(); ++i)
     if (m_members.GetAt(i) == member) m_members.SetAt(i, nullptr);
+}
+
+// ---- Group messages ----------------------------------------------------------------
+
+void CRPInstancGrp::EnsureMembers() {
+  if (!m_membersCreated && !m_prototype) CreateMembers();
+}
+
+template <class F>
+void CRPInstancGrp::ForEachMember(F f) {
+  // Members are reached through references: a handler may delete one.
+  std::vector<CRPObjectRef> members;
+  for (int32_t i = 0; i < m_members.GetSize(); ++i)
+    if (CRPObject* member = m_members.GetAt(i)) members.emplace_back(member);
+  for (const CRPObjectRef& ref : members)
+    if (CRPObject* member = ref.Get()) f(member);
+}
+
+void CRPInstancGrp::ReceiveMessage(const CMessageRecord& msg) {
+  switch (msg.m_id) {
+    case kMsgDeactivate:
+      Deactivate();
+      return;
+    case kMsgSaveAndIce:
+      SaveAndIce();
+      return;
+    case kMsgRestore:
+      Restore();
+      return;
+    case kMsgSwitchStatus:
+      m_status = m_status == 0 ? 1 : 0;
+      return;
+    case kMsgSetPosition:
+      EnsureMembers();
+      MoveGroup(msg.GetLong1(0, m_group), static_cast<int16_t>(msg.GetLong2(0, m_group)));
+      return;
+    case kMsgSetVar: {
+      EnsureMembers();
+      std::optional<std::string> name = msg.GetString1(0, this);
+      std::optional<std::string> value = msg.GetString2(0, this);
+      CRPRegistry* registry = CRPRegistry::Current();
+      IRPScriptServices* services = registry != nullptr ? registry->GetScriptServices() : nullptr;
+      if (services != nullptr && name && value) services->AssignVariable(*name, *value, this);
+      return;
+    }
+    case kMsgStartGroup:
+      EnsureMembers();
+      RequestAction(kFirstGroupAction, msg);
+      return;
+    case kMsgExecAction: {
+      const int32_t number = msg.GetLong1(0, msg.GetSenderGroup());
+      if (number < 1) return;
+      EnsureMembers();
+      RequestAction(number, msg);
+      return;
+    }
+    case kMsgShield:
+      EnsureMembers();
+      Shield();
+      return;
+    case kMsgUnshield:
+      EnsureMembers();
+      Unshield();
+      return;
+    case kMsgKillChilds:
+      KillChilds();
+      return;
+    case kMsgButtonDown:
+    case kMsgButtonUp:
+    case kMsgMouseMoved:
+    case kMsgKeyDown:
+    case kMsgKeyUp:
+    case kMsgObjectDropped:
+    case kMsgCharacter:
+    case kMsgDeadCharacter:
+      return;
+    default:
+      EnsureMembers();
+      CRPObject::ReceiveMessage(msg);
+      return;
+  }
+}
+
+void CRPInstancGrp::MoveGroup(int32_t x, int32_t y) {
+  auto wrap = [](int32_t a, int32_t b, bool add) {
+    const auto ua = static_cast<uint32_t>(a);
+    const auto ub = static_cast<uint32_t>(b);
+    return static_cast<int32_t>(add ? ua + ub : ua - ub);
+  };
+  const int32_t dx = wrap(x, m_left, false);
+  const int32_t dy = wrap(y, m_top, false);
+  m_left = x;
+  m_top = y;
+  m_right = wrap(m_right, dx, true);
+  m_bottom = wrap(m_bottom, dy, true);
+  // The members move with the group at once, inactive ones too, so that a
+  // member activated later is where the group put it.
+  ForEachMember([&](CRPObject* member) {
+    CMessageRecord move(kMsgSetPosition, 0, this, member->m_id, CReceiverGroup::Instance(this), false,
+                        wrap(member->m_left, dx, true), wrap(member->m_top, dy, true));
+    member->ReceiveMessage(move);
+  });
+  if (m_variables) {
+    m_variables->SetVal("POSGRPX", std::to_string(x), this);
+    m_variables->SetVal("POSGRPY", std::to_string(y), this);
+  }
+}
+
+void CRPInstancGrp::RequestAction(int32_t number, const CMessageRecord& request) {
+  std::shared_ptr<int16_t> counter = request.m_blocking ? request.m_waitCounter : nullptr;
+  if (counter) *counter = *counter == -1 ? 1 : static_cast<int16_t>(*counter + 1);
+  auto record = std::make_unique<CMessageRecord>(kMsgRunAction, 0, this, kIdScriptManager, CReceiverGroup::TopLevel(),
+                                                 true, RPValue(number));
+  record->m_waitCounter = std::move(counter);
+  QueueMsg(std::move(record));
+}
+
+void CRPInstancGrp::KillChilds() {
+  CScriptManager* manager = CScriptManager::Current();
+  if (manager != nullptr) manager->ForgetCallsOf(this);
+  if (m_definition) {
+    for (const auto& block : m_definition->m_memberBlocks) {
+      if (!block || !block->Template()) continue;
+      const int16_t id = block->Template()->m_id;
+      if (manager != nullptr) {
+        manager->KillObject(id, this);
+      } else if (CRPObject* member = GetMember(id); member != nullptr && !member->m_locked && !member->m_shielded) {
+        delete member;
+      }
+    }
+  }
+  m_membersCreated = false;
+}
+
+void CRPInstancGrp::Activate() {
+  CRPObject::Activate();
+  ForEachMember([](CRPObject* member) { member->Restore(); });
+}
+
+void CRPInstancGrp::Deactivate() {
+  CRPObject::Deactivate();
+  ForEachMember([](CRPObject* member) {
+    if (member->m_active != 0) member->SaveAndIce();
+  });
+}
+
+void CRPInstancGrp::SaveAndIce() {
+  CRPObject::SaveAndIce();
+  ForEachMember([](CRPObject* member) {
+    if (member->m_active != 0) member->SaveAndIce();
+  });
+}
+
+void CRPInstancGrp::Restore() {
+  const bool wasActive = m_active != 0;
+  CRPObject::Restore();
+  if (wasActive || m_active == 0) return;
+  ForEachMember([](CRPObject* member) { member->Restore(); });
+}
+
+void CRPInstancGrp::Shield() {
+  if (m_shielded) return;
+  m_shielded = true;
+  if (m_definition && !m_definition->m_shielded) {
+    // Shielding one instance shields its definition with every instance.
+    m_definition->m_shielded = true;
+    for (CRPInstancGrp* instance : std::vector<CRPInstancGrp*>(m_definition->Instances())) instance->Shield();
+  }
+  ForEachMember([](CRPObject* member) { member->Shield(); });
+}
+
+void CRPInstancGrp::Unshield() {
+  if (!m_shielded) return;
+  m_shielded = false;
+  ForEachMember([](CRPObject* member) { member->Unshield(); });
 }

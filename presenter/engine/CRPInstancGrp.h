@@ -1,13 +1,16 @@
-// Group definitions and group instances as the object model sees them: a
-// definition knows its number and its live instances, an instance knows its
-// definition and its members by member id. Member creation, group variables
-// and the group's own messages build on these.
+// Group definitions and group instances. A definition (a "G" section of a
+// script) lists member objects, variable declarations and actions; each
+// instance makes its own members from it, owns its variables and member
+// table, has a position its members follow, and runs the definition's
+// actions in its own context. Instances hold their definition, so a
+// definition that the script deletes stays alive while instances use it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "CAction.h"
 #include "CGenArray.h"
 #include "CPointerArray.h"
 #include "CRPObject.h"
@@ -35,6 +38,8 @@ class CGroupDefinition {
   std::unique_ptr<CGenArray> m_declarations;
   // One parameter block per member object, in script order.
   std::vector<std::unique_ptr<CRPObjectParam>> m_memberBlocks;
+  // The group's actions, numbered from 0x4000 (its start action) on.
+  CActionList m_actions;
 
  private:
   int32_t m_number;
@@ -79,9 +84,25 @@ class CRPInstancGrp : public CRPObject {
   void SetCreationParameters(std::shared_ptr<CParamBlock> parameters) { m_parameters = std::move(parameters); }
 
   // Makes the members from the definition's member blocks at the group's
-  // position with its creation parameters, and files them.
+  // position with its creation parameters, and files them. A member id that
+  // still holds a live member (one that survived KILLCHILDS) keeps it.
   void CreateMembers();
   bool MembersCreated() const { return m_membersCreated; }
+  // Makes the members unless they exist (or this is a prototype): what
+  // every group message that reaches the members does first.
+  void EnsureMembers();
+
+  // The group's messages: activation and shielding follow the group down to
+  // its members; SETPOSITION moves the members with the group; SETVAR
+  // assigns in the group's context; STARTGRP and EXECACTION run the group's
+  // actions for it; KILLCHILDS kills the members.
+  void ReceiveMessage(const CMessageRecord& msg) override;
+  void Activate() override;
+  void Deactivate() override;
+  void SaveAndIce() override;
+  void Restore() override;
+  void Shield() override;
+  void Unshield() override;
 
   // 0 makes the members at construction, 1 delays them.
   int32_t m_initOnCall = 1;
@@ -89,6 +110,15 @@ class CRPInstancGrp : public CRPObject {
   static int32_t& DefaultInitOnCall();
 
  protected:
+  // Calls f for every live member, in member-table order.
+  template <class F>
+  void ForEachMember(F f);
+  void MoveGroup(int32_t x, int32_t y);
+  // Queues the run-action request for a group action, from the group for
+  // the group, blocking, with the request's wait counter raised by one.
+  void RequestAction(int32_t number, const CMessageRecord& request);
+  void KillChilds();
+
   CPointerArray<CRPObject> m_members;
   std::shared_ptr<CGroupDefinition> m_definition;
   bool m_prototype = false;

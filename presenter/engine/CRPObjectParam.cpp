@@ -4,6 +4,7 @@
 
 #include "CRPErrorManager.h"
 #include "CRPInstancGrp.h"
+#include "RPStrings.h"
 #include "StringTable.h"
 #include "ValueTypes.h"
 
@@ -14,19 +15,6 @@ constexpr const char* kSubGroup = "Sub-group";
 
 bool IsNumberType(uint16_t type) {
   return type == kTypeChar || type == kTypeShort || type == kTypeLong || type == kTypeBool;
-}
-
-// A text given where a number is wanted is read as a signed decimal number
-// (leading blanks, an optional sign, the digits; 0 without digits).
-int32_t DecimalOf(const std::string& text) {
-  size_t i = text.find_first_not_of(" \t");
-  if (i == std::string::npos) return 0;
-  bool negative = text[i] == '-';
-  if (text[i] == '-' || text[i] == '+') ++i;
-  uint32_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    value = value * 10u + static_cast<uint32_t>(text[i] - '0');
-  return static_cast<int32_t>(negative ? 0u - value : value);
 }
 
 int32_t WrapAdd(int32_t a, int32_t b) {
@@ -133,7 +121,7 @@ int32_t CRPObjectParam::CopyCoordinate(int16_t slot, const CParamBlock* paramete
                                        uint16_t expectedType, const char* location) {
   const CParamCell* cell = SlotCell(slot, parameters, expectedType, location);
   if (cell == nullptr) return templateValue;
-  if (cell->Type() == kTypeString) return cell->GetText() ? DecimalOf(*cell->GetText()) : 0;
+  if (cell->Type() == kTypeString) return cell->GetText() ? ReadDecimal(*cell->GetText()) : 0;
   if (!IsNumberType(cell->Type())) {
     ParamTypeError(expectedType, cell->Type(), location);
     return templateValue;

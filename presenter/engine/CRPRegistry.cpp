@@ -117,6 +117,26 @@ void CRPRegistry::RemoveGroupDefinition(int32_t number) {
                       m_definitions.end());
 }
 
+void CRPRegistry::ShieldGroupDefinition(int32_t number) {
+  CGroupDefinition* definition = FindGroupDefinition(number);
+  if (definition == nullptr || definition->m_shielded) return;
+  definition->m_shielded = true;
+  for (CRPInstancGrp* instance : std::vector<CRPInstancGrp*>(definition->Instances())) instance->Shield();
+}
+
+void CRPRegistry::UnshieldGroupDefinition(int32_t number) {
+  CGroupDefinition* definition = FindGroupDefinition(number);
+  if (definition == nullptr || !definition->m_shielded) return;
+  definition->m_shielded = false;
+  for (CRPInstancGrp* instance : std::vector<CRPInstancGrp*>(definition->Instances())) instance->Unshield();
+}
+
+void CRPRegistry::DeleteUnshieldedGroupDefinitions() {
+  m_definitions.erase(std::remove_if(m_definitions.begin(), m_definitions.end(),
+                                     [](const auto& d) { return !d->m_shielded; }),
+                      m_definitions.end());
+}
+
 void CRPRegistry::QueueMsg(std::unique_ptr<CMessageRecord> record) {
   if (record) m_queue.push_back(std::move(record));
 }

@@ -71,6 +71,15 @@ class CRPRegistry {
   CGroupDefinition* FindGroupDefinition(int32_t number) const;
   const std::vector<std::shared_ptr<CGroupDefinition>>& GroupDefinitions() const { return m_definitions; }
   void RemoveGroupDefinition(int32_t number);
+  // SHIELDGROUP: a definition not yet shielded is marked and every instance
+  // shielded. UNSHIELDGROUP: a shielded one is unmarked and every instance
+  // unshielded.
+  void ShieldGroupDefinition(int32_t number);
+  void UnshieldGroupDefinition(int32_t number);
+  // DELETEALLGROUPS: every definition that is not shielded leaves the list;
+  // the others keep their order. A definition that live instances still use
+  // stays alive for them (they hold it), it can no longer be found by number.
+  void DeleteUnshieldedGroupDefinitions();
 
   // The message queue. A record queued now is delivered at the next delivery.
   void QueueMsg(std::unique_ptr<CMessageRecord> record);

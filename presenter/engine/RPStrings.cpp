@@ -112,3 +112,14 @@ std::string Cp1252ToUtf8(std::string_view text) {
   }
   return out;
 }
+
+int32_t ReadDecimal(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  uint32_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = value * 10u + static_cast<uint32_t>(text[i] - '0');
+  return static_cast<int32_t>(negative ? 0u - value : value);
+}

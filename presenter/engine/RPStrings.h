@@ -37,6 +37,11 @@ std::string AsciiUpper(std::string_view text);
 int CompareNoCase(std::string_view a, std::string_view b);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
+// The signed decimal number a script text starts with, as the runtime's atoi
+// reads it: leading blanks and tabs, an optional sign, the digits; what
+// follows is ignored, a text without digits reads 0. Wraps at 32 bits.
+int32_t ReadDecimal(std::string_view text);
+
 // Windows-1252 bytes to UTF-8, for text handed to Linux (logs, file names,
 // titles, boxes). Bytes the code page leaves undefined become U+FFFD.
 std::string Cp1252ToUtf8(std::string_view text);

@@ -26,11 +26,19 @@ class CRPObjectRef {
   uint32_t m_handle = 0;
 };
 
+class CParamBlock;
+
 // Base of the structured values a message parameter can carry besides lists
 // (records of particular messages).
 class CRPPayload {
  public:
   virtual ~CRPPayload() = default;
+  // The copy a statement of a group action sends: parts that name creation
+  // parameters take their values from the running group's block. Null when
+  // the payload has no such part (it is then sent as it is).
+  virtual std::shared_ptr<const CRPPayload> ResolveReferences(const CParamBlock* /*parameters*/) const {
+    return nullptr;
+  }
 };
 
 class RPValue {

@@ -75,6 +75,18 @@ class CRecordingSink : public IRPMessageSink {
   int32_t answer = kIdOk;
 };
 
+// The texts of the boxes shown, with CR LF flattened to LF.
+inline std::vector<std::string> FlatBoxTexts(const CRecordingSink& sink) {
+  std::vector<std::string> texts;
+  for (const CShownBox& box : sink.boxes) {
+    std::string flat;
+    for (char c : box.text)
+      if (c != '\r') flat += c;
+    texts.push_back(flat);
+  }
+  return texts;
+}
+
 class CRecordingTerminator : public IRPTerminator {
  public:
   void ReleaseCursorClip() override { ++clipReleases; }

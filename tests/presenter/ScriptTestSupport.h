@@ -120,16 +120,7 @@ class CScriptTest : public ::testing::Test {
   std::string TextOf(const std::string& name, CRPInstancGrp* group = nullptr) { return GetValTxt(name, group); }
 
   // Box texts with CR LF flattened to LF.
-  std::vector<std::string> BoxTexts() const {
-    std::vector<std::string> texts;
-    for (const CShownBox& box : m_sink.boxes) {
-      std::string flat;
-      for (char c : box.text)
-        if (c != '\r') flat += c;
-      texts.push_back(flat);
-    }
-    return texts;
-  }
+  std::vector<std::string> BoxTexts() const { return FlatBoxTexts(m_sink); }
   std::string LastBox() const {
     auto texts = BoxTexts();
     return texts.empty() ? std::string() : texts.back();
