@@ -255,11 +255,12 @@ TEST_F(CExecutorTest, OperationsAssignIntegersByExpressionAndTextsByTheTextRule)
   Globals().Insert(CVarEntry::MakeTextArray("arr", {"a", "b"}));
   Text("a", "foo");
   Text("b", "bar");
-  Define(1, {Op("n", "2*3+1"), Op("s", "num"), CStatement::Append("a", "b"), Op("arr[1]", "src"),
-             CStatement::Append("n", "b")});
+  Define(1, {Op("n", "2*3+1"), Op("s", "num"), CStatement::Append("a", "b"), CStatement::Brk("n+1"),
+             CStatement::Brk(), Op("arr[1]", "src"), CStatement::Append("n", "b")});
   Request(1);
   Tick();
   EXPECT_EQ(IntOf("n"), 7) << "an integer reads its value as an expression; appending to it does nothing";
+  EXPECT_EQ(m_manager->RunningCount(), 0u) << "brk evaluates and goes on";
   EXPECT_EQ(TextOf("s"), "old") << "a value naming an integer leaves a text unchanged";
   EXPECT_EQ(TextOf("a"), "foobar");
   EXPECT_EQ(TextOf("arr[1]"), "abc") << "a text-array element takes the named text";

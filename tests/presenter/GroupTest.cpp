@@ -332,4 +332,31 @@ TEST_F(CGroupTest, GroupActionsAddressThisFatherAndTheirMembersAndReadTheirParam
   EXPECT_EQ(IntOf("hits", inner), 1) << "the target named by #3";
   EXPECT_TRUE(m_sink.boxes.empty());
 }
+
+TEST_F(CGroupTest, AGroupPathIsResolvedWhenTheStatementRunsRelativeToTheSender) {
+  auto innerDef = Definition(0x4002, {{1, 0, 0, true}});
+  auto outerDef = Definition(0x4001, {});
+  CRPInstancGrp* outer = Instance(7, outerDef, 0, 0);
+  CRPInstancGrp* inner = Instance(3, innerDef, 0, 0, 0, {}, outer);
+  CRPObject* member = inner->GetMember(1);
+  Int("after", 0);
+  auto viaPath = [](const char* name, std::optional<CTokenList> tokens, int16_t receiver, const char* path) {
+    auto statement = Msg(name, std::move(tokens), receiver);
+    statement->GetMessage()->m_groupPath = path;
+    return statement;
+  };
+  // At the top level the path stands as written; in a group action it is
+  // completed with the sender group's own path ("3" becomes "3:7").
+  Define(1, {viaPath("SWITCHSTATUS", std::nullopt, 3, "7"), viaPath("SETPOSITION", CTokenList{"1", "1"}, 1, "99"),
+             Op("after", "1")});
+  Define(0x4000, {viaPath("SWITCHSTATUS", std::nullopt, 1, "3")}, outerDef.get());
+  Request(1);
+  Send(outer, kMsgStartGroup);
+  Tick();
+  EXPECT_EQ(IntOf("after"), 1) << "a path that names no group skips its statement, blocking or not";
+  Tick();
+  EXPECT_EQ(inner->m_status, 0) << "member 3 of group 7";
+  EXPECT_EQ(member->m_status, 0) << "member 1 of the group at 3:7";
+  EXPECT_EQ(m_manager->RunningCount(), 0u);
+}
 }  // namespace

@@ -1,6 +1,8 @@
 // The message table: names and ids, what each definition class builds from
 // the words written between braces (values, variable flags, creation-
 // parameter references, value lists), and which statements wait.
+#include <set>
+
 #include "CParamList.h"
 #include "ExecutorTestSupport.h"
 #include "MessagePayloads.h"
