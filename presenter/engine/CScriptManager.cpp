@@ -30,6 +30,7 @@ CScriptManager::~CScriptManager() {
   m_running.clear();
   m_waitList.clear();
   m_newWaits.clear();
+  m_pass.clear();
   m_callStack.clear();
 }
 
@@ -68,21 +69,22 @@ void CScriptManager::RemoveRun(const std::shared_ptr<CRunNode>& node) {
   if (!node->dead) ReleaseBlockCounter(*node);
   node->dead = true;
   m_running.erase(std::remove(m_running.begin(), m_running.end(), node), m_running.end());
-  for (auto* list : {&m_waitList, &m_newWaits}) {
+  for (auto* list : {&m_waitList, &m_newWaits, &m_pass})
     for (const auto& record : *list)
       if (record->run == node) record->removed = true;
+  // The update's own list is only marked: it is being walked.
+  for (auto* list : {&m_waitList, &m_newWaits})
     list->erase(std::remove_if(list->begin(), list->end(), [](const auto& r) { return r->removed; }),
                 list->end());
-  }
 }
 
 void CScriptManager::RemoveRunsIf(const std::function<bool(const CRunNode&)>& predicate) {
   std::vector<std::shared_ptr<CRunNode>> doomed;
   for (const auto& node : m_running)
     if (predicate(*node)) doomed.push_back(node);
-  for (const auto* list : {&m_waitList, &m_newWaits})
+  for (const auto* list : {&m_waitList, &m_newWaits, &m_pass})
     for (const auto& record : *list)
-      if (predicate(*record->run)) doomed.push_back(record->run);
+      if (!record->removed && predicate(*record->run)) doomed.push_back(record->run);
   for (const auto& node : doomed) RemoveRun(node);
 }
 
@@ -93,10 +95,11 @@ void CScriptManager::ClearFinalAction() {
 
 void CScriptManager::DropWaitingStatements() {
   std::vector<std::shared_ptr<CWaitRecord>> records;
-  for (auto* list : {&m_waitList, &m_newWaits}) {
-    records.insert(records.end(), list->begin(), list->end());
-    list->clear();
-  }
+  for (auto* list : {&m_waitList, &m_newWaits, &m_pass})
+    for (const auto& record : *list)
+      if (!record->removed) records.push_back(record);
+  m_waitList.clear();
+  m_newWaits.clear();
   for (const auto& record : records) {
     record->removed = true;
     RemoveRun(record->run);
@@ -129,9 +132,9 @@ void CScriptManager::KillObject(int16_t id, CRPInstancGrp* group) {
     return node.contextId == id && node.contextGroup == groupRef;
   };
   std::vector<std::shared_ptr<CWaitRecord>> stopped;
-  for (const auto* list : {&m_waitList, &m_newWaits})
+  for (const auto* list : {&m_waitList, &m_newWaits, &m_pass})
     for (const auto& record : *list)
-      if (!record->removed && actsFor(*record->run)) stopped.push_back(record);
+      if (!record->removed && !record->run->dead && actsFor(*record->run)) stopped.push_back(record);
   for (const auto& record : stopped) {
     // The receiver of what the run waits for stops working on it.
     SendMsg(kMsgStop, kIdScriptManager, nullptr, record->receiverId, record->receiverGroup, false, RPValue(id),

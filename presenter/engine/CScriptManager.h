@@ -181,6 +181,7 @@ class CScriptManager : public CRPObject {
   std::vector<std::shared_ptr<CRunNode>> m_running;
   std::vector<std::shared_ptr<CWaitRecord>> m_waitList;
   std::vector<std::shared_ptr<CWaitRecord>> m_newWaits;  // filed while the wait list is processed
+  std::vector<std::shared_ptr<CWaitRecord>> m_pass;      // the records the update is going through
   bool m_processingWaits = false;
   CCallStack m_callStack;
   bool m_filterPending = false;

@@ -440,10 +440,12 @@ void CScriptManager::Update() {
 
   // Runs suspended during this pass wait on the second list until the next.
   m_processingWaits = true;
-  std::vector<std::shared_ptr<CWaitRecord>> pass;
-  pass.swap(m_waitList);
+  m_pass.swap(m_waitList);
   std::vector<std::shared_ptr<CWaitRecord>> kept;
-  for (const auto& record : pass) {
+  // By index: a resumed run may file records (on the second list) and mark
+  // records of this pass removed, but never changes this list.
+  for (size_t i = 0; i < m_pass.size(); ++i) {
+    const std::shared_ptr<CWaitRecord> record = m_pass[i];
     if (record->removed || record->run->dead) continue;
     CRunNode& node = *record->run;
     bool satisfied = true;
@@ -471,6 +473,7 @@ void CScriptManager::Update() {
     m_callStack = record->callStack;
     Run(record->run);
   }
+  m_pass.clear();
   m_processingWaits = false;
   for (const auto& record : kept)
     if (!record->removed && !record->run->dead) m_waitList.push_back(record);

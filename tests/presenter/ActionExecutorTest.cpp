@@ -350,6 +350,27 @@ TEST_F(CExecutorTest, AFinalActionKeepsTheRunsItCalls) {
   EXPECT_EQ(IntOf("done"), 1) << "the called action survived the pruning and its caller went on";
 }
 
+TEST_F(CExecutorTest, AFlushGivesUpOnAQueueThatNeverEmpties) {
+  // An object that answers every message with another one to itself.
+  CProbe* chatter = AddProbe("chatter", 5);
+  int received = 0;
+  chatter->m_onReceive = [&received](const CMessageRecord&) {
+    ++received;
+    CRPObject::SendMsg(100, 5, nullptr, 5, CReceiverGroup::TopLevel(), false);
+  };
+  chatter->m_locked = true;
+  CRPObject::SendMsg(100, 5, nullptr, 5, CReceiverGroup::TopLevel(), false);
+  Int("done", 0);
+  Define(9, {Msg("KILLALLOBJECTS", std::nullopt, kIdScriptManager), Op("done", "1")});
+  Request(9);
+  Tick();
+  EXPECT_EQ(received, CScriptManager::kMaxFlushTicks + 1) << "the batch, then the flush's ticks";
+  EXPECT_EQ(BoxTexts(), Strings{"Flush: the message queue does not empty"});
+  EXPECT_TRUE(m_terminator.exitCodes.empty()) << "the program goes on";
+  Ticks(3);
+  EXPECT_EQ(IntOf("done"), 1);
+}
+
 TEST_F(CExecutorTest, CommandsCancelRunsWithoutResumingThem) {
   struct Case {
     const char* what;
