@@ -223,10 +223,10 @@ int ZMemoryArena::FormatStats(char* buffer, size_t size, bool shortForm) {
   return n;
 }
 
-void ZMemoryArena::PrintStats(ZLogChannel& out, bool shortForm) {
+void ZMemoryArena::PrintStats(ZTextStream& out, bool shortForm) {
   char text[1024];
   int n = FormatStats(text, sizeof text, shortForm);
-  out.Write(text, static_cast<size_t>(n));
+  out.Write(text, static_cast<uint32_t>(n));
 }
 
 void ZMemoryArena::PrintStats(IZSequentialStream* out, bool shortForm) {

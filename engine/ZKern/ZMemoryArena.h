@@ -18,7 +18,7 @@
 #include "region/ZRegion.h"
 #include "win/types.h"
 
-class ZLogChannel;
+class ZTextStream;
 class ZMemoryArena;
 struct IZSequentialStream;
 
@@ -77,7 +77,7 @@ class ZKERN_API ZMemoryArena {
   // The statistics text (short or long form), empty while the arena is not
   // open; returns its length.
   int FormatStats(char* buffer, size_t size, bool shortForm);
-  void PrintStats(ZLogChannel& out, bool shortForm);
+  void PrintStats(ZTextStream& out, bool shortForm);
   // The same through a text stream over the stream (null: nothing).
   void PrintStats(IZSequentialStream* out, bool shortForm);
 

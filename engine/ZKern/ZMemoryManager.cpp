@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "ZLogChannelStream.h"
 #include "ZMemoryArena.h"
 #include "ZTextStream.h"
 #include "ZuvLog.h"
@@ -36,8 +35,7 @@ uint32_t ZMemoryManager::GetArenaCount() const {
 }
 
 void ZMemoryManager::DumpStats(IZSequentialStream* out, bool shortForm) {
-  ZLogChannelStream info(LogInfoStream());
-  ZTextStream stream(out ? out : &info);
+  ZTextStream stream(out ? out : LogInfoStream().GetOutStream());
   uint32_t count = c_manager.GetArenaCount();
   if (shortForm) {
     stream.PrintF("---- Memory Manager -- Arena count: %u  --------------------\n\n", count);

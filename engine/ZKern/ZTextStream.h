@@ -39,7 +39,7 @@ class ZKERN_API ZTextStream {
   static constexpr uint32_t kPrecisionShift = 8;
   static constexpr uint32_t kPrecisionMask = 0x1F;
 
-  explicit ZTextStream(IZSequentialStream* out = nullptr) : m_pStream(out) {}
+  constexpr explicit ZTextStream(IZSequentialStream* out = nullptr) : m_pStream(out) {}
 
   void SetOutStream(IZSequentialStream* out) { m_pStream = out; }
   IZSequentialStream* GetOutStream() const { return m_pStream; }

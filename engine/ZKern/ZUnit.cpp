@@ -3,8 +3,11 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <new>
 #include <vector>
 
+#include "ZPrefixStream.h"
+#include "ZString.h"
 #include "ZuvClass.h"
 #include "ZuvEngineInternal.h"
 #include "win/modules.h"
@@ -18,13 +21,38 @@ constinit ZUnit* c_pFirstUnit = nullptr;
 }  // namespace
 
 HRESULT ZUnitContext::OnUnitInit(ZUnit* unit) {
+  ReleaseStreams();
   m_pActiveUnit = unit;
+  ZLogContext& global = g_Global_LogContext;
+  if (!unit || !global.info || !global.console || !global.warning || !global.error) return S_OK;
+  m_pStreams[kZuvLogInfo] = new (std::nothrow) ZPrefixStream(global.info);
+  m_pStreams[kZuvLogConsole] = new (std::nothrow) ZPrefixStream(global.console);
+  m_pStreams[kZuvLogWarning] = new (std::nothrow) ZLogStream(global.warning);
+  m_pStreams[kZuvLogError] = new (std::nothrow) ZLogStream(global.error);
+  ZString prefix;
+  prefix.PrintF("%-10s | ", unit->GetName() ? unit->GetName() : "");
+  for (ZPrefixStream* stream : m_pStreams)
+    if (stream) stream->SetLinePrefix(prefix);
   return S_OK;
 }
 
 HRESULT ZUnitContext::OnUnitCleanup(ZUnit*) {
+  ReleaseStreams();
   m_pActiveUnit = nullptr;
   return S_OK;
+}
+
+void ZUnitContext::ReleaseStreams() {
+  for (ZPrefixStream*& stream : m_pStreams) {
+    delete stream;
+    stream = nullptr;
+  }
+}
+
+ZTextStream& ZUnitContext::Stream(ZuvLogChannelEnum channel) {
+  if (channel < 0 || channel >= kZuvLogChannelCount) channel = kZuvLogError;
+  if (m_pStreams[channel]) return m_pStreams[channel]->Text();
+  return g_Global_LogContext.Stream(channel);
 }
 
 ZUnit* ZUnit::FindUnit(const char* name) {

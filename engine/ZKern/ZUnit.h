@@ -25,27 +25,31 @@
 class ZAutoInit;
 class ZUnit;
 
-// Gives a library its own log lines: the four channels, and the unit-name
-// prefix while the unit is initialised.
+// Gives a library its own log lines: while its unit is initialised, four
+// streams that write into the engine's log context with the line prefix
+// "%-10s | " and the unit's name. Before that (and after the unit's cleanup)
+// the library writes straight into the engine's log context.
 class ZKERN_API ZUnitContext {
  public:
-  constexpr ZUnitContext()
-      : m_channels{ZLogChannel(this, kZuvLogInfo), ZLogChannel(this, kZuvLogConsole),
-                   ZLogChannel(this, kZuvLogWarning), ZLogChannel(this, kZuvLogError)} {}
+  constexpr ZUnitContext() = default;
   ZUnitContext(const ZUnitContext&) = delete;
   ZUnitContext& operator=(const ZUnitContext&) = delete;
 
-  // Called as the unit initialises and cleans up: sets and drops the line
-  // prefix "%-10s | " with the unit's name.
+  // Called as the unit initialises: creates the four streams over the
+  // engine's log context (none while the log is closed) with the prefix.
   virtual HRESULT OnUnitInit(ZUnit* unit);
+  // Called as the unit cleans up: deletes the four streams.
   virtual HRESULT OnUnitCleanup(ZUnit* unit);
 
-  ZLogChannel& Channel(ZuvLogChannelEnum channel) { return m_channels[channel]; }
+  // The context's stream of the channel, else the engine's (see ZuvLog.h).
+  ZTextStream& Stream(ZuvLogChannelEnum channel);
   // The unit whose name prefixes the lines, or null.
   const ZUnit* GetActiveUnit() const { return m_pActiveUnit; }
+  // Deletes the streams without ending the unit (the log is closing).
+  void ReleaseStreams();
 
  private:
-  ZLogChannel m_channels[kZuvLogChannelCount];
+  ZPrefixStream* m_pStreams[kZuvLogChannelCount] = {};
   const ZUnit* m_pActiveUnit = nullptr;
 };
 
@@ -157,10 +161,10 @@ struct ZKERN_API ZUnitRegistration {
   namespace {                                                                                \
   const ZUnitRegistration c_zuvUnitRegistration(&(unitVar));                                 \
   }                                                                                          \
-  ZLogChannel& LogInfoStream() { return c_zuvUnitContext.Channel(kZuvLogInfo); }             \
-  ZLogChannel& LogConsoleStream() { return c_zuvUnitContext.Channel(kZuvLogConsole); }       \
-  ZLogChannel& LogWarningStream() { return c_zuvUnitContext.Channel(kZuvLogWarning); }       \
-  ZLogChannel& LogErrorStream() { return c_zuvUnitContext.Channel(kZuvLogError); }
+  ZTextStream& LogInfoStream() { return c_zuvUnitContext.Stream(kZuvLogInfo); }              \
+  ZTextStream& LogConsoleStream() { return c_zuvUnitContext.Stream(kZuvLogConsole); }        \
+  ZTextStream& LogWarningStream() { return c_zuvUnitContext.Stream(kZuvLogWarning); }        \
+  ZTextStream& LogErrorStream() { return c_zuvUnitContext.Stream(kZuvLogError); }
 
 #define ZUV_IMPLEMENT_UNIT(unitVar, unitName, unitClsid) \
   ZUV_IMPLEMENT_UNIT_PRIORITY(unitVar, unitName, unitClsid, 0)

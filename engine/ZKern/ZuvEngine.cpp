@@ -39,6 +39,8 @@ HRESULT ZuvCleanup() {
 
 bool ZuvIsInitialized() { return c_initialized; }
 
+bool ZuvEngineIsRunning() { return c_initialized || c_startingUnits; }
+
 HRESULT ZuvInitializeDll(ZUnit*) {
   if (!c_initialized && !c_startingUnits) return S_OK;
   // A library loaded now opens its arenas before its modules run.

@@ -15,6 +15,11 @@ struct ZuvUnitLifecycle {
   static void CleanupAllUnits();
 };
 
-// The log network: set up by ZuvInitialize, closed by ZuvCleanup.
+// The log network: set up by ZuvInitialize (again after a ZuvCleanup),
+// closed by ZuvCleanup or, when that never ran, as the library unloads.
 void ZuvLogSetUp();
 void ZuvLogTearDown();
+
+// True while ZuvInitialize brings the units up and from then until
+// ZuvCleanup: libraries loaded now are initialised by their entry points.
+bool ZuvEngineIsRunning();

@@ -1,89 +1,331 @@
 #include "ZuvLog.h"
 
-#include <cinttypes>
-#include <cstdarg>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
+#include <ctime>
+#include <new>
 
-#include "ZString.h"
+#include "ZDebuggerStream.h"
+#include "ZFile.h"
+#include "ZLogBufferStream.h"
+#include "ZMultiStream.h"
+#include "ZPrefixStream.h"
+#include "ZStdioStream.h"
+#include "ZTimeStream.h"
 #include "ZUnit.h"
 #include "ZuvEngineInternal.h"
-#include "ZuvFormat.h"
+#include "ZuvLineWriter.h"
+
+ZLogContext g_Global_LogContext = {nullptr, nullptr, nullptr, nullptr};
+ZAppLogContext g_GlobalApp_LogContext = {nullptr, nullptr, nullptr, nullptr};
 
 namespace {
 
-// The mark every line of a channel starts with.
-const char* const kChannelMarks[kZuvLogChannelCount] = {"+ ", "> ", "! ", "* "};
+// --- The stand-ins while no log exists -------------------------------------
+
+// The part the two stand-ins share: not counted, write-only.
+class ZStdStreamBase : public IZSequentialStream {
+ public:
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    return ZuvSequentialQueryInterface(this, iid, out);
+  }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT Read(void*, uint32_t, uint32_t* done) override {
+    if (done) *done = 0;
+    return E_NOTIMPL;
+  }
+};
+
+// A standard stream of the process (error or output), flushed after every
+// write so that lines show at once.
+class ZStdFileStream final : public ZStdStreamBase {
+ public:
+  constexpr explicit ZStdFileStream(bool toStdout) : m_toStdout(toStdout) {}
+
+  HRESULT Write(const void* data, uint32_t n, uint32_t* done) override {
+    std::FILE* file = m_toStdout ? stdout : stderr;
+    size_t put = data ? std::fwrite(data, 1, n, file) : 0;
+    std::fflush(file);
+    if (done) *done = static_cast<uint32_t>(put);
+    return put == n ? S_OK : E_FAIL;
+  }
+
+ private:
+  bool m_toStdout;
+};
+
+// The stand-in of one channel while no log exists: lines with the
+// channel's mark in front. Constant-initialised and never destroyed, so it
+// serves from the first static initialiser to the last static destructor;
+// it holds no string, because strings need the engine's arenas.
+class ZStdLogStream final : public ZStdStreamBase {
+ public:
+  constexpr ZStdLogStream(const char* mark, IZSequentialStream* out)
+      : m_text(this), m_pMark(mark), m_pOut(out) {}
+
+  HRESULT Write(const void* data, uint32_t n, uint32_t* done) override {
+    return ZuvWritePrefixedLines(m_pOut, data, n, done, m_atLineStart, [this]() -> HRESULT {
+      uint32_t length = static_cast<uint32_t>(std::strlen(m_pMark));
+      return length ? m_pOut->Write(m_pMark, length, nullptr) : S_OK;
+    });
+  }
+
+  ZTextStream& Text() { return m_text; }
+
+ private:
+  ZTextStream m_text;
+  const char* m_pMark;
+  IZSequentialStream* m_pOut;
+  bool m_atLineStart = true;
+};
+
+constinit ZStdFileStream c_stderr(false);
+constinit ZStdFileStream c_stdout(true);
+constinit ZStdLogStream c_stdEngine[kZuvLogChannelCount] = {
+    ZStdLogStream("+ ", &c_stderr), ZStdLogStream("> ", &c_stdout),
+    ZStdLogStream("! ", &c_stderr), ZStdLogStream("* ", &c_stderr)};
+constinit ZStdLogStream c_stdApp[kZuvLogChannelCount] = {
+    ZStdLogStream("", &c_stderr), ZStdLogStream("", &c_stdout),
+    ZStdLogStream("***Warning : ", &c_stderr), ZStdLogStream("***Error   : ", &c_stderr)};
+
+// --- The network -----------------------------------------------------------
+
+constexpr int kEngineSet = 0;
+constexpr int kAppSet = 1;
+constexpr int kChannelInfo = 0;
+constexpr int kChannelWarning = 1;
+constexpr int kChannelError = 2;
+constexpr int kSinkFile = 0;
+constexpr int kSinkDebugger = 1;
+
+// The channels of one context: each writes to the file sink and, when its
+// debugger flag is set, to the debugger sink.
+struct SinkSet {
+  ZMultiStream* channels[3];
+  bool enabled[3][2];  // [channel][sink]
+  IZSequentialStream* sinks[2];
+};
+
+struct LogNetwork {
+  bool open;
+  ZDebuggerStream* debugger;
+  ZTimeStream* debuggerSink;
+  ZStdioStream* standardOutput;
+  ZLogBufferStream* buffer;
+  ZTimeStream* fileSink;
+  SinkSet sets[2];
+};
+
+LogNetwork c_log = {};
+uint32_t c_debugOutMask = 0x3F;
+
+// The mask's bits, in bit order.
+struct MaskRow {
+  int set;
+  int channel;
+};
+constexpr MaskRow kMaskRows[6] = {{kAppSet, kChannelInfo},    {kAppSet, kChannelWarning},
+                                  {kAppSet, kChannelError},   {kEngineSet, kChannelInfo},
+                                  {kEngineSet, kChannelError}, {kEngineSet, kChannelWarning}};
+
+void RebuildChannel(SinkSet& set, int channel) {
+  ZMultiStream* stream = set.channels[channel];
+  if (!stream) return;
+  stream->RemoveAllStreams();
+  for (int sink = kSinkFile; sink <= kSinkDebugger; ++sink) {
+    if (set.enabled[channel][sink] && set.sinks[sink]) stream->AddStream(set.sinks[sink]);
+  }
+}
+
+void ApplyMask() {
+  for (int bit = 0; bit < 6; ++bit) {
+    SinkSet& set = c_log.sets[kMaskRows[bit].set];
+    set.enabled[kMaskRows[bit].channel][kSinkDebugger] = (c_debugOutMask >> bit) & 1;
+    RebuildChannel(set, kMaskRows[bit].channel);
+  }
+}
+
+// The header and footer lines go to both sinks' streams directly, without
+// time stamp or prefix. The time is UTC in asctime's form.
+void WriteBanner(const char* format) {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  char when[64] = "?\n";
+  if (gmtime_r(&now, &utc)) asctime_r(&utc, when);
+  char line[160];
+  int n = std::snprintf(line, sizeof line, format, when);
+  if (n <= 0) return;
+  if (n > static_cast<int>(sizeof line) - 1) n = sizeof line - 1;
+  if (c_log.debugger) c_log.debugger->Write(line, static_cast<uint32_t>(n), nullptr);
+  if (c_log.buffer) c_log.buffer->Write(line, static_cast<uint32_t>(n), nullptr);
+}
+
+template <class T>
+T* WithLinePrefix(T* stream, const char* prefix) {
+  if (stream) stream->SetLinePrefix(ZString(prefix));
+  return stream;
+}
+
+void CreateContexts() {
+  SinkSet& engine = c_log.sets[kEngineSet];
+  SinkSet& app = c_log.sets[kAppSet];
+  g_GlobalApp_LogContext.info = new (std::nothrow) ZTextStream(app.channels[kChannelInfo]);
+  g_GlobalApp_LogContext.console = new (std::nothrow) ZTextStream(c_log.standardOutput);
+  g_GlobalApp_LogContext.warning = WithLinePrefix(
+      new (std::nothrow) ZLogStream(app.channels[kChannelWarning]), "***Warning : ");
+  g_GlobalApp_LogContext.error = WithLinePrefix(
+      new (std::nothrow) ZLogStream(app.channels[kChannelError]), "***Error   : ");
+  g_Global_LogContext.info =
+      WithLinePrefix(new (std::nothrow) ZPrefixStream(engine.channels[kChannelInfo]), "+ ");
+  g_Global_LogContext.console =
+      WithLinePrefix(new (std::nothrow) ZPrefixStream(c_log.standardOutput), "> ");
+  g_Global_LogContext.warning =
+      WithLinePrefix(new (std::nothrow) ZLogStream(engine.channels[kChannelWarning]), "! ");
+  g_Global_LogContext.error =
+      WithLinePrefix(new (std::nothrow) ZLogStream(engine.channels[kChannelError]), "* ");
+}
+
+void DeleteContexts() {
+  ZLogContext& engine = g_Global_LogContext;
+  ZAppLogContext& app = g_GlobalApp_LogContext;
+  delete app.info;
+  delete app.console;
+  delete app.warning;
+  delete app.error;
+  delete engine.info;
+  delete engine.console;
+  delete engine.warning;
+  delete engine.error;
+  engine = {nullptr, nullptr, nullptr, nullptr};
+  app = {nullptr, nullptr, nullptr, nullptr};
+}
+
+template <class T>
+void ReleaseAndClear(T*& object) {
+  T* released = object;
+  object = nullptr;
+  if (released) released->Release();
+}
+
+// A process that ends without ZuvCleanup (after a fatal error, say) still
+// closes the log, so that the buffered lines reach the file. This file
+// links after the stream classes, whose records must outlive the streams.
+struct LogClose {
+  LogClose() = default;
+  LogClose(const LogClose&) = delete;
+  LogClose& operator=(const LogClose&) = delete;
+  ~LogClose() { ZuvLogTearDown(); }
+} c_logClose;
 
 ZuvFatalErrorHandler c_fatalErrorHandler = nullptr;
 bool c_inFatalError = false;
 
-void Emit(ZuvLogChannelEnum channel, const char* text, size_t length) {
-  if (length == 0) return;
-  std::FILE* out = channel == kZuvLogConsole ? stdout : stderr;
-  std::fwrite(text, 1, length, out);
-  if (out == stdout) std::fflush(out);
-}
-
 }  // namespace
 
-ZLogChannel& ZLogChannel::Write(const char* text, size_t length) {
-  if (!text) return *this;
-  while (length > 0) {
-    const char* newline = static_cast<const char*>(std::memchr(text, '\n', length));
-    size_t chunk = newline ? static_cast<size_t>(newline - text) + 1 : length;
-    if (m_atLineStart) {
-      char prefix[64];
-      const ZUnit* unit = m_pContext ? m_pContext->GetActiveUnit() : nullptr;
-      int n = unit ? std::snprintf(prefix, sizeof prefix, "%s%-10s | ", kChannelMarks[m_channel],
-                                   unit->GetName())
-                   : std::snprintf(prefix, sizeof prefix, "%s", kChannelMarks[m_channel]);
-      if (n > static_cast<int>(sizeof prefix) - 1) n = sizeof prefix - 1;
-      Emit(m_channel, prefix, n > 0 ? static_cast<size_t>(n) : 0);
-      m_atLineStart = false;
-    }
-    Emit(m_channel, text, chunk);
-    if (text[chunk - 1] == '\n') m_atLineStart = true;
-    text += chunk;
-    length -= chunk;
+// --- Contexts --------------------------------------------------------------
+
+ZTextStream& ZLogContext::Stream(ZuvLogChannelEnum channel) {
+  if (channel < 0 || channel >= kZuvLogChannelCount) channel = kZuvLogError;
+  ZPrefixStream* streams[kZuvLogChannelCount] = {info, console, warning, error};
+  return streams[channel] ? streams[channel]->Text() : c_stdEngine[channel].Text();
+}
+
+ZTextStream& ZAppLogContext::Stream(ZuvLogChannelEnum channel) {
+  if (channel < 0 || channel >= kZuvLogChannelCount) channel = kZuvLogError;
+  switch (channel) {
+    case kZuvLogInfo:
+      if (info) return *info;
+      break;
+    case kZuvLogConsole:
+      if (console) return *console;
+      break;
+    case kZuvLogWarning:
+      if (warning) return warning->Text();
+      break;
+    default:
+      if (error) return error->Text();
+      break;
   }
-  return *this;
+  return c_stdApp[channel].Text();
 }
 
-ZLogChannel& ZLogChannel::operator<<(const char* text) {
-  return text ? Write(text, std::strlen(text)) : *this;
+// --- Set-up and tear-down --------------------------------------------------
+
+void ZuvLogSetUp() {
+  if (c_log.open) return;
+  c_log.debugger = ZDebuggerStream::Create();
+  if (c_log.debugger) c_log.debugger->AddRef();
+  c_log.debuggerSink = new (std::nothrow) ZTimeStream(c_log.debugger);
+  c_log.standardOutput = ZStdioStream::FromHandle(stdout);
+  if (c_log.standardOutput) c_log.standardOutput->AddRef();
+  c_log.buffer = ZLogBufferStream::Create(ZLogBufferStream::kDefaultSize);
+  if (c_log.buffer) c_log.buffer->AddRef();
+  c_log.fileSink = new (std::nothrow) ZTimeStream(c_log.buffer);
+
+  // An existing log is extended. A file that cannot be opened leaves the
+  // buffer without a target: the lines still reach the debugger output.
+  {
+    ZFile file;
+    if (c_log.buffer && SUCCEEDED(file.Open("ZUV_log.txt", kZuvModeWrite | kZuvModeAppend)))
+      c_log.buffer->SetTarget(file.GetStream());
+  }
+
+  for (SinkSet& set : c_log.sets) {
+    set.sinks[kSinkFile] = c_log.fileSink;
+    set.sinks[kSinkDebugger] = c_log.debuggerSink;
+    for (int channel = 0; channel < 3; ++channel) {
+      set.channels[channel] = ZuvClassAccess::New<ZMultiStream>();
+      if (set.channels[channel]) set.channels[channel]->AddRef();
+      set.enabled[channel][kSinkFile] = true;
+      set.enabled[channel][kSinkDebugger] = false;
+      RebuildChannel(set, channel);
+    }
+  }
+  CreateContexts();
+  c_log.open = true;
+  ApplyMask();
+  WriteBanner("---------------- Start log @ %s");
 }
 
-ZLogChannel& ZLogChannel::operator<<(const ZString& text) {
-  return Write(text.GetText(), text.GetLength());
+void ZuvLogTearDown() {
+  if (!c_log.open) return;
+  // Units that are still initialised let go of their streams into the
+  // engine context first.
+  for (ZUnit* unit = ZAutoInitManager::GetFirstUnit(); unit; unit = unit->GetNext()) {
+    if (unit->GetContext()) unit->GetContext()->ReleaseStreams();
+  }
+  WriteBanner("---------------- End log @ %s\n\n");
+  DeleteContexts();
+  for (SinkSet& set : c_log.sets) {
+    for (ZMultiStream*& channel : set.channels) ReleaseAndClear(channel);
+    set.sinks[kSinkFile] = nullptr;
+    set.sinks[kSinkDebugger] = nullptr;
+  }
+  delete c_log.fileSink;
+  delete c_log.debuggerSink;
+  c_log.fileSink = nullptr;
+  c_log.debuggerSink = nullptr;
+  // The buffer writes what the file has not received as it goes.
+  ReleaseAndClear(c_log.buffer);
+  ReleaseAndClear(c_log.standardOutput);
+  ReleaseAndClear(c_log.debugger);
+  c_log.open = false;
 }
 
-ZLogChannel& ZLogChannel::operator<<(char c) { return Write(&c, 1); }
-
-ZLogChannel& ZLogChannel::operator<<(bool value) { return *this << (value ? "true" : "false"); }
-
-ZLogChannel& ZLogChannel::operator<<(int32_t value) { return PrintF("%" PRId32, value); }
-
-ZLogChannel& ZLogChannel::operator<<(uint32_t value) { return PrintF("%" PRIu32, value); }
-
-ZLogChannel& ZLogChannel::operator<<(int64_t value) { return PrintF("%" PRId64, value); }
-
-ZLogChannel& ZLogChannel::operator<<(uint64_t value) { return PrintF("%" PRIu64, value); }
-
-ZLogChannel& ZLogChannel::operator<<(double value) { return PrintF("%f", value); }
-
-ZLogChannel& ZLogChannel::operator<<(const void* pointer) { return PrintF("%p", pointer); }
-
-ZLogChannel& ZLogChannel::PrintF(const char* format, ...) {
-  char buffer[1024];
-  va_list args;
-  va_start(args, format);
-  size_t n = ZuvVFormat(buffer, sizeof buffer, format, args);
-  va_end(args);
-  return Write(buffer, n);
+void ZuvSetDebugOutEnableMask(uint32_t mask) {
+  c_debugOutMask = mask;
+  if (c_log.open) ApplyMask();
 }
+
+uint32_t ZuvGetDebugOutEnableMask() { return c_debugOutMask; }
+
+bool ZuvIsLogOpen() { return c_log.open; }
+
+// --- Fatal errors and assertions -------------------------------------------
 
 void ZuvSetFatalErrorHandler(ZuvFatalErrorHandler handler) { c_fatalErrorHandler = handler; }
 
@@ -116,8 +358,7 @@ void ZuvFatalErrorExit(const char* text, uint32_t code) {
   std::exit(999);
 }
 
-// The channels write to the standard streams; the log file and the
-// debugger output join them here once they exist.
-void ZuvLogSetUp() {}
-
-void ZuvLogTearDown() {}
+void ZuvAssertFail(const char* file, int line, const char* expression) {
+  LogErrorStream() << "ASSERT(" << (expression ? expression : "") << ") fail: " << line << " @ "
+                   << (file ? file : "") << "\n";
+}

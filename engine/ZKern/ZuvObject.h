@@ -150,6 +150,20 @@ struct ZuvClassAccess {
   }
 };
 
+// The running engine's instance of the singleton class T (created on first
+// use), or null while no object manager exists (before ZuvInitialize, after
+// ZuvCleanup) or when another object is registered under T's class id.
+template <class T>
+T* ZuvGetSingletonOf() {
+  static_assert(T::kZuvIsSingleton, "T must be a singleton class");
+  IZuvmo* zuvmo = ZuvPeekZuvmo();
+  if (!zuvmo) return nullptr;
+  IUnknown* unknown = zuvmo->GetSingleton(*T::c_class.GetClsId());
+  if (!unknown || unknown != ZuvClassAccess::SingletonSlot<T>()) return nullptr;
+  return reinterpret_cast<T*>(reinterpret_cast<char*>(unknown) -
+                              ZuvUnknownOffset(T::_GetEntries()));
+}
+
 #define ZUV_DECLARE_CLASS_COMMON(Class, RecordType, isSingleton)                   \
  public:                                                                          \
   static RecordType c_class;                                                      \

@@ -357,20 +357,16 @@ TEST(ZuvDefaultStorage, IsTheRootStorageUntilTheApplicationSetsOne) {
   multi->AddStorage(folder);
   ZuvSetDefaultStorage(multi);
   EXPECT_EQ(ZuvGetDefaultStorage(), static_cast<IZStorage*>(multi.Get()));
-  EXPECT_EQ(ZWin32RootStorage::GetRoot(), nullptr);  // its last reference went with the default
   ZFile file;
   ASSERT_EQ(file.Open("Only\\Here.txt", kZuvModeRead), S_OK);
   EXPECT_EQ(ReadAll(&file), "found");
 
-  // A root storage that someone holds becomes the default when none is set.
-  ZuvPtr<ZWin32RootStorage> held(ZWin32RootStorage::Create());
+  // The root storage lives on while someone holds it (the open log file
+  // does) and becomes the default again when none is set.
+  ZuvPtr<ZWin32RootStorage> held(ZWin32RootStorage::GetRoot());
+  ASSERT_NE(held.Get(), nullptr);
   ZuvSetDefaultStorage(nullptr);
   EXPECT_EQ(ZuvGetDefaultStorage(), static_cast<IZStorage*>(held.Get()));
-  EXPECT_EQ(held->AddRef(), 2u);  // ours and the default's
-  held->Release();
-  ZuvSetDefaultStorage(nullptr);
-  held.Release();
-  EXPECT_EQ(ZWin32RootStorage::GetRoot(), nullptr);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "IZuvmo.h"
 #include "ZKernUnit.h"
+#include "ZuvLogCapture.h"
 #include "ZuvObject.h"
 
 namespace {
@@ -58,21 +60,20 @@ TEST(ZuvClassInit, ParentFirstAndAFailingInitIsRetried) {
                  kComponentCategoryContainer, nullptr);
   c_initCalls = 0;
 
-  ::testing::internal::CaptureStderr();
+  ZuvLogCapture log;
   EXPECT_EQ(ZuvClass::InitClass(&child), E_FAIL);
-  std::string first = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(first, "+ ZKern      | Initialising class TParent category = 0\n");
+  EXPECT_EQ(log.Lines(),
+            std::vector<std::string>{"+ ZKern      | Initialising class TParent category = 0"});
   // The failed record sits in the initialised list without its flag.
   EXPECT_TRUE(InList(ZuvClass::GetFirstInitClass(), &parent));
   EXPECT_FALSE(parent.IsInitialized());
   EXPECT_FALSE(child.IsInitialized());
 
-  ::testing::internal::CaptureStderr();
+  log.Clear();
   EXPECT_EQ(ZuvClass::InitClass(&child), S_OK);
-  std::string second = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(second,
-            "+ ZKern      | Initialising class TParent category = 0\n"
-            "+ ZKern      | Initialising class TChild category = 2\n");
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                             "+ ZKern      | Initialising class TParent category = 0",
+                             "+ ZKern      | Initialising class TChild category = 2"}));
   EXPECT_EQ(c_initCalls, 2);
   EXPECT_TRUE(parent.IsInitialized());
   EXPECT_TRUE(child.IsInitialized());
@@ -83,9 +84,9 @@ TEST(ZuvClassInit, ParentFirstAndAFailingInitIsRetried) {
   EXPECT_TRUE(it == parent.ChildEnd());
   EXPECT_TRUE(child.ChildBegin() == child.ChildEnd());
   // Initialised once: nothing more is logged.
-  ::testing::internal::CaptureStderr();
+  log.Clear();
   EXPECT_EQ(ZuvClass::InitClass(&child), S_OK);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(log.Text(), "");
 }
 
 // An observer that counts notifications and its own references.

@@ -3,11 +3,13 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "IZuvmo.h"
 #include "ZKernUnit.h"
 #include "ZString.h"
 #include "ZuvEngine.h"
+#include "ZuvLogCapture.h"
 #include "ZuvObject.h"
 
 namespace {
@@ -156,10 +158,9 @@ TEST(Zuvmo, HostName) {
   ZString name;
   EXPECT_EQ(zuvmo->GetHostName(name), S_OK);
   EXPECT_FALSE(name.IsEmpty());  // the machine's name
-  ::testing::internal::CaptureStderr();
+  ZuvLogCapture log;
   EXPECT_EQ(zuvmo->SetHostName(ZString("render-farm")), S_OK);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "+ ZKern      | Host name set to 'render-farm'\n");
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{"+ ZKern      | Host name set to 'render-farm'"});
   zuvmo->GetHostName(name);
   EXPECT_EQ(name, "render-farm");
   EXPECT_EQ(zuvmo->UnregisterClass(nullptr, &CLSID_ZNobody), E_FAIL);

@@ -1,6 +1,8 @@
 // The host side of engine test programs: a main that starts the engine once
 // per process (a GoogleTest environment around every test) and a default
-// configuration table. A test program that wants its own table defines
+// configuration table. The log's debugger output goes to standard error
+// (ZWIN_DEBUG_OUTPUT=1 unless set otherwise); ZuvLogCapture.h records it
+// for tests that check log lines. A test program that wants its own table defines
 // ZuvClientExportConfigVars itself; the default one gives way to it.
 //
 // In the test folder's CMakeLists.txt:

@@ -1,8 +1,6 @@
 // Engine start-up and shutdown across libraries: ZKernDLL, the linked
 // library KernFixDLL and the plug-in KernPlugDLL loaded once the engine
-// runs. A started and stopped engine cannot start again in the same
-// process (its class records have left their lists), so every scenario runs
-// in a fresh child process of this program.
+// runs. Every scenario runs in a fresh child process of this program.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,7 +14,9 @@
 #include "ZKernUnit.h"
 #include "ZuvClass.h"
 #include "ZuvConfig.h"
+#include "StartupTestSupport.h"
 #include "ZuvEngine.h"
+#include "ZuvLogCapture.h"
 #include "win/modules.h"
 
 extern "C" ZUV_HOST_EXPORT const ZuvConfigVarEntry* ZuvClientExportConfigVars(void*) {
@@ -28,67 +28,18 @@ extern "C" ZUV_HOST_EXPORT const ZuvConfigVarEntry* ZuvClientExportConfigVars(vo
 
 namespace {
 
-// Shows the child's failures in the parent's report, which holds the
-// child's error output.
-class FailuresToStderr : public ::testing::EmptyTestEventListener {
-  void OnTestPartResult(const ::testing::TestPartResult& result) override {
-    if (result.failed())
-      std::fprintf(stderr, "%s:%d: Failure\n%s\n", result.file_name() ? result.file_name() : "?",
-                   result.line_number(), result.summary());
-  }
-};
-
-// Runs the scenario in a child process; its failures make the child exit 1.
-// With ZUV_TEST_IN_PROCESS set (for a debugger, one test at a time) the
-// scenario runs in this process.
-void RunInFreshProcess(void (*scenario)()) {
-  if (std::getenv("ZUV_TEST_IN_PROCESS")) return scenario();
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        ::testing::UnitTest::GetInstance()->listeners().Append(new FailuresToStderr);
-        scenario();
-        std::exit(::testing::Test::HasFailure() ? 1 : 0);
-      },
-      ::testing::ExitedWithCode(0), "");
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
-// Every expected line occurs in the log, in this order.
-void ExpectInOrder(const std::string& log, const std::vector<std::string>& expected) {
-  std::vector<std::string> lines = Lines(log);
-  size_t at = 0;
-  for (const std::string& want : expected) {
-    while (at < lines.size() && lines[at] != want) ++at;
-    EXPECT_LT(at, lines.size()) << "missing or out of order: \"" << want << "\"\nlog:\n" << log;
-    if (at == lines.size()) return;
-    ++at;
-  }
-}
-
 void UnitsInitialiseAndCleanUpInOrderWithTheirOwnPrefixesScenario() {
   // Loaded with the program, but nothing initialises before ZuvInitialize.
   EXPECT_EQ(ZuvInitializeDll(&g_KernFixUnit), S_OK);
   EXPECT_STREQ(KernFixTrace(), "");
   EXPECT_FALSE(ZuvIsInitialized());
 
-  ::testing::internal::CaptureStderr();
+  ZuvLogCapture capture;
   HRESULT hr = ZuvInitialize(0);
   std::string afterInit = KernFixTrace();
   KernFixLogLines();
   ZuvCleanup();
-  std::string log = ::testing::internal::GetCapturedStderr();
+  std::vector<std::string> log = capture.Lines();
 
   EXPECT_EQ(hr, S_OK);
   EXPECT_EQ(afterInit, "+Top120 +First10 +Second10");
@@ -129,9 +80,9 @@ TEST(Startup, UnitsInitialiseAndCleanUpInOrderWithTheirOwnPrefixes) {
 
 void AFailingModuleStopsStartUpAndIsRetriedByTheNextLibraryLoadScenario() {
   KernFixSetFailingInit(true);
-  ::testing::internal::CaptureStderr();
+  ZuvLogCapture capture;
   HRESULT hr = ZuvInitialize(0);
-  std::string log = ::testing::internal::GetCapturedStderr();
+  std::vector<std::string> log = capture.Lines();
   EXPECT_EQ(hr, -1);
   EXPECT_TRUE(ZuvIsInitialized());
   EXPECT_TRUE(g_ZKernUnit.IsInitialized());
@@ -219,9 +170,9 @@ TEST(Startup, ALateLibraryOpensItsArenaRegistersItsClassesAndInitialises) {
 // once.
 void ALibraryLoadedByAModuleInitComesUpOnceScenario() {
   KernFixSetLoadDuringInit("KernPlugDLL.dll");
-  ::testing::internal::CaptureStderr();
+  ZuvLogCapture capture;
   HRESULT hr = ZuvInitialize(0);
-  std::string log = ::testing::internal::GetCapturedStderr();
+  std::vector<std::string> log = capture.Lines();
   EXPECT_EQ(hr, S_OK);
   EXPECT_STREQ(KernFixTrace(), "+Top120 +First10 +Second10");
   ZUnit* plug = ZUnit::FindUnit("KernPlug");
@@ -236,9 +187,7 @@ void ALibraryLoadedByAModuleInitComesUpOnceScenario() {
   ASSERT_NE(thing, nullptr);
   thing->AddRef();
   thing->Release();
-  size_t first = log.find("Initialising unit 'KernPlug'");
-  EXPECT_NE(first, std::string::npos) << log;
-  EXPECT_EQ(log.find("Initialising unit 'KernPlug'", first + 1), std::string::npos) << log;
+  EXPECT_EQ(CountLines(log, "+ ZKern      | Initialising unit 'KernPlug'"), 1u) << JoinLines(log);
   ExpectInOrder(log, {"+ ZKern      | Initialising unit 'KernFix'",
                       "+ ZKern      | Initialising module 'First10'",
                       "+ ZKern      | Initialising unit 'KernPlug'",

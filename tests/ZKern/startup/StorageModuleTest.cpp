@@ -7,19 +7,20 @@
 #include "../engine/StreamTestSupport.h"
 #include "IZStream.h"
 #include "ZuvEngine.h"
+#include "ZuvLogCapture.h"
 #include "ZuvStorage.h"
 
 namespace {
 
 void CleanupReleasesTheDefaultStorageScenario() {
   ScriptedStorage storage(E_FAIL);
-  ::testing::internal::CaptureStderr();
+  ZuvLogCapture capture;
   ASSERT_EQ(ZuvInitialize(0), S_OK);
   ZuvSetDefaultStorage(&storage);
   EXPECT_EQ(storage.refs, 1);
   EXPECT_EQ(ZuvGetDefaultStorage(), &storage);
   ZuvCleanup();
-  std::string log = ::testing::internal::GetCapturedStderr();
+  const std::string& log = capture.Text();
   EXPECT_EQ(storage.refs, 0);
   size_t classModule = log.find("Cleanup module 'ZuvClass'");
   size_t storageModule = log.find("Cleanup module 'Storage'");
