@@ -1,11 +1,9 @@
 #include "PictureFile.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 #include <limits>
 
-#include "win/paths.h"
+#include "CFileSystem.h"
 
 namespace {
 
@@ -45,33 +43,10 @@ uint32_t CMemoryPictureFile::Read(void* buffer, uint32_t count) {
   return n;
 }
 
-std::unique_ptr<CDiskPictureFile> CDiskPictureFile::Open(const char* dosName) {
-  if (dosName == nullptr) return nullptr;
-  FILE* file = ZwinFOpen(dosName, "rbe");
-  if (file == nullptr) return nullptr;
-  struct stat st {};
-  if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode) ||
-      st.st_size > std::numeric_limits<int32_t>::max()) {
-    std::fclose(file);
-    return nullptr;
-  }
-  return std::unique_ptr<CDiskPictureFile>(new CDiskPictureFile(file, static_cast<uint32_t>(st.st_size)));
-}
-
-CDiskPictureFile::~CDiskPictureFile() { std::fclose(m_file); }
-
-int32_t CDiskPictureFile::Seek(int32_t offset, int32_t origin) {
-  int64_t target = SeekTarget(m_position, m_length, offset, origin);
-  if (target < 0 || fseeko(m_file, static_cast<off_t>(target), SEEK_SET) != 0) return -1;
-  m_position = static_cast<uint32_t>(target);
-  return static_cast<int32_t>(m_position);
-}
-
-uint32_t CDiskPictureFile::Read(void* buffer, uint32_t count) {
-  if (buffer == nullptr || m_position >= m_length) return 0;
-  size_t n = std::fread(buffer, 1, std::min(count, m_length - m_position), m_file);
-  m_position += static_cast<uint32_t>(n);
-  return static_cast<uint32_t>(n);
+int32_t CDataFilePicture::Seek(int32_t offset, int32_t origin) {
+  int64_t target = SeekTarget(m_file->GetPosition(), m_file->GetLength(), offset, origin);
+  if (target < 0) return -1;
+  return m_file->Seek(static_cast<int32_t>(target), 0);
 }
 
 void SetPictureOpener(RPPictureOpener opener) { Opener() = std::move(opener); }
@@ -79,7 +54,9 @@ void SetPictureOpener(RPPictureOpener opener) { Opener() = std::move(opener); }
 std::unique_ptr<IRPPictureFile> OpenPictureFile(const char* name) {
   if (name == nullptr) return nullptr;
   if (Opener()) return Opener()(name);
-  return CDiskPictureFile::Open(name);
+  std::unique_ptr<CDataFile> file = CurrentFileSystem().OpenFile(name);
+  if (!file) return nullptr;
+  return std::make_unique<CDataFilePicture>(std::move(file));
 }
 
 bool ReadWholePictureFile(IRPPictureFile& file, uint32_t maxBytes, std::vector<uint8_t>* bytes) {

@@ -5,10 +5,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "CDataFile.h"
 
 class IRPPictureFile {
  public:
@@ -38,27 +39,22 @@ class CMemoryPictureFile : public IRPPictureFile {
   uint32_t m_position = 0;
 };
 
-// A disk file opened through the platform's path translator.
-class CDiskPictureFile : public IRPPictureFile {
+// A file of the current file system: a disk file or a byte range of the
+// open resource container.
+class CDataFilePicture : public IRPPictureFile {
  public:
-  // Null when the name cannot be opened or is no regular file, or when the
-  // file is larger than 32 bits can count.
-  static std::unique_ptr<CDiskPictureFile> Open(const char* dosName);
-  ~CDiskPictureFile() override;
+  explicit CDataFilePicture(std::unique_ptr<CDataFile> file) : m_file(std::move(file)) {}
   int32_t Seek(int32_t offset, int32_t origin) override;
-  uint32_t Read(void* buffer, uint32_t count) override;
-  uint32_t GetLength() const override { return m_length; }
+  uint32_t Read(void* buffer, uint32_t count) override { return m_file->Read(buffer, count); }
+  uint32_t GetLength() const override { return m_file->GetLength(); }
 
  private:
-  CDiskPictureFile(FILE* file, uint32_t length) : m_file(file), m_length(length) {}
-  FILE* m_file;
-  uint32_t m_length;
-  uint32_t m_position = 0;
+  std::unique_ptr<CDataFile> m_file;
 };
 
-// Opens a picture by the name a script gives. The default opens the disk
-// file; the program installs the current file system's opener (a container
-// first, then the disk). Null restores the default.
+// Opens a picture by the name a script gives. The default asks the current
+// file system (the open resource container, then the disk); tests and tools
+// may install another opener. Null restores the default.
 using RPPictureOpener = std::function<std::unique_ptr<IRPPictureFile>(const char* name)>;
 void SetPictureOpener(RPPictureOpener opener);
 // Null for a null name or a file that cannot be opened.

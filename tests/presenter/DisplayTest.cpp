@@ -9,6 +9,7 @@
 #include "CRPCompressManager.h"
 #include "CRPDisplay.h"
 #include "CShadowTable.h"
+#include "MediaTestSupport.h"
 #include "PictureCodecs.h"
 #include "PictureTestSupport.h"
 #include "RPRect.h"
@@ -88,7 +89,7 @@ uint32_t Quadrants(int32_t x, int32_t y) {
   return x < 400 ? 0x0000FF : 0xFFFF00;
 }
 
-class DisplayTest : public CPresenterTest {
+class DisplayTest : public CMediaTest {
  protected:
   void SetUp() override {
     ZwinSetBackend(ZwinBackend::Scripted);
@@ -157,6 +158,11 @@ class DisplayTest : public CPresenterTest {
     if (x < 0 || y < 0 || x >= fb.width || y >= fb.height) return 0xDEADBEEF;
     return fb.pixels[static_cast<size_t>(y) * fb.pitch + x] & 0xFFFFFF;
   }
+  // Writes a picture to drive Q: and returns its name as scripts give it.
+  std::string PutPicture(const std::string& name, const Bytes& bytes) {
+    Put(name, std::string(bytes.begin(), bytes.end()));
+    return "Q:\\" + name;
+  }
   size_t RunActions() const {
     size_t n = 0;
     for (const CDelivery& d : m_log) n += d.receiver == "manager" && d.id == kMsgRunAction;
@@ -168,7 +174,6 @@ class DisplayTest : public CPresenterTest {
   std::unique_ptr<CRPDisplay> m_display;
   std::vector<int32_t> m_mouse;
   std::vector<UINT> m_windowMessages;
-  CTempFolder m_folder;
 };
 
 // ---- Dirty rectangles and the display list ------------------------------------------------
@@ -288,7 +293,7 @@ TEST_F(DisplayTest, FlushRecomposesThenPaintsAndWaitsWhileInactive) {
 // ---- The background -----------------------------------------------------------------------
 
 TEST_F(DisplayTest, BackgroundOfAnotherSizeRecreatesTheImages) {
-  std::string path = m_folder.Write("small.bmp", Bmp24(640, 480, [](int32_t x, int32_t) { return x < 320 ? 0x336699u : 0x996633u; }));
+  std::string path = PutPicture("SMALL.BMP", Bmp24(640, 480, [](int32_t x, int32_t) { return x < 320 ? 0x336699u : 0x996633u; }));
   FadeIn(10, 1000);
   Tick();
   ASSERT_NE(m_display->CurrentStep(), 0);
@@ -306,7 +311,7 @@ TEST_F(DisplayTest, BackgroundOfAnotherSizeRecreatesTheImages) {
 }
 
 TEST_F(DisplayTest, MissingBackgroundShowsItsNameAndEndsTheProgram) {
-  std::string path = m_folder.Path() + "/none.bmp";
+  std::string path = "Q:\\NONE.BMP";
   SetBackground(path);
   ASSERT_EQ(m_sink.boxes.size(), 1u);
   EXPECT_EQ(m_sink.boxes[0].text, "Unable to find Bitmap : " + path);
@@ -337,7 +342,7 @@ TEST_F(DisplayTest, PaletteBackgroundReachesTheWindowAndTheShadingTable) {
   for (uint32_t i = 0; i < 256; ++i) s.palette.push_back(i << 16 | ((i * 7) & 0xFF) << 8 | (255 - i));
   s.palette[5] = 0x0A141E;
   s.rows.assign(600, Bytes(800, 40));
-  SetBackground(m_folder.Write("indexed.bmp", MakeBmp(s)));
+  SetBackground(PutPicture("INDEXED.BMP", MakeBmp(s)));
   ASSERT_TRUE(m_display->Background());
   ASSERT_TRUE(m_display->Palette());
   EXPECT_EQ(PixelAt(*m_display->Screen(), 400, 300), 40u << 16 | 24u << 8 | 215u);  // entry 40
@@ -367,7 +372,7 @@ TEST_F(DisplayTest, PaletteBackgroundReachesTheWindowAndTheShadingTable) {
 // ---- Effects ----------------------------------------------------------------------------------
 
 TEST_F(DisplayTest, ZoomInStepsEndActionAndRelease) {
-  SetBackground(m_folder.Write("quadrants.bmp", Bmp24(800, 600, Quadrants)));
+  SetBackground(PutPicture("QUADRANTS.BMP", Bmp24(800, 600, Quadrants)));
   std::shared_ptr<int16_t> wait = Send(kMsgFadeToPalette, List({4, 400, 7}), RPValue(), true);
   Tick();
   // The first step runs at once and the sender waits.
@@ -446,7 +451,7 @@ TEST_F(DisplayTest, DurationZeroRunsAStepEachTick) {
 }
 
 TEST_F(DisplayTest, FadeToColourRefusedWhileFadedOutThenZoomsOutToBlack) {
-  SetBackground(m_folder.Write("quadrants.bmp", Bmp24(800, 600, Quadrants)));
+  SetBackground(PutPicture("QUADRANTS.BMP", Bmp24(800, 600, Quadrants)));
   std::shared_ptr<int16_t> refused = FadeOut(5, 0);
   Tick();
   EXPECT_EQ(*refused, -1);  // nobody took part: the sender does not wait
@@ -481,7 +486,7 @@ TEST_F(DisplayTest, FadeToColourRefusedWhileFadedOutThenZoomsOutToBlack) {
 }
 
 TEST_F(DisplayTest, WaitingScriptsAreReleasedWhenTheirEffectIsCutShort) {
-  std::string path = m_folder.Write("quadrants.bmp", Bmp24(800, 600, Quadrants));
+  std::string path = PutPicture("QUADRANTS.BMP", Bmp24(800, 600, Quadrants));
   std::shared_ptr<int16_t> first = FadeIn(10, 1000);
   Tick();
   ASSERT_EQ(*first, 1);
@@ -607,16 +612,17 @@ TEST_F(DisplayTest, ColourSelectionOnlyInPaletteMode) {
 TEST_F(DisplayTest, FrameCapturedFromTheWindow) {
   // A background and a picture with a transparent pixel, centred in a
   // window larger than the picture and filled around it.
-  std::string background = m_folder.Write("BACK.BMP", Bmp24(800, 600, [](int32_t x, int32_t y) {
+  PutPicture("ART/BACK.BMP", Bmp24(800, 600, [](int32_t x, int32_t y) {
     return static_cast<uint32_t>(0x000080 | (x / 4) << 16 | (y / 4) << 8);
   }));
+  const std::string background = "q:\\art\\back.bmp";  // as the script wrote it
   PngSpec png;
   png.width = 2;
   png.height = 2;
   png.colourType = 6;
   png.rows = {Bytes{255, 0, 0, 255, 0, 0, 0, 0}, Bytes{0, 255, 0, 255, 10, 20, 30, 255}};
   CTestItem picture("picture", 1);
-  picture.m_picture = LoadDib(m_folder.Write("face.png", MakePng(png)).c_str());
+  picture.m_picture = LoadDib(PutPicture("FACE.PNG", MakePng(png)).c_str());
   ASSERT_TRUE(picture.m_picture);
   picture.m_x = 100;
   picture.m_y = 50;
@@ -632,9 +638,9 @@ TEST_F(DisplayTest, FrameCapturedFromTheWindow) {
   Tick();
   ASSERT_FALSE(m_display->IsFadedOut());
 
-  std::string capture = m_folder.Path() + "/frame.png";
+  std::string capture = m_root + "/FRAME.PNG";
   ASSERT_EQ(ZwinCaptureWindow(m_window, capture.c_str()), S_OK);
-  std::unique_ptr<CDib> frame = LoadDib(capture.c_str());
+  std::unique_ptr<CDib> frame = LoadDib("Q:\\frame.png");
   ASSERT_TRUE(frame);
   ASSERT_EQ(frame->Width(), 1024);
   ASSERT_EQ(frame->Lines(), 768);

@@ -10,6 +10,7 @@
 #include "CDib.h"
 #include "PictureCodecs.h"
 #include "PictureFile.h"
+#include "MediaTestSupport.h"
 #include "PictureTestSupport.h"
 #include "RPRect.h"
 
@@ -495,32 +496,43 @@ TEST(JpegLoading, TruncatedPictureKeepsItsFirstLines) {
 
 // ---- Loading by name ------------------------------------------------------------------------
 
-TEST(LoadDibTest, ByNameFromDiskAndThroughAnInstalledOpener) {
-  CTempFolder folder;
-  std::string path = folder.Write("Back.bmp", MakeBmp(Bmp24(false)));
-  std::unique_ptr<CDib> image = LoadDib(path.c_str());
+std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+TEST_F(CMediaTest, PicturesLoadByNameFromDiskContainerAndAnInstalledOpener) {
+  Put("ART/BACK.BMP", Text(MakeBmp(Bmp24(false))));
+  std::unique_ptr<CDib> image = LoadDib("q:\\art\\back.bmp");
   ASSERT_TRUE(image);
   EXPECT_EQ(PixelAt(*image, 2, 1), 0x102030u);
-  EXPECT_FALSE(LoadDib((folder.Path() + "/missing.bmp").c_str()));
+  EXPECT_FALSE(LoadDib("Q:\\ART\\MISSING.BMP"));
   EXPECT_FALSE(LoadDib(nullptr));
-  EXPECT_FALSE(LoadDib(folder.Path().c_str()));  // a folder is no picture
+  EXPECT_FALSE(LoadDib("Q:\\ART"));                 // a folder is no picture
+  EXPECT_FALSE(LoadDib("Q:\\..\\..\\etc\\passwd"));  // nor a name outside the drives
 
-  // The installed opener is asked first, by the name as given.
-  std::map<std::string, Bytes> container{{"IN\\BOX.PNG", MakePng(PalettePng())}};
+  // A picture stored in the open resource container.
+  media_test::FixtureDir root{"", {}, {{"PICS", {{"BOX.PNG", Text(MakePng(PalettePng()))}}, {}}}};
+  Put("MAIN.BIG", media_test::WriteContainer(media_test::LayOut(root)));
+  auto fileSystem = std::make_unique<CFileSystem>();
+  ASSERT_EQ(fileSystem->Open("Q:\\MAIN.BIG", nullptr), 1);
+  InstallFileSystem(std::move(fileSystem));
+  std::unique_ptr<CDib> stored = LoadDib("pics\\box.png");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(PixelAt(*stored, 2, 0), 0x778899u);
+  EXPECT_TRUE(LoadDib("q:\\art\\back.bmp"));  // not listed: from the disk
+
+  // An installed opener is asked instead, by the name as given.
   std::vector<std::string> asked;
+  Bytes boxed = MakeBmp(Bmp8(16, 16));
   SetPictureOpener([&](const char* name) -> std::unique_ptr<IRPPictureFile> {
     asked.emplace_back(name);
-    auto it = container.find(name);
-    if (it == container.end()) return nullptr;
-    return std::make_unique<CMemoryPictureFile>(it->second.data(), it->second.size());
+    if (std::string(name) != "IN\\BOX.BMP") return nullptr;
+    return std::make_unique<CMemoryPictureFile>(boxed.data(), boxed.size());
   });
-  std::unique_ptr<CDib> boxed = LoadDib("IN\\BOX.PNG");
-  EXPECT_FALSE(LoadDib(path.c_str()));
+  std::unique_ptr<CDib> fromOpener = LoadDib("IN\\BOX.BMP");
+  EXPECT_FALSE(LoadDib("pics\\box.png"));
   SetPictureOpener(nullptr);
-  ASSERT_TRUE(boxed);
-  EXPECT_EQ(PixelAt(*boxed, 0, 0), 0x112233u);
-  EXPECT_EQ(asked, (std::vector<std::string>{"IN\\BOX.PNG", path}));
-  EXPECT_TRUE(LoadDib(path.c_str()));
+  ASSERT_TRUE(fromOpener);
+  EXPECT_EQ(fromOpener->PaletteCount(), 16);
+  EXPECT_EQ(asked, (std::vector<std::string>{"IN\\BOX.BMP", "pics\\box.png"}));
 }
 
 }  // namespace

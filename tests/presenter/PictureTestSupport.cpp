@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 #include <jpeglib.h>
@@ -141,24 +139,4 @@ void Fill24(CDib& image, uint32_t rgb) {
   for (int32_t y = 0; y < image.Lines(); ++y) {
     for (int32_t x = 0; x < image.Width(); ++x) SetPixel24(image, x, y, rgb);
   }
-}
-
-CTempFolder::CTempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "reelplay-pictures-XXXXXX").string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back(0);
-  if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("no temporary folder");
-  m_path = name.data();
-}
-
-CTempFolder::~CTempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(m_path, ignored);
-}
-
-std::string CTempFolder::Write(const std::string& name, const Bytes& bytes) const {
-  std::string path = m_path + "/" + name;
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return path;
 }

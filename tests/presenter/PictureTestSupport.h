@@ -1,6 +1,5 @@
 // Pictures written by the tests themselves: BMP files built byte by byte,
-// PNG and JPEG files written with libpng and libjpeg, and a temporary folder
-// to put them in.
+// PNG and JPEG files written with libpng and libjpeg.
 #pragma once
 
 #include <cstdint>
@@ -50,16 +49,3 @@ Bytes MakeJpeg(uint32_t width, uint32_t height, int components, const Bytes& pix
 uint32_t PixelAt(const CDib& image, int32_t x, int32_t y);
 void SetPixel24(CDib& image, int32_t x, int32_t y, uint32_t rgb);
 void Fill24(CDib& image, uint32_t rgb);
-
-// A folder under the system's temporary folder, removed with its files.
-class CTempFolder {
- public:
-  CTempFolder();
-  ~CTempFolder();
-  const std::string& Path() const { return m_path; }
-  // Writes the file and returns its full path.
-  std::string Write(const std::string& name, const Bytes& bytes) const;
-
- private:
-  std::string m_path;
-};
