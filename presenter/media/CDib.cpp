@@ -1,6 +1,7 @@
 #include "CDib.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -357,10 +358,15 @@ void CDib::PaintToDevice(HDC dc, int32_t x, int32_t y, const RECT& rect) const {
   if (!HasPixels()) return;
   RECT r = RectIntersection(rect, m_rect);
   if (RectIsEmpty(r)) return;
-  // The source rectangle is named from the bottom line of a bottom-up image.
+  // The source rectangle is named from the bottom line of a bottom-up image;
+  // a part cut off on the left or top moves the window position with it.
   int32_t sourceY = IsTopDown() ? r.top : Lines() - r.bottom;
-  SetDIBitsToDevice(dc, x, y, static_cast<DWORD>(r.right - r.left), static_cast<DWORD>(r.bottom - r.top), r.left,
-                    sourceY, 0, static_cast<UINT>(Lines()), m_pixels.data(), Info(), m_colourUse);
+  int64_t windowX = static_cast<int64_t>(x) + r.left - rect.left;
+  int64_t windowY = static_cast<int64_t>(y) + r.top - rect.top;
+  if (windowX > INT32_MAX || windowY > INT32_MAX) return;
+  SetDIBitsToDevice(dc, static_cast<int>(windowX), static_cast<int>(windowY), static_cast<DWORD>(r.right - r.left),
+                    static_cast<DWORD>(r.bottom - r.top), r.left, sourceY, 0, static_cast<UINT>(Lines()),
+                    m_pixels.data(), Info(), m_colourUse);
 }
 
 std::unique_ptr<CDib> CreateDib(int32_t width, int32_t height, int32_t bitsPerPixel) {

@@ -51,7 +51,8 @@ class CDib {
   // reach, or a pair of depths without a copy path).
   int32_t Blit(CDib* destination, const RECT& destinationRect, const RECT& sourceRect,
                int32_t transparent) const;
-  // Paints the part of the rectangle inside the image at the window position.
+  // Paints the part of the rectangle inside the image; the window position
+  // is where the rectangle's corner goes.
   void PaintToDevice(HDC dc, int32_t x, int32_t y, const RECT& rect) const;
 
   bool HasPixels() const { return !m_pixels.empty(); }

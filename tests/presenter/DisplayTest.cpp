@@ -290,6 +290,29 @@ TEST_F(DisplayTest, FlushRecomposesThenPaintsAndWaitsWhileInactive) {
   EXPECT_TRUE(m_display->DirtyRects().empty());
 }
 
+TEST_F(DisplayTest, ImagesPaintTheirPartOfARectangleAtItsPlace) {
+  HDC dc = GetDC(m_window);
+  for (int32_t height : {4, -4}) {
+    std::unique_ptr<CDib> image = CreateDib(4, height, 24);
+    for (int32_t y = 0; y < 4; ++y) {
+      for (int32_t x = 0; x < 4; ++x) SetPixel24(*image, x, y, 0x101010u * static_cast<uint32_t>(1 + x + 4 * y));
+    }
+    // The rectangle reaches past the image's top-left corner: the inside
+    // part lands where it stands in the rectangle.
+    image->PaintToDevice(dc, 10, 20, RECT{-2, -1, 3, 2});
+    EXPECT_EQ(WindowPixel(12, 21), 0x101010u) << height;
+    EXPECT_EQ(WindowPixel(14, 22), 0x707070u) << height;  // image pixel (2, 1)
+    EXPECT_EQ(WindowPixel(11, 21), 0u) << height;
+    EXPECT_EQ(WindowPixel(15, 21), 0u) << height;  // column 3 lies outside the rectangle
+    EXPECT_EQ(WindowPixel(12, 23), 0u) << height;
+    image->PaintToDevice(dc, 100, 100, RECT{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX});
+    EXPECT_EQ(WindowPixel(100, 100), 0u) << height;
+    Fill24(*image, 0);
+    image->PaintToDevice(dc, 10, 20, RECT{-2, -1, 3, 2});
+  }
+  ReleaseDC(m_window, dc);
+}
+
 // ---- The background -----------------------------------------------------------------------
 
 TEST_F(DisplayTest, BackgroundOfAnotherSizeRecreatesTheImages) {
