@@ -4,8 +4,8 @@
 // checked and taken off.
 //
 //   ZuvLogCapture log;
-//   ...code that logs...
-//   EXPECT_THAT(log.Lines(), Contains("+ ZKern      | Host name set to 'x'"));
+//   zuvmo->SetHostName(ZString("x"));
+//   EXPECT_EQ(log.Lines(), std::vector<std::string>{"+ ZKern      | Host name set to 'x'"});
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,19 @@
 #include <vector>
 
 #include "win/kernel.h"
+
+// The text's lines, without their line feeds.
+inline std::vector<std::string> ZuvSplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
 
 class ZuvLogCapture {
  public:
@@ -36,12 +49,7 @@ class ZuvLogCapture {
   // does not fails the test; the log's banner lines carry none.
   std::vector<std::string> Lines() const {
     std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < m_text.size()) {
-      size_t end = m_text.find('\n', start);
-      if (end == std::string::npos) end = m_text.size();
-      std::string line = m_text.substr(start, end - start);
-      start = end + 1;
+    for (const std::string& line : ZuvSplitLines(m_text)) {
       if (line.empty() || line.rfind("---------------- ", 0) == 0) continue;
       size_t stamp = StampLength(line);
       EXPECT_NE(stamp, 0u) << "no time stamp: \"" << line << "\"";

@@ -19,11 +19,16 @@
 #include "ZuvLogCapture.h"
 #include "win/modules.h"
 
+namespace {
+const ZuvConfigVarEntry c_defaultTable[] = {{"ZString.ArenaSize", "1048576"},
+                                            {"KernPlug.ArenaSize", "65536"},
+                                            {nullptr, nullptr}};
+// The table this program hands out; a test may point it at another.
+const ZuvConfigVarEntry* c_hostTable = c_defaultTable;
+}  // namespace
+
 extern "C" ZUV_HOST_EXPORT const ZuvConfigVarEntry* ZuvClientExportConfigVars(void*) {
-  static const ZuvConfigVarEntry c_table[] = {{"ZString.ArenaSize", "1048576"},
-                                              {"KernPlug.ArenaSize", "65536"},
-                                              {nullptr, nullptr}};
-  return c_table;
+  return c_hostTable;
 }
 
 namespace {
@@ -224,6 +229,21 @@ TEST(Startup, UnitsAreOrderedByPriorityThenRegistration) {
   // Priority 5 goes in front of every unit of priority 0; equal priorities
   // keep their registration order (the libraries' load order).
   EXPECT_EQ(order, (std::vector<std::string>{"High", "ZKern", "KernFix", "First", "Second"}));
+}
+
+TEST(HostTable, ATableWhoseFirstNameIsNullHoldsNothing) {
+  uint32_t size = 0;
+  EXPECT_EQ(ZuvGetInternalConfigVar("kernplug.arenasize", size), S_OK);
+  EXPECT_EQ(size, 65536u);
+  static const ZuvConfigVarEntry c_empty[] = {{nullptr, "1048576"}, {"ZString.ArenaSize", "1"}};
+  c_hostTable = c_empty;
+  size = 9;
+  EXPECT_EQ(ZuvGetInternalConfigVar("ZString.ArenaSize", size), E_FAIL);
+  EXPECT_EQ(size, 9u);
+  // No table at all.
+  c_hostTable = nullptr;
+  EXPECT_EQ(ZuvGetInternalConfigVar("ZString.ArenaSize", size), E_FAIL);
+  c_hostTable = c_defaultTable;
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "ZuvLogCapture.h"
+
 // Shows the child's failures in the parent's report, which holds the
 // child's error output.
 class FailuresToStderr : public ::testing::EmptyTestEventListener {
@@ -35,18 +37,6 @@ inline void RunInFreshProcess(void (*scenario)()) {
         std::exit(::testing::Test::HasFailure() ? 1 : 0);
       },
       ::testing::ExitedWithCode(0), "");
-}
-
-inline std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
 }
 
 inline std::string JoinLines(const std::vector<std::string>& lines) {
