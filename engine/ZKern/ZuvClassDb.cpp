@@ -138,18 +138,26 @@ std::string ZuvClassDb::BinFolder() const { return HomeFolder() + "/bin/"; }
 // --- Lookup ------------------------------------------------------------------
 
 HRESULT ZuvClassDb::Lookup(REFCLSID clsid) {
-  // Loading a library runs its initialisation, which may create objects by
-  // class id again: such a nested lookup finds nothing.
-  if (!ZuvEngineIsRunning() || m_inLookup) return E_FAIL;
-  struct Guard {
+  // A library that a build loads runs its initialisation, which may create
+  // objects by class id: while the table is being read or built, such a
+  // nested lookup finds nothing. Loading the library of a class found in a
+  // finished table may look up further classes.
+  if (!ZuvEngineIsRunning() || m_busy) return E_FAIL;
+  struct Busy {
     bool& flag;
-    explicit Guard(bool& f) : flag(f) { flag = true; }
-    ~Guard() { flag = false; }
-  } guard(m_inLookup);
+    explicit Busy(bool& f) : flag(f) { flag = true; }
+    ~Busy() { flag = false; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+  };
 
   bool rebuilt = false;
   if (!m_loaded) {
-    HRESULT hr = Load();
+    HRESULT hr;
+    {
+      Busy busy(m_busy);
+      hr = Load();
+    }
     if (FAILED(hr)) {
       LogErrorStream() << "Failed to load class DB\n";
       return hr;
@@ -160,6 +168,7 @@ HRESULT ZuvClassDb::Lookup(REFCLSID clsid) {
     if (const UnitEntry* unit = FindUnitOf(clsid)) return LoadLibraryOf(*unit);
     if (rebuilt) return E_FAIL;
     rebuilt = true;
+    Busy busy(m_busy);
     if (SUCCEEDED(Build())) Write();
   }
 }
@@ -174,7 +183,9 @@ const ZuvClassDb::UnitEntry* ZuvClassDb::FindUnitOf(REFCLSID clsid) const {
 }
 
 HRESULT ZuvClassDb::LoadLibraryOf(const UnitEntry& unit) {
-  std::string file = std::string(unit.name) + "DLL.dll";
+  // The library's initialisation may look up (and rebuild) the table.
+  const std::string name = unit.name;
+  std::string file = name + "DLL.dll";
   // The normal search first (the program's folder, then the loader's
   // path); a plug-in that lives only in the home folder's "bin" is loaded
   // from there, where the build found it.
@@ -184,7 +195,7 @@ HRESULT ZuvClassDb::LoadLibraryOf(const UnitEntry& unit) {
     LogErrorStream() << "Failed to load unit: " << file.c_str() << "\n";
     return E_FAIL;
   }
-  if (ZUnit* loaded = ZUnit::FindUnit(unit.name)) loaded->SetLoadedByClassDb(true);
+  if (ZUnit* loaded = ZUnit::FindUnit(name.c_str())) loaded->SetLoadedByClassDb(true);
   ZMemoryManager::GetInstance()->Initialize();
   return S_OK;
 }

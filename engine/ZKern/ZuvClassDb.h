@@ -57,6 +57,7 @@ class ZuvClassDb {
   // Parses the file's image; false when it is cut short or its counts do
   // not fit it.
   static bool Parse(const std::vector<uint8_t>& image, std::vector<UnitEntry>& units);
+  // Takes a copy of what it needs: the load may change the table.
   HRESULT LoadLibraryOf(const UnitEntry& unit);
   const UnitEntry* FindUnitOf(REFCLSID clsid) const;
 
@@ -66,5 +67,5 @@ class ZuvClassDb {
 
   std::vector<UnitEntry> m_units;
   bool m_loaded = false;
-  bool m_inLookup = false;
+  bool m_busy = false;  // reading or building the table
 };

@@ -23,6 +23,7 @@
 #include "ZuvConfig.h"
 #include "ZuvEngine.h"
 #include "ZuvLogCapture.h"
+#include "win/modules.h"
 
 namespace {
 
@@ -231,6 +232,10 @@ void AnUnknownIdRebuildsOnceScenario() {
   EXPECT_EQ(CountLines(log, loading), 0u) << JoinLines(log);
   ASSERT_TRUE(home.HasDb());
   ExpectPlugInDatabase(home.ReadDb());
+  // The build left the plug-in loaded: its unit is registered and running.
+  ZUnit* unit = ZUnit::FindUnit("ZFixPlug");
+  ASSERT_NE(unit, nullptr);
+  EXPECT_TRUE(unit->IsInitialized());
 
   // The next such lookup reads the file, then rebuilds once; the rewritten
   // file holds the plug-in's unit once, though it is loaded already.
@@ -326,6 +331,36 @@ void UnusableFilesAreRebuiltScenario() {
 
 TEST(ClassDb, AFileWithAWrongTagOrCountsThatDoNotFitIsRebuilt) {
   RunInFreshProcess(&UnusableFilesAreRebuiltScenario);
+}
+
+size_t UnitsNamed(const char* name) {
+  size_t count = 0;
+  for (ZUnit* unit = ZAutoInitManager::GetFirstUnit(); unit; unit = unit->GetNext())
+    count += std::strcmp(unit->GetName(), name) == 0 ? 1 : 0;
+  return count;
+}
+
+void ACopyInHomeBinIsNotLoadedAgainScenario() {
+  TempHome home;
+  std::filesystem::remove(home.Path() + "/bin/ZFixPlugDLL.so");
+  std::filesystem::copy_file(std::string(ZUV_KERN_PLUGIN_BIN) + "/ZFixPlugDLL.so",
+                             home.Path() + "/bin/ZFixPlugDLL.so");
+  StartWithHome(home);
+  // The plug-in is in use, loaded from its own folder.
+  ASSERT_NE(LoadLibrary((std::string(ZUV_KERN_PLUGIN_BIN) + "/ZFixPlugDLL.so").c_str()), nullptr);
+  ASSERT_EQ(UnitsNamed("ZFixPlug"), 1u);
+
+  // The build lists the loaded library's unit and leaves the copy alone: a
+  // second copy would register the unit and its classes twice.
+  EXPECT_EQ(ZuvInternalCreateInstance(CLSID_NoSuchClass), nullptr);
+  EXPECT_EQ(UnitsNamed("ZFixPlug"), 1u);
+  ExpectPlugInDatabase(home.ReadDb());
+  EXPECT_EQ(CreateWhich(CLSID_ZFixPlugFirst), 1);
+  ZuvCleanup();
+}
+
+TEST(ClassDb, ACopyInHomeBinOfALoadedLibraryIsNotLoadedAgain) {
+  RunInFreshProcess(&ACopyInHomeBinIsNotLoadedAgainScenario);
 }
 
 void NoLibrariesInHomeBinScenario() {
