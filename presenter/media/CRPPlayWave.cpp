@@ -74,6 +74,11 @@ void CRPPlayWave::Start(const CMessageRecord& msg) {
     Requeue(msg, msg.m_id);
     return;
   }
+  // A sound built for a device that has since been closed or replaced is
+  // built again for the device now open.
+  CRPWaveSound* waveSound = CRPWaveSound::Find();
+  if (!m_running && m_loaded && m_sound && waveSound != nullptr && m_sound->GetDevice() != waveSound->GetDevice())
+    LoadSound();
   const int16_t before = m_playCount++;
   bool runs = false;
   if (before == 0 && m_loaded && m_sound) {

@@ -225,6 +225,28 @@ TEST_F(CSoundObjectTest, StartBlocksItsSenderUntilTheSoundEnds) {
   EXPECT_TRUE(std::equal(beep.begin(), beep.end(), played.begin()));
 }
 
+TEST_F(CSoundObjectTest, ClosingTheDeviceEndsThePlayAndANewDeviceServesTheNextStart) {
+  Put("LONG.WAV", WaveFile(Pcm(1, 22050, 16), Bytes16(Ramp(22050, 0, 1))));
+  OpenDeviceByMessage();
+  CRPPlayWave* wave = MakeWave(5, "Q:\\LONG.WAV");
+  auto first = Send(SoundMsg::kStart, 5, RPValue(), RPValue(), true);
+  Round();
+  ASSERT_EQ(*first, 1);
+  Send(SoundMsg::kCloseDevice, kIdWaveSound);
+  Tick();
+  Tick();
+  EXPECT_EQ(*first, 0) << "the play ended with the device";
+  EXPECT_FALSE(wave->IsRunning());
+
+  OpenDeviceByMessage();
+  auto second = Send(SoundMsg::kStart, 5, RPValue(), RPValue(), true);
+  Round();
+  EXPECT_EQ(*second, 1);
+  ASSERT_NE(wave->GetSound(), nullptr);
+  EXPECT_EQ(wave->GetSound()->GetDevice().get(), Device());
+  EXPECT_EQ(wave->GetSound()->GetVoice()->GetState(), CMixVoice::kPlaying);
+}
+
 TEST_F(CSoundObjectTest, WithoutAnOpenDeviceAWaveHasNoSound) {
   Put("BEEP.WAV", WaveFile(Pcm(1, 22050, 16), Bytes16(Ramp(300, 0, 1))));
   CRPPlayWave* wave = MakeWave(5, "Q:\\BEEP.WAV");
