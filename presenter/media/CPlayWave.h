@@ -80,7 +80,7 @@ class CPlayWave {
   // closeAfter false the file stays open for streaming.
   int32_t ReadWaveHeader(WAVEFORMATEX& format, bool closeAfter);
 
-  // Inspection.
+  // State, for tests and the script object.
   const std::string& GetFileName() const { return m_fileName; }
   const WAVEFORMATEX& GetFormat() const { return m_format; }
   uint32_t GetVolumeWord() const { return m_volumeWord; }

@@ -170,7 +170,7 @@ class CWaveOutDevice {
   const WAVEFORMATEX& GetFormat() const { return m_format; }
   HWAVEOUT GetHandle() const { return m_handle; }
 
-  // Inspection of the ring (tests).
+  // The ring as it stands (tests).
   int32_t GetFillIndex() const;
   int32_t GetFinishedIndex() const;
   int32_t GetPlayingCount() const;

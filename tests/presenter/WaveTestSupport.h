@@ -26,7 +26,7 @@ using media_test::Le16;
 using media_test::Le32;
 
 // The fields of a "fmt " chunk.
-struct WaveSpec {
+struct FormatFields {
   uint16_t tag = 1;
   uint16_t channels = 1;
   uint32_t rate = 22050;
@@ -35,22 +35,22 @@ struct WaveSpec {
   uint16_t bits = 16;
 };
 
-inline WaveSpec Pcm(uint16_t channels, uint32_t rate, uint16_t bits) {
+inline FormatFields Pcm(uint16_t channels, uint32_t rate, uint16_t bits) {
   return {1, channels, rate, rate * channels * bits / 8, static_cast<uint16_t>(channels * bits / 8), bits};
 }
 // A coded file: the average-bytes field selects the coding (1 delta, 2 IMA).
-inline WaveSpec Coded(uint16_t channels, uint32_t average) {
+inline FormatFields Coded(uint16_t channels, uint32_t average) {
   return {1, channels, 22050, average, static_cast<uint16_t>(channels * 2), 16};
 }
 
-inline std::string FmtChunk(const WaveSpec& s) {
+inline std::string FmtChunk(const FormatFields& s) {
   return Chunk("fmt ", Le16(s.tag) + Le16(s.channels) + Le32(s.rate) + Le32(s.average) + Le16(s.align) +
                            Le16(s.bits));
 }
 
 // RIFF WAVE with the format, the chunks given, then the data.
-inline std::string WaveFile(const WaveSpec& spec, const std::string& data, const std::string& between = "") {
-  return Chunk("RIFF", "WAVE" + FmtChunk(spec) + between + Chunk("data", data));
+inline std::string WaveFile(const FormatFields& fields, const std::string& data, const std::string& between = "") {
+  return Chunk("RIFF", "WAVE" + FmtChunk(fields) + between + Chunk("data", data));
 }
 
 inline std::string Bytes16(const std::vector<int16_t>& samples) {
