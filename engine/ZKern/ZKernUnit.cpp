@@ -3,6 +3,7 @@
 // before "Memory" (both 120), "Storage" behind the atom strings (both 10).
 #include "ZKernUnit.h"
 
+#include "ZAtomString.h"
 #include "ZMemoryArena.h"
 #include "ZMemoryManager.h"
 #include "ZStringArena.h"
@@ -32,6 +33,20 @@ HRESULT MemoryCleanup() {
 
 HRESULT MemoryManagerInit() { return ZMemoryManager::GetInstance()->Initialize(); }
 
+// Fetches the atom-string manager (created on first use and kept by the
+// object manager) for the atom strings.
+HRESULT AtomStringInit() {
+  ZAtomStringManager* manager = ZuvGetSingletonOf<ZAtomStringManager>();
+  ZAtomStringManager::SetManager(manager);
+  return manager ? S_OK : E_FAIL;
+}
+
+// Forgets the manager: atoms released from here on leave the table alone.
+HRESULT AtomStringCleanup() {
+  ZAtomStringManager::SetManager(nullptr);
+  return S_OK;
+}
+
 // Drops the default storage (a search path the application set, or the
 // root directory storage).
 HRESULT StorageCleanup() {
@@ -49,6 +64,8 @@ HRESULT ZuvmoCleanup() { return S_OK; }
 ZAutoInit c_stringAllocModule("ZStringAlloc", nullptr, &StringAllocCleanup, 120, &g_ZKernUnit);
 ZAutoInit c_memoryModule("Memory", &MemoryInit, &MemoryCleanup, 120, &g_ZKernUnit);
 ZAutoInit c_memoryManagerModule("ZMemoryManager", &MemoryManagerInit, nullptr, 20, &g_ZKernUnit);
+ZAutoInit c_atomStringModule("ZAtomString", &AtomStringInit, &AtomStringCleanup, 10,
+                              &g_ZKernUnit);
 ZAutoInit c_storageModule("Storage", nullptr, &StorageCleanup, 10, &g_ZKernUnit);
 ZAutoInit c_classModule("ZuvClass", nullptr, &ClassCleanup, 0, &g_ZKernUnit);
 ZAutoInit c_zuvmoModule("Zuvmo", nullptr, &ZuvmoCleanup, -100, &g_ZKernUnit);
