@@ -34,11 +34,14 @@ HRESULT MemoryCleanup() {
 HRESULT MemoryManagerInit() { return ZMemoryManager::GetInstance()->Initialize(); }
 
 // Fetches the atom-string manager (created on first use and kept by the
-// object manager) for the atom strings.
+// object manager) for the atom strings. A singleton is made once per
+// process: an engine started a second time has none, and its atom strings
+// stay empty.
 HRESULT AtomStringInit() {
   ZAtomStringManager* manager = ZuvGetSingletonOf<ZAtomStringManager>();
   ZAtomStringManager::SetManager(manager);
-  return manager ? S_OK : E_FAIL;
+  if (!manager) LogWarningStream() << "No atom-string manager: atom strings stay empty\n";
+  return S_OK;
 }
 
 // Forgets the manager: atoms released from here on leave the table alone.

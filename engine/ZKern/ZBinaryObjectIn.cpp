@@ -1,0 +1,489 @@
+#include "ZBinaryObjectIn.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+
+#include "ZAtomString.h"
+#include "ZBufferedStream.h"
+#include "ZFile.h"
+#include "ZKernUnit.h"
+#include "ZuvArchiveFormat.h"
+#include "ZuvFormat.h"
+#include "ZuvLittleEndian.h"
+#include "ZuvLog.h"
+
+using namespace zuv_archive;
+
+ZUV_IMPLEMENT_CLASS(ZBinaryObjectIn, ZBinaryObjectIn, CLSID_ZBinaryObjectIn, g_ZKernUnit,
+                    kComponentCategoryClass, nullptr)
+ZUV_BEGIN_INTERFACE_MAP(ZBinaryObjectIn)
+  ZUV_INTERFACE_ENTRY(IZObjectInputStream)
+ZUV_END_INTERFACE_MAP()
+
+namespace {
+
+// The object's IZTypedObject with one reference, or null; an object that
+// does not answer it is destroyed when nobody else holds it.
+IZTypedObject* TypedObjectOf(IUnknown* unknown) {
+  if (!unknown) return nullptr;
+  void* typed = nullptr;
+  if (FAILED(unknown->QueryInterface(IID_IZTypedObject, &typed)) || !typed) {
+    unknown->AddRef();
+    unknown->Release();
+    return nullptr;
+  }
+  return static_cast<IZTypedObject*>(typed);
+}
+
+// A type entry's class name: up to its terminator, at most 32 characters.
+ZString EntryName(const uint8_t* entry) {
+  const char* name = reinterpret_cast<const char*>(entry + kTypeName);
+  return ZString(name, static_cast<int>(strnlen(name, kTypeNameSize)));
+}
+
+}  // namespace
+
+IZObjectInputStream* ZuvCreateBinaryObjectInputStream() {
+  // The object's IUnknown is its IZObjectInputStream (the first map entry).
+  return static_cast<IZObjectInputStream*>(ZuvInternalCreateInstance(CLSID_ZBinaryObjectIn));
+}
+
+ZBinaryObjectIn::~ZBinaryObjectIn() {
+  EndLoad();
+  if (m_pStream) m_pStream->Release();
+}
+
+HRESULT ZBinaryObjectIn::SetStream(IZStream* stream) {
+  if (m_state != kStateIdle) return E_FAIL;
+  if (stream) stream->AddRef();
+  IZStream* old = m_pStream;
+  m_pStream = stream;
+  if (old) old->Release();
+  m_result = S_OK;
+  return S_OK;
+}
+
+HRESULT ZBinaryObjectIn::SetLoadCallback(IZObjectLoadCallback* callback) {
+  m_pCallback = callback;
+  return S_OK;
+}
+
+HRESULT ZBinaryObjectIn::AddFixup(void* data, ZuvFixupFunc func, int32_t priority) {
+  if (!func) return E_POINTER;
+  m_fixups.push_back(Fixup{data, func, priority});
+  return S_OK;
+}
+
+uint32_t ZBinaryObjectIn::GetBytesLeft() { return m_end > m_position ? m_end - m_position : 0; }
+
+HRESULT ZBinaryObjectIn::Damaged(const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  ZuvVFormat(text, sizeof text, format, args);
+  va_end(args);
+  LogErrorStream() << "Damaged archive: " << text << "\n";
+  if (SUCCEEDED(m_result)) m_result = E_FAIL;
+  return m_result;
+}
+
+// --- Loading -------------------------------------------------------------------
+
+HRESULT ZBinaryObjectIn::Load(IZTypedObject** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!m_pStream) return E_FAIL;
+  m_state = kStateReading;
+  m_result = S_OK;
+
+  // Where the archive starts and ends: every count is checked against the
+  // bytes that are really there.
+  uint32_t start = 0;
+  if (FAILED(m_pStream->Seek(0, kZuvSeekCurrent, &start))) start = 0;
+  m_position = start;
+  uint32_t end = 0;
+  if (SUCCEEDED(m_pStream->Seek(0, kZuvSeekEnd, nullptr)) &&
+      SUCCEEDED(m_pStream->Seek(static_cast<int32_t>(start), kZuvSeekSet, &end)) && end >= start) {
+    m_end = end;
+  } else {
+    m_pStream->Seek(static_cast<int32_t>(start), kZuvSeekSet, nullptr);
+    m_end = start + std::min(kUnknownSizeLimit, UINT32_MAX - start);
+  }
+
+  uint32_t typeCount = 0, objectCount = 0, root = 0;
+  std::vector<uint8_t> types;
+  IZuvmo* zuvmo = nullptr;
+  HRESULT hr = ReadHeader(typeCount, objectCount, root);
+  if (SUCCEEDED(hr)) hr = ReadTypeTable(typeCount, objectCount, types);
+  if (SUCCEEDED(hr) && (root < 1 || root > objectCount))
+    hr = Damaged("root index %u is not one of the %u objects", root, objectCount);
+  if (SUCCEEDED(hr)) hr = SkipSchema();
+  if (SUCCEEDED(hr)) hr = ReadStringTable();
+  if (SUCCEEDED(hr) && uint64_t{objectCount} > uint64_t{GetBytesLeft()} + kEmptyObjectAllowance)
+    hr = Damaged("%u objects cannot fit the %u bytes left", objectCount, GetBytesLeft());
+  if (SUCCEEDED(hr)) {
+    zuvmo = ZuvGetZuvmo();
+    zuvmo->AddRef();
+    hr = CreateObjects(types, objectCount);
+  }
+  if (SUCCEEDED(hr)) hr = ReadObjects();
+  if (SUCCEEDED(hr)) {
+    *out = m_objects[root];
+    (*out)->AddRef();
+    m_state = kStateFixups;
+    hr = RunFixups();
+    if (FAILED(hr)) {
+      (*out)->Release();
+      *out = nullptr;
+    }
+  }
+  EndLoad();
+  if (zuvmo) zuvmo->Release();
+  return hr;
+}
+
+HRESULT ZBinaryObjectIn::ReadHeader(uint32_t& typeCount, uint32_t& objectCount, uint32_t& root) {
+  uint8_t header[kHeaderSize];
+  HRESULT hr = Get(header, kHeaderSize);
+  if (SUCCEEDED(hr)) {
+    if (std::memcmp(header, kMagic, 4) != 0) {
+      LogInfoStream() << "Bad magic!\n";
+      hr = E_FAIL;
+    }
+    if (ZuvLoadLE<uint32_t>(header + 4) != kVersion) {
+      LogInfoStream() << "Bad version!\n";
+      hr = E_FAIL;
+    }
+  }
+  if (FAILED(hr)) {
+    LogInfoStream() << "Bad archive header!\n";
+    if (SUCCEEDED(m_result)) m_result = hr;
+    return hr;
+  }
+  typeCount = ZuvLoadLE<uint32_t>(header + kHeaderTypeCount);
+  objectCount = ZuvLoadLE<uint32_t>(header + kHeaderObjectCount);
+  root = ZuvLoadLE<uint32_t>(header + kHeaderRoot);
+  return S_OK;
+}
+
+HRESULT ZBinaryObjectIn::ReadTypeTable(uint32_t typeCount, uint32_t objectCount,
+                                       std::vector<uint8_t>& types) {
+  if (uint64_t{typeCount} * kTypeEntrySize > GetBytesLeft())
+    return Damaged("the type table (%u entries) runs past the end of the file", typeCount);
+  types.resize(size_t{typeCount} * kTypeEntrySize);
+  HRESULT hr = Get(types.data(), static_cast<uint32_t>(types.size()));
+  if (FAILED(hr)) return hr;
+  uint64_t total = 0;
+  for (uint32_t i = 0; i < typeCount; ++i)
+    total += ZuvLoadLE<uint32_t>(types.data() + size_t{i} * kTypeEntrySize + kTypeCount);
+  if (total != objectCount)
+    return Damaged("the instance counts add up to %llu, not to the object count %u",
+                   static_cast<unsigned long long>(total), objectCount);
+  return S_OK;
+}
+
+HRESULT ZBinaryObjectIn::SkipSchema() {
+  uint8_t head[kSchemaSize];
+  HRESULT hr = Get(head, kSchemaSize);
+  if (FAILED(hr)) return hr;
+  uint32_t length = ZuvLoadLE<uint32_t>(head + kSchemaLength);
+  if (length > GetBytesLeft())
+    return Damaged("the schema block (%u bytes) runs past the end of the file", length);
+  // Skipped by reading, so that any stream will do.
+  uint8_t scratch[4096];
+  while (length > 0) {
+    uint32_t n = std::min<uint32_t>(length, sizeof scratch);
+    hr = Get(scratch, n);
+    if (FAILED(hr)) return hr;
+    length -= n;
+  }
+  return S_OK;
+}
+
+HRESULT ZBinaryObjectIn::ReadStringTable() {
+  uint8_t head[kStringsHeadSize];
+  HRESULT hr = Get(head, kStringsHeadSize);
+  if (FAILED(hr)) return hr;
+  uint32_t count = ZuvLoadLE<uint32_t>(head + 4);
+  uint32_t size = ZuvLoadLE<uint32_t>(head + 8);
+  if (uint64_t{count} * 4 + size > GetBytesLeft())
+    return Damaged("the string table (%u strings, %u bytes) runs past the end of the file", count,
+                   size);
+  std::vector<uint8_t> offsets(size_t{count} * 4);
+  std::vector<uint8_t> data(size);
+  hr = Get(offsets.data(), static_cast<uint32_t>(offsets.size()));
+  if (SUCCEEDED(hr)) hr = Get(data.data(), size);
+  if (FAILED(hr)) return hr;
+
+  // Each offset must begin a text of the character data (at its start or
+  // right behind a terminator) that ends inside it. Texts are shared, so
+  // the table never holds more characters than the file does.
+  m_strings.clear();
+  m_strings.reserve(count);
+  std::vector<int32_t> firstAt;  // offset -> index of the first string there
+  const char* chars = reinterpret_cast<const char*>(data.data());
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t offset = ZuvLoadLE<uint32_t>(offsets.data() + size_t{i} * 4);
+    if (offset >= size || (offset > 0 && data[offset - 1] != 0))
+      return Damaged("string %u has the offset %u, which begins no text of the %u bytes", i,
+                     offset, size);
+    const void* terminator = std::memchr(chars + offset, 0, size - offset);
+    if (!terminator) return Damaged("string %u runs past the end of the string table", i);
+    size_t length = static_cast<const char*>(terminator) - (chars + offset);
+    if (length > ZString::kMaxLength)
+      return Damaged("string %u is %zu characters long", i, length);
+    if (firstAt.empty()) firstAt.assign(size, -1);
+    if (firstAt[offset] >= 0) {
+      m_strings.push_back(m_strings[static_cast<size_t>(firstAt[offset])]);
+    } else {
+      firstAt[offset] = static_cast<int32_t>(i);
+      m_strings.emplace_back(chars + offset, static_cast<int>(length));
+    }
+  }
+  return S_OK;
+}
+
+HRESULT ZBinaryObjectIn::CreateObjects(const std::vector<uint8_t>& types, uint32_t objectCount) {
+  IZuvmo* zuvmo = ZuvGetZuvmo();
+  m_objects.reserve(size_t{objectCount} + 1);
+  m_objects.push_back(nullptr);
+  // Entries are created in file order, so the objects of each class take
+  // the index range the format gives them.
+  for (size_t at = 0; at < types.size(); at += kTypeEntrySize) {
+    const uint8_t* entry = types.data() + at;
+    uint32_t count = ZuvLoadLE<uint32_t>(entry + kTypeCount);
+    if (count == 0) continue;
+    IZTypedObject* first = TypedObjectOf(zuvmo->CreateInstance(ZuvLoadGuidLE(entry + kTypeClsid)));
+    ZuvClass* record = first ? first->GetClass() : nullptr;
+    if (!record) {
+      if (first) first->Release();
+      LogErrorStream() << "Unable to find class: " << EntryName(entry) << "\n";
+      m_result = E_FAIL;
+      return E_FAIL;
+    }
+    m_objects.push_back(first);
+    for (uint32_t i = 1; i < count; ++i) {
+      IZTypedObject* object = TypedObjectOf(record->_CreateInstance());
+      if (!object) {
+        LogErrorStream() << "Unable to create an object of class: " << EntryName(entry) << "\n";
+        m_result = E_FAIL;
+        return E_FAIL;
+      }
+      m_objects.push_back(object);
+    }
+  }
+  return S_OK;
+}
+
+HRESULT ZBinaryObjectIn::ReadObjects() {
+  for (uint32_t index = 1; index < m_objects.size(); ++index) {
+    IZTypedObject* object = m_objects[index];
+    HRESULT hr = object->Read(this);
+    if (FAILED(m_result)) return m_result;
+    if (FAILED(hr)) {
+      ZuvClass* record = object->GetClass();
+      LogErrorStream().PrintF("ZBinaryObjectIn: object %u (%s) failed to read its data (%08x)\n",
+                              index, record ? record->GetClassName() : "?", hr);
+      m_result = hr;
+      return hr;
+    }
+    if (m_pCallback) m_pCallback->OnObjectLoaded(index, object);
+  }
+  return S_OK;
+}
+
+HRESULT ZBinaryObjectIn::RunFixups() {
+  std::vector<Fixup> fixups;
+  fixups.swap(m_fixups);
+  std::stable_sort(fixups.begin(), fixups.end(),
+                   [](const Fixup& a, const Fixup& b) { return a.priority > b.priority; });
+  for (const Fixup& fixup : fixups) {
+    HRESULT hr = fixup.func(fixup.data, this);
+    if (FAILED(hr)) {
+      LogErrorStream().PrintF("ZBinaryObjectIn: a fix-up failed (%08x)\n", hr);
+      m_result = hr;
+      return hr;
+    }
+  }
+  return S_OK;
+}
+
+void ZBinaryObjectIn::EndLoad() {
+  m_state = kStateIdle;
+  m_fixups.clear();
+  m_strings.clear();
+  // The table's references go last: an object that nothing else holds is
+  // destroyed here.
+  std::vector<IZTypedObject*> objects;
+  objects.swap(m_objects);
+  for (IZTypedObject* object : objects)
+    if (object) object->Release();
+}
+
+// --- Typed reads ---------------------------------------------------------------
+
+HRESULT ZBinaryObjectIn::Get(void* buffer, uint32_t n) {
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  if (FAILED(m_result)) {
+    std::memset(bytes, 0, n);
+    return m_result;
+  }
+  if (n == 0) return S_OK;
+  if (!m_pStream) {
+    std::memset(bytes, 0, n);
+    return m_result = E_FAIL;
+  }
+  uint32_t done = 0;
+  HRESULT hr = m_pStream->Read(bytes, n, &done);
+  if (done > n) done = n;
+  m_position += done;
+  if (SUCCEEDED(hr) && done < n) hr = kZuvEndOfData;
+  if (FAILED(hr)) {
+    std::memset(bytes + done, 0, n - done);
+    m_result = hr;
+  }
+  return hr;
+}
+
+template <class T>
+HRESULT ZBinaryObjectIn::GetLE(T* value) {
+  if (!value) return E_POINTER;
+  uint8_t bytes[sizeof(T)];
+  HRESULT hr = Get(bytes, sizeof(T));
+  *value = ZuvLoadLE<T>(bytes);
+  return hr;
+}
+
+HRESULT ZBinaryObjectIn::ReadObject(IZTypedObject** out, uint32_t) {
+  switch (m_state) {
+    case kStateIdle:
+      return Load(out);
+    case kStateReading:
+      break;
+    default:
+      return E_FAIL;
+  }
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  uint32_t index = 0;
+  HRESULT hr = ReadCount(&index);
+  if (FAILED(hr) || index == 0) return hr;
+  if (index >= m_objects.size())
+    return Damaged("object reference %u beyond the %zu objects", index, m_objects.size() - 1);
+  *out = m_objects[index];
+  (*out)->AddRef();
+  return S_OK;
+}
+
+HRESULT ZBinaryObjectIn::ReadInterface(void** out, REFIID iid) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  IZTypedObject* object = nullptr;
+  HRESULT hr = ReadObject(&object);
+  if (FAILED(hr) || !object) return hr;
+  hr = object->QueryInterface(iid, out);
+  object->Release();
+  return hr;
+}
+
+HRESULT ZBinaryObjectIn::ReadCount(uint32_t* count) {
+  if (!count) return E_POINTER;
+  *count = 0;
+  uint32_t value = 0;
+  for (uint32_t i = 0; i < kMaxCountBytes; ++i) {
+    uint8_t byte = 0;
+    HRESULT hr = Get(&byte, 1);
+    if (FAILED(hr)) return hr;
+    // The fifth byte holds the top 4 bits and ends the count.
+    if (i == kMaxCountBytes - 1 && (byte & 0xF0) != 0)
+      return Damaged("a count runs past 32 bits");
+    value |= static_cast<uint32_t>(byte & 0x7F) << (7 * i);
+    if ((byte & 0x80) == 0) break;
+  }
+  *count = value;
+  return S_OK;
+}
+
+HRESULT ZBinaryObjectIn::ReadString(ZString& text) {
+  uint32_t index = 0;
+  HRESULT hr = ReadCount(&index);
+  if (SUCCEEDED(hr) && index >= m_strings.size())
+    hr = Damaged("string index %u beyond the %zu strings", index, m_strings.size());
+  if (FAILED(hr)) {
+    text.MakeEmpty();
+    return hr;
+  }
+  text = m_strings[index];
+  return S_OK;
+}
+
+HRESULT ZBinaryObjectIn::ReadAtomString(ZAtomString& atom) {
+  ZString text;
+  HRESULT hr = ReadString(text);
+  if (SUCCEEDED(hr)) atom = text;
+  return hr;
+}
+
+HRESULT ZBinaryObjectIn::ReadBlock16(void* block) {
+  if (!block) return E_POINTER;
+  return Get(block, 16);
+}
+HRESULT ZBinaryObjectIn::ReadDouble(double* value) { return GetLE(value); }
+HRESULT ZBinaryObjectIn::ReadFloat(float* value) { return GetLE(value); }
+HRESULT ZBinaryObjectIn::ReadUint64(uint64_t* value) { return GetLE(value); }
+HRESULT ZBinaryObjectIn::ReadInt64(int64_t* value) { return GetLE(value); }
+HRESULT ZBinaryObjectIn::ReadUint32(uint32_t* value) { return GetLE(value); }
+HRESULT ZBinaryObjectIn::ReadInt32(int32_t* value) { return GetLE(value); }
+HRESULT ZBinaryObjectIn::ReadUint16(uint16_t* value) { return GetLE(value); }
+HRESULT ZBinaryObjectIn::ReadInt16(int16_t* value) { return GetLE(value); }
+HRESULT ZBinaryObjectIn::ReadUint8(uint8_t* value) { return GetLE(value); }
+HRESULT ZBinaryObjectIn::ReadInt8(int8_t* value) { return GetLE(value); }
+HRESULT ZBinaryObjectIn::ReadBool(bool* value) {
+  if (!value) return E_POINTER;
+  uint8_t byte = 0;
+  HRESULT hr = Get(&byte, 1);
+  *value = byte != 0;
+  return hr;
+}
+HRESULT ZBinaryObjectIn::ReadBytes(void* buffer, uint32_t n) {
+  if (n && !buffer) return E_POINTER;
+  return Get(buffer, n);
+}
+
+// --- ZuvLoadObject -------------------------------------------------------------
+
+HRESULT ZuvLoadObject(const char* path, IZTypedObject** out) {
+  if (!out) return E_POINTER;
+  ZFile file;
+  HRESULT hr = file.Open(path, kZuvModeRead);
+  if (FAILED(hr)) {
+    LogErrorStream().PrintF("ZuvLoadObject: failed to open file '%s'!\n", path ? path : "");
+    return hr;
+  }
+  IUnknown* unknown = ZuvInternalCreateInstance(CLSID_ZBufferedStream);
+  IZObjectInputStream* reader = ZuvCreateBinaryObjectInputStream();
+  if (!unknown || !reader) {
+    // Nobody holds them yet: a reference and its release destroy them.
+    for (IUnknown* made : {unknown, static_cast<IUnknown*>(reader)}) {
+      if (!made) continue;
+      made->AddRef();
+      made->Release();
+    }
+    *out = nullptr;
+    return E_FAIL;
+  }
+  // The buffered stream's IUnknown is its IZStream (its first map entry).
+  auto* buffered = static_cast<ZBufferedStream*>(static_cast<IZStream*>(unknown));
+  buffered->AddRef();
+  reader->AddRef();
+  buffered->SetStream(file.GetStream());
+  reader->SetStream(buffered);
+  hr = reader->ReadObject(out, 0);
+  if (FAILED(hr))
+    LogErrorStream().PrintF("ZuvLoadObject: ReadObject failed on file '%s'!\n", path ? path : "");
+  reader->Release();
+  buffered->Release();
+  file.Close();
+  return hr;
+}

@@ -1,0 +1,108 @@
+// ZBinaryObjectIn: loads an object archive back into live objects.
+//
+// A load (ReadObject while idle) reads the header, the type table, the
+// schema block and the string table, creates every object by its class id
+// through the object manager (which loads the library of a class not yet
+// registered through the class database), lets each object read its own
+// payload in index order, hands out the root and then runs the fix-ups.
+//
+// Archives come from files that may be damaged. Every count, index and
+// offset is checked against the file before it is used: the type table must
+// fit the file, the instance counts must add up to the object count, the
+// root and every object reference must name an object, every string index
+// and offset must lie inside the string table, and a count takes at most
+// five bytes. A check that fails logs a line and fails the load with E_FAIL.
+// The first failure of the stream (a short read is kZuvEndOfData) sticks:
+// every later read returns it, and so does the load. While a load runs the
+// object table holds one reference to every object it created and gives
+// them all back at the end, so a failed load leaves nothing behind (objects
+// that refer to each other in a cycle keep each other alive, as they do
+// after any load).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "IZObjectStream.h"
+#include "ZKernApi.h"
+#include "ZString.h"
+#include "ZuvObject.h"
+
+inline constexpr CLSID CLSID_ZBinaryObjectIn = ZuvGuid("5CA7F4A6-57EB-4EE2-B20A-79D64613D9A4");
+
+class ZKERN_API ZBinaryObjectIn final : public ZuvObjectRootBase, public IZObjectInputStream {
+  ZUV_DECLARE_CLASS(ZBinaryObjectIn)
+
+  enum StateEnum : int32_t { kStateIdle = 0, kStateReading = 1, kStateFixups = 2 };
+
+  // An archive whose stream cannot tell its size is read as if it ended
+  // this far past where it starts.
+  static constexpr uint32_t kUnknownSizeLimit = 256u << 20;
+  // Objects whose payload is empty take no bytes, so the object count may
+  // exceed the bytes of payload by this much at most.
+  static constexpr uint32_t kEmptyObjectAllowance = 4096;
+
+  HRESULT SetStream(IZStream* stream) override;
+  HRESULT ReadInterface(void** out, REFIID iid) override;
+  HRESULT ReadObject(IZTypedObject** out, uint32_t reserved = 0) override;
+  HRESULT AddFixup(void* data, ZuvFixupFunc func, int32_t priority) override;
+  HRESULT ReadBlock16(void* block) override;
+  HRESULT ReadAtomString(ZAtomString& atom) override;
+  HRESULT ReadString(ZString& text) override;
+  HRESULT ReadDouble(double* value) override;
+  HRESULT ReadFloat(float* value) override;
+  HRESULT ReadUint64(uint64_t* value) override;
+  HRESULT ReadInt64(int64_t* value) override;
+  HRESULT ReadUint32(uint32_t* value) override;
+  HRESULT ReadInt32(int32_t* value) override;
+  HRESULT ReadUint16(uint16_t* value) override;
+  HRESULT ReadInt16(int16_t* value) override;
+  HRESULT ReadUint8(uint8_t* value) override;
+  HRESULT ReadInt8(int8_t* value) override;
+  HRESULT ReadBool(bool* value) override;
+  HRESULT ReadBytes(void* buffer, uint32_t n) override;
+  HRESULT ReadCount(uint32_t* count) override;
+  HRESULT SetLoadCallback(IZObjectLoadCallback* callback) override;
+  uint32_t GetBytesLeft() override;
+  ZuvClass* GetClass() const { return &c_class; }
+
+  StateEnum GetState() const { return m_state; }
+
+ private:
+  struct Fixup {
+    void* data;
+    ZuvFixupFunc func;
+    int32_t priority;
+  };
+
+  ZBinaryObjectIn() = default;
+  ~ZBinaryObjectIn();
+
+  HRESULT Load(IZTypedObject** out);
+  HRESULT ReadHeader(uint32_t& typeCount, uint32_t& objectCount, uint32_t& root);
+  HRESULT ReadTypeTable(uint32_t typeCount, uint32_t objectCount, std::vector<uint8_t>& types);
+  HRESULT SkipSchema();
+  HRESULT ReadStringTable();
+  HRESULT CreateObjects(const std::vector<uint8_t>& types, uint32_t objectCount);
+  HRESULT ReadObjects();
+  HRESULT RunFixups();
+  // Gives back what the load holds (objects, strings, fix-ups).
+  void EndLoad();
+  // Logs "Damaged archive: ..." and fails the load with E_FAIL (the first
+  // failure stays).
+  HRESULT Damaged(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Reads exactly n bytes; a failure or a short read sticks.
+  HRESULT Get(void* buffer, uint32_t n);
+  template <class T>
+  HRESULT GetLE(T* value);
+
+  IZStream* m_pStream = nullptr;
+  StateEnum m_state = kStateIdle;
+  HRESULT m_result = S_OK;
+  uint32_t m_position = 0;  // of the stream, as this reader moved it
+  uint32_t m_end = 0;       // where the archive's bytes end
+  std::vector<IZTypedObject*> m_objects;  // entry 0 null; one reference each
+  IZObjectLoadCallback* m_pCallback = nullptr;
+  std::vector<Fixup> m_fixups;
+  std::vector<ZString> m_strings;
+};
