@@ -4,7 +4,7 @@
 ZUV_PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   libsdl2-dev libgl-dev libgl1-mesa-dri libopenal-dev
-  zlib1g-dev libpng-dev libjpeg-dev libtiff-dev
+  zlib1g-dev libpng-dev libjpeg-dev libtiff-dev libssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
 )
