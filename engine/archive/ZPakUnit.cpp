@@ -1,0 +1,3 @@
+#include "ZPakUnit.h"
+
+ZUV_IMPLEMENT_UNIT(g_ZPakUnit, "ZPak", CLSID_ZPakUnit)
