@@ -1,6 +1,8 @@
 // A smart pointer that holds one reference to an interface or object.
 #pragma once
 
+#include <memory>
+
 #include "win/types.h"
 
 template <class T>
@@ -27,7 +29,7 @@ class ZuvPtr {
   }
   ZuvPtr& operator=(const ZuvPtr& other) { return *this = other.m_p; }
   ZuvPtr& operator=(ZuvPtr&& other) noexcept {
-    if (this != &other) {
+    if (this != std::addressof(other)) {  // operator& is the out-pointer form
       T* old = m_p;
       m_p = other.m_p;
       other.m_p = nullptr;

@@ -5,6 +5,7 @@
 
 #include "ZBoundSphere.h"
 #include "ZTextStream.h"
+#include "ZVecArchive.h"
 
 const ZBoundBox ZBoundBox::Zero(ZVector3(0, 0, 0), ZVector3(0, 0, 0));
 const ZBoundBox ZBoundBox::Empty(ZVector3(FLT_MAX, FLT_MAX, FLT_MAX), ZVector3(-FLT_MAX, -FLT_MAX, -FLT_MAX));
@@ -42,3 +43,11 @@ ZTextStream &ZBoundBox::Write(ZTextStream &stream) const {
 }
 
 ZTextStream &operator<<(ZTextStream &stream, const ZBoundBox &value) { return value.Write(stream); }
+
+HRESULT ZBoundBox::Write(IZObjectOutputStream *stream) const {
+  return ZVecWriteFloats(stream, {min.x, min.y, min.z, max.x, max.y, max.z});
+}
+
+HRESULT ZBoundBox::Read(IZObjectInputStream *stream) {
+  return ZVecReadFloats(stream, {&min.x, &min.y, &min.z, &max.x, &max.y, &max.z});
+}

@@ -3,10 +3,13 @@
 #pragma once
 
 #include "ZVecApi.h"
+#include "win/types.h"
 #include "ZVector3.h"
 
 struct ZBoundSphere;
 class ZTextStream;
+struct IZObjectInputStream;
+struct IZObjectOutputStream;
 
 struct ZVEC_API ZBoundBox {
   ZVector3 min;
@@ -29,6 +32,11 @@ struct ZVEC_API ZBoundBox {
 
   // "[ZBoundBox]: <Empty>", or "[ZBoundBox]: ", min, " : " and max.
   ZTextStream &Write(ZTextStream &stream) const;
+
+  // Archive form: min x, y, z, max x, y, z as 32-bit floats. Each returns the result of its last
+  // stream call.
+  HRESULT Write(IZObjectOutputStream *stream) const;
+  HRESULT Read(IZObjectInputStream *stream);
 };
 
 static_assert(sizeof(ZBoundBox) == 24);

@@ -7,6 +7,7 @@
 #include "ZMatrix4.h"
 #include "ZMatrix43.h"
 #include "ZTextStream.h"
+#include "ZVecArchive.h"
 
 const ZBoundSphere ZBoundSphere::Zero(ZVector3(0, 0, 0), 0.0f);
 const ZBoundSphere ZBoundSphere::Empty(ZVector3(0, 0, 0), -1.0f);
@@ -138,3 +139,11 @@ ZTextStream &ZBoundSphere::Write(ZTextStream &stream) const {
 }
 
 ZTextStream &operator<<(ZTextStream &stream, const ZBoundSphere &value) { return value.Write(stream); }
+
+HRESULT ZBoundSphere::Write(IZObjectOutputStream *stream) const {
+  return ZVecWriteFloats(stream, {center.x, center.y, center.z, radius});
+}
+
+HRESULT ZBoundSphere::Read(IZObjectInputStream *stream) {
+  return ZVecReadFloats(stream, {&center.x, &center.y, &center.z, &radius});
+}

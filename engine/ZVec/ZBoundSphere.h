@@ -3,10 +3,13 @@
 #pragma once
 
 #include "ZVecApi.h"
+#include "win/types.h"
 #include "ZVector3.h"
 
 struct ZBoundBox;
 class ZTextStream;
+struct IZObjectInputStream;
+struct IZObjectOutputStream;
 struct ZMatrix43;
 struct ZMatrix4;
 
@@ -41,6 +44,11 @@ struct ZVEC_API ZBoundSphere {
 
   // "[Sphere]: <Empty>", or "[Sphere]: ", the centre, " : " and the radius.
   ZTextStream &Write(ZTextStream &stream) const;
+
+  // Archive form: centre x, y, z and radius as 32-bit floats. Each returns the result of its last
+  // stream call.
+  HRESULT Write(IZObjectOutputStream *stream) const;
+  HRESULT Read(IZObjectInputStream *stream);
 };
 
 static_assert(sizeof(ZBoundSphere) == 16);

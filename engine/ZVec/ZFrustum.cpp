@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ZTextStream.h"
+#include "ZVecArchive.h"
 
 namespace {
 void MakePlane(ZPlane *plane, const ZVector3 &a, const ZVector3 &b, const ZVector3 &c) {
@@ -43,3 +44,13 @@ ZTextStream &ZFrustum::Write(ZTextStream &stream) const {
 }
 
 ZTextStream &operator<<(ZTextStream &stream, const ZFrustum &value) { return value.Write(stream); }
+
+HRESULT ZFrustum::Write(IZObjectOutputStream *stream) const {
+  ZVecWriteFloats(stream, {left, right, bottom, top, near, far});
+  return ZVecWriteFlag(stream, orthographic);
+}
+
+HRESULT ZFrustum::Read(IZObjectInputStream *stream) {
+  ZVecReadFloats(stream, {&left, &right, &bottom, &top, &near, &far});
+  return ZVecReadFlag(stream, &orthographic);
+}

@@ -4,8 +4,11 @@
 
 #include "ZPlane.h"
 #include "ZVecApi.h"
+#include "win/types.h"
 
 class ZTextStream;
+struct IZObjectInputStream;
+struct IZObjectOutputStream;
 
 struct ZVEC_API ZFrustum {
   float left, right, bottom, top, near, far;
@@ -24,6 +27,12 @@ struct ZVEC_API ZFrustum {
   // "[Frustum]: ", left, right, bottom, top, near and far each followed by
   // a blank, then "true" or "false" for orthographic.
   ZTextStream &Write(ZTextStream &stream) const;
+
+  // Archive form: left, right, bottom, top, near, far as 32-bit floats,
+  // then the orthographic flag as one byte. Each returns the result of its last
+  // stream call.
+  HRESULT Write(IZObjectOutputStream *stream) const;
+  HRESULT Read(IZObjectInputStream *stream);
 };
 
 static_assert(sizeof(ZFrustum) == 28);

@@ -2,9 +2,12 @@
 #pragma once
 
 #include "ZVecApi.h"
+#include "win/types.h"
 #include "ZVector3.h"
 
 class ZTextStream;
+struct IZObjectInputStream;
+struct IZObjectOutputStream;
 
 struct ZVEC_API ZPlane {
   ZVector3 normal;
@@ -20,6 +23,11 @@ struct ZVEC_API ZPlane {
 
   // "[Plane]: ", the normal, "d = " and d (no blank before "d").
   ZTextStream &Write(ZTextStream &stream) const;
+
+  // Archive form: normal x, y, z and d as 32-bit floats. Each returns the result of its last
+  // stream call.
+  HRESULT Write(IZObjectOutputStream *stream) const;
+  HRESULT Read(IZObjectInputStream *stream);
 };
 
 static_assert(sizeof(ZPlane) == 16);
