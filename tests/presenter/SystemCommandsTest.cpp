@@ -3,6 +3,7 @@
 // own completion event, shell open and its failure texts, files and folders
 // inside the drive roots, the registry, shortcuts, the folder chooser and the
 // script's variables.
+#include "Builtins.h"
 #include "SystemTestSupport.h"
 
 namespace {
@@ -378,5 +379,19 @@ TEST_F(CSystemCommandsTest, VariableAndArrayCommandsWorkInTheSendersContext) {
   m_commands.SetMacroRelease([&] { ++released; });
   Send("DELETEALLGROUPS", std::nullopt);
   EXPECT_EQ(released, 1);
+}
+}  // namespace
+
+namespace {
+TEST_F(CSystemCommandsTest, IniTextsFromScriptsNeverBreakALine) {
+  RegisterBuiltins(Globals());
+  Text("Saver", "C:\\saver.scr");
+  Text("Evil", "C:\\x.scr\r\n[boot]\r\nshell=evil.exe");
+  EXPECT_EQ(m_services.Evaluate("ScreenSaver(Saver)", nullptr), 0);
+  EXPECT_EQ(m_services.Evaluate("ScreenSaver(Evil)", nullptr), 0);
+  const std::string ini = Read("C/WINDOWS/SYSTEM.INI");
+  EXPECT_NE(ini.find("SCRNSAVE.EXE=C:\\saver.scr"), std::string::npos) << ini;
+  EXPECT_EQ(ini.find("evil"), std::string::npos) << ini;
+  EXPECT_EQ(m_services.Evaluate("TestScreenSaver(Saver)", nullptr), 1);
 }
 }  // namespace
