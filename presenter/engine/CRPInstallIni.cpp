@@ -33,6 +33,9 @@ std::string Normalise(std::string_view raw) {
     if (!quoted && IsBlank(c) && i > 0 && IsBlank(line[i - 1])) continue;
     out += c;
   }
+  // Blanks left at the end of a line are no part of a section, a name or a
+  // folder.
+  while (!out.empty() && IsBlank(out.back())) out.pop_back();
   return out;
 }
 
@@ -98,8 +101,6 @@ void CRPInstallIni::Parse(std::string_view text) {
       size_t value = equals + 1;
       if (value < line.size() && IsBlank(line[value])) ++value;
       entry.value = line.substr(value);
-      // Blanks left at the end of a line are no part of a name or a folder.
-      while (!entry.value.empty() && IsBlank(entry.value.back())) entry.value.pop_back();
     }
     if (entry.section == "QRD" && entry.key == "Valid") m_updaterValid = entry.value == "TRUE";
     if (entry.section == "QRD" && entry.key == "Directory") m_updaterFolder = entry.value;

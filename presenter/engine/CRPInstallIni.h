@@ -3,7 +3,8 @@
 // normalised like script lines: comments start with ';', a name in square
 // brackets starts a section, and a key line is key, '=', value, where blanks
 // before the '=' are dropped and the value starts after the one blank that
-// follows it. Lines may end with CR, LF or CR LF.
+// follows it. Lines may end with CR, LF or CR LF; blanks at the end of a
+// line are dropped.
 #pragma once
 
 #include <optional>

@@ -55,8 +55,8 @@ TEST(InstallIniTest, LinesAreReadByTheScriptLineRules) {
     EXPECT_EQ(product.directory.value_or("-"), c.directory ? c.directory : "-") << c.text;
   }
   CRPInstallIni ini;
-  ini.Parse(std::string(3000, 'x') + "\n[QRD]\nValid=TRUE\nDirectory= C:\\Q  R\\\n");
-  EXPECT_TRUE(ini.UpdaterValid()) << "an over-long line is read as several";
+  ini.Parse(std::string(3000, 'x') + "\n[QRD] \nValid=TRUE\t\nDirectory= C:\\Q  R\\ \n");
+  EXPECT_TRUE(ini.UpdaterValid()) << "an over-long line is read as several; blanks at the ends go";
   EXPECT_EQ(ini.UpdaterFolder().value_or("-"), "C:\\Q R\\") << "one blank after '=' and runs of blanks cut";
   EXPECT_FALSE(ini.HasInstalledProducts());
 }
