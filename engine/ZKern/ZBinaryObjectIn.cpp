@@ -8,6 +8,7 @@
 #include "ZBufferedStream.h"
 #include "ZFile.h"
 #include "ZKernUnit.h"
+#include "ZMemoryStream.h"
 #include "ZuvArchiveFormat.h"
 #include "ZuvFormat.h"
 #include "ZuvLittleEndian.h"
@@ -98,23 +99,17 @@ HRESULT ZBinaryObjectIn::Load(IZTypedObject** out) {
   m_result = S_OK;
 
   // Where the archive starts and ends: every count is checked against the
-  // bytes that are really there.
-  uint32_t start = 0;
-  if (FAILED(m_pStream->Seek(0, kZuvSeekCurrent, &start))) start = 0;
-  m_position = start;
-  uint32_t end = 0;
-  if (SUCCEEDED(m_pStream->Seek(0, kZuvSeekEnd, nullptr)) &&
-      SUCCEEDED(m_pStream->Seek(static_cast<int32_t>(start), kZuvSeekSet, &end)) && end >= start) {
-    m_end = end;
-  } else {
-    m_pStream->Seek(static_cast<int32_t>(start), kZuvSeekSet, nullptr);
-    m_end = start + std::min(kUnknownSizeLimit, UINT32_MAX - start);
-  }
+  // bytes that are really there. A stream that cannot tell its size is
+  // read into memory first.
+  IZStream* source = m_pStream;
+  source->AddRef();
+  HRESULT hr = MeasureStream();
+  if (hr == S_FALSE) hr = CopyToMemory();
 
   uint32_t typeCount = 0, objectCount = 0, root = 0;
   std::vector<uint8_t> types;
   IZuvmo* zuvmo = nullptr;
-  HRESULT hr = ReadHeader(typeCount, objectCount, root);
+  if (SUCCEEDED(hr)) hr = ReadHeader(typeCount, objectCount, root);
   if (SUCCEEDED(hr)) hr = ReadTypeTable(typeCount, objectCount, types);
   if (SUCCEEDED(hr) && (root < 1 || root > objectCount))
     hr = Damaged("root index %u is not one of the %u objects", root, objectCount);
@@ -140,6 +135,61 @@ HRESULT ZBinaryObjectIn::Load(IZTypedObject** out) {
   }
   EndLoad();
   if (zuvmo) zuvmo->Release();
+  // Back to the caller's stream when a copy in memory was read.
+  if (m_pStream != source) SetStream(source);
+  source->Release();
+  if (FAILED(hr)) m_result = hr;
+  return hr;
+}
+
+HRESULT ZBinaryObjectIn::MeasureStream() {
+  uint32_t start = 0;
+  if (FAILED(m_pStream->Seek(0, kZuvSeekCurrent, &start))) start = 0;
+  m_position = start;
+  uint32_t end = 0;
+  if (SUCCEEDED(m_pStream->Seek(0, kZuvSeekEnd, nullptr)) &&
+      SUCCEEDED(m_pStream->Seek(static_cast<int32_t>(start), kZuvSeekSet, &end)) && end >= start) {
+    m_end = end;
+    return S_OK;
+  }
+  // A stream that only tells its size (a zip entry).
+  ZStreamStats stats{};
+  if (SUCCEEDED(m_pStream->Stat(&stats)) && stats.size >= start && stats.size > 0) {
+    m_end = stats.size;
+    return S_OK;
+  }
+  return S_FALSE;
+}
+
+HRESULT ZBinaryObjectIn::CopyToMemory() {
+  IZMemoryMappedStream* memory = ZuvCreateMemoryStream(false);
+  if (!memory) return m_result = E_OUTOFMEMORY;
+  memory->AddRef();
+  std::vector<uint8_t> chunk(0x10000);
+  HRESULT hr = S_OK;
+  for (;;) {
+    uint32_t done = 0;
+    HRESULT read = m_pStream->Read(chunk.data(), static_cast<uint32_t>(chunk.size()), &done);
+    if (done > chunk.size()) done = static_cast<uint32_t>(chunk.size());
+    if (done > 0) hr = memory->Write(chunk.data(), done, nullptr);
+    if (FAILED(hr)) break;
+    if (read == kZuvEndOfData || done == 0) break;
+    if (FAILED(read)) {
+      hr = read;
+      break;
+    }
+  }
+  if (SUCCEEDED(hr)) hr = memory->Seek(0, kZuvSeekSet, nullptr);
+  if (SUCCEEDED(hr)) {
+    // The load reads the copy; Load gives the caller's stream back.
+    IZStream* copy = memory;
+    copy->AddRef();
+    m_pStream->Release();
+    m_pStream = copy;
+    hr = MeasureStream();
+  }
+  memory->Release();
+  if (FAILED(hr)) m_result = hr;
   return hr;
 }
 

@@ -11,13 +11,14 @@
 // fit the file, the instance counts must add up to the object count, the
 // root and every object reference must name an object, every string index
 // and offset must lie inside the string table, and a count takes at most
-// five bytes. A check that fails logs a line and fails the load with E_FAIL.
-// The first failure of the stream (a short read is kZuvEndOfData) sticks:
-// every later read returns it, and so does the load. While a load runs the
-// object table holds one reference to every object it created and gives
-// them all back at the end, so a failed load leaves nothing behind (objects
-// that refer to each other in a cycle keep each other alive, as they do
-// after any load).
+// five bytes. A stream that cannot tell its size is read into memory first,
+// so that the checks always have the real size. A check that fails logs a
+// line and fails the load with E_FAIL. The first failure of the stream (a
+// short read is kZuvEndOfData) sticks: every later read returns it, and so
+// does the load. While a load runs the object table holds one reference to
+// every object it created and gives them all back at the end, so a failed
+// load leaves nothing behind (objects that refer to each other in a cycle
+// keep each other alive, as they do after any load).
 #pragma once
 
 #include <cstdint>
@@ -35,9 +36,6 @@ class ZKERN_API ZBinaryObjectIn final : public ZuvObjectRootBase, public IZObjec
 
   enum StateEnum : int32_t { kStateIdle = 0, kStateReading = 1, kStateFixups = 2 };
 
-  // An archive whose stream cannot tell its size is read as if it ended
-  // this far past where it starts.
-  static constexpr uint32_t kUnknownSizeLimit = 256u << 20;
   // Objects whose payload is empty take no bytes, so the object count may
   // exceed the bytes of payload by this much at most.
   static constexpr uint32_t kEmptyObjectAllowance = 4096;
@@ -79,6 +77,12 @@ class ZKERN_API ZBinaryObjectIn final : public ZuvObjectRootBase, public IZObjec
   ~ZBinaryObjectIn();
 
   HRESULT Load(IZTypedObject** out);
+  // Finds where the archive starts and ends; S_FALSE when the stream can
+  // tell neither by seeking nor by its statistics.
+  HRESULT MeasureStream();
+  // Reads the rest of the stream into memory and makes the copy the
+  // stream of this load.
+  HRESULT CopyToMemory();
   HRESULT ReadHeader(uint32_t& typeCount, uint32_t& objectCount, uint32_t& root);
   HRESULT ReadTypeTable(uint32_t typeCount, uint32_t objectCount, std::vector<uint8_t>& types);
   HRESULT SkipSchema();
