@@ -7,13 +7,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "CRPErrorManager.h"
 #include "IRPSystemServices.h"
 #include "ProgramSettings.h"
 #include "RPMainWindow.h"
 #include "RPStrings.h"
 #include "ScriptVariables.h"
-#include "StringTable.h"
 
 CRPSystemCommands::CRPSystemCommands()
     : m_waiting(std::make_shared<std::atomic<int32_t>>(0)),
