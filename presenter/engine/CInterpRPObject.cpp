@@ -2,6 +2,11 @@
 
 #include <iterator>
 
+#include "CRPBigFile.h"
+#include "CRPKey.h"
+#include "CRPTimer.h"
+#include "CRPZone.h"
+
 std::unique_ptr<CRPObjectParam> CInterpRPObject::CreateParamBlock() {
   return std::make_unique<CRPObjectParam>(std::make_unique<CRPObject>());
 }
@@ -41,5 +46,8 @@ CObjectFactoryList& ObjectFactories() {
 void RegisterObjectFactories(CObjectFactoryList& list) {
   // The object classes register here as they are built; until then their
   // type names give "Unknown Object" at parse time.
-  (void)list;
+  list.Register(std::make_unique<CInterpRPKey>());
+  list.Register(std::make_unique<CInterpRPTimer>());
+  list.Register(std::make_unique<CInterpRPBigFile>());
+  RegisterZoneObjectFactories(list);  // "Zone", "Bitmap"
 }
