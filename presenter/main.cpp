@@ -1,11 +1,6 @@
-// Reelplay, the presentation program. The script engine's start-up, window and
-// main loop are not built yet: the program says so and ends.
-#include <cstdio>
+// Reelplay, the presentation program: plays the script named on the command
+// line (-FILE:name, else run.rps) in its window until the script or the
+// window ends it.
+#include "CRPApplication.h"
 
-#include "CRPRegistry.h"
-
-int main(int /*argc*/, char** /*argv*/) {
-  CRPRegistry registry;
-  std::fprintf(stderr, "Reelplay: the script engine loop does not exist yet.\n");
-  return 1;
-}
+int main(int argc, char** argv) { return RunReelplay(argc, argv); }

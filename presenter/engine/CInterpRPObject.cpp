@@ -3,7 +3,9 @@
 #include <iterator>
 
 #include "CRPBigFile.h"
+#include "CRPCursor.h"
 #include "CRPKey.h"
+#include "CRPPlayWave.h"
 #include "CRPTimer.h"
 #include "CRPZone.h"
 
@@ -49,5 +51,7 @@ void RegisterObjectFactories(CObjectFactoryList& list) {
   list.Register(std::make_unique<CInterpRPKey>());
   list.Register(std::make_unique<CInterpRPTimer>());
   list.Register(std::make_unique<CInterpRPBigFile>());
+  list.Register(std::make_unique<CInterpRPPlayWave>());
+  list.Register(std::make_unique<CInterpRPCursor>());
   RegisterZoneObjectFactories(list);  // "Zone", "Bitmap"
 }

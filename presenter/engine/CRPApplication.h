@@ -1,0 +1,147 @@
+// The presentation program as a whole: its window ("ScriptWindow"), the
+// system objects every script relies on, the command line, the first script,
+// the main loop and its tick, the window procedure that turns window
+// messages into input, the hand-over of a script from another process, and
+// the orderly shutdown.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "IRPMessageSink.h"
+#include "RPCommandLine.h"
+#include "win/user.h"
+
+class CRPObject;
+class CRPRegistry;
+class CRPScriptServices;
+class CRPSystem;
+class CRPSystemCommands;
+class CScriptInterpretor;
+class CScriptManager;
+
+namespace zwin {
+class ManualMmClock;
+}
+
+// Program-wide state of the start-up and the window procedure (the main
+// window itself is RPMainWindow()).
+struct CRPAppState {
+  // The full-screen form (a maximised pop-up); else an 800 x 600 client area.
+  bool fullScreen = true;
+  // Left button events alternate: a down only after an up and back.
+  bool leftButtonUp = true;
+  // The command line as given.
+  std::string commandLine;
+  bool shuttingDown = false;
+};
+CRPAppState& AppState();
+
+// How the program runs besides its command line (from the environment of
+// the process, so that a run can be made deterministic and headless).
+struct CRPRunOptions {
+  // REELPLAY_CLOCK=virtual:<ms>: every tick moves a manual clock on by
+  // that much instead of reading the real time.
+  std::optional<uint32_t> virtualTickMs;
+  // REELPLAY_MAX_TICKS=<n>: the run stops with exit code 3 after n ticks.
+  std::optional<uint64_t> maxTicks;
+  // REELPLAY_CAPTURE=<file.png>: the window's picture is written at shutdown.
+  std::string captureFile;
+  // REELPLAY_WINDOWED=1: the windowed form instead of full screen.
+  bool windowed = false;
+  // The hand-over listener (signals from another process).
+  bool listenForHandOver = true;
+  // Where boxes go and how a fatal error ends the program; null for the
+  // platform's message box and the end of the process (tests install
+  // doubles).
+  IRPMessageSink* messageSink = nullptr;
+  IRPTerminator* terminator = nullptr;
+  // Replaces the waiting-for-process flag of the program commands (tests).
+  std::function<bool()> waitingForProcess;
+
+  static CRPRunOptions FromEnvironment();
+};
+
+class CRPApplication {
+ public:
+  static constexpr int32_t kTickLimitExitCode = 3;
+
+  explicit CRPApplication(CRPRunOptions options = CRPRunOptions());
+  ~CRPApplication();
+  CRPApplication(const CRPApplication&) = delete;
+  CRPApplication& operator=(const CRPApplication&) = delete;
+
+  // The application whose window procedure runs, or null.
+  static CRPApplication* Current();
+
+  // The start-up: window class and window, system objects, command line,
+  // long/short names, types and messages, global variables, the first
+  // script, and the request for its action 0. Nothing (go on to the loop)
+  // or the exit code when the program cannot start.
+  std::optional<int32_t> Start(const std::string& commandLine);
+  // One pass of the main loop: one waiting window message is dispatched, or,
+  // when none waits, the program waits for one (while a started program
+  // runs) or runs a tick; then one more tick. The exit code once WM_QUIT
+  // arrives (or the tick limit is reached).
+  std::optional<int32_t> RunPass();
+  // Passes until the end.
+  int32_t Run();
+  // One tick: tick time, message delivery, object updates, the load
+  // manager. Nothing once the shutdown has begun.
+  void Tick();
+  LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  // WM_DESTROY: frees everything and posts the quit message.
+  void Shutdown();
+  // WM_USER+1: loads the script named in the hand-over, as INTERPRET does.
+  void HandOverScript();
+
+  // The waiting-for-process flag of the commands that start programs.
+  bool IsWaitingForProcess() const;
+
+  uint64_t TickCount() const { return m_ticks; }
+  CRPRegistry* Registry() const { return m_registry.get(); }
+  CRPSystem* System() const { return m_system; }
+  CScriptManager* Manager() const { return m_manager; }
+  CScriptInterpretor* Interpreter() const { return m_interpreter; }
+  CRPSystemCommands* Commands() const { return m_commands.get(); }
+  const CRPCommandLine& CommandLine() const { return m_commandLine; }
+
+ private:
+  bool CreateMainWindow();
+  void OnActivate(HWND hwnd, WPARAM wParam);
+  void OnDeactivate();
+  void OnPaint(HWND hwnd);
+  void RefreshCursor();
+  // A client position as a position of the 800 x 600 picture; also stored in
+  // "MousePosX" and "MousePosY".
+  void StoreMouse(LPARAM lParam, int32_t& x, int32_t& y);
+  void AdvanceClock();
+
+  CRPRunOptions m_options;
+  CRPCommandLine m_commandLine;
+  std::unique_ptr<zwin::ManualMmClock> m_clock;
+  std::unique_ptr<CRPRegistry> m_registry;
+  std::unique_ptr<CRPScriptServices> m_services;
+  std::unique_ptr<IRPMessageSink> m_sink;
+  std::unique_ptr<IRPTerminator> m_terminator;
+  std::unique_ptr<CRPSystemCommands> m_commands;
+  // The system objects, in creation order; deleted by the shutdown.
+  std::vector<std::unique_ptr<CRPObject>> m_systemObjects;
+  CRPSystem* m_system = nullptr;
+  CScriptManager* m_manager = nullptr;
+  CScriptInterpretor* m_interpreter = nullptr;
+  bool m_classRegistered = false;
+  bool m_shutDown = false;
+  uint64_t m_ticks = 0;
+};
+
+// The window procedure of the class "ScriptWindow".
+LRESULT ScriptWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The program: the arguments joined into one command line, the start-up and
+// the loop; the exit code.
+int32_t RunReelplay(int argc, char** argv);

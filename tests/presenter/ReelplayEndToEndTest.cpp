@@ -1,0 +1,202 @@
+// The real Reelplay program, run headless as a child process: scripted
+// input, a manual clock, message boxes to a file, program launches off. The
+// demo script of the project is one of the runs. Later parts of the program
+// add their cases here.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+fs::path BinFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+
+struct RunResult {
+  int exitCode = -1;  // -1: killed after the time limit
+  std::string boxes;
+  std::string errors;
+};
+
+class ReelplayEndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/reelplay-e2e-XXXXXX";
+    m_dir = mkdtemp(pattern);
+    fs::create_directories(m_dir / "cd");
+    fs::create_directories(m_dir / "c" / "WINDOWS" / "Corvane");
+  }
+  void TearDown() override { fs::remove_all(m_dir); }
+
+  void Put(const fs::path& relative, const std::string& text) {
+    fs::create_directories((m_dir / relative).parent_path());
+    std::ofstream(m_dir / relative, std::ios::binary) << text;
+  }
+
+  // The environment of a headless, deterministic run (virtualMs 0: the real clock).
+  std::vector<std::string> Environment(uint32_t virtualMs) const {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    const std::string d = m_dir.string();
+    for (std::string v : {"ZWIN_BACKEND=scripted", "ZWIN_MSGBOX=log", "ZWIN_SCREEN=800x600", "REELPLAY_ALLOW_EXEC=0"})
+      env.push_back(v);
+    env.push_back("ZWIN_MSGBOX_LOG=" + d + "/boxes.txt");
+    env.push_back("ZWIN_DRIVE_D=" + d + "/cd");
+    env.push_back("ZWIN_DRIVE_C=" + d + "/c");
+    env.push_back("REELPLAY_RUNTIME_DIR=" + d + "/run");
+    env.push_back("REELPLAY_CONFIG_HOME=" + d + "/config");
+    env.push_back("REELPLAY_DATA_HOME=" + d + "/data");
+    env.push_back("REELPLAY_HANDOVER_SHM=/reelplay-e2e-" + std::to_string(getpid()) + "-" + m_dir.filename().string());
+    env.push_back("REELPLAY_CAPTURE=" + d + "/frame.png");
+    if (fs::exists(m_dir / "input.txt")) env.push_back("ZWIN_INPUT=" + d + "/input.txt");
+    if (virtualMs != 0) {
+      env.push_back("REELPLAY_CLOCK=virtual:" + std::to_string(virtualMs));
+      env.push_back("REELPLAY_MAX_TICKS=20000");
+    }
+    return env;
+  }
+
+  // Starts a program of the build folder (argument vector, no shell).
+  pid_t Spawn(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env,
+              const fs::path& errors) {
+    std::vector<std::string> argv{(BinFolder() / program).string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> argvp;
+    for (std::string& a : argv) argvp.push_back(a.data());
+    argvp.push_back(nullptr);
+    std::vector<std::string> envCopy = env;
+    std::vector<char*> envp;
+    for (std::string& e : envCopy) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argvp[0], &actions, nullptr, argvp.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+  }
+
+  static int Wait(pid_t pid, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  RunResult Run(const std::vector<std::string>& args, uint32_t virtualMs = 20) {
+    RunResult result;
+    const pid_t pid = Spawn("Reelplay", args, Environment(virtualMs), m_dir / "errors.txt");
+    EXPECT_GT(pid, 0);
+    if (pid <= 0) return result;
+    result.exitCode = Wait(pid, 240);
+    result.boxes = ReadFile(m_dir / "boxes.txt");
+    result.errors = ReadFile(m_dir / "errors.txt");
+    return result;
+  }
+
+  fs::path m_dir;
+};
+
+// The PNG's size from its header.
+std::pair<uint32_t, uint32_t> PngSize(const std::string& png) {
+  if (png.size() < 24 || png.compare(1, 3, "PNG") != 0) return {0, 0};
+  auto be32 = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(png[at]) << 24 | static_cast<uint8_t>(png[at + 1]) << 16 |
+                                 static_cast<uint8_t>(png[at + 2]) << 8 | static_cast<uint8_t>(png[at + 3]));
+  };
+  return {be32(16), be32(20)};
+}
+
+struct EndToEndCase {
+  const char* name;
+  const char* script;  // nullptr: the project's demo script
+  const char* input;
+  int exitCode;
+  const char* box;  // a text the box log holds; nullptr: no box at all
+};
+
+TEST_F(ReelplayEndToEndTest, ScriptsRunToTheirEnd) {
+  const EndToEndCase cases[] = {
+      {"the demo: a key, timers, variables and actions", nullptr,
+       "500 key down Space\n600 key up Space\n900 key down Space\n950 key repeat Space\n1000 key up Space\n"
+       "1500 key down Escape\n1600 key up Escape\n",
+       0, "MessageBox [Reelplay demo] Space bar presses: 2"},
+      {"the demo's own end after 20 seconds", nullptr, "", 0, "Space bar presses: 0"},
+      {"a parse error", "[Object o]\r\ntype= Nothing\r\n", "", 1, "Unknown Object Nothing at line 2"},
+      {"a script that never ends stops at the tick limit", "[Variables]\r\nX= 1\r\n", "", 3, nullptr},
+      {"a script that cannot be opened", nullptr, "", 3, "Opening script error: D:\\missing.rps"},
+  };
+  const fs::path demo = fs::path(__FILE__).parent_path() / ".." / ".." / "presenter" / "demo" / "demo.rps";
+  for (const EndToEndCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(m_dir / "boxes.txt");
+    fs::remove(m_dir / "frame.png");
+    fs::remove(m_dir / "input.txt");
+    if (*c.input != '\0') Put("input.txt", c.input);
+    std::string file = "D:\\run.rps";
+    if (c.script != nullptr) Put("cd/run.rps", c.script);
+    else if (std::string(c.name).find("opened") != std::string::npos) file = "D:\\missing.rps";
+    else Put("cd/run.rps", ReadFile(demo));
+    const RunResult result = Run({"-FILE:" + file});
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.errors;
+    if (c.box != nullptr) EXPECT_NE(result.boxes.find(c.box), std::string::npos) << result.boxes;
+    else EXPECT_EQ(result.boxes, "");
+    if (c.exitCode != 1) {
+      // The orderly end wrote the window's picture.
+      EXPECT_EQ(PngSize(ReadFile(m_dir / "frame.png")), (std::pair<uint32_t, uint32_t>{800, 600}));
+    }
+  }
+}
+
+TEST_F(ReelplayEndToEndTest, AScriptHandedOverByAnotherProcessRuns) {
+  Put("c/WINDOWS/Corvane/cvn.ini", "[INSTALLED PRODUCTS]\r\nDemo=1\r\n[Demo]\r\nLanguage=English\r\n");
+  Put("cd/run.rps",
+      "[Object fallback]\r\ntype= Timer\r\nname= 5\r\nDuration= 60000\r\nAction= 9\r\n"
+      "[Startup]\r\nSETTITLE 1 N { \"Demo presentation\" \"Demo\" }\r\nTIMERON 5 N\r\n"
+      "[Action 9]\r\nname= 9\r\nmessage= EXIT 1 N\r\n");
+  Put("cd/second.rps", "[Variables]\r\nReport= \"handed over\"\r\nCaption= \"Demo\"\r\n"
+                       "[Action 0]\r\nname= 0\r\nbrk= \"MessageBox(Report,Caption,2)\"\r\nmessage= EXIT 1 N\r\n");
+  const std::vector<std::string> env = Environment(0);
+  const pid_t pid = Spawn("Reelplay", {"-FILE:D:\\run.rps"}, env, m_dir / "errors.txt");
+  ASSERT_GT(pid, 0);
+  // The first instance holds its lock once SETTITLE has run.
+  const fs::path lock = m_dir / "run" / "DemoEXE.lock";
+  for (int i = 0; i < 1500 && !fs::exists(lock); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(fs::exists(lock)) << ReadFile(m_dir / "errors.txt");
+  const pid_t sender = Spawn("reelplay-send", {"--product", "Demo", "D:\\second.rps"}, env, m_dir / "sender.txt");
+  ASSERT_GT(sender, 0);
+  EXPECT_EQ(Wait(sender, 60), 0) << ReadFile(m_dir / "sender.txt");
+  EXPECT_EQ(Wait(pid, 120), 0) << ReadFile(m_dir / "errors.txt");
+  const std::string boxes = ReadFile(m_dir / "boxes.txt");
+  EXPECT_NE(boxes.find("MessageBox [Demo] handed over"), std::string::npos) << boxes;
+}
+
+}  // namespace
