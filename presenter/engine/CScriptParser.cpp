@@ -210,6 +210,10 @@ void CScriptParser::ParseGroupDefinition() {
     Fail("Second: number of params needed", ScriptExit::Now);
     return;
   }
+  if (m_groupDepth >= kMaxGroupDepth) {
+    Fail("Group definitions nested too deep", ScriptExit::Now);
+    return;
+  }
   auto definition = std::make_shared<CGroupDefinition>(number);
   definition->m_paramCount = static_cast<int16_t>(ReadDecimal(m_value));
   auto start = std::make_shared<CAction>(kFirstGroupAction);

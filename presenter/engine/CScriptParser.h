@@ -50,6 +50,8 @@ class CScriptParser {
  public:
   // Nesting limits of lists written inside lists.
   static constexpr int kMaxListDepth = 16;
+  // Group definitions written inside group definitions.
+  static constexpr int kMaxGroupDepth = 16;
   // Elements a value list or a list field keeps at most.
   static constexpr int32_t kMaxListElements = 32767;
 

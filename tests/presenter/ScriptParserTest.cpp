@@ -183,6 +183,15 @@ TEST_F(ScriptParserTest, TheFixtureRuns) {
   // The timer ran action 2, which raised Count once and appended the title.
   EXPECT_EQ(IntOf("Count"), 6);
   EXPECT_EQ(TextOf("Title"), "Two  wordsTwo  words");
+
+  // The group's member takes its duration from the instance's parameter 0.
+  auto* box = dynamic_cast<CRPInstancGrp*>(Object(12));
+  ASSERT_NE(box, nullptr);
+  box->EnsureMembers();
+  auto* member = dynamic_cast<CRPTimer*>(box->GetMember(1));
+  ASSERT_NE(member, nullptr);
+  EXPECT_EQ(member->m_duration, 7);
+  EXPECT_EQ(member->m_action, 16386);
 }
 
 struct ErrorCase {
@@ -217,6 +226,7 @@ TEST_F(ScriptParserTest, ParseErrorsShowTheirTextAndEndWithANonZeroCode) {
        true},
       {"start-up after action 0", "[Action a]\nname= 0\nmessage= EXIT 1 N\n[Startup]\nEXIT 1 N\n",
        "Action 0 already exists", true},
+      {"groups nested too deep", nullptr, " Group definitions nested too deep at line 51 ", true},
       {"binary list past the end", nullptr, " Binary parameter list past the end of the script at line 7 ", true},
       // Shown, and the parse goes on.
       {"unknown field", "[Object k]\ntype= Key\nname= 3\nNoField= 1\n", " Field NoField not found at line 4 ", false},
@@ -234,7 +244,11 @@ TEST_F(ScriptParserTest, ParseErrorsShowTheirTextAndEndWithANonZeroCode) {
     m_terminator.exitCodes.clear();
     CRPErrorManager::SetTerminator(&m_terminator);
     m_manager->ResetActions();
-    if (c.script == nullptr) {
+    if (std::string(c.name) == "groups nested too deep") {
+      std::string nested;
+      for (int i = 0; i < 20; ++i) nested += "[Group]\nname= " + std::to_string(17000 + i) + "\nparam= 0\n";
+      Load(nested);
+    } else if (c.script == nullptr) {
       // Binary scripts: a group instance whose parameter list follows its
       // parameter line (line 7).
       const bool truncated = std::string(c.box).find("past the end") != std::string::npos;
@@ -252,8 +266,8 @@ TEST_F(ScriptParserTest, ParseErrorsShowTheirTextAndEndWithANonZeroCode) {
     const std::string text = BoxTexts().front();
     EXPECT_EQ(text.substr(0, text.find('\n')), c.box);
     if (text.find('\n') != std::string::npos) {
-      EXPECT_EQ(text.substr(text.find('\n') + 1), c.script != nullptr ? " Script Error: Q:\\test.rps"
-                                                                        : " Script Error: Q:\\test.rpb");
+      const bool binary = std::string(c.name).find("binary") != std::string::npos;
+      EXPECT_EQ(text.substr(text.find('\n') + 1), binary ? " Script Error: Q:\\test.rpb" : " Script Error: Q:\\test.rps");
     }
     if (c.fatal) EXPECT_EQ(ExitCodes(), std::vector<int32_t>{1});
     else EXPECT_TRUE(ExitCodes().empty());
