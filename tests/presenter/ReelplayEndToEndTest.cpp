@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "win/registry.h"
+
 extern char** environ;
 
 namespace {
@@ -174,6 +176,31 @@ TEST_F(ReelplayEndToEndTest, ScriptsRunToTheirEnd) {
       EXPECT_EQ(PngSize(ReadFile(m_dir / "frame.png")), (std::pair<uint32_t, uint32_t>{800, 600}));
     }
   }
+}
+
+TEST_F(ReelplayEndToEndTest, WhatAScriptWritesStaysInTheRegistry) {
+  Put("cd/run.rps",
+      "[Variables]\r\nPresses= 0\r\n"
+      "[Object return]\r\ntype= Key\r\nname= 20\r\nKey= 13\r\nVirKey= TRUE\r\nactD= 3\r\n"
+      "[Object timer]\r\ntype= Timer\r\nname= 12\r\nDuration= 2000\r\nAction= 4\r\n"
+      "[Action 0]\r\nname= 0\r\nmessage= TIMERON 12 N\r\n"
+      "message= SET_REG_KEY_VALUE 1 N { 1 \"Software\\Corvane\\Demo\" \"Played\" \"yes\" }\r\n"
+      "[Action 3]\r\nname= 3\r\noperation= Presses \"Presses+1\"\r\n"
+      "message= SET_REG_KEY_VALUE 1 N { 1 \"Software\\Corvane\\Demo\" \"Presses\" &Presses }\r\n"
+      "[Action 4]\r\nname= 4\r\nmessage= EXIT 1 N\r\n");
+  Put("input.txt", "300 key down Return\n350 key up Return\n700 key down Return\n750 key up Return\n");
+  const RunResult result = Run({"-FILE:D:\\run.rps"});
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(result.boxes, "");
+
+  zwin::RegistryStore& store = zwin::RegistryStore::Get();
+  store.SetFolder((m_dir / "config" / "registry").string());
+  zwin::RegistryStore::Value value;
+  ASSERT_EQ(store.QueryValue(1, "Software\\Corvane\\Demo", "Played", value), 0);
+  EXPECT_EQ(value.data, "yes");
+  ASSERT_EQ(store.QueryValue(1, "Software\\Corvane\\Demo", "Presses", value), 0);
+  EXPECT_EQ(value.data, "2");
+  store.SetFolder("");
 }
 
 TEST_F(ReelplayEndToEndTest, AScriptHandedOverByAnotherProcessRuns) {
