@@ -97,7 +97,8 @@ std::unique_ptr<CActionStatement> CScriptParser::ParseMessage(const std::string&
       if (next[0] == '}') break;
       std::string token;
       if (definition->AcceptsVarRefs() != 0 && next[0] == '&') {
-        token = next.size() > 1 && next[1] == '"' ? "&" + m_reader.ReadQuotedText(next.substr(1)) : next;
+        token = next;
+        if (next.size() > 1 && next[1] == '"') token.replace(1, std::string::npos, m_reader.ReadQuotedText(next.substr(1)));
       } else if (next[0] == '"') {
         token = m_reader.ReadQuotedText(next);
       } else if (next[0] == '\'') {
