@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include "CDib.h"
+#include "PictureFile.h"
+#include "PictureTestSupport.h"
 #include "win/registry.h"
 
 extern char** environ;
@@ -224,6 +227,51 @@ TEST_F(ReelplayEndToEndTest, AScriptHandedOverByAnotherProcessRuns) {
   EXPECT_EQ(Wait(pid, 120), 0) << ReadFile(m_dir / "errors.txt");
   const std::string boxes = ReadFile(m_dir / "boxes.txt");
   EXPECT_NE(boxes.find("MessageBox [Demo] handed over"), std::string::npos) << boxes;
+}
+
+TEST_F(ReelplayEndToEndTest, ClicksRunTheActionsOfTheZonesHit) {
+  // A green picture of 40 x 20 beside a zone of 50 x 50.
+  BmpSpec green;
+  green.width = 40;
+  green.height = 20;
+  green.rows.assign(20, Bytes());
+  for (Bytes& row : green.rows)
+    for (int x = 0; x < 40; ++x) row.insert(row.end(), {0x00, 0xC0, 0x00});
+  const Bytes picture = MakeBmp(green);
+  Put("cd/PICS/GREEN.BMP", std::string(picture.begin(), picture.end()));
+  Put("cd/run.rps",
+      "[Variables]\r\nClicks= 0\r\n"
+      "[Object zone]\r\ntype= Zone\r\nname= 10\r\npos= 100 100\r\nwidth= 50\r\nheight= 50\r\nactDUI= 3\r\n"
+      "[Object picture]\r\ntype= Bitmap\r\nname= 11\r\npos= 300 100\r\nfilename= \"D:\\PICS\\GREEN.BMP\"\r\n"
+      "actDUI= 4\r\n"
+      "[Action 0]\r\nname= 0\r\nmessage= FADETOPALETTE 16383 N { 1 0 0 }\r\nmessage= DISPLAY 11 N { -1 -1 }\r\n"
+      "[Action 3]\r\nname= 3\r\noperation= Clicks \"Clicks+1\"\r\n"
+      "[Action 4]\r\nname= 4\r\n"
+      "message= SET_REG_KEY_VALUE 1 N { 1 \"Software\\Corvane\\Demo\" \"Clicks\" &Clicks }\r\n"
+      "message= EXIT 1 N\r\n");
+  // A click in the zone, one beside it, then one on the picture, which ends the run.
+  Put("input.txt",
+      "500 move 120 130\n520 button down left 120 130\n540 button up left 120 130\n"
+      "700 button down left 160 130\n720 button up left 160 130\n"
+      "900 move 320 110\n920 button down left 320 110\n940 button up left 320 110\n");
+  const RunResult result = Run({"-FILE:D:\\run.rps"});
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(result.boxes, "");
+
+  zwin::RegistryStore& store = zwin::RegistryStore::Get();
+  store.SetFolder((m_dir / "config" / "registry").string());
+  zwin::RegistryStore::Value value;
+  EXPECT_EQ(store.QueryValue(1, "Software\\Corvane\\Demo", "Clicks", value), 0);
+  EXPECT_EQ(value.data, "1");
+  store.SetFolder("");
+
+  // The picture shows where the script put it.
+  const std::string png = ReadFile(m_dir / "frame.png");
+  CMemoryPictureFile file(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+  CDib frame;
+  ASSERT_EQ(frame.Load(file), 1) << frame.LastError();
+  EXPECT_EQ(PixelAt(frame, 310, 110), 0x00C000u);
+  EXPECT_EQ(PixelAt(frame, 290, 110), 0u);
 }
 
 }  // namespace
