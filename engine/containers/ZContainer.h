@@ -193,6 +193,7 @@ IUnknown* ZuvContainerAccess::Create() {
   T* object = new T(static_cast<uint16_t>(T::c_class.GetID()));
   T::c_class.RegisterInstance(static_cast<ZuvIdObjectRootBase*>(object));
   T::c_class.IncInstanceCount();
+  T::c_class.CheckInitialValues(object);
   return static_cast<IZTypedObject*>(object);
 }
 

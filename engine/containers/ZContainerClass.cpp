@@ -10,6 +10,7 @@
 #include "ZBoxUnit.h"
 #include "ZContainer.h"
 #include "ZFieldDescriptor.h"
+#include "ZTextStream.h"
 #include "ZuvLog.h"
 
 namespace {
@@ -124,6 +125,22 @@ HRESULT ZContainerClass::OnClassInit(ZuvClass* record) {
   // 3. Every action gets an entry for the new class.
   ZActionClass::RebuildAll();
   return S_OK;
+}
+
+void ZContainerClass::CheckInitialValuesOnce(const ZContainer* first) {
+  m_initialValuesChecked = true;
+  if (!first) return;
+  for (const ZFieldDescriptor* field : m_flattened) {
+    if (field->IsArray()) continue;
+    if (static_cast<const ZSFDescriptor*>(field)->HoldsDefault(first)) continue;
+    ZTextStream& warning = LogWarningStream();
+    warning << "Container class '" << GetClassName() << "': field '" << field->GetName()
+            << "' starts as ";
+    field->Write(warning, first);
+    warning << ", not as its declared default ";
+    field->Write(warning, nullptr);
+    warning << "\n";
+  }
 }
 
 // --- Declared field tables ---------------------------------------------------

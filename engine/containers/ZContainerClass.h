@@ -16,6 +16,7 @@
 #include "ZuvGuid.h"
 #include "win/types.h"
 
+class ZContainer;
 class ZFieldDescriptor;
 struct ZFieldInfo;
 
@@ -64,6 +65,13 @@ class ZBOX_API ZContainerClass : public ZuvClass, public IZFieldList {
   // and the field.
   static HRESULT InitFields(ZuvClass* record, const ZFieldInfo* table);
 
+  // Called with the first instance the create function makes: logs a
+  // warning for every single-value field whose initial value differs from
+  // its declared default (the two must agree).
+  void CheckInitialValues(const ZContainer* first) {
+    if (!m_initialValuesChecked) CheckInitialValuesOnce(first);
+  }
+
   // The flattened descriptor at `index`, or null past the end.
   const ZFieldDescriptor* GetEnumField(uint32_t index) const {
     return index < m_flattened.size() ? m_flattened[index] : nullptr;
@@ -103,6 +111,7 @@ class ZBOX_API ZContainerClass : public ZuvClass, public IZFieldList {
 
  private:
   void DeleteDescriptors();
+  void CheckInitialValuesOnce(const ZContainer* first);
   // Checks the table and makes its descriptors.
   void TakeFields(const ZFieldInfo* table);
 
@@ -112,4 +121,5 @@ class ZBOX_API ZContainerClass : public ZuvClass, public IZFieldList {
   ZContainerClass* m_pNextContainerClass = nullptr;
   ZContainerClass* m_pPrevContainerClass = nullptr;
   bool m_hasIndex = false;
+  bool m_initialValuesChecked = false;
 };

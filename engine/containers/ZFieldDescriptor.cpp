@@ -115,6 +115,21 @@ class ZSFDescriptorT final : public ZSFDescriptor {
   void GetDefault(void* out) const override { *static_cast<V*>(out) = m_default; }
   void SetDefault(const void* in) override { m_default = *static_cast<const V*>(in); }
 
+  bool HoldsDefault(const ZContainer* container) const override {
+    V value{};
+    GetValue(container, &value);
+    if constexpr (K == kZFieldString) {
+      return value == m_default;
+    } else if constexpr (K == kZFieldFrustum || K == kZFieldRay) {
+      // Six floats and a flag; the padding behind the flag means nothing.
+      return std::memcmp(&value, &m_default, 6 * sizeof(float)) == 0 &&
+             std::memcmp(reinterpret_cast<const char*>(&value) + 6 * sizeof(float),
+                         reinterpret_cast<const char*>(&m_default) + 6 * sizeof(float), 1) == 0;
+    } else {
+      return std::memcmp(&value, &m_default, sizeof value) == 0;
+    }
+  }
+
   void CopyField(ZContainer* destination, const ZContainer* source,
                  const ZFieldDescriptor* sourceDescriptor) const override {
     if (!destination || !source || !sourceDescriptor) return;

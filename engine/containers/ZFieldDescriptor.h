@@ -181,6 +181,8 @@ class ZBOX_API ZSFDescriptor : public ZFieldDescriptor {
   // The default (into a constructed ZFieldValue<K>), and a new default.
   virtual void GetDefault(void* out) const = 0;
   virtual void SetDefault(const void* in) = 0;
+  // Whether the container's value equals the default (strings by text).
+  virtual bool HoldsDefault(const ZContainer* container) const = 0;
 
  protected:
   ZFieldGetFunc m_get = nullptr;

@@ -86,6 +86,7 @@ TEST(ZContainerClass, EngineAndEntityHaveNoIndex) {
 inline constexpr CLSID CLSID_TBadId = ZuvGuid("A1000000-0000-4000-8000-0000000000B1");
 inline constexpr CLSID CLSID_TBadName = ZuvGuid("A1000000-0000-4000-8000-0000000000B2");
 inline constexpr CLSID CLSID_TBadIface = ZuvGuid("A1000000-0000-4000-8000-0000000000B3");
+inline constexpr CLSID CLSID_TMismatch = ZuvGuid("A1000000-0000-4000-8000-0000000000B4");
 
 // Its first field has id 3, where a direct child of ZContainer starts at 0.
 class TBadId final : public ZContainer {
@@ -117,7 +118,28 @@ class TBadIface final : public ZContainer {
   ZIfaceField<IZTestThing> m_Thing;
 };
 
+// Starts its fields at other values than the table declares.
+class TMismatch final : public ZContainer {
+  ZUV_DECLARE_CONTAINER(TMismatch)
+  ZUV_VALUE_ACCESSORS(uint32_t, Count)
+  ZUV_REF_ACCESSORS(ZString, Label)
+  ZUV_REF_ACCESSORS(ZVector3, Axis)
+
+ private:
+  explicit TMismatch(uint16_t classIndex) : ZContainer(classIndex) {}
+  uint32_t m_Count = 3;
+  ZString m_Label = ZString("label");
+  ZVector3 m_Axis{0, 0, 1};
+};
+
 }  // namespace
+
+ZUV_BEGIN_CONTAINER(TMismatch, ZContainer, CLSID_TMismatch, g_ZBoxUnit,
+                    kComponentCategoryContainer)
+  ZUV_FIELD(0, Count, Uint32, m_Count, 0, 4u)
+  ZUV_FIELD(1, Label, String, m_Label, 0, "label")
+  ZUV_FIELD(2, Axis, Vector3f, m_Axis, 0, 0, 1, 0)
+ZUV_END_CONTAINER()
 
 ZUV_BEGIN_CONTAINER(TBadId, ZContainer, CLSID_TBadId, g_ZBoxUnit, kComponentCategoryContainer)
   ZUV_FIELD(3, x, Uint32, m_x, 0)
@@ -148,6 +170,23 @@ TEST(ZContainerClassDeathTest, ATableThatDoesNotFitItsClassIsFatal) {
   for (const Case& c : cases) {
     EXPECT_EXIT(ZuvClass::InitClass(c.record), ::testing::ExitedWithCode(999 & 0xFF), c.message);
   }
+}
+
+TEST(ZContainerClass, TheFirstInstanceShowsInitialValuesThatDifferFromTheDefaults) {
+  ZuvLogCapture log;
+  Held<TMismatch> first = Make<TMismatch>();
+  Held<TMismatch> second = Make<TMismatch>();
+  std::vector<std::string> warnings;
+  for (const std::string& line : log.Lines())
+    if (line.rfind("! ZBox", 0) == 0) warnings.push_back(line);
+  // Strings compare by text: Label agrees. Only the first instance is looked at.
+  EXPECT_EQ(warnings,
+            (std::vector<std::string>{
+                "! ZBox       | Container class 'TMismatch': field 'Count' starts as 3, not as "
+                "its declared default 4",
+                "! ZBox       | Container class 'TMismatch': field 'Axis' starts as "
+                "(0.000000,0.000000,1.000000), not as its declared default "
+                "(0.000000,1.000000,0.000000)"}));
 }
 
 TEST(ZContainerClass, AttributeClassesWithContainerFieldsAreReported) {
