@@ -158,7 +158,8 @@ void JpegSkipInputData(j_decompress_ptr cinfo, long count) {  // NOLINT: libjpeg
 
 void JpegTermSource(j_decompress_ptr /*cinfo*/) {}
 
-bool JpegStart(JpegJob* job) {
+// Reads the header and, unless headerOnly, starts the decompression.
+bool JpegStart(JpegJob* job, bool headerOnly) {
   if (setjmp(job->jump)) return false;
   jpeg_create_decompress(&job->cinfo);
   job->cinfo.client_data = job;
@@ -180,6 +181,7 @@ bool JpegStart(JpegJob* job) {
     std::snprintf(job->message, sizeof(job->message), "JPEG: four-colour pictures are not supported");
     return false;
   }
+  if (headerOnly) return true;
   jpeg_start_decompress(&job->cinfo);
   if (job->cinfo.output_components != 1 && job->cinfo.output_components != 3) {
     std::snprintf(job->message, sizeof(job->message), "JPEG: %d colour components are not supported",
@@ -212,12 +214,17 @@ bool IsJpegSignature(const uint8_t* bytes, size_t size) {
   return bytes != nullptr && size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
-bool DecodePng(const uint8_t* data, size_t size, CDecodedPicture* out, std::string* error) {
+namespace {
+
+// Checks the signature, creates the library's structures over the bytes
+// and reads the header; false with the job's message (or the error) when
+// any step fails or the picture is not one this program draws. The caller
+// destroys the structures.
+bool PngStart(PngJob& job, const uint8_t* data, size_t size, std::string* error) {
   if (!IsPngSignature(data, size)) {
     SetError(error, "PNG: no PNG signature");
     return false;
   }
-  PngJob job;
   job.data = data;
   job.size = size;
   job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, PngError, PngWarning);
@@ -234,6 +241,16 @@ bool DecodePng(const uint8_t* data, size_t size, CDecodedPicture* out, std::stri
                   static_cast<unsigned>(job.width), static_cast<unsigned>(job.height));
     ok = false;
   }
+  if (!ok) SetError(error, job.message[0] != 0 ? job.message : "PNG: the file cannot be read");
+  return ok;
+}
+
+}  // namespace
+
+bool DecodePng(const uint8_t* data, size_t size, CDecodedPicture* out, std::string* error) {
+  PngJob job;
+  bool ok = PngStart(job, data, size, error);
+  if (job.png == nullptr) return false;
   std::vector<uint8_t> pixels;
   std::vector<png_bytep> rows;
   if (ok) {
@@ -261,15 +278,19 @@ bool DecodePng(const uint8_t* data, size_t size, CDecodedPicture* out, std::stri
   return true;
 }
 
-bool DecodeJpeg(IRPPictureFile& file, CDecodedPicture* out, std::string* error) {
+namespace {
+
+// A decoder job over the file from its start, with the error handlers that
+// return to the caller; null (with a message) when it cannot be made.
+std::unique_ptr<JpegJob> NewJpegJob(IRPPictureFile& file, std::string* error) {
   if (file.Seek(0, 0) != 0) {
     SetError(error, "JPEG: the file cannot be read");
-    return false;
+    return nullptr;
   }
   std::unique_ptr<JpegJob> job(new (std::nothrow) JpegJob);
   if (!job) {
     SetError(error, "JPEG: out of memory");
-    return false;
+    return nullptr;
   }
   std::memset(&job->cinfo, 0, sizeof(job->cinfo));
   std::memset(&job->source, 0, sizeof(job->source));
@@ -278,7 +299,15 @@ bool DecodeJpeg(IRPPictureFile& file, CDecodedPicture* out, std::string* error) 
   job->errorManager.error_exit = JpegErrorExit;
   job->errorManager.output_message = JpegOutputMessage;
   job->cinfo.client_data = job.get();
-  bool ok = JpegStart(job.get());
+  return job;
+}
+
+}  // namespace
+
+bool DecodeJpeg(IRPPictureFile& file, CDecodedPicture* out, std::string* error) {
+  std::unique_ptr<JpegJob> job = NewJpegJob(file, error);
+  if (!job) return false;
+  bool ok = JpegStart(job.get(), false);
   std::vector<uint8_t> pixels;
   size_t rowBytes = 0;
   if (ok) {
@@ -299,4 +328,28 @@ bool DecodeJpeg(IRPPictureFile& file, CDecodedPicture* out, std::string* error) 
   }
   jpeg_destroy_decompress(&job->cinfo);
   return ok;
+}
+
+bool ReadJpegSize(IRPPictureFile& file, uint32_t* width, uint32_t* height, std::string* error) {
+  std::unique_ptr<JpegJob> job = NewJpegJob(file, error);
+  if (!job) return false;
+  const bool ok = JpegStart(job.get(), true);
+  if (ok) {
+    *width = job->cinfo.image_width;
+    *height = job->cinfo.image_height;
+  } else {
+    SetError(error, job->message[0] != 0 ? job->message : "JPEG: the file cannot be read");
+  }
+  jpeg_destroy_decompress(&job->cinfo);
+  return ok;
+}
+
+bool ReadPngSize(const uint8_t* data, size_t size, uint32_t* width, uint32_t* height, std::string* error) {
+  PngJob job;
+  const bool ok = PngStart(job, data, size, error);
+  if (job.png != nullptr) png_destroy_read_struct(&job.png, &job.info, &job.endInfo);
+  if (!ok) return false;
+  *width = job.width;
+  *height = job.height;
+  return true;
 }

@@ -46,3 +46,9 @@ bool DecodePng(const uint8_t* data, size_t size, CDecodedPicture* out, std::stri
 // rejects, one without pixels, one of other than 1 or 3 colour components,
 // or one above the caps.
 bool DecodeJpeg(IRPPictureFile& file, CDecodedPicture* out, std::string* error);
+
+// Reads only the header of a picture: its width and height. False, with a
+// message, for a file the library rejects or a picture above the caps. The
+// pixels are decoded later, by the functions above.
+bool ReadPngSize(const uint8_t* data, size_t size, uint32_t* width, uint32_t* height, std::string* error);
+bool ReadJpegSize(IRPPictureFile& file, uint32_t* width, uint32_t* height, std::string* error);
