@@ -236,7 +236,7 @@ ZFieldInfo ArrayField(const char* name, uint32_t id, uint32_t flags, size_t offs
                                  &(clsid), &(unit), 1, category,                                \
                                  &Class::_ZuvInitContainerClass);                               \
   HRESULT Class::_ZuvInitContainerClass(ZuvClass* record) {                                    \
-    using _ZuvFieldClass = Class;                                                               \
+    using _ZuvFieldClass [[maybe_unused]] = Class;                                              \
     _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"")     \
     static const ZFieldInfo c_fields[] = {
 
@@ -258,7 +258,8 @@ ZFieldInfo ArrayField(const char* name, uint32_t id, uint32_t flags, size_t offs
   ZUV_FIELD_EX(id, Name, Enum, member, flags, description, &_ZuvFieldClass::Get##Name,     \
                &_ZuvFieldClass::Set##Name __VA_OPT__(, ) __VA_ARGS__)
 #define ZUV_CTR_FIELD(id, Name, member, flags, RequiredClass)                              \
-  ZUV_FIELD_EX(id, Name, Ctr, member, flags, &RequiredClass::c_class,                      \
+  ZUV_FIELD_EX(id, Name, Ctr, member, flags,                                               \
+               static_cast<const ZuvClass*>(&RequiredClass::c_class),                      \
                &_ZuvFieldClass::Get##Name, &_ZuvFieldClass::Set##Name)
 #define ZUV_IFACE_FIELD(id, Name, member, flags, iid)                                      \
   ZUV_FIELD_EX(id, Name, Interface, member, flags, &(iid), &_ZuvFieldClass::Get##Name,     \
@@ -270,6 +271,7 @@ ZFieldInfo ArrayField(const char* name, uint32_t id, uint32_t flags, size_t offs
 #define ZUV_ARRAY_FIELD(id, Name, Kind, member, flags) \
   ZUV_ARRAY_FIELD_EX(id, Name, Kind, member, flags, nullptr)
 #define ZUV_CTR_ARRAY_FIELD(id, Name, member, flags, RequiredClass) \
-  ZUV_ARRAY_FIELD_EX(id, Name, Ctr, member, flags, &RequiredClass::c_class)
+  ZUV_ARRAY_FIELD_EX(id, Name, Ctr, member, flags,                    \
+                     static_cast<const ZuvClass*>(&RequiredClass::c_class))
 #define ZUV_IFACE_ARRAY_FIELD(id, Name, member, flags, iid) \
   ZUV_ARRAY_FIELD_EX(id, Name, Interface, member, flags, &(iid))

@@ -334,7 +334,9 @@ TEST(ZContainerPayload, DamagedPayloadsFailTheLoadCleanly) {
     Held<ZContainer> loaded = Load<ZContainer>(c.archive, &hr);
     EXPECT_EQ(hr, c.result) << c.what;
     EXPECT_EQ(loaded.Get(), nullptr) << c.what;
-    if (c.logged) EXPECT_NE(log.Text().find(c.logged), std::string::npos) << c.what << log.Text();
+    if (c.logged) {
+      EXPECT_NE(log.Text().find(c.logged), std::string::npos) << c.what << log.Text();
+    }
   }
 
   // The TAllTypes archive holds the TAllTypes (1), the TA (2) and the

@@ -198,7 +198,9 @@ TEST(ZSFDescriptor, EveryKindCopiesThroughItsAccessorsAndComparesByBytes) {
     EXPECT_EQ(field->GetType()->GetKind(), static_cast<ZFieldKind>(i));
     // Two new instances agree, but for strings made apart (compared by
     // representation).
-    if (i != kZFieldString) EXPECT_TRUE(field->Compare(source, target)) << field->GetName();
+    if (i != kZFieldString) {
+      EXPECT_TRUE(field->Compare(source, target)) << field->GetName();
+    }
     ChangeField(field, source, other, thing);
     EXPECT_FALSE(field->Compare(source, target)) << field->GetName();
     field->CopyField(target, source);
