@@ -3,8 +3,10 @@
 #include <iterator>
 
 #include "CRPBigFile.h"
+#include "CRPButton.h"
 #include "CRPCursor.h"
 #include "CRPKey.h"
+#include "CRPMultipleCompressedSprite.h"
 #include "CRPPlayWave.h"
 #include "CRPTimer.h"
 #include "CRPZone.h"
@@ -54,4 +56,6 @@ void RegisterObjectFactories(CObjectFactoryList& list) {
   list.Register(std::make_unique<CInterpRPPlayWave>());
   list.Register(std::make_unique<CInterpRPCursor>());
   RegisterZoneObjectFactories(list);  // "Zone", "Bitmap"
+  list.Register(std::make_unique<CInterpRPMultipleCompressedSprite>());
+  list.Register(std::make_unique<CInterpRPButton>());
 }

@@ -115,12 +115,18 @@ void CRPSystem::DispatchMouse() {
     list->erase(std::remove_if(list->begin(), list->end(), [](const CRPObjectRef& r) { return r.Get() == nullptr; }),
                 list->end());
   // Zones that take every event, in list order.
+  std::vector<CRPObjectRef> served;
   for (const CRPObjectRef& ref : std::vector<CRPObjectRef>(m_allEventZones)) {
     CRPObject* zone = ref.Get();
-    if (zone != nullptr && zone->m_active != 0) DeliverMouse(*zone, *zone);
+    if (zone == nullptr || zone->m_active == 0) continue;
+    DeliverMouse(*zone, *zone);
+    served.push_back(ref);
   }
-  // The first zone of the z list that is hit (or that has the mouse).
+  // The first zone of the z list that is hit (or that has the mouse). A
+  // zone may have captured the mouse while it took the events above.
   CRPObject* captured = m_captured.Get();
+  const bool capturedServed =
+      !m_captured.IsNull() && std::find(served.begin(), served.end(), m_captured) != served.end();
   CRPObject* found = nullptr;
   for (const CRPObjectRef& ref : std::vector<CRPObjectRef>(m_zZones)) {
     CRPObject* zone = ref.Get();
@@ -133,8 +139,10 @@ void CRPSystem::DispatchMouse() {
   }
   if (found != nullptr) {
     const CRPObjectRef foundRef(found);
-    // The object that has captured the mouse follows it even over another zone.
-    if (captured != nullptr && captured != found) DeliverMouse(*captured, *captured);
+    // The object that has captured the mouse follows it even over another
+    // zone, once: a captured object of the all-events list has had the
+    // events already.
+    if (captured != nullptr && captured != found && !capturedServed) DeliverMouse(*captured, *captured);
     if (CRPObject* zone = foundRef.Get()) DeliverMouse(*zone, *zone);
   }
   // The events have reached their zones: one click runs one action.

@@ -236,6 +236,34 @@ TEST_F(CGraphicalTest, DraggedObjectFollowsTheMouseAcrossHigherZones) {
   EXPECT_EQ(g->GetRect(), (RECT{390, 115, 440, 145}));
 }
 
+TEST_F(CGraphicalTest, ADraggedObjectThatTakesEveryEventGetsEachEventOnce) {
+  // The dragged object is in the all-events list; a z-list zone lies on the right.
+  G* g = AddShown(10, RECT{100, 100, 150, 130}, [](G& o) {
+    o.m_moveable = 1;
+    o.m_actions[G::kActMH] = 5;
+    o.m_actions[G::kActDI] = 6;
+  });
+  Add(11, RECT{300, 0, 800, 600}, [](CRPZone& z) {
+    z.m_useMouseZ = 1;
+    z.m_actions[CRPZone::kActMH] = 66;
+    z.m_actions[CRPZone::kActDI] = 67;
+  });
+  Move(110, 110);
+  EXPECT_EQ(TakeActions(), (std::vector<int32_t>{5}));
+  // Pressed beside the zone: the object captures the mouse; over the zone
+  // each move reaches it once, and the zone too.
+  Down(110, 110);
+  EXPECT_EQ(m_system->GetCapture(), g);
+  EXPECT_EQ(TakeActions(), (std::vector<int32_t>{6}));
+  for (int32_t x : {400, 420, 440}) {
+    Move(x, 125);
+    EXPECT_EQ(TakeActions(), (std::vector<int32_t>{5, 66})) << x;
+  }
+  EXPECT_EQ(g->GetRect(), (RECT{430, 115, 480, 145}));
+  Up(440, 125);
+  EXPECT_EQ(m_system->GetCapture(), nullptr);
+}
+
 TEST_F(CGraphicalTest, DropPointFromTheOffsetsOrTheGrab) {
   auto* witness = new CDropWitness();
   witness->m_id = 40;
