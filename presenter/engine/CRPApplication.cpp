@@ -17,6 +17,7 @@
 #include "CRPScriptServices.h"
 #include "CRPSystem.h"
 #include "CRPSystemCommands.h"
+#include "CRPWaveSound.h"
 #include "CScriptInterpretor.h"
 #include "CScriptManager.h"
 #include "CScriptParser.h"
@@ -100,6 +101,7 @@ CRPRunOptions CRPRunOptions::FromEnvironment() {
   options.maxTicks = EnvNumber("REELPLAY_MAX_TICKS");
   if (const char* capture = std::getenv("REELPLAY_CAPTURE")) options.captureFile = capture;
   if (const char* windowed = std::getenv("REELPLAY_WINDOWED")) options.windowed = *windowed != '\0' && *windowed != '0';
+  if (const char* sound = std::getenv("REELPLAY_SOUND_CAPTURE")) options.soundCaptureFile = sound;
   return options;
 }
 
@@ -110,6 +112,10 @@ CRPApplication::CRPApplication(CRPRunOptions options) : m_options(std::move(opti
   if (m_options.virtualTickMs) {
     m_clock = std::make_unique<zwin::ManualMmClock>(0);
     zwin::SetMmClock(m_clock.get());
+  }
+  if (!m_options.soundCaptureFile.empty()) {
+    zwin::SetWaveOutBackend(zwin::WaveOutBackend::Manual);
+    zwin::SetWaveOutCapture(m_options.soundCaptureFile);
   }
 }
 
@@ -123,6 +129,10 @@ CRPApplication::~CRPApplication() {
   CRPErrorManager::SetMessageSink(nullptr);
   CRPErrorManager::SetTerminator(nullptr);
   if (m_clock) zwin::SetMmClock(nullptr);
+  if (!m_options.soundCaptureFile.empty()) {
+    zwin::SetWaveOutCapture("");
+    zwin::SetWaveOutBackend(zwin::WaveOutBackend::Sdl);
+  }
   AppState() = CRPAppState();
   KeyModifiers() = CRPKeyModifiers();
   DisplayCentring() = CRPCentring();
@@ -264,6 +274,31 @@ void CRPApplication::Tick() {
   m_registry->DeliverQueuedMessages();
   m_registry->UpdateObjects();
   UpdateLoadManager();
+  PlayCapturedSound();
+}
+
+void CRPApplication::PlayCapturedSound() {
+  if (m_options.soundCaptureFile.empty()) return;
+  const uint32_t now = timeGetTime();
+  const uint32_t elapsed = now - m_soundTime;
+  m_soundTime = now;
+  auto* waveSound = dynamic_cast<CRPWaveSound*>(m_registry->GetObjectById(kIdWaveSound, nullptr));
+  const std::shared_ptr<CWaveOutDevice> device = waveSound != nullptr ? waveSound->GetDevice() : nullptr;
+  if (!device || !device->IsOpen() || device->GetBlockSize() == 0) {
+    m_soundBytesOwed = 0;
+    return;
+  }
+  // At most a ring's worth after a long pause.
+  const uint64_t blockSize = device->GetBlockSize();
+  m_soundBytesOwed = std::min<uint64_t>(m_soundBytesOwed + uint64_t{elapsed} * device->GetFormat().nAvgBytesPerSec / 1000,
+                                        blockSize * CWaveOutDevice::kRingBlocks);
+  while (m_soundBytesOwed >= blockSize) {
+    if (zwin::WaveOutAdvance(device->GetHandle(), 1) == 0) {
+      m_soundBytesOwed = 0;
+      break;
+    }
+    m_soundBytesOwed -= blockSize;
+  }
 }
 
 std::optional<int32_t> CRPApplication::RunPass() {

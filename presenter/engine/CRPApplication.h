@@ -53,6 +53,10 @@ struct CRPRunOptions {
   std::string captureFile;
   // REELPLAY_WINDOWED=1: the windowed form instead of full screen.
   bool windowed = false;
+  // REELPLAY_SOUND_CAPTURE=<file.wav>: the sound device plays through the
+  // platform's manual wave output, as many blocks after each tick as the
+  // time that passed holds, and everything played goes to the WAV file.
+  std::string soundCaptureFile;
   // The hand-over listener (signals from another process).
   bool listenForHandOver = true;
   // Where boxes go and how a fatal error ends the program; null for the
@@ -120,6 +124,8 @@ class CRPApplication {
   // "MousePosX" and "MousePosY".
   void StoreMouse(LPARAM lParam, int32_t& x, int32_t& y);
   void AdvanceClock();
+  // With a sound capture: plays the blocks the time since the last tick holds.
+  void PlayCapturedSound();
 
   CRPRunOptions m_options;
   CRPCommandLine m_commandLine;
@@ -137,6 +143,8 @@ class CRPApplication {
   bool m_classRegistered = false;
   bool m_shutDown = false;
   uint64_t m_ticks = 0;
+  uint32_t m_soundTime = 0;
+  uint64_t m_soundBytesOwed = 0;
 };
 
 // The window procedure of the class "ScriptWindow".

@@ -20,6 +20,8 @@
 #include "CDib.h"
 #include "PictureFile.h"
 #include "PictureTestSupport.h"
+#include "SpriteTestSupport.h"
+#include "WaveTestSupport.h"
 #include "win/registry.h"
 
 extern char** environ;
@@ -73,6 +75,7 @@ class ReelplayEndToEndTest : public ::testing::Test {
     env.push_back("REELPLAY_DATA_HOME=" + d + "/data");
     env.push_back("REELPLAY_HANDOVER_SHM=/reelplay-e2e-" + std::to_string(getpid()) + "-" + m_dir.filename().string());
     env.push_back("REELPLAY_CAPTURE=" + d + "/frame.png");
+    if (m_captureSound) env.push_back("REELPLAY_SOUND_CAPTURE=" + d + "/sound.wav");
     if (fs::exists(m_dir / "input.txt")) env.push_back("ZWIN_INPUT=" + d + "/input.txt");
     if (virtualMs != 0) {
       env.push_back("REELPLAY_CLOCK=virtual:" + std::to_string(virtualMs));
@@ -128,6 +131,7 @@ class ReelplayEndToEndTest : public ::testing::Test {
   }
 
   fs::path m_dir;
+  bool m_captureSound = false;
 };
 
 // The PNG's size from its header.
@@ -272,6 +276,86 @@ TEST_F(ReelplayEndToEndTest, ClicksRunTheActionsOfTheZonesHit) {
   ASSERT_EQ(frame.Load(file), 1) << frame.LastError();
   EXPECT_EQ(PixelAt(frame, 310, 110), 0x00C000u);
   EXPECT_EQ(PixelAt(frame, 290, 110), 0u);
+}
+
+TEST_F(ReelplayEndToEndTest, AFullPresentationShowsPlaysAndAnswersItsUser) {
+  using sprite_test::AsString;
+  using sprite_test::Png;
+  using sprite_test::SolidPng;
+  constexpr uint32_t kNavy = 0x000040, kRed = 0xFF0000, kGreen = 0x00C000, kYellow = 0xFFFF00;
+  Put("cd/PICS/BACK.PNG", AsString(SolidPng(800, 600, kNavy)));
+  // A red sprite of 40 x 20 with a white (transparent) square in its middle.
+  Put("cd/PICS/LOGO.PNG",
+      AsString(Png(40, 20, [](uint32_t x, uint32_t y) { return x >= 15 && x < 25 && y >= 5 && y < 15 ? 0xFFFFFFu : kRed; })));
+  Put("cd/PICS/UP.PNG", AsString(SolidPng(60, 30, kGreen)));
+  Put("cd/PICS/DOWN.PNG", AsString(SolidPng(60, 30, kYellow)));
+  const std::vector<int16_t> beep = wave_test::Ramp(3000, -12000, 7);
+  Put("cd/SOUNDS/BEEP.WAV", wave_test::WaveFile(wave_test::Pcm(1, 22050, 16), wave_test::Bytes16(beep)));
+  const std::string mark = "message= SET_REG_KEY_VALUE 1 N { 1 \"Software\\Corvane\\Demo\" ";
+  Put("cd/run.rps",
+      "[Variables]\r\nClicks= 0\r\nSpriteClicks= 0\r\n"
+      // The device opens before the sound object is made, which loads the
+      // sound for it.
+      "[Startup]\r\nOPENDEVICE 16381 N { 22050 16 1 }\r\n"
+      "[Object beep]\r\ntype= Wave\r\nname= 3\r\nfilename= \"D:\\SOUNDS\\BEEP.WAV\"\r\nmemory= TRUE\r\n"
+      "[Object zone]\r\ntype= Zone\r\nname= 10\r\npos= 100 100\r\nwidth= 50\r\nheight= 50\r\nactDUI= 3\r\n"
+      "[Object logo]\r\ntype= Sprite\r\nname= 11\r\npos= 300 100\r\nfilename= \"D:\\PICS\\LOGO.PNG\"\r\n"
+      "pDetection= TRUE\r\nactDUI= 4\r\n"
+      "[Object ok]\r\ntype= Button\r\nname= 12\r\npos= 500 300\r\nMode= 0\r\n"
+      "State= \"D:\\PICS\\UP.PNG\" \"D:\\PICS\\DOWN.PNG\"\r\nactDUI= 5\r\n"
+      "[Object end]\r\ntype= Timer\r\nname= 13\r\nDuration= 4000\r\nAction= 6\r\n"
+      "[Action 0]\r\nname= 0\r\nmessage= SETBACKGROUND 16383 N { \"D:\\PICS\\BACK.PNG\" }\r\n"
+      "message= FADETOPALETTE 16383 N { 1 0 0 }\r\nmessage= DISPLAY 11 N { -1 -1 }\r\nmessage= DISPLAY 12 N { -1 -1 }\r\n"
+      "message= START 3 N { FALSE }\r\nmessage= TIMERON 13 N\r\n"
+      "[Action 3]\r\nname= 3\r\noperation= Clicks \"Clicks+1\"\r\n"
+      "[Action 4]\r\nname= 4\r\noperation= SpriteClicks \"SpriteClicks+1\"\r\n" +
+          mark + "\"Sprite\" &SpriteClicks }\r\n"
+          "[Action 5]\r\nname= 5\r\n" +
+          mark + "\"Button\" \"clicked\" }\r\n"
+                 "[Action 6]\r\nname= 6\r\n" +
+          mark + "\"Clicks\" &Clicks }\r\nmessage= EXIT 1 N\r\n");
+  // The zone, the sprite's transparent middle (no click), its red edge, and
+  // the button; the timer then ends the run.
+  Put("input.txt",
+      "500 move 120 130\n520 button down left 120 130\n540 button up left 120 130\n"
+      "700 move 320 110\n720 button down left 320 110\n740 button up left 320 110\n"
+      "900 move 305 105\n920 button down left 305 105\n940 button up left 305 105\n"
+      "1100 move 520 310\n1120 button down left 520 310\n1140 button up left 520 310\n");
+  m_captureSound = true;
+  const RunResult result = Run({"-FILE:D:\\run.rps"});
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(result.boxes, "");
+
+  zwin::RegistryStore& store = zwin::RegistryStore::Get();
+  store.SetFolder((m_dir / "config" / "registry").string());
+  const struct {
+    const char* name;
+    const char* value;
+  } marks[] = {{"Clicks", "1"}, {"Sprite", "1"}, {"Button", "clicked"}};
+  for (const auto& m : marks) {
+    zwin::RegistryStore::Value value;
+    EXPECT_EQ(store.QueryValue(1, "Software\\Corvane\\Demo", m.name, value), 0) << m.name;
+    EXPECT_EQ(value.data, m.value) << m.name;
+  }
+  store.SetFolder("");
+
+  // The frame: the background, the sprite with its transparent middle, the
+  // button back in its first state after the click.
+  const std::string png = ReadFile(m_dir / "frame.png");
+  CMemoryPictureFile file(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+  CDib frame;
+  ASSERT_EQ(frame.Load(file), 1) << frame.LastError();
+  EXPECT_EQ(PixelAt(frame, 10, 10), kNavy);
+  EXPECT_EQ(PixelAt(frame, 302, 102), kRed);
+  EXPECT_EQ(PixelAt(frame, 320, 110), kNavy);
+  EXPECT_EQ(PixelAt(frame, 341, 110), kNavy);
+  EXPECT_EQ(PixelAt(frame, 530, 320), kGreen);
+
+  // The sound: the beep's samples, played whole, from the start of the capture.
+  const std::vector<int16_t> played = wave_test::Samples16(wave_test::CapturedData((m_dir / "sound.wav").string()));
+  const auto found = std::search(played.begin(), played.end(), beep.begin(), beep.end());
+  ASSERT_NE(found, played.end()) << "the beep was played whole (" << played.size() << " samples captured)";
+  EXPECT_TRUE(std::all_of(played.begin(), found, [](int16_t s) { return s == 0; }));
 }
 
 }  // namespace
