@@ -19,6 +19,10 @@ HRESULT ZuvMFImplCleanup();
 // "ZMFieldArena" and "ZContainerArena": the arenas' statistics at cleanup.
 HRESULT ZuvMFArenaCleanup();
 HRESULT ZuvContainerArenaCleanup();
+// "MathTypeConverters" and "BaseTypeConverters": the container library's
+// conversions, registered with the type converter.
+HRESULT ZuvRegisterMathTypeConverters();
+HRESULT ZuvRegisterBaseTypeConverters();
 
 // Calls fn(container, record) for every live instance of every initialised
 // container class whose category is 2 (and 3 when withAttributes). fn must

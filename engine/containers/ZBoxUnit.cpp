@@ -1,6 +1,7 @@
 // The library's unit and its start-up modules, registered here in the order
-// they run: "MFImpl" (90), "ZAction" and "ZMFieldArena" (10), "ZContainer"
-// (0) and "ZContainerArena" (-10); clean-up runs in the reverse order.
+// they run: "MFImpl" (90), "ZAction" and "ZMFieldArena" (10), "ZContainer",
+// "MathTypeConverters" and "BaseTypeConverters" (0) and "ZContainerArena"
+// (-10); clean-up runs in the reverse order.
 #include "ZBoxUnit.h"
 
 #include "ZActionClass.h"
@@ -18,6 +19,10 @@ ZAutoInit c_actionModule("ZAction", nullptr, &ZActionClass::ClearActionClassTabl
 ZAutoInit c_mfArenaModule("ZMFieldArena", nullptr, &ZuvMFArenaCleanup, 10, &g_ZBoxUnit);
 ZAutoInit c_containerModule("ZContainer", &ContainerInit, &ZContainerClass::CleanupContainerClasses,
                             0, &g_ZBoxUnit);
+ZAutoInit c_mathConvertersModule("MathTypeConverters", &ZuvRegisterMathTypeConverters, nullptr, 0,
+                                 &g_ZBoxUnit);
+ZAutoInit c_baseConvertersModule("BaseTypeConverters", &ZuvRegisterBaseTypeConverters, nullptr, 0,
+                                 &g_ZBoxUnit);
 ZAutoInit c_containerArenaModule("ZContainerArena", nullptr, &ZuvContainerArenaCleanup, -10,
                                  &g_ZBoxUnit);
 
