@@ -72,6 +72,10 @@ CRPButton::CRPButton() {
 }
 
 CRPButton::~CRPButton() {
+  // The cursor object keeps what to go back to per sender: a button that
+  // showed its cursor gives it back, as a zone does.
+  if (m_hovering && !m_cursor.empty())
+    SendMsg(kMsgRestoreCursor, m_id, m_group, kIdCursor, CReceiverGroup::TopLevel(), false);
   if (CRPDisplay::Get() != nullptr) Erase(m_killErase != 0);
   m_displayed = false;
   m_states.clear();

@@ -201,7 +201,9 @@ TEST_F(CButtonTest, SetUpChecksTheModeAndTheStateNumbers) {
     EXPECT_EQ(b->GetStateCount(), c.made) << c.name;
     EXPECT_EQ(b->GetCurrentState(), c.current) << c.name;
     EXPECT_EQ(b->GetRect(), c.rect) << c.name;
-    if (!c.boxes.empty()) EXPECT_EQ(m_sink.boxes.front().caption, "Button Error") << c.name;
+    if (!c.boxes.empty()) {
+      EXPECT_EQ(m_sink.boxes.front().caption, "Button Error") << c.name;
+    }
     // Events never lead to a state that was not made.
     Move(110, 110);
     Down(110, 110);
@@ -277,6 +279,31 @@ TEST_F(CButtonTest, StateMessagesSetAndReadTheStateAndItsPicture) {
   EXPECT_EQ(ScreenPixel(410, 310), kColours[3]);
   Send(B::kMsgSetState, 10, RPValue(1));
   EXPECT_EQ(ScreenPixel(410, 310), kColours[1]);
+}
+
+TEST_F(CButtonTest, TheButtonCursorShowsWhileTheMouseIsOverIt) {
+  std::vector<CDelivery> log;
+  auto* cursor = new CProbe("cursor", &log, kKindCursor);
+  cursor->m_id = kIdCursor;
+  m_registry.RegisterTopLevel(cursor);
+  B* b = AddButton(10, 0, [](B& o) { o.m_cursor = "HAND.CUR"; });
+  auto ids = [&log] {
+    std::vector<int32_t> v;
+    for (const CDelivery& d : log) v.push_back(d.id);
+    log.clear();
+    return v;
+  };
+  Move(110, 110);
+  Move(112, 112);
+  Move(300, 300);
+  Tick();
+  EXPECT_EQ(ids(), (std::vector<int32_t>{B::kMsgLoadCursor, B::kMsgRestoreCursor}));
+  // A button deleted while the mouse is over it gives the cursor back.
+  Move(110, 110);
+  EXPECT_TRUE(b->IsHovering());
+  delete b;
+  Tick();
+  EXPECT_EQ(ids(), (std::vector<int32_t>{B::kMsgLoadCursor, B::kMsgRestoreCursor}));
 }
 
 TEST_F(CButtonTest, StatesComeFromTheResourceFileByName) {
