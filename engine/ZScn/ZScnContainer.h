@@ -41,3 +41,17 @@ inline constexpr uint32_t kScnRuntimeField = kZFieldFlagScene | kZFieldFlagTrans
 #define ZSCN_BEGIN_ATTRIBUTE(Class, Parent, clsid) \
   ZUV_BEGIN_CONTAINER(Class, Parent, clsid, g_ZScnUnit, kComponentCategoryAttributeContainer)
 #define ZSCN_END_CONTAINER() ZUV_END_CONTAINER()
+
+// Transparency modes (bits 1 and 2 of the Flags of shapes, geometry sets,
+// shaders and images).
+enum : uint32_t {
+  kTransparencyOpaque = 0,
+  kTransparencyBlended = 1,
+  kTransparencyAlphaTested = 2,
+};
+// The transparency mode held in a Flags value, and the Flags value with the
+// mode replaced (the other bits kept).
+inline uint32_t ZuvGetTransparencyMode(uint32_t flags) { return (flags >> 1) & 3; }
+inline uint32_t ZuvSetTransparencyMode(uint32_t flags, uint32_t mode) {
+  return (flags & ~6u) | ((mode & 3) << 1);
+}

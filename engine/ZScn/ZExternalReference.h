@@ -1,0 +1,28 @@
+// ZExternalReference: stands in the tree for a resource that lives in
+// another file. ResourceName is the resource's name as the resource manager
+// understands it; ResolvedTarget the loaded resource, filled by the
+// resolve-references action. The traversal continues into the target when
+// it is set.
+//
+// Write stores only the name: the target is written as a null reference
+// and stays in place, so a reference read back is always unresolved.
+#pragma once
+
+#include "ZScnContainer.h"
+
+inline constexpr CLSID CLSID_ZExternalReference = ZuvGuid("C3F194F2-F890-4ED9-AC21-3FCB02FA051D");
+
+class ZSCN_API ZExternalReference : public ZContainer {
+  ZUV_DECLARE_CONTAINER(ZExternalReference)
+  ZUV_REF_ACCESSORS(ZString, ResourceName)
+  ZUV_CTR_ACCESSORS(ZContainer, ResolvedTarget)
+
+ public:
+  HRESULT Write(IZObjectOutputStream* stream) override;
+
+ protected:
+  explicit ZExternalReference(uint16_t classIndex) : ZContainer(classIndex) {}
+
+  ZString m_ResourceName;
+  ZCtrField<ZContainer> m_ResolvedTarget;
+};

@@ -1,0 +1,41 @@
+// Helpers of the scene library's tests: containers held by the test,
+// archive round trips through the object archive streams, and field text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "IZObjectStream.h"
+#include "ZContainer.h"
+#include "ZContainerClass.h"
+#include "ZFieldDescriptor.h"
+#include "ZuvPtr.h"
+
+template <class T>
+using Held = ZuvPtr<T>;
+
+// A new container of class T that the returned pointer holds.
+template <class T>
+Held<T> Make() {
+  Held<T> held;
+  T* object = ZuvCreateContainer<T>();
+  object->AddRef();
+  held.Attach(object);
+  return held;
+}
+
+using Bytes = std::vector<uint8_t>;
+
+// The archive of the graph below root.
+Bytes SaveArchive(IZTypedObject* root);
+// The root read back from an archive (null on failure), held.
+Held<ZContainer> LoadArchive(const Bytes& bytes, HRESULT* result = nullptr);
+
+// The text the descriptor prints for the container's field.
+std::string FieldText(const ZFieldDescriptor* field, const ZContainer* container);
+// The flattened descriptor of the container's class with this name (a test
+// failure when there is none).
+const ZFieldDescriptor* FieldOf(const ZContainer* container, const char* name);
+// The element count of an array field.
+uint32_t ArrayCount(const ZFieldDescriptor* field, const ZContainer* container);
