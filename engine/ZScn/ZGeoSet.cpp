@@ -87,3 +87,52 @@ ZContainer* ZuvCreateGeoSetCounterpart(ZContainer* geometry, uint32_t column) {
   }
   return nullptr;
 }
+
+namespace {
+
+// The sum of the first `strips` lengths (of those there are).
+uint64_t SumLengths(const ZMField<uint16_t>& lengths, uint32_t strips) {
+  const uint32_t n = strips < lengths.GetCount() ? strips : lengths.GetCount();
+  uint64_t sum = 0;
+  for (uint32_t i = 0; i < n; ++i) sum += lengths[i];
+  return sum;
+}
+
+}  // namespace
+
+uint64_t ZuvGetGeoSetVertexCount(const ZGeoSet* set) {
+  if (!set) return 0;
+  const ZuvClass* record = set->GetContainerClass();
+  const uint64_t count = set->GetPrimitiveCount();
+  if (record->IsKindOf(&ZPointSet::c_class) || record->IsKindOf(&ZPointSpriteSet::c_class) ||
+      record->IsKindOf(&ZIndexedPointSet::c_class)) {
+    return count;
+  }
+  if (record->IsKindOf(&ZLineSet::c_class) || record->IsKindOf(&ZIndexedLineSet::c_class)) {
+    return count * 2;
+  }
+  if (record->IsKindOf(&ZTriangleSet::c_class) ||
+      record->IsKindOf(&ZIndexedTriangleSet::c_class)) {
+    return count * 3;
+  }
+  const uint32_t strips = set->GetPrimitiveCount();
+  if (record->IsKindOf(&ZLineStripSet::c_class)) {
+    return SumLengths(static_cast<const ZLineStripSet*>(set)->m_StripLength, strips);
+  }
+  if (record->IsKindOf(&ZTriangleStripSet::c_class)) {
+    return SumLengths(static_cast<const ZTriangleStripSet*>(set)->m_StripLength, strips);
+  }
+  if (record->IsKindOf(&ZTriangleFanSet::c_class)) {
+    return SumLengths(static_cast<const ZTriangleFanSet*>(set)->m_FanLength, strips);
+  }
+  if (record->IsKindOf(&ZIndexedLineStripSet::c_class)) {
+    return SumLengths(static_cast<const ZIndexedLineStripSet*>(set)->m_StripLength, strips);
+  }
+  if (record->IsKindOf(&ZIndexedTriangleStripSet::c_class)) {
+    return SumLengths(static_cast<const ZIndexedTriangleStripSet*>(set)->m_StripLength, strips);
+  }
+  if (record->IsKindOf(&ZIndexedTriangleFanSet::c_class)) {
+    return SumLengths(static_cast<const ZIndexedTriangleFanSet*>(set)->m_FanLength, strips);
+  }
+  return 0;
+}

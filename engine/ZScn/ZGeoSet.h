@@ -114,6 +114,20 @@ ZSCN_GEOSET_ARRAY_CLASS(ZIndexedTriangleFanSet, ZIndexedGeoSet, uint16_t, m_FanL
 #undef ZSCN_GEOSET_CLASS
 #undef ZSCN_GEOSET_ARRAY_CLASS
 
+// The primitives one strip or fan of n vertices makes: n - 2 triangles
+// for triangle strips and fans, n - 1 lines for line strips (none when it
+// is too short).
+inline uint32_t ZuvStripTriangleCount(uint32_t n) { return n >= 3 ? n - 2 : 0; }
+inline uint32_t ZuvStripLineCount(uint32_t n) { return n >= 2 ? n - 1 : 0; }
+
+// The number of vertices (indices, for an indexed set) the set's
+// primitives read: PrimitiveCount times 1, 2 or 3 for point, line and
+// triangle lists and point sprites; for strip and fan sets the sum of the
+// lengths of the first PrimitiveCount strips or fans (of those there are).
+// Strip i begins where strip i - 1 ended. 0 for a set of no primitive type.
+// Whoever reads vertex data checks it against this before reading.
+ZSCN_API uint64_t ZuvGetGeoSetVertexCount(const ZGeoSet* set);
+
 // The twin table: eight rows of (plain class id, indexed class id).
 inline constexpr uint32_t kGeoSetTwinCount = 8;
 ZSCN_API const CLSID* ZuvGetGeoSetTwin(uint32_t row, uint32_t column);

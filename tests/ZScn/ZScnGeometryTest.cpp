@@ -131,3 +131,56 @@ TEST(ZScnGeometry, StreamDataTypesMapToThemselves) {
   }
   EXPECT_EQ(ZuvStreamFormatDataType(0x00070000), 7u);
 }
+
+// Strips follow each other without gaps: strips of 4, 3 and 5 vertices use
+// vertices 0-3, 4-6 and 7-11 and make 2 + 1 + 3 triangles.
+TEST(ZScnGeometry, StripsAndFansAddUpTheirLengths) {
+  Held<ZTriangleStripSet> strips = Make<ZTriangleStripSet>();
+  const uint16_t lengths[] = {4, 3, 5};
+  strips->m_StripLength.Insert(0, lengths, 3);
+  strips->SetPrimitiveCount(3);
+  EXPECT_EQ(ZuvGetGeoSetVertexCount(strips), 12u);
+  uint32_t first = 0, triangles = 0;
+  const uint32_t starts[] = {0, 4, 7};
+  for (uint32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(first, starts[i]);
+    first += lengths[i];
+    triangles += ZuvStripTriangleCount(lengths[i]);
+  }
+  EXPECT_EQ(triangles, 6u);
+  // A count above the strips there are reads only those; a smaller one
+  // reads the first ones.
+  strips->SetPrimitiveCount(1000);
+  EXPECT_EQ(ZuvGetGeoSetVertexCount(strips), 12u);
+  strips->SetPrimitiveCount(2);
+  EXPECT_EQ(ZuvGetGeoSetVertexCount(strips), 7u);
+  EXPECT_EQ(ZuvStripTriangleCount(2), 0u);
+  EXPECT_EQ(ZuvStripLineCount(5), 4u);
+  EXPECT_EQ(ZuvStripLineCount(1), 0u);
+}
+
+TEST(ZScnGeometry, ListSetsReadOneTwoOrThreeVerticesAPrimitive) {
+  const struct {
+    const CLSID* clsid;
+    uint64_t perPrimitive;
+  } rows[] = {
+      {&CLSID_ZPointSet, 1},        {&CLSID_ZIndexedPointSet, 1},
+      {&CLSID_ZPointSpriteSet, 1},  {&CLSID_ZLineSet, 2},
+      {&CLSID_ZIndexedLineSet, 2},  {&CLSID_ZTriangleSet, 3},
+      {&CLSID_ZIndexedTriangleSet, 3}, {&CLSID_ZGeoSet, 0},
+      {&CLSID_ZIndexedGeoSet, 0},   {&CLSID_TDerivedTriangleSet, 3},
+  };
+  for (const auto& row : rows) {
+    Held<ZContainer> held = Create(*row.clsid);
+    auto* set = static_cast<ZGeoSet*>(held.Get());
+    set->SetPrimitiveCount(0xFFFFFFFFu);
+    EXPECT_EQ(ZuvGetGeoSetVertexCount(set), row.perPrimitive * 0xFFFFFFFFu)
+        << set->GetClass()->GetClassName();
+  }
+  // The indexed strip and fan sets count through their own length arrays.
+  Held<ZIndexedTriangleFanSet> fans = Make<ZIndexedTriangleFanSet>();
+  fans->m_FanLength.Append(6);
+  fans->SetPrimitiveCount(1);
+  EXPECT_EQ(ZuvGetGeoSetVertexCount(fans), 6u);
+  EXPECT_EQ(ZuvGetGeoSetVertexCount(nullptr), 0u);
+}
