@@ -1,0 +1,17 @@
+#include "ZSystemEvent.h"
+
+#include "ZHostUnit.h"
+
+ZUV_IMPLEMENT_EVENT_CLASS(ZSystemEvent, ZSystemEvent, CLSID_ZSystemEvent, g_ZHostUnit)
+ZUV_BEGIN_INTERFACE_MAP(ZSystemEvent)
+  ZUV_INTERFACE_ENTRY(IZSystemEvent)
+  ZUV_INTERFACE_ENTRY_IID(IID_IZTypedObject, IZSystemEvent)
+ZUV_END_INTERFACE_MAP()
+
+ZUV_IMPLEMENT_EVENT_CLASS(ZWin32SystemEvent, ZSystemEvent, CLSID_ZWin32SystemEvent, g_ZHostUnit)
+ZUV_BEGIN_INTERFACE_MAP(ZWin32SystemEvent)
+  ZUV_INTERFACE_ENTRY(IZWin32SystemEvent)
+  ZUV_INTERFACE_ENTRY_IID(IID_IZTypedObject, IZWin32SystemEvent)
+  ZUV_INTERFACE_ENTRY_IID(IID_IZSystemEvent, IZWin32SystemEvent)
+  ZUV_INTERFACE_ENTRY_IID(IID_IZEvent, IZWin32SystemEvent)
+ZUV_END_INTERFACE_MAP()
