@@ -23,6 +23,7 @@
 #include "ZPositionData.h"
 #include "ZRegionData.h"
 #include "ZScnTestSupport.h"
+#include "ZScreenText.h"
 #include "ZShape.h"
 #include "ZSpriteSet.h"
 #include "ZVisibilityData.h"
@@ -316,6 +317,12 @@ const std::vector<ClassRow>& Classes() {
                               {10, "CurrentMaxSpriteCount", U32, V, nullptr, "0"}})},
       {REC(ZBillboardSpriteSet), ZuvGuid("4985D553-9683-4548-AAC6-A3C71E896C68"), &ZGeometry::c_class,
        kSpriteArrays},
+      {REC(ZScreenText), ZuvGuid("E6FDA4DD-AB56-4539-9528-900F611FCBC5"), &ZGeometry::c_class,
+       {{2, "Font", Ctr, V, "ZTexFont", nullptr},
+        {3, "Text", Str, A, nullptr, nullptr},
+        {4, "Color", Col4, A, nullptr, nullptr},
+        {5, "FontSize", U16, A, nullptr, nullptr},
+        {6, "Position", Crd2, A, nullptr, nullptr}}},
       // Game data.
       {REC(ZPathFinderData), ZuvGuid("C1208DDC-8144-4955-A440-2113257B10C5"), &ZContainer::c_class,
        {{0, "NodePosition", Crd3, A, nullptr, nullptr},
