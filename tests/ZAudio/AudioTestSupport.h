@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "IZAudioManager.h"
+#include "IZuvmo.h"
 #include "ZuvLogCapture.h"
 #include "ZuvObject.h"
 #include "ZuvPtr.h"
@@ -125,6 +127,17 @@ class MainWindowScope {
 template <class T>
 ZuvPtr<T> Make() {
   return ZuvPtr<T>(ZuvClassAccess::New<T>());
+}
+
+// A new audio manager made by its class id, held.
+inline ZuvPtr<IZAudioManager> NewAudioManager() {
+  IZAudioManager* raw = nullptr;
+  EXPECT_EQ(ZuvGetZuvmo()->CreateInstance(CLSID_ZAudioManager, IID_IZAudioManager,
+                                          reinterpret_cast<void**>(&raw)),
+            S_OK);
+  ZuvPtr<IZAudioManager> made;
+  made.Attach(raw);
+  return made;
 }
 
 // Whether the captured log holds a line that contains `text`.

@@ -47,12 +47,8 @@ TEST(ZAudioLoopback, ASoundAndASegmentAreHeard) {
     ASSERT_EQ(ZSoundBank::Save(bank, folder.PathOf("demo.aud").c_str(), nullptr), S_OK);
   }
 
-  IZAudioManager* raw = nullptr;
-  ASSERT_EQ(ZuvGetZuvmo()->CreateInstance(CLSID_ZAudioManager, IID_IZAudioManager,
-                                          reinterpret_cast<void**>(&raw)),
-            S_OK);
-  ZuvPtr<IZAudioManager> manager;
-  manager.Attach(raw);
+  ZuvPtr<IZAudioManager> manager = NewAudioManager();
+  ASSERT_TRUE(manager);
   ASSERT_EQ(manager->Initialize(), S_OK);
   float full = 1.0f;
   manager->SetVolume(kAudioVolumeSamples, &full);

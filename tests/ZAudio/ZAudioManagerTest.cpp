@@ -58,15 +58,7 @@ class AudioManagerTest : public ::testing::Test {
     ZConfigDb::GetStore()->Remove("sound.mastervolume");
     ZConfigDb::GetStore()->Remove("sound.cda_enable");
   }
-  static ZuvPtr<IZAudioManager> NewManager() {
-    IZAudioManager* raw = nullptr;
-    EXPECT_EQ(ZuvGetZuvmo()->CreateInstance(CLSID_ZAudioManager, IID_IZAudioManager,
-                                            reinterpret_cast<void**>(&raw)),
-              S_OK);
-    ZuvPtr<IZAudioManager> made;
-    made.Attach(raw);
-    return made;
-  }
+  static ZuvPtr<IZAudioManager> NewManager() { return NewAudioManager(); }
   ZAudioManager* Impl() const { return static_cast<ZAudioManager*>(manager.Get()); }
   ZSamplePlayerDS2D* Player() const {
     ZSoundDevice* device = Impl()->FindDevice(1);
