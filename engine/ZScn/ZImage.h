@@ -102,6 +102,23 @@ class ZSCN_API ZImage : public ZContainer {
   // The value the next image will take as its number.
   static uint16_t PeekNextImageNumber();
 
+  // Image operations (ZImageOperations.cpp). Each refuses, leaving the
+  // image as it was, when level 0 does not hold the rows its fields claim.
+  // Resize scales level 0 to the new size and Crop keeps a rectangle of it
+  // (x from the left, y the stored row just past the rectangle, as
+  // ZuvCropImage); both leave one mip level. E_INVALIDARG for a size of 0
+  // or a rectangle outside the image, E_NOTIMPL for a format they do not
+  // handle.
+  HRESULT Resize(uint16_t width, uint16_t height);
+  HRESULT Crop(uint16_t x, uint16_t y, uint16_t width, uint16_t height);
+  // A one-level R8G8B8 or X8R8G8B8 image holding texels of the key colour
+  // becomes A8R8G8B8: key texels (0, 0, 0, 0), the others opaque, alpha
+  // class cut-out. The key's components count 1.0 as 255 and 0.0 as 0.
+  void ConvertColorKey(const ZColor4f& key);
+  // Recomputes the alpha class in Flags from the texels (A8R8G8B8), the
+  // format (A8 blended; the opaque formats) or the palette (P8).
+  void AnalyzeTransparency();
+
  protected:
   explicit ZImage(uint16_t classIndex);
   ~ZImage() override;
