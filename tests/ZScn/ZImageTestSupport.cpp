@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "IZuvmo.h"
+
 Held<ZImage> MakeImage(ImageFormat format, uint16_t width, uint16_t height, const Bytes& texels) {
   Held<ZImage> image = Make<ZImage>();
   image->SetFormat(format);
@@ -43,4 +45,23 @@ Bytes StreamBytes(IZMemoryMappedStream* stream) {
   ZStreamBuffer buffer{};
   stream->GetBuffer(&buffer);
   return Bytes(buffer.data, buffer.data + stats.size);
+}
+
+void ImageLoaderTest::SetUp() {
+  ASSERT_EQ(ZuvGetZuvmo()->CreateInstance(m_clsid, IID_IZImageLoader,
+                                          reinterpret_cast<void**>(&m_loader)),
+            S_OK);
+}
+
+Held<ZImage> ImageLoaderTest::Load(const Bytes& file) {
+  Held<ZImage> image = Make<ZImage>();
+  image->SetFlags(0x40);
+  ZuvPtr<IZMemoryMappedStream> stream = StreamOver(file);
+  HRESULT hr = m_loader->Load(stream, image);
+  if (SUCCEEDED(hr)) return image;
+  EXPECT_EQ(hr, E_FAIL);
+  EXPECT_EQ(image->GetWidth(), 0);
+  EXPECT_EQ(image->m_Data.GetCount(), 0u);
+  EXPECT_EQ(image->GetFlags(), 0x40);
+  return {};
 }

@@ -2,9 +2,12 @@
 // texels read back, and memory streams over fixture bytes.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <vector>
 
+#include "IZImageLoader.h"
 #include "ZImage.h"
 #include "ZMemoryStream.h"
 #include "ZScnTestSupport.h"
@@ -19,3 +22,19 @@ Bytes Level0(const ZImage* image);
 ZuvPtr<IZMemoryMappedStream> StreamOver(const Bytes& bytes);
 // What the stream holds.
 Bytes StreamBytes(IZMemoryMappedStream* stream);
+
+// Tests of an image loader made by class id: Load hands it the bytes and a
+// fresh image, and checks that a refusal is E_FAIL with the image as it
+// was.
+class ImageLoaderTest : public ::testing::Test {
+ protected:
+  explicit ImageLoaderTest(REFCLSID clsid) : m_clsid(clsid) {}
+  void SetUp() override;
+  // The loaded image, or null when the loader refused the bytes.
+  Held<ZImage> Load(const Bytes& file);
+
+  ZuvPtr<IZImageLoader> m_loader;
+
+ private:
+  CLSID m_clsid;
+};

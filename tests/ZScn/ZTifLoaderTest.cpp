@@ -1,0 +1,165 @@
+// The TIFF loader: pictures written here with libtiff load with their rows
+// bottom-up and the format their alphas call for; files libtiff cannot
+// read, every truncation of two good files and headers that claim huge
+// pictures are refused without harm.
+#include <gtest/gtest.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "IZuvmo.h"
+#include "ZImageOperations.h"
+#include "ZImageTestSupport.h"
+#include "ZTifLoader.h"
+
+namespace {
+
+// A TIFF of `channels` 8-bit samples a pixel (3, or 4 with an associated
+// alpha, which libtiff hands on as it is; an unassociated one it would
+// premultiply), rows given top row first as libtiff writes them.
+Bytes WriteTiff(uint32_t width, uint32_t height, uint16_t channels, const Bytes& rows,
+                uint16_t compression = COMPRESSION_NONE) {
+  char path[] = "/tmp/zscn_tif_XXXXXX";
+  const int fd = mkstemp(path);
+  EXPECT_GE(fd, 0);
+  close(fd);
+  TIFF* tif = TIFFOpen(path, "w");
+  EXPECT_NE(tif, nullptr);
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, channels);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 1);
+  if (channels == 4) {
+    const uint16_t extra[] = {EXTRASAMPLE_ASSOCALPHA};
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
+  }
+  for (uint32_t y = 0; y < height; ++y) {
+    Bytes row(rows.begin() + y * width * channels, rows.begin() + (y + 1) * width * channels);
+    EXPECT_EQ(TIFFWriteScanline(tif, row.data(), y, 0), 1);
+  }
+  TIFFClose(tif);
+  Bytes bytes;
+  if (FILE* file = std::fopen(path, "rb")) {
+    int c;
+    while ((c = std::fgetc(file)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
+    std::fclose(file);
+  }
+  std::remove(path);
+  return bytes;
+}
+
+// Makes an IFD entry of a little-endian TIFF a LONG of that value.
+void PatchTag(Bytes& file, uint16_t tag, uint32_t value) {
+  auto u16 = [&](size_t at) { return uint32_t(file[at] | (file[at + 1] << 8)); };
+  auto u32 = [&](size_t at) { return u16(at) | (u16(at + 2) << 16); };
+  const size_t ifd = u32(4);
+  const uint32_t count = u16(ifd);
+  for (uint32_t i = 0; i < count; ++i) {
+    const size_t entry = ifd + 2 + 12 * i;
+    if (u16(entry) != tag) continue;
+    file[entry + 2] = 4;
+    file[entry + 3] = 0;
+    for (int b = 0; b < 4; ++b) file[entry + 8 + b] = uint8_t(value >> (8 * b));
+    return;
+  }
+  ADD_FAILURE() << "no tag " << tag;
+}
+
+class ZTifLoaderTest : public ImageLoaderTest {
+ protected:
+  ZTifLoaderTest() : ImageLoaderTest(CLSID_ZTifLoader) {}
+  void SetUp() override {
+    ASSERT_TRUE(ZTifLoader::IsLibraryAvailable());
+    ImageLoaderTest::SetUp();
+  }
+};
+
+TEST_F(ZTifLoaderTest, RgbWithoutAlphaLoadsOpaqueBottomRowFirst) {
+  const Bytes top = {1, 2, 3, 4, 5, 6, 7, 8, 9}, bottom = {10, 11, 12, 13, 14, 15, 16, 17, 18};
+  Bytes rows = top;
+  rows.insert(rows.end(), bottom.begin(), bottom.end());
+  for (uint16_t compression : {uint16_t{COMPRESSION_NONE}, uint16_t{COMPRESSION_LZW}}) {
+    SCOPED_TRACE(compression);
+    Held<ZImage> image = Load(WriteTiff(3, 2, 3, rows, compression));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetFormat(), kImageFormat_R8G8B8);
+    EXPECT_EQ(image->GetWidth(), 3);
+    EXPECT_EQ(image->GetHeight(), 2);
+    EXPECT_EQ(image->GetFlags(), 0);
+    Bytes expected = bottom;
+    expected.insert(expected.end(), top.begin(), top.end());
+    EXPECT_EQ(Level0(image), expected);
+  }
+}
+
+TEST_F(ZTifLoaderTest, AlphaChannelChoosesTheFormatAndClass) {
+  struct Row {
+    uint8_t alpha;
+    uint16_t flags;
+  };
+  for (const Row& row : {Row{0, 4}, Row{128, 2}}) {
+    SCOPED_TRACE(int(row.alpha));
+    Held<ZImage> image = Load(WriteTiff(2, 1, 4, {1, 2, 3, 255, 4, 5, 6, row.alpha}));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetFormat(), kImageFormat_A8R8G8B8);
+    EXPECT_EQ(image->GetFlags(), row.flags);
+    EXPECT_EQ(Level0(image), (Bytes{1, 2, 3, 255, 4, 5, 6, row.alpha}));
+  }
+  // Alphas all 255: opaque, the alpha dropped.
+  Held<ZImage> opaque = Load(WriteTiff(1, 1, 4, {7, 8, 9, 255}));
+  ASSERT_TRUE(opaque);
+  EXPECT_EQ(opaque->GetFormat(), kImageFormat_R8G8B8);
+  EXPECT_EQ(Level0(opaque), (Bytes{7, 8, 9}));
+}
+
+TEST_F(ZTifLoaderTest, FilesLibtiffCannotReadAreRefused) {
+  EXPECT_FALSE(Load({}));
+  EXPECT_FALSE(Load({'I', 'I', 42, 0}));
+  EXPECT_FALSE(Load(Bytes(64, 0xFF)));
+  Bytes noIfd = {'I', 'I', 42, 0, 0xF0, 0xFF, 0, 0};
+  EXPECT_FALSE(Load(noIfd));
+  EXPECT_EQ(m_loader->Load(nullptr, nullptr), E_INVALIDARG);
+}
+
+// Headers that claim more than the loader takes: wider than an image can
+// be, or more texels than the raster limit. Nothing of that size is
+// allocated.
+TEST_F(ZTifLoaderTest, HugeOrEmptyPicturesAreRefused) {
+  const Bytes good = WriteTiff(4, 4, 3, Bytes(48, 7));
+  struct Row {
+    uint32_t width, height;
+  };
+  for (const Row& row : {Row{70000, 4}, Row{4, 70000}, Row{16000, 16000}, Row{0, 4}}) {
+    SCOPED_TRACE(testing::Message() << row.width << " x " << row.height);
+    Bytes file = good;
+    PatchTag(file, TIFFTAG_IMAGEWIDTH, row.width);
+    PatchTag(file, TIFFTAG_IMAGELENGTH, row.height);
+    EXPECT_FALSE(Load(file));
+  }
+}
+
+// Every prefix of two good files: refused, or loaded as a consistent image
+// (libtiff fills strips it cannot read); never a crash or an overrun.
+TEST_F(ZTifLoaderTest, EveryTruncationIsHandled) {
+  Bytes rows;
+  for (int i = 0; i < 5 * 4 * 4; ++i) rows.push_back(uint8_t(i * 7));
+  for (uint16_t compression : {uint16_t{COMPRESSION_NONE}, uint16_t{COMPRESSION_LZW}}) {
+    const Bytes file = WriteTiff(5, 4, 4, rows, compression);
+    ASSERT_TRUE(Load(file));
+    for (size_t n = 0; n < file.size(); ++n) {
+      Held<ZImage> image = Load(Bytes(file.begin(), file.begin() + static_cast<ptrdiff_t>(n)));
+      if (!image) continue;
+      ZuvImageLevel level;
+      EXPECT_TRUE(ZuvGetImageLevel(image, 0, &level)) << n;
+      EXPECT_EQ(level.width, 5u) << n;
+    }
+  }
+}
+
+}  // namespace
