@@ -1,0 +1,96 @@
+// ZGraphSet: a persistent list of named, typed references. Each entry binds
+// an object (usually the root of a scene graph, or another graph set) to a
+// kind id and a name. The text scene loader hands back the graphs it builds
+// in a graph set, and resource bundles are graph sets stored in object
+// archives and searched by kind and index or by kind and name. Kinds mean
+// nothing to the set itself: they are ids agreed between writer and reader.
+//
+// Archive payload: the entry count, then for each entry the kind (16
+// bytes), the object (reference) and the name (string). Reading appends to
+// the entries already present.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "IZTypedObject.h"
+#include "ZScnApi.h"
+#include "ZString.h"
+#include "ZuvGuid.h"
+#include "ZuvObject.h"
+#include "ZuvPtr.h"
+
+inline constexpr CLSID CLSID_ZGraphSet = ZuvGuid("64BF3D0B-3941-40BB-B179-8F882D14449B");
+inline constexpr IID IID_IZGraphSet = ZuvGuid("9BF7FA6A-5012-4BCF-B112-268AAE608ED0");
+
+// The kinds this system files in graph sets.
+// The root node of a model's geometry graph (the text scene loader adds it).
+inline constexpr GUID kGraphSetKindGeometryGraph = ZuvGuid("E4DBE66A-86FA-456B-A73F-F9130E12DFEB");
+// A nested graph set, found by name.
+inline constexpr GUID kGraphSetKindGraphSet = ZuvGuid("56C23A88-52B1-47C7-BD6D-E5E9321700D6");
+// An optional second graph of a model.
+inline constexpr GUID kGraphSetKindAltGraph = ZuvGuid("39BDE95C-E122-4F19-A266-D72A21D73D62");
+
+struct IZGraphSet : public IZTypedObject {
+  // Appends {object with a reference, kind, name}; 0. A null name is the
+  // empty name.
+  virtual HRESULT Add(const GUID* kind, IZTypedObject* object, const ZString* name) = 0;
+  // Releases the entry's object and removes the entry (later entries move
+  // down); 0, or E_INVALIDARG for an index past the end.
+  virtual HRESULT RemoveAt(uint32_t index) = 0;
+  // Removes the n-th entry (from 0) of that kind; 0, or E_FAIL when there
+  // are not n + 1 such entries.
+  virtual HRESULT Remove(const GUID* kind, uint32_t n) = 0;
+  virtual uint32_t GetCount() = 0;
+  // Copies the kind and hands out the object with a reference added; 0, or
+  // E_INVALIDARG (null object) for an index past the end.
+  virtual HRESULT GetAt(uint32_t index, GUID* kind, IZTypedObject** out) = 0;
+  virtual uint32_t CountOfKind(const GUID* kind) = 0;
+  // The n-th entry (from 0) of that kind with a reference added, 0; none:
+  // null and E_FAIL.
+  virtual HRESULT FindByKind(const GUID* kind, uint32_t n, IZTypedObject** out) = 0;
+  // The first entry of that kind whose name equals the name exactly
+  // (case-sensitive) with a reference added, 0; none: null and E_FAIL.
+  virtual HRESULT FindByName(const GUID* kind, const char* name, IZTypedObject** out) = 0;
+
+ protected:
+  ~IZGraphSet() = default;
+};
+
+class ZSCN_API ZGraphSet final : public ZuvObjectRootBase, public IZGraphSet {
+  ZUV_DECLARE_CLASS(ZGraphSet)
+
+  ZuvClass* GetClass() override { return &c_class; }
+  // The write results are not examined: the archive writer keeps the
+  // stream's first failure itself. Returns 0.
+  HRESULT Write(IZObjectOutputStream* stream) override;
+  // Returns the result of the last object read (of the count when there
+  // are no entries); stops at the first failure, keeping the entries read
+  // so far. A count that cannot fit the bytes left fails before anything
+  // is read.
+  HRESULT Read(IZObjectInputStream* stream) override;
+
+  HRESULT Add(const GUID* kind, IZTypedObject* object, const ZString* name) override;
+  HRESULT RemoveAt(uint32_t index) override;
+  HRESULT Remove(const GUID* kind, uint32_t n) override;
+  uint32_t GetCount() override { return static_cast<uint32_t>(m_entries.size()); }
+  HRESULT GetAt(uint32_t index, GUID* kind, IZTypedObject** out) override;
+  uint32_t CountOfKind(const GUID* kind) override;
+  HRESULT FindByKind(const GUID* kind, uint32_t n, IZTypedObject** out) override;
+  HRESULT FindByName(const GUID* kind, const char* name, IZTypedObject** out) override;
+
+ private:
+  struct Entry {
+    ZuvPtr<IZTypedObject> object;
+    GUID kind;
+    ZString name;
+  };
+
+  ZGraphSet() = default;
+  ~ZGraphSet() = default;
+
+  // The position of the n-th entry of the kind, or -1.
+  int64_t IndexOfKind(const GUID* kind, uint32_t n) const;
+
+  std::vector<Entry> m_entries;
+};
