@@ -34,6 +34,10 @@ HRESULT ResourceManagerDouble::QueryInterface(REFIID iid, void** out) {
 }
 
 void ResourceManagerDouble::Put(const std::string& name, ZContainer* resource) {
+  PutObject(name, resource);
+}
+
+void ResourceManagerDouble::PutObject(const std::string& name, IZTypedObject* resource) {
   resource->AddRef();
   auto [it, added] = m_resources.emplace(name, resource);
   if (!added) {
@@ -59,7 +63,7 @@ HRESULT ResourceManagerDouble::Load(const char* uri, ZContainer** out) {
   auto it = m_resources.find(uri ? uri : "");
   if (it == m_resources.end()) return static_cast<HRESULT>(0x90000004u);
   it->second->AddRef();
-  *out = it->second;
+  *out = reinterpret_cast<ZContainer*>(it->second);
   return S_OK;
 }
 

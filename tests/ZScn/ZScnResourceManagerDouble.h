@@ -34,13 +34,16 @@ class ResourceManagerDouble final : public IZResourceManager {
 
   // Keeps the container (one reference) under the name.
   void Put(const std::string& name, ZContainer* resource);
+  // Keeps any typed object, as an archive may hold one of any class; Load
+  // hands it out at its own address, as the manager's loaders do.
+  void PutObject(const std::string& name, IZTypedObject* resource);
 
   std::vector<std::string> m_asked;  // every name Load/LoadImage/LoadGraph got
   HRESULT m_failure = S_OK;          // when negative, every load answers it
   int32_t m_refs = 0;
 
  private:
-  std::map<std::string, ZContainer*> m_resources;
+  std::map<std::string, IZTypedObject*> m_resources;
   std::vector<ZContainer*> m_shared;
 };
 
