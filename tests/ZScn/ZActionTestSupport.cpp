@@ -26,6 +26,18 @@ void AppendChildren(ZInteriorNode* parent, std::initializer_list<ZNode*> childre
   for (ZNode* child : children) parent->m_Children.Append(child);
 }
 
+ZGroup* TranslatedGroup(TGraph& g, const std::string& label, ZVector3 by,
+                        std::initializer_list<ZNode*> children) {
+  auto* group = g.Add<ZGroup>(label);
+  auto* matrix = g.Add<ZMatrix>(label + ".m");
+  ZMatrix43 m = ZMatrix43::Identity;
+  m.translation = by;
+  matrix->SetMatrix(m);
+  group->SetCore(matrix);
+  AppendChildren(group, children);
+  return group;
+}
+
 ZActionMethod MethodOf(ZActionClass& action, ZContainerClass& container) {
   if (!container.IsInitialized()) ZuvClass::InitClass(&container);
   if (!action.IsInitialized()) ZuvClass::InitClass(&action);

@@ -33,6 +33,11 @@ class TGraph {
 // Appends children to an interior node (each takes a reference).
 void AppendChildren(ZInteriorNode* parent, std::initializer_list<ZNode*> children);
 
+// A group whose ZMatrix core translates its children by `by` (its core is
+// labelled label + ".m").
+ZGroup* TranslatedGroup(TGraph& g, const std::string& label, ZVector3 by,
+                        std::initializer_list<ZNode*> children);
+
 inline constexpr CLSID CLSID_TTraceAction = ZuvGuid("B2300000-0000-4000-8000-000000000001");
 
 // An action whose table records every container before running the default
