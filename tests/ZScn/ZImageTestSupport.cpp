@@ -1,8 +1,11 @@
 #include "ZImageTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "IZuvmo.h"
@@ -65,3 +68,53 @@ Held<ZImage> ImageLoaderTest::Load(const Bytes& file) {
   EXPECT_EQ(image->GetFlags(), 0x40);
   return {};
 }
+
+Bytes Tga::Build() const {
+  Bytes b = {uint8_t(id.size()), colorMapType, imageType, uint8_t(mapFirst), uint8_t(mapFirst >> 8),
+             uint8_t(mapLength), uint8_t(mapLength >> 8), mapBits, 0, 0, 0, 0, uint8_t(width),
+             uint8_t(width >> 8), uint8_t(height), uint8_t(height >> 8), bits, descriptor};
+  for (const Bytes* part : {&id, &map, &pixels}) b.insert(b.end(), part->begin(), part->end());
+  if (footer) {
+    Bytes tail(8, 0);
+    const char* tag = "TRUEVISION-XFILE.";
+    tail.insert(tail.end(), tag, tag + 18);
+    b.insert(b.end(), tail.begin(), tail.end());
+  }
+  return b;
+}
+
+Bytes WriteTiff(uint32_t width, uint32_t height, uint16_t channels, const Bytes& rows,
+                uint16_t compression) {
+  char path[] = "/tmp/zscn_tif_XXXXXX";
+  const int fd = mkstemp(path);
+  EXPECT_GE(fd, 0);
+  close(fd);
+  TIFF* tif = TIFFOpen(path, "w");
+  EXPECT_NE(tif, nullptr);
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, channels);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 1);
+  if (channels == 4) {
+    const uint16_t extra[] = {EXTRASAMPLE_ASSOCALPHA};
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
+  }
+  for (uint32_t y = 0; y < height; ++y) {
+    Bytes row(rows.begin() + y * width * channels, rows.begin() + (y + 1) * width * channels);
+    EXPECT_EQ(TIFFWriteScanline(tif, row.data(), y, 0), 1);
+  }
+  TIFFClose(tif);
+  Bytes bytes;
+  if (FILE* file = std::fopen(path, "rb")) {
+    int c;
+    while ((c = std::fgetc(file)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
+    std::fclose(file);
+  }
+  std::remove(path);
+  return bytes;
+}
+

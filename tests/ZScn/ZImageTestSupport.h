@@ -23,6 +23,30 @@ ZuvPtr<IZMemoryMappedStream> StreamOver(const Bytes& bytes);
 // What the stream holds.
 Bytes StreamBytes(IZMemoryMappedStream* stream);
 
+// A TGA file, field by field (a 2 x 2 24-bit true-colour picture unless
+// changed).
+struct Tga {
+  uint8_t colorMapType = 0;
+  uint8_t imageType = 2;
+  uint16_t mapFirst = 0;
+  uint16_t mapLength = 0;
+  uint8_t mapBits = 0;
+  uint16_t width = 2;
+  uint16_t height = 2;
+  uint8_t bits = 24;
+  uint8_t descriptor = 0;
+  Bytes id, map, pixels;
+  bool footer = true;  // the 26-byte footer of the newer format
+
+  Bytes Build() const;
+};
+
+// A TIFF written by libtiff: `channels` 8-bit samples a pixel (3, or 4 with
+// an associated alpha, which libtiff hands on as it is; an unassociated one
+// it would premultiply), rows given top row first.
+Bytes WriteTiff(uint32_t width, uint32_t height, uint16_t channels, const Bytes& rows,
+                uint16_t compression = 1);
+
 // Tests of an image loader made by class id: Load hands it the bytes and a
 // fresh image, and checks that a refusal is E_FAIL with the image as it
 // was.

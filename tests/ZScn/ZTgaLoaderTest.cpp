@@ -17,35 +17,6 @@
 
 namespace {
 
-// A TGA file, field by field.
-struct Tga {
-  uint8_t colorMapType = 0;
-  uint8_t imageType = 2;
-  uint16_t mapFirst = 0;
-  uint16_t mapLength = 0;
-  uint8_t mapBits = 0;
-  uint16_t width = 2;
-  uint16_t height = 2;
-  uint8_t bits = 24;
-  uint8_t descriptor = 0;
-  Bytes id, map, pixels;
-  bool footer = true;  // the 26-byte footer of the newer format
-
-  Bytes Build() const {
-    Bytes b = {uint8_t(id.size()), colorMapType, imageType, uint8_t(mapFirst), uint8_t(mapFirst >> 8),
-               uint8_t(mapLength), uint8_t(mapLength >> 8), mapBits, 0, 0, 0, 0, uint8_t(width),
-               uint8_t(width >> 8), uint8_t(height), uint8_t(height >> 8), bits, descriptor};
-    for (const Bytes* part : {&id, &map, &pixels}) b.insert(b.end(), part->begin(), part->end());
-    if (footer) {
-      Bytes tail(8, 0);
-      const char* tag = "TRUEVISION-XFILE.";
-      tail.insert(tail.end(), tag, tag + 18);
-      b.insert(b.end(), tail.begin(), tail.end());
-    }
-    return b;
-  }
-};
-
 class ZTgaLoaderTest : public ImageLoaderTest {
  protected:
   ZTgaLoaderTest() : ImageLoaderTest(CLSID_ZTgaLoader) {}

@@ -4,9 +4,7 @@
 // pictures are refused without harm.
 #include <gtest/gtest.h>
 #include <tiffio.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
 #include "IZuvmo.h"
@@ -15,44 +13,6 @@
 #include "ZTifLoader.h"
 
 namespace {
-
-// A TIFF of `channels` 8-bit samples a pixel (3, or 4 with an associated
-// alpha, which libtiff hands on as it is; an unassociated one it would
-// premultiply), rows given top row first as libtiff writes them.
-Bytes WriteTiff(uint32_t width, uint32_t height, uint16_t channels, const Bytes& rows,
-                uint16_t compression = COMPRESSION_NONE) {
-  char path[] = "/tmp/zscn_tif_XXXXXX";
-  const int fd = mkstemp(path);
-  EXPECT_GE(fd, 0);
-  close(fd);
-  TIFF* tif = TIFFOpen(path, "w");
-  EXPECT_NE(tif, nullptr);
-  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, channels);
-  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
-  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 1);
-  if (channels == 4) {
-    const uint16_t extra[] = {EXTRASAMPLE_ASSOCALPHA};
-    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
-  }
-  for (uint32_t y = 0; y < height; ++y) {
-    Bytes row(rows.begin() + y * width * channels, rows.begin() + (y + 1) * width * channels);
-    EXPECT_EQ(TIFFWriteScanline(tif, row.data(), y, 0), 1);
-  }
-  TIFFClose(tif);
-  Bytes bytes;
-  if (FILE* file = std::fopen(path, "rb")) {
-    int c;
-    while ((c = std::fgetc(file)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
-    std::fclose(file);
-  }
-  std::remove(path);
-  return bytes;
-}
 
 // Makes an IFD entry of a little-endian TIFF a LONG of that value.
 void PatchTag(Bytes& file, uint16_t tag, uint32_t value) {

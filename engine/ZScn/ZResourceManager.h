@@ -1,0 +1,90 @@
+// ZResourceManager: the process-wide cache of loaded images and graphs,
+// keyed by the uri (a path in the default storage) each was loaded from.
+// What it does not hold yet it loads through its request handler, which
+// picks a loader by the file's extension; it also reads object archives
+// (".zuv") whose root is an image or a node. It keeps one list of shared
+// graphs, so that equal attribute or geometry graphs built in different
+// places can be replaced by one instance, and Collect drops every cached
+// resource that nobody else references.
+//
+// Names are kept as given and compared ignoring case; the first entry of a
+// name wins, and nothing checks for duplicates.
+//
+// References: LoadImage hands the caller a reference of its own. LoadGraph
+// and Load hand out the cached object without one, also right after
+// loading it: the table keeps it alive until Collect finds nobody else
+// holding it, so a caller that keeps it takes its own reference.
+//
+// A singleton of the object manager: the first request for its class id
+// makes it. One thread uses it.
+#pragma once
+
+#include <vector>
+
+#include "IZCompareGraphsAction.h"
+#include "IZResourceManager.h"
+#include "IZResourceRequestHandler.h"
+#include "ZScnApi.h"
+#include "ZString.h"
+#include "ZuvObject.h"
+#include "ZuvPtr.h"
+#include "ZuvRefArray.h"
+
+class ZSCN_API ZResourceManager final : public ZuvObjectRootBase, public IZResourceManager {
+  ZUV_DECLARE_SINGLETON_CLASS(ZResourceManager)
+
+  // Takes a reference to the new handler (null allowed), releases the old.
+  HRESULT SetRequestHandler(IZResourceRequestHandler* handler) override;
+  // E_INVALIDARG for a null name or object; else the name and the object
+  // (one reference taken) join the table. 0.
+  HRESULT AddImage(const char* name, ZImage* image) override;
+  HRESULT AddGraph(const char* name, ZContainer* graph) override;
+  // The cached image of that name (with a reference for the caller), else
+  // the handler's image, which joins the table. E_INVALIDARG for a null
+  // argument, E_FAIL without a handler, else the handler's result.
+  HRESULT LoadImage(const char* uri, ZImage** out) override;
+  // The cached graph, else the handler's, which joins the table; no
+  // reference for the caller either way. Failures as LoadImage.
+  HRESULT LoadGraph(const char* uri, ZContainer** out) override;
+  // A cached image or graph of that name; else by the extension (any
+  // case): "tga", "tif" and "tiff" through LoadImage, "rtg" through
+  // LoadGraph, "zuv" read as an object archive whose root must be an image
+  // or a node. No reference for the caller. E_FAIL (logged) for a uri
+  // without an extension or an archive of another root, E_INVALIDARG for
+  // any other extension; archive and file failures are passed on.
+  HRESULT Load(const char* uri, ZContainer** out) override;
+  // A shared graph that the compare action finds equal to the graph, else
+  // the graph itself, which joins the shared list (one reference). No
+  // reference for the caller; null for a null graph.
+  ZContainer* ShareGraph(ZContainer* graph) override;
+  // Drops every cached image, shared graph and graph that only the manager
+  // holds, again and again until nothing more goes. 0.
+  HRESULT Collect() override;
+  ZuvClass* GetClass() override { return &c_class; }
+
+  // The tables, for inspection.
+  uint32_t GetImageCount() const { return static_cast<uint32_t>(m_images.size()); }
+  uint32_t GetGraphCount() const { return static_cast<uint32_t>(m_graphs.GetCount()); }
+  uint32_t GetSharedGraphCount() const { return static_cast<uint32_t>(m_shared.size()); }
+  IZResourceRequestHandler* GetRequestHandler() const { return m_handler.Get(); }
+
+ private:
+  ZResourceManager();
+  ~ZResourceManager();
+
+  // The positions of a name in the tables (compared ignoring case), or -1.
+  int32_t FindImage(const char* name) const;
+  int32_t FindGraph(const char* name) const;
+  // A graph table entry as the container handed to callers, or null.
+  static ZContainer* AsContainer(IUnknown* graph);
+  void AddGraphObject(const char* name, IZTypedObject* graph);
+  HRESULT LoadArchive(const char* uri, ZContainer** out);
+
+  ZuvPtr<IZResourceRequestHandler> m_handler;
+  ZuvPtr<IZCompareGraphsAction> m_compare;
+  std::vector<ZString> m_imageNames;
+  std::vector<ZImage*> m_images;  // one reference each
+  ZuvRefArrayBase m_graphs;
+  std::vector<ZString> m_graphNames;
+  std::vector<ZContainer*> m_shared;  // one reference each
+};
