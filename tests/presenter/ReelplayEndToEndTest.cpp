@@ -163,7 +163,8 @@ TEST_F(ReelplayEndToEndTest, ScriptsRunToTheirEnd) {
       {"a script that never ends stops at the tick limit", "[Variables]\r\nX= 1\r\n", "", 3, nullptr},
       {"a script that cannot be opened", nullptr, "", 3, "Opening script error: D:\\missing.rps"},
   };
-  const fs::path demo = fs::path(__FILE__).parent_path() / ".." / ".." / "presenter" / "demo" / "demo.rps";
+  const fs::path demo = fs::path(ZUV_SOURCE_DIR) / "presenter" / "demo" / "demo.rps";
+  ASSERT_FALSE(ReadFile(demo).empty()) << demo;
   for (const EndToEndCase& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(m_dir / "boxes.txt");
