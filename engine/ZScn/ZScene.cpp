@@ -2,6 +2,7 @@
 
 #include "ZAction.h"
 #include "ZScnUnit.h"
+#include "ZUpdateAction.h"
 
 ZUV_IMPLEMENT_CLASS(ZScene, ZScene, CLSID_ZScene, g_ZScnUnit, kComponentCategoryClass, nullptr)
 ZUV_BEGIN_INTERFACE_MAP(ZScene)
@@ -9,11 +10,11 @@ ZUV_BEGIN_INTERFACE_MAP(ZScene)
 ZUV_END_INTERFACE_MAP()
 
 ZScene::ZScene() {
-  // Without the update action (a library that lacks it) world matrices use
-  // the cores' matrices as they stand.
+  // Without the update action world matrices use the cores' matrices as
+  // they stand.
   IZuvmo* zuvmo = ZuvGetZuvmo();
   if (zuvmo)
-    zuvmo->CreateInstance(CLSID_ZSceneUpdateAction, IID_IZAction,
+    zuvmo->CreateInstance(CLSID_ZUpdateAction, IID_IZAction,
                           reinterpret_cast<void**>(&m_pUpdateAction));
 }
 

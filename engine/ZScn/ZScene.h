@@ -26,10 +26,6 @@ struct IZAction;
 inline constexpr CLSID CLSID_ZScene = ZuvGuid("E0842F1F-1E3E-42DE-A308-676950672FB2");
 inline constexpr IID IID_IZScene = ZuvGuid("0B4B07E5-1C7B-4FF6-9913-CFEA7824D2EB");
 
-// The scene library's per-frame update action, which the scene applies to
-// each core of a path before it reads the core's matrix.
-inline constexpr CLSID CLSID_ZSceneUpdateAction = ZuvGuid("4FA3D4D6-E7C0-4B40-BFCB-F2022C511B18");
-
 // The three groups behave alike:
 //  - Add (node, root, path, count): finds or inserts the (root, node) entry
 //    and gives it the count matrix cores of the path, outermost first. 0;
@@ -70,6 +66,8 @@ struct IZScene : public IUnknown {
   ~IZScene() = default;
 };
 
+// The scene applies the library's update action (ZUpdateAction, made by
+// class id) to each core of a path before it reads the core's matrix.
 class ZSCN_API ZScene final : public ZuvObjectRootBase, public IZScene {
   ZUV_DECLARE_CLASS(ZScene)
 

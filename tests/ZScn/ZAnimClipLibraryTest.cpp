@@ -157,9 +157,10 @@ void ExpectSameCurves(const ZAnimCurve& x, const ZAnimCurve& y, const std::strin
   EXPECT_EQ(x.preInfinity, y.preInfinity) << where;
   EXPECT_EQ(x.postInfinity, y.postInfinity) << where;
   ASSERT_EQ(x.keys.size(), y.keys.size()) << where;
-  if (!x.keys.empty())
+  if (!x.keys.empty()) {
     EXPECT_EQ(std::memcmp(x.keys.data(), y.keys.data(), x.keys.size() * sizeof(ZAnimKey)), 0)
         << where;
+  }
 }
 
 void ExpectSameLibraries(ZAnimClipLibrary* x, ZAnimClipLibrary* y) {

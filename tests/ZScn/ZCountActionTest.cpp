@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "ZActionTestSupport.h"
+#include "ZBoundAction.h"
+#include "ZCallbackAction.h"
+#include "ZCullSortAction.h"
+#include "ZDrawAction.h"
 #include "ZCountAction.h"
 #include "ZFrustumCullAction.h"
 #include "ZLight.h"
@@ -76,4 +80,32 @@ TEST(ZFrustumCullAction, HoldsPlanesAndMatricesAndWalksByDefault) {
   EXPECT_EQ(transform->GetMatrixOutOfDate(), 0);
   EXPECT_EQ(*action->GetCurrentMatrix(), base);
   EXPECT_EQ(MethodOf(ZFrustumCullAction::c_class, ZGroup::c_class), &ZuvActionGroup);
+}
+
+TEST(ZScnActions, AreCreatedByClassIdAndAnswerTheirInterfaces) {
+  struct Row {
+    const CLSID* clsid;
+    const IID* iid;
+  };
+  const Row rows[] = {
+      {&CLSID_ZDrawAction, &IID_IZDrawAction},       {&CLSID_ZCullSortAction, &IID_IZCullSortAction},
+      {&CLSID_ZBoundAction, &IID_IZBoundAction},     {&CLSID_ZCountAction, &IID_IZCountAction},
+      {&CLSID_ZFrustumCullAction, &IID_IZFrustumCullAction},
+      {&CLSID_ZCallbackAction, &IID_IZCallbackAction},
+  };
+  for (const Row& row : rows) {
+    ZuvPtr<IUnknown> object;
+    object.Attach(ZuvInternalCreateInstance(*row.clsid));
+    ASSERT_TRUE(object);
+    object->AddRef();
+    for (const IID* iid : {row.iid, &IID_IZAction, &IID_IZTypedObject}) {
+      void* out = nullptr;
+      ASSERT_EQ(object->QueryInterface(*iid, &out), S_OK);
+      // Every face is the same interface pointer: the action's own.
+      EXPECT_EQ(out, object.Get());
+      static_cast<IUnknown*>(out)->Release();
+    }
+    auto* typed = static_cast<IZTypedObject*>(object.Get());
+    EXPECT_EQ(*typed->GetClass()->GetClsId(), *row.clsid);
+  }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ZEngineObjectSupport.h"
+#include "ZGatherSceneAction.h"
 #include "ZLight.h"
 #include "ZMatrix.h"
 #include "ZNode.h"
@@ -174,4 +175,51 @@ TEST(ZScene, EntriesHoldNodesAndCores) {
   EXPECT_EQ(camera->GetRefCount(), cameraRefs);
   EXPECT_EQ(core->GetRefCount(), coreRefs);
   EXPECT_EQ(replacement->GetRefCount(), coreRefs);
+}
+
+// Filled by the gather-scene action: a camera under two nested transforms,
+// a light right under the root and a proxy under the outer transform.
+// Gathering again changes no count; a transform changed afterwards counts
+// at the next lookup, without a new gather.
+TEST(ZScene, FilledByTheGatherAction) {
+  Held<ZGroup> root = Make<ZGroup>(), outer = Make<ZGroup>(), inner = Make<ZGroup>();
+  Held<ZTransform> outerCore = Make<ZTransform>(), innerCore = Make<ZTransform>();
+  outerCore->SetTranslate(ZVector3(10, 0, 0));
+  innerCore->SetTranslate(ZVector3(0, 1, 0));
+  outer->SetCore(outerCore);
+  inner->SetCore(innerCore);
+  Held<ZSceneCamera> camera = Make<ZSceneCamera>();
+  Held<ZDirectionalLight> light = Make<ZDirectionalLight>();
+  Held<ZProxy> proxy = Make<ZProxy>();
+  ZNode* innerChildren[] = {camera};
+  inner->m_Children.Insert(0, innerChildren, 1);
+  ZNode* outerChildren[] = {inner, proxy};
+  outer->m_Children.Insert(0, outerChildren, 2);
+  ZNode* rootChildren[] = {light, outer};
+  root->m_Children.Insert(0, rootChildren, 2);
+
+  Held<ZScene> scene = NewScene();
+  ZuvPtr<IZGatherSceneAction> gather =
+      CreateHeld<IZGatherSceneAction, IZGatherSceneAction>(CLSID_ZGatherSceneAction,
+                                                           IID_IZGatherSceneAction);
+  ASSERT_TRUE(gather);
+  gather->SetScene(scene);
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_EQ(gather->Apply(root), S_OK);
+    EXPECT_EQ(scene->GetCameraCount(), 1u);
+    EXPECT_EQ(scene->GetLightCount(), 1u);
+    EXPECT_EQ(scene->GetProxyCount(), 1u);
+  }
+  const ZMatrix43* world = nullptr;
+  ASSERT_EQ(scene->GetCameraWorldMatrix(camera, root, &world), S_OK);
+  EXPECT_EQ(world->translation, ZVector3(10, 1, 0));
+  ASSERT_EQ(scene->GetProxyWorldMatrix(proxy, root, &world), S_OK);
+  EXPECT_EQ(world->translation, ZVector3(10, 0, 0));
+  ASSERT_EQ(scene->GetLightWorldMatrix(light, root, &world), S_OK);
+  EXPECT_EQ(*world, ZMatrix43::Identity);
+
+  innerCore->SetTranslate(ZVector3(0, 0, 4));
+  ASSERT_EQ(scene->GetCameraWorldMatrix(camera, root, &world), S_OK);
+  EXPECT_EQ(world->translation, ZVector3(10, 0, 4));
+  EXPECT_EQ(innerCore->GetMatrixOutOfDate(), 0);
 }
