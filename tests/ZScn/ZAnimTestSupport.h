@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "ZAnimClipLibrary.h"
+#include "ZAnimInstance.h"
 #include "ZEngineObjectSupport.h"
 #include "ZScnTestSupport.h"
 
 inline Held<ZAnimClipLibrary> NewClipLibrary() {
   return CreateHeld<ZAnimClipLibrary, IZAnimClipLibrary>(CLSID_ZAnimClipLibrary,
                                                          IID_IZAnimClipLibrary);
+}
+inline Held<ZAnimInstance> NewAnimInstance() {
+  return CreateHeld<ZAnimInstance, IZAnimInstance>(CLSID_ZAnimInstance, IID_IZAnimInstance);
 }
 
 inline ZAnimKey Key(float time, float value, float inX = 1, float inY = 0, float outX = 1,
@@ -37,6 +41,10 @@ inline ZAnimCurve LinearCurve(std::initializer_list<std::pair<float, float>> poi
   }
   return curve;
 }
+
+// A curve that holds one value from time 0 to 1 (and, with constant
+// infinities, everywhere).
+inline ZAnimCurve Constant(float value) { return LinearCurve({{0, value}, {1, value}}); }
 
 // One channel of the library: path, field index, component, use core.
 struct ChannelSpec {
