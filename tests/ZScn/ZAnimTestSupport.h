@@ -8,6 +8,7 @@
 
 #include "ZAnimClipLibrary.h"
 #include "ZAnimInstance.h"
+#include "ZAnimScheduler.h"
 #include "ZEngineObjectSupport.h"
 #include "ZScnTestSupport.h"
 
@@ -17,6 +18,9 @@ inline Held<ZAnimClipLibrary> NewClipLibrary() {
 }
 inline Held<ZAnimInstance> NewAnimInstance() {
   return CreateHeld<ZAnimInstance, IZAnimInstance>(CLSID_ZAnimInstance, IID_IZAnimInstance);
+}
+inline Held<ZAnimScheduler> NewAnimScheduler() {
+  return CreateHeld<ZAnimScheduler, IZAnimScheduler>(CLSID_ZAnimScheduler, IID_IZAnimScheduler);
 }
 
 inline ZAnimKey Key(float time, float value, float inX = 1, float inY = 0, float outX = 1,
