@@ -3,8 +3,10 @@
 // container and one component of the field) and a list of named clips, each
 // holding one curve per channel: curve j of a clip animates channel j.
 // Libraries travel inside object archives and write and read their own
-// payload; ZAnimInstance binds the channels to a graph and evaluates the
-// curves, ZAnimScheduler plays the clips over time.
+// payload. ZAnimInstance (ZAnimInstance.h) binds the channels to the nodes
+// of a graph and writes the weighted curve values into their fields;
+// ZAnimScheduler (ZAnimScheduler.h) plays, queues, loops and cross-fades
+// the clips over time.
 //
 // Archive payload: the library name (string), the channel count N (uint32),
 // N channels (field index uint8, use core uint16, component uint8, node path

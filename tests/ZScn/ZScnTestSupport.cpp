@@ -21,7 +21,7 @@ Bytes SaveArchive(IZTypedObject* root) {
   return Bytes(buffer.data, buffer.data + stats.size);
 }
 
-Held<ZContainer> LoadArchive(const Bytes& bytes, HRESULT* result) {
+ZuvPtr<IZTypedObject> LoadObject(const Bytes& bytes, HRESULT* result) {
   ZuvPtr<IZMemoryMappedStream> memory(
       ZuvCreateMemoryStream(bytes.data(), static_cast<uint32_t>(bytes.size())));
   ZuvPtr<IZObjectInputStream> reader(ZuvCreateBinaryObjectInputStream());
@@ -29,9 +29,13 @@ Held<ZContainer> LoadArchive(const Bytes& bytes, HRESULT* result) {
   IZTypedObject* root = nullptr;
   HRESULT hr = reader->ReadObject(&root, 0);
   if (result) *result = hr;
-  Held<ZContainer> held;
-  held.Attach(ZuvContainerOf(root));
+  ZuvPtr<IZTypedObject> held;
+  held.Attach(root);
   return held;
+}
+
+Held<ZContainer> LoadArchive(const Bytes& bytes, HRESULT* result) {
+  return Held<ZContainer>(ZuvContainerOf(LoadObject(bytes, result)));
 }
 
 std::string FieldText(const ZFieldDescriptor* field, const ZContainer* container) {

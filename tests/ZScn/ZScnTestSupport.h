@@ -29,7 +29,9 @@ using Bytes = std::vector<uint8_t>;
 
 // The archive of the graph below root.
 Bytes SaveArchive(IZTypedObject* root);
-// The root read back from an archive (null on failure), held.
+// The root object read back from an archive (null on failure), held.
+ZuvPtr<IZTypedObject> LoadObject(const Bytes& bytes, HRESULT* result = nullptr);
+// The same for a container root.
 Held<ZContainer> LoadArchive(const Bytes& bytes, HRESULT* result = nullptr);
 
 // The text the descriptor prints for the container's field.
