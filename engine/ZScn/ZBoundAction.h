@@ -14,6 +14,7 @@
 
 #include "ZAction.h"
 #include "ZDefaultTraversal.h"
+#include "ZScnActionOperations.h"
 #include "ZBoundBox.h"
 #include "ZBoundSphere.h"
 #include "ZMatrix43.h"
@@ -48,7 +49,7 @@ struct IZBoundAction : public IZAction {
 class ZSCN_API ZBoundAction final : public ZAction, public IZBoundAction {
   ZUV_DECLARE_ACTION_CLASS(ZBoundAction)
 
-  ZSCN_FORWARD_ACTION_OPERATIONS()
+  ZSCN_ACTION_OPERATIONS_OF_ZACTION()
   HRESULT Apply(ZContainer* container) override;
   // Empties the current sphere and box. 0.
   HRESULT PreApply(ZContainer* container) override;

@@ -15,6 +15,7 @@
 
 #include "ZAction.h"
 #include "ZDefaultTraversal.h"
+#include "ZScnActionOperations.h"
 #include "ZScnContainer.h"
 
 inline constexpr CLSID CLSID_ZCallbackAction = ZuvGuid("B2BF5476-F590-4603-8F45-1F6135D63997");
@@ -44,7 +45,7 @@ struct IZCallbackAction : public IZAction {
 class ZSCN_API ZCallbackAction final : public ZAction, public IZCallbackAction {
   ZUV_DECLARE_ACTION_CLASS(ZCallbackAction)
 
-  ZSCN_FORWARD_ACTION_OPERATIONS()
+  ZSCN_ACTION_OPERATIONS_OF_ZACTION()
   HRESULT Apply(ZContainer* container) override { return ZAction::Apply(container); }
   HRESULT PreApply(ZContainer* container) override;
   HRESULT PostApply(ZContainer* container) override;

@@ -6,6 +6,7 @@
 
 #include "ZAction.h"
 #include "ZDefaultTraversal.h"
+#include "ZScnActionOperations.h"
 #include "ZScnContainer.h"
 
 inline constexpr CLSID CLSID_ZCountAction = ZuvGuid("A238555B-05C7-4DD8-B6A7-33A35314AF87");
@@ -22,7 +23,7 @@ struct IZCountAction : public IZAction {
 class ZSCN_API ZCountAction final : public ZAction, public IZCountAction {
   ZUV_DECLARE_ACTION_CLASS(ZCountAction)
 
-  ZSCN_FORWARD_ACTION_OPERATIONS()
+  ZSCN_ACTION_OPERATIONS_OF_ZACTION()
   HRESULT Apply(ZContainer* container) override { return ZAction::Apply(container); }
   // Sets the counters to 0. 0.
   HRESULT PreApply(ZContainer* container) override;

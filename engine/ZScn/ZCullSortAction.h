@@ -24,6 +24,7 @@
 #include "ZCamera.h"
 #include "ZAction.h"
 #include "ZDefaultTraversal.h"
+#include "ZScnActionOperations.h"
 #include "ZMemoryPool.h"
 #include "ZBoundSphere.h"
 #include "ZPlane.h"
@@ -76,7 +77,7 @@ struct IZCullSortAction : public IZAction {
 class ZSCN_API ZCullSortAction final : public ZAction, public IZCullSortAction {
   ZUV_DECLARE_ACTION_CLASS(ZCullSortAction)
 
-  ZSCN_FORWARD_ACTION_OPERATIONS()
+  ZSCN_ACTION_OPERATIONS_OF_ZACTION()
   HRESULT Apply(ZContainer* container) override;
   // Takes the frame's view matrix and frustum planes from the camera;
   // E_POINTER without a camera.

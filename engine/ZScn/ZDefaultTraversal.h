@@ -61,13 +61,3 @@ ZSCN_API HRESULT ZuvDoDetailSwitch(ZActionBase* action, ZDetailSwitch* node, con
 // the given order: XYZ gives Rx Ry Rz and so on, row vectors. A value that
 // is not one of the six orders builds as XYZ.
 ZSCN_API void ZuvBuildRotation(ZMatrix3& rotation, const ZVector3& angles, RotateOrder order);
-
-// An action class that answers an interface of its own derived from
-// IZAction has two IZAction faces: this forwards the operations ZAction
-// implements from the second face to ZAction (Apply, PreApply and PostApply
-// the class declares itself).
-#define ZSCN_FORWARD_ACTION_OPERATIONS()                                          \
-  HRESULT Write(IZObjectOutputStream* stream) override { return ZAction::Write(stream); } \
-  HRESULT Read(IZObjectInputStream* stream) override { return ZAction::Read(stream); }    \
-  HRESULT SetOption(uint32_t bit, bool on) override { return ZAction::SetOption(bit, on); } \
-  bool TestOption(uint32_t bit) override { return ZAction::TestOption(bit); }

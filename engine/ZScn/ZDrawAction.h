@@ -29,6 +29,7 @@
 
 #include "ZAction.h"
 #include "ZDefaultTraversal.h"
+#include "ZScnActionOperations.h"
 #include "ZDataStreamDeclarator.h"
 #include "ZMatrix4.h"
 #include "ZScnContainer.h"
@@ -131,7 +132,7 @@ class ZSCN_API ZDrawAction : public ZAction, public IZDrawAction {
 
   // The operations of every action, here for both of the object's
   // IZAction faces. The traversal is the derived action's: E_NOTIMPL.
-  ZSCN_FORWARD_ACTION_OPERATIONS()
+  ZSCN_ACTION_OPERATIONS_OF_ZACTION()
   HRESULT Apply(ZContainer* container) override;
   HRESULT PreApply(ZContainer* container) override;
   HRESULT PostApply(ZContainer* container) override;

@@ -8,6 +8,7 @@
 
 #include "ZAction.h"
 #include "ZDefaultTraversal.h"
+#include "ZScnActionOperations.h"
 #include "ZMatrix43.h"
 #include "ZPlane.h"
 #include "ZScnContainer.h"
@@ -35,7 +36,7 @@ struct IZFrustumCullAction : public IZAction {
 class ZSCN_API ZFrustumCullAction final : public ZAction, public IZFrustumCullAction {
   ZUV_DECLARE_ACTION_CLASS(ZFrustumCullAction)
 
-  ZSCN_FORWARD_ACTION_OPERATIONS()
+  ZSCN_ACTION_OPERATIONS_OF_ZACTION()
   HRESULT Apply(ZContainer* container) override { return ZAction::Apply(container); }
   // The current matrix becomes the base matrix. 0.
   HRESULT PreApply(ZContainer* container) override;
