@@ -5,6 +5,7 @@
 // every default attribute to ShareGraph).
 #pragma once
 
+#include "IZTypedObject.h"
 #include "ZuvGuid.h"
 #include "win/types.h"
 
@@ -23,13 +24,18 @@ struct IZResourceManager : public IUnknown {
   virtual HRESULT AddImage(const char* name, ZImage* image) = 0;
   virtual HRESULT AddGraph(const char* name, ZContainer* graph) = 0;
   // The cached resource of that name (compared ignoring case), else what
-  // the request handler loads, which is then cached.
+  // the request handler loads, which is then cached. Whatever lands in
+  // *out carries one reference for the caller, cached or fresh; on a
+  // failure *out is null and nothing is cached.
   virtual HRESULT LoadImage(const char* uri, ZImage** out) = 0;
-  virtual HRESULT LoadGraph(const char* uri, ZContainer** out) = 0;
+  // A graph is any typed object: a text scene loads as a graph set, which
+  // is not a container. A caller that needs a container checks the class.
+  virtual HRESULT LoadGraph(const char* uri, IZTypedObject** out) = 0;
   // By the uri's extension: images, text scenes or object archives.
-  virtual HRESULT Load(const char* uri, ZContainer** out) = 0;
+  virtual HRESULT Load(const char* uri, IZTypedObject** out) = 0;
   // A shared graph equal to the given one, else the given one, which joins
-  // the shared list. No reference is added for the caller.
+  // the shared list. No reference is added for the caller. A shared graph
+  // stands for many holders: nobody may edit it in place.
   virtual ZContainer* ShareGraph(ZContainer* graph) = 0;
   // Drops every cached resource that only the manager still references.
   virtual HRESULT Collect() = 0;

@@ -49,25 +49,22 @@ HRESULT ZuvResolveReferencesExternalReference(ZActionBase* action, ZContainer* c
   if (!reference->GetResolvedTarget()) {
     IZResourceManager* resources = self->GetResourceManager();
     if (!resources) return E_FAIL;
-    ZContainer* loaded = nullptr;
+    IZTypedObject* loaded = nullptr;
     const HRESULT hr = resources->Load(reference->GetResourceName(), &loaded);
-    // An archive may hold an object of any class: the answer is looked at
-    // as the typed object it is (a container's typed-object interface lies
-    // at its own address) until its class shows it is a container.
-    auto* typed = reinterpret_cast<IZTypedObject*>(loaded);
-    if (FAILED(hr)) {
-      if (typed) typed->Release();
-      return hr;
-    }
-    ZuvClass* record = typed ? typed->GetClass() : nullptr;
+    // The manager hands out its result with a reference for this action,
+    // released once the reference holds the target.
+    ZuvPtr<IZTypedObject> held;
+    held.Attach(loaded);
+    if (FAILED(hr)) return hr;
+    // An archive may hold an object of any class, and a text scene loads
+    // as a graph set: only a container can be the target.
+    ZuvClass* record = loaded ? loaded->GetClass() : nullptr;
     if (!record || !record->IsKindOf(&ZContainer::c_class)) {
       LogInfoStream() << "ZResolveReferencesActionImpl (134): "
                       << "Invalid resource type in external reference!" << "\n";
-      if (typed) typed->Release();
       return E_FAIL;
     }
-    reference->SetResolvedTarget(loaded);
-    typed->Release();
+    reference->SetResolvedTarget(ZuvContainerOf(loaded));
   }
 
   walking.push_back(reference);

@@ -6,7 +6,14 @@
 // A load failure, or a loaded object that is not a container, ends the
 // walk with a negative result; references resolved before it stay
 // resolved. A reference met again inside its own target (a file that
-// refers back to itself) is not entered a second time.
+// refers back to itself) is not entered a second time, and the walk goes
+// on (the written design has no cycle check and would recurse without end).
+//
+// The resource manager's Load hands out its result with a reference for
+// the caller (ZResourceManager.h); the action releases it once the
+// reference holds the target, so no count it does not own changes. A
+// loaded object that is not a container (a graph set, an archive of
+// another class) is refused.
 #pragma once
 
 #include <vector>

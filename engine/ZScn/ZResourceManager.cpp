@@ -64,14 +64,6 @@ int32_t ZResourceManager::FindGraph(const char* name) const {
   return -1;
 }
 
-ZContainer* ZResourceManager::AsContainer(IUnknown* graph) {
-  if (!graph) return nullptr;
-  auto* typed = static_cast<IZTypedObject*>(graph);
-  ZuvClass* record = typed->GetClass();
-  if (record && record->IsKindOf(&ZContainer::c_class)) return ZuvContainerOf(graph);
-  return nullptr;
-}
-
 HRESULT ZResourceManager::AddImage(const char* name, ZImage* image) {
   if (!name || !image) return E_INVALIDARG;
   image->AddRef();
@@ -92,8 +84,8 @@ void ZResourceManager::AddGraphObject(const char* name, IZTypedObject* graph) {
 }
 
 HRESULT ZResourceManager::LoadImage(const char* uri, ZImage** out) {
+  if (out) *out = nullptr;
   if (!uri || !out) return E_INVALIDARG;
-  *out = nullptr;
   int32_t found = FindImage(uri);
   if (found >= 0) {
     *out = m_images[found];
@@ -101,43 +93,52 @@ HRESULT ZResourceManager::LoadImage(const char* uri, ZImage** out) {
     return S_OK;
   }
   if (!m_handler) return E_FAIL;
-  HRESULT hr = m_handler->LoadImage(uri, out);
-  if (SUCCEEDED(hr) && *out) AddImage(uri, *out);
+  ZImage* image = nullptr;
+  HRESULT hr = m_handler->LoadImage(uri, &image);
+  if (FAILED(hr) || !image) {
+    if (image) image->Release();
+    return FAILED(hr) ? hr : E_FAIL;
+  }
+  // The handler's reference goes to the caller; the table takes its own.
+  AddImage(uri, image);
+  *out = image;
   return hr;
 }
 
-HRESULT ZResourceManager::LoadGraph(const char* uri, ZContainer** out) {
+HRESULT ZResourceManager::LoadGraph(const char* uri, IZTypedObject** out) {
+  if (out) *out = nullptr;
   if (!uri || !out) return E_INVALIDARG;
-  *out = nullptr;
   int32_t found = FindGraph(uri);
   if (found >= 0) {
-    *out = AsContainer(m_graphs[found]);
-    return *out ? S_OK : E_FAIL;
+    auto* graph = static_cast<IZTypedObject*>(m_graphs[found].Get());
+    if (!graph) return E_FAIL;
+    graph->AddRef();
+    *out = graph;
+    return S_OK;
   }
   if (!m_handler) return E_FAIL;
-  ZuvPtr<IZTypedObject> graph;
+  IZTypedObject* graph = nullptr;
   HRESULT hr = m_handler->LoadGraph(uri, &graph);
-  if (FAILED(hr)) return hr;
-  ZContainer* container = AsContainer(graph);
-  if (!container) return E_FAIL;
+  if (FAILED(hr) || !graph) {
+    if (graph) graph->Release();
+    return FAILED(hr) ? hr : E_FAIL;
+  }
   AddGraphObject(uri, graph);
-  *out = container;
+  *out = graph;
   return hr;
 }
 
-HRESULT ZResourceManager::Load(const char* uri, ZContainer** out) {
+HRESULT ZResourceManager::Load(const char* uri, IZTypedObject** out) {
+  if (out) *out = nullptr;
   if (!uri || !out) return E_INVALIDARG;
-  *out = nullptr;
   int32_t found = FindImage(uri);
   if (found >= 0) {
-    *out = m_images[found];
+    ZImage* image = m_images[found];
+    image->AddRef();
+    *out = image;
     return S_OK;
   }
-  found = FindGraph(uri);
-  if (found >= 0) {
-    *out = AsContainer(m_graphs[found]);
-    return *out ? S_OK : E_FAIL;
-  }
+  if (FindGraph(uri) >= 0) return LoadGraph(uri, out);
   const char* extension = ZuvGetUriExtension(uri);
   if (!extension) {
     LogInfoStream() << "Unknown URI extension: URI = " << uri << "\n";
@@ -147,10 +148,7 @@ HRESULT ZResourceManager::Load(const char* uri, ZContainer** out) {
       strcasecmp(extension, "TIFF") == 0) {
     ZImage* image = nullptr;
     HRESULT hr = LoadImage(uri, &image);
-    if (FAILED(hr)) return hr;
-    // The table holds the image; the caller gets no reference of its own.
     *out = image;
-    if (image) image->Release();
     return hr;
   }
   if (strcasecmp(extension, "RTG") == 0) return LoadGraph(uri, out);
@@ -158,7 +156,7 @@ HRESULT ZResourceManager::Load(const char* uri, ZContainer** out) {
   return LoadArchive(uri, out);
 }
 
-HRESULT ZResourceManager::LoadArchive(const char* uri, ZContainer** out) {
+HRESULT ZResourceManager::LoadArchive(const char* uri, IZTypedObject** out) {
   ZFile file;
   HRESULT hr = file.Open(uri, kZuvModeRead);
   if (FAILED(hr)) {
@@ -183,13 +181,16 @@ HRESULT ZResourceManager::LoadArchive(const char* uri, ZContainer** out) {
                     << (record ? record->GetClassName() : "") << ")=>" << uri << "\n";
     return E_FAIL;
   }
-  // The table holds the root now; the reader's reference goes.
-  *out = container;
+  // The reader's reference goes to the caller; the table took its own.
+  *out = root.Detach();
   return S_OK;
 }
 
 ZContainer* ZResourceManager::ShareGraph(ZContainer* graph) {
   if (!graph) return nullptr;
+  // Offered again: it is the shared instance already.
+  for (ZContainer* shared : m_shared)
+    if (shared == graph) return graph;
   if (!m_compare) {
     // The compare action lives in this library: while its class is not
     // registered there is nothing to ask the class database for.

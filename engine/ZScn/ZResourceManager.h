@@ -10,10 +10,22 @@
 // Names are kept as given and compared ignoring case; the first entry of a
 // name wins, and nothing checks for duplicates.
 //
-// References: LoadImage hands the caller a reference of its own. LoadGraph
-// and Load hand out the cached object without one, also right after
-// loading it: the table keeps it alive until Collect finds nobody else
-// holding it, so a caller that keeps it takes its own reference.
+// References: whatever LoadImage, LoadGraph and Load put in *out carries
+// one reference for the caller, whether it comes from the table or from a
+// fresh load, and the caller releases it; the table keeps its own. On a
+// failure *out is null and the tables are unchanged. ShareGraph hands out
+// its result without a reference: the shared list holds it.
+//
+// Changes from the written design, each a fault mended:
+//  - LoadGraph and Load handed out cached graphs without a reference and
+//    fresh ones with one, so no caller could know what to release; every
+//    result now carries the caller's reference.
+//  - LoadGraph and Load hand out typed objects, so that a text scene's
+//    graph set (not a container) reaches its caller.
+//  - ShareGraph given a graph already in the shared list returns it
+//    unchanged instead of appending it a second time.
+//  - Load of an archive whose root is neither an image nor a node sets
+//    *out to null as every other failure does.
 //
 // A singleton of the object manager: the first request for its class id
 // makes it. One thread uses it.
@@ -39,23 +51,27 @@ class ZSCN_API ZResourceManager final : public ZuvObjectRootBase, public IZResou
   // (one reference taken) join the table. 0.
   HRESULT AddImage(const char* name, ZImage* image) override;
   HRESULT AddGraph(const char* name, ZContainer* graph) override;
-  // The cached image of that name (with a reference for the caller), else
-  // the handler's image, which joins the table. E_INVALIDARG for a null
-  // argument, E_FAIL without a handler, else the handler's result.
+  // The cached image of that name, else the handler's image, which joins
+  // the table; with a reference for the caller either way. E_INVALIDARG
+  // for a null argument, E_FAIL without a handler, else the handler's
+  // result.
   HRESULT LoadImage(const char* uri, ZImage** out) override;
-  // The cached graph, else the handler's, which joins the table; no
-  // reference for the caller either way. Failures as LoadImage.
-  HRESULT LoadGraph(const char* uri, ZContainer** out) override;
+  // The cached graph, else the handler's (kept as it is, a container or a
+  // graph set), which joins the table; with a reference for the caller.
+  // Failures as LoadImage.
+  HRESULT LoadGraph(const char* uri, IZTypedObject** out) override;
   // A cached image or graph of that name; else by the extension (any
   // case): "tga", "tif" and "tiff" through LoadImage, "rtg" through
   // LoadGraph, "zuv" read as an object archive whose root must be an image
-  // or a node. No reference for the caller. E_FAIL (logged) for a uri
+  // or a node. With a reference for the caller. E_FAIL (logged) for a uri
   // without an extension or an archive of another root, E_INVALIDARG for
   // any other extension; archive and file failures are passed on.
-  HRESULT Load(const char* uri, ZContainer** out) override;
-  // A shared graph that the compare action finds equal to the graph, else
-  // the graph itself, which joins the shared list (one reference). No
-  // reference for the caller; null for a null graph.
+  HRESULT Load(const char* uri, IZTypedObject** out) override;
+  // null for null; the graph itself when it is in the shared list already
+  // (nothing changes); else a shared graph that the compare action finds
+  // equal to it, or, when there is none, the graph, which joins the shared
+  // list (one reference). No reference for the caller. Shared graphs stand
+  // for many holders: nobody may edit one in place.
   ZContainer* ShareGraph(ZContainer* graph) override;
   // Drops every cached image, shared graph and graph that only the manager
   // holds, again and again until nothing more goes. 0.
@@ -75,10 +91,8 @@ class ZSCN_API ZResourceManager final : public ZuvObjectRootBase, public IZResou
   // The positions of a name in the tables (compared ignoring case), or -1.
   int32_t FindImage(const char* name) const;
   int32_t FindGraph(const char* name) const;
-  // A graph table entry as the container handed to callers, or null.
-  static ZContainer* AsContainer(IUnknown* graph);
   void AddGraphObject(const char* name, IZTypedObject* graph);
-  HRESULT LoadArchive(const char* uri, ZContainer** out);
+  HRESULT LoadArchive(const char* uri, IZTypedObject** out);
 
   ZuvPtr<IZResourceRequestHandler> m_handler;
   ZuvPtr<IZCompareGraphsAction> m_compare;

@@ -34,7 +34,7 @@ IZImageLoader* CreateImageLoader(const char* uri) {
   const char* extension = ZuvGetUriExtension(uri);
   if (extension && strcasecmp(extension, "tga") == 0)
     zuvmo->CreateInstance(CLSID_ZTgaLoader, IID_IZImageLoader, reinterpret_cast<void**>(&loader));
-  else if (extension && strcasecmp(extension, "tif") == 0)
+  else if (extension && (strcasecmp(extension, "tif") == 0 || strcasecmp(extension, "tiff") == 0))
     zuvmo->CreateInstance(CLSID_ZTifLoader, IID_IZImageLoader, reinterpret_cast<void**>(&loader));
   if (!loader)
     zuvmo->CreateInstance(CLSID_ZGenericImageLoader, IID_IZImageLoader,
@@ -114,7 +114,7 @@ HRESULT ZResourceRequestHandler::LoadGraph(const char* uri, IZTypedObject** out)
                     << (extension ? extension : "") << "\n";
     return E_FAIL;
   }
-  // The text scene loader comes with the rest of the scene tools.
+  // No text scene loader exists yet: every rtg file is refused.
   return E_FAIL;
 }
 

@@ -1,9 +1,15 @@
 // ZResourceRequestHandler: the resource manager's default request handler.
 // Image files are read whole into a memory stream and handed to the image
-// loader of their extension ("tga": ZTgaLoader, "tif": ZTifLoader, any
-// other: the generic image loader class id, which only a plug-in could
-// register); "rtg" files go to the text scene loader (ZRtgLoader). Files are
-// opened in the default storage, whose names may not climb out of its root.
+// loader of their extension ("tga": ZTgaLoader, "tif" and "tiff":
+// ZTifLoader, any other: the generic image loader class id, which only a
+// plug-in could register). Graphs come from "rtg" text scene files, but the
+// text scene loader does not exist yet: until it does, every graph load
+// fails. Files are opened in the default storage, whose names may not climb
+// out of its root.
+//
+// Change from the written design: "tiff" goes to the TIFF loader like "tif"
+// (it went to the generic loader, which nothing registers, so a valid TIFF
+// file was refused).
 #pragma once
 
 #include <cstdint>
@@ -32,8 +38,7 @@ class ZSCN_API ZResourceRequestHandler final : public ZuvObjectRootBase,
   // loader for the extension or a loader that refuses the file.
   HRESULT LoadImage(const char* uri, ZImage** out) override;
   // The storage's open failure; E_FAIL for an extension other than "rtg"
-  // (logged) and for a file the scene loader refuses (its parse error on
-  // the error log).
+  // (logged), and for now for every rtg file (no text scene loader yet).
   HRESULT LoadGraph(const char* uri, IZTypedObject** out) override;
   HRESULT LoadResource(const char* uri, IZTypedObject** out) override;
   ZuvClass* GetClass() override { return &c_class; }

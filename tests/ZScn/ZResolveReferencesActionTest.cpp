@@ -1,17 +1,25 @@
 // The resolve-references action against a resource-manager double:
 // unresolved references load and are walked into, resolved ones are only
 // walked, failures end the walk, and a reference reached again inside its
-// own target is not entered twice. References are containers, not nodes:
+// own target is not entered twice. Then against the real manager: the
+// reference counts after resolving, Collect afterwards, and a graph set
+// refused. References are containers, not nodes:
 // here they sit behind bin and container selectors.
 #include <gtest/gtest.h>
 
 #include "ZActionTestSupport.h"
 #include "ZBinSelector.h"
 #include "ZContainerSelector.h"
+#include "ZEngineObjectSupport.h"
 #include "ZExternalReference.h"
+#include "ZGraphSet.h"
 #include "ZImage.h"
+#include "ZImageTestSupport.h"
 #include "ZResolveReferencesAction.h"
+#include "ZResourceManager.h"
+#include "ZScnRequestHandlerDouble.h"
 #include "ZScnResourceManagerDouble.h"
+#include "ZScnTempStorage.h"
 #include "ZuvLogCapture.h"
 
 namespace {
@@ -125,4 +133,66 @@ TEST_F(ZResolveReferences, AReferenceInsideItsOwnTargetIsNotEnteredAgain) {
   EXPECT_EQ(back->GetResolvedTarget(), start->GetResolvedTarget());
   EXPECT_EQ(m_resources.m_asked, (std::vector<std::string>{"loop", "loop"}));
   back->SetResolvedTarget(nullptr);  // the file and its reference hold each other
+}
+
+// With the real manager every load hands the action a reference, which it
+// releases once the reference holds the target: the counts it does not own
+// stay as they were, and the table's entries go with Collect once the
+// graph is gone.
+TEST(ZResolveReferencesWithTheManager, CountsStayRightAndCollectFreesWhatTheGraphHeld) {
+  TempDefaultStorage storage;
+  storage.Write("file.tga", Tga().Build());
+  const uint32_t imagesBefore = ZImage::c_class.GetInstanceCount();
+  ZResourceManager* manager = ZuvClassAccess::New<ZResourceManager>();
+  manager->AddRef();
+  {
+    TGraph g;
+    Held<ZImage> cached = Make<ZImage>();
+    ASSERT_EQ(manager->AddImage("cached.tga", cached), S_OK);
+    ZExternalReference* toCached = Reference(g, "toCached", "CACHED.tga");
+    ZExternalReference* toFile = Reference(g, "toFile", "file.tga");
+
+    Held<ZResolveReferencesAction> action = MakeAction<ZResolveReferencesAction>();
+    ASSERT_EQ(action->SetResourceManager(manager), S_OK);
+    ASSERT_EQ(action->Apply(toCached), S_OK);
+    ASSERT_EQ(action->Apply(toFile), S_OK);
+    EXPECT_EQ(toCached->GetResolvedTarget(), cached.Get());
+    EXPECT_EQ(cached->GetRefCount(), 3);  // the test's, the table's and the target's
+    ZContainer* fromFile = toFile->GetResolvedTarget();
+    ASSERT_NE(fromFile, nullptr);
+    EXPECT_EQ(fromFile->GetClass(), &ZImage::c_class);
+    EXPECT_EQ(fromFile->GetRefCount(), 2);  // the table's and the target's
+    EXPECT_EQ(manager->GetImageCount(), 2u);
+  }
+  ASSERT_EQ(manager->Collect(), S_OK);
+  EXPECT_EQ(manager->GetImageCount(), 0u);
+  EXPECT_EQ(ZImage::c_class.GetInstanceCount(), imagesBefore);
+  manager->Release();
+}
+
+// A text scene's graph set is no container: the reference stays open and
+// the walk ends; the manager keeps the set, and only the set's holders
+// keep a count on it.
+TEST(ZResolveReferencesWithTheManager, AGraphSetIsRefused) {
+  RequestHandlerDouble handler;
+  ZuvPtr<ZGraphSet> set = CreateHeld<ZGraphSet, IZGraphSet>(CLSID_ZGraphSet, IID_IZGraphSet);
+  handler.Offer("level.rtg", static_cast<IZGraphSet*>(set.Get()));
+  ZResourceManager* manager = ZuvClassAccess::New<ZResourceManager>();
+  manager->AddRef();
+  manager->SetRequestHandler(&handler);
+  {
+    TGraph g;
+    ZExternalReference* reference = Reference(g, "reference", "level.rtg");
+    Held<ZResolveReferencesAction> action = MakeAction<ZResolveReferencesAction>();
+    action->SetResourceManager(manager);
+    ZuvLogCapture log;
+    EXPECT_EQ(action->Apply(reference), E_FAIL);
+    EXPECT_EQ(reference->GetResolvedTarget(), nullptr);
+    EXPECT_TRUE(LogEndsWith(log, "Invalid resource type in external reference!"));
+    EXPECT_EQ(manager->GetGraphCount(), 1u);
+    set->AddRef();
+    EXPECT_EQ(set->Release(), 3u);  // the test's, the handler's and the table's
+  }
+  manager->Release();
+  EXPECT_EQ(handler.m_refs, 0);
 }

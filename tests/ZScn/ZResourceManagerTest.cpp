@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -17,9 +16,8 @@
 #include "ZResourceRequestHandler.h"
 #include "ZShape.h"
 #include "ZSimpleShader.h"
+#include "ZScnTempStorage.h"
 #include "ZuvLogCapture.h"
-#include "ZuvStorage.h"
-#include "ZWin32Storage.h"
 
 namespace {
 
@@ -80,12 +78,7 @@ Bytes SmallTga() {
 class ZResourceManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zscn_resources_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_folder = pattern;
-    std::filesystem::create_directory(m_folder + "/sub");
-    m_previousStorage = ZuvGetDefaultStorage();
-    ZuvSetDefaultStorage(ZWin32Storage::Create(m_folder.c_str()));
+    std::filesystem::create_directory(m_storage.Folder() + "/sub");
     m_manager = ZuvClassAccess::New<ZResourceManager>();
     ASSERT_NE(m_manager, nullptr);
     m_manager->AddRef();
@@ -93,21 +86,19 @@ class ZResourceManagerTest : public ::testing::Test {
     TGenericImageLoader::c_loads = false;
   }
 
-  void TearDown() override {
-    m_manager->Release();
-    ZuvSetDefaultStorage(m_previousStorage);
-    std::filesystem::remove_all(m_folder);
+  void TearDown() override { m_manager->Release(); }
+
+  void WriteFile(const std::string& name, const Bytes& bytes) { m_storage.Write(name, bytes); }
+
+  // Load's answer, held (it carries the caller's reference).
+  ZuvPtr<IZTypedObject> Loaded(const char* uri, HRESULT* result = nullptr) {
+    ZuvPtr<IZTypedObject> out;
+    const HRESULT hr = m_manager->Load(uri, &out);
+    if (result) *result = hr;
+    return out;
   }
 
-  void WriteFile(const std::string& name, const Bytes& bytes) {
-    FILE* file = std::fopen((m_folder + "/" + name).c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-  }
-
-  std::string m_folder;
-  ZuvPtr<IZStorage> m_previousStorage;
+  TempDefaultStorage m_storage;
   ZResourceManager* m_manager = nullptr;
 };
 
@@ -121,17 +112,19 @@ TEST_F(ZResourceManagerTest, ImagesLoadOnceUnderNamesThatDifferInCase) {
   EXPECT_EQ(Level0(first), (Bytes{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(first->GetRefCount(), 2);  // the caller's and the table's
 
-  std::remove((m_folder + "/Pic.tga").c_str());  // the second call reads nothing
+  m_storage.Remove("Pic.tga");  // the second call reads nothing
   ZImage* second = nullptr;
   ASSERT_EQ(m_manager->LoadImage("PIC.TGA", &second), S_OK);
   EXPECT_EQ(second, first);
   EXPECT_EQ(first->GetRefCount(), 3);
   EXPECT_EQ(m_manager->GetImageCount(), 1u);
 
-  // Load hands out the cached object without a reference.
-  ZContainer* loaded = nullptr;
-  ASSERT_EQ(m_manager->Load("pic.tga", &loaded), S_OK);
-  EXPECT_EQ(loaded, first);
+  // Load hands out the cached object with a reference of its own too.
+  {
+    ZuvPtr<IZTypedObject> loaded = Loaded("pic.tga");
+    EXPECT_EQ(ZuvContainerOf(loaded), first);
+    EXPECT_EQ(first->GetRefCount(), 4);
+  }
   EXPECT_EQ(first->GetRefCount(), 3);
   first->Release();
   second->Release();
@@ -140,41 +133,49 @@ TEST_F(ZResourceManagerTest, ImagesLoadOnceUnderNamesThatDifferInCase) {
 TEST_F(ZResourceManagerTest, LoadPicksTheLoaderByExtension) {
   WriteFile("a.TGA", SmallTga());
   WriteFile("b.Tif", WriteTiff(1, 1, 3, {9, 8, 7}));
-  WriteFile("c.tiff", WriteTiff(1, 1, 3, {9, 8, 7}));
+  WriteFile("c.TIFF", WriteTiff(1, 1, 3, {6, 5, 4}));
   WriteFile("d.png", Bytes(40, 1));
 
-  ZContainer* out = nullptr;
-  ASSERT_EQ(m_manager->Load("a.TGA", &out), S_OK);
-  EXPECT_EQ(out->GetRefCount(), 1);  // the table's only
-  ASSERT_EQ(m_manager->Load("b.Tif", &out), S_OK);
-  EXPECT_EQ(Level0(static_cast<ZImage*>(out)), (Bytes{9, 8, 7}));
+  ZuvPtr<IZTypedObject> out = Loaded("a.TGA");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(ZuvContainerOf(out)->GetRefCount(), 2);  // the caller's and the table's
+  out = Loaded("b.Tif");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(Level0(static_cast<ZImage*>(ZuvContainerOf(out))), (Bytes{9, 8, 7}));
+  // Both TIFF extensions go to the TIFF loader.
+  out = Loaded("c.TIFF");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(Level0(static_cast<ZImage*>(ZuvContainerOf(out))), (Bytes{6, 5, 4}));
 
-  // ".tiff" reaches LoadImage, but only "tif" has a loader of its own: the
-  // handler tries the generic loader id.
+  // Any other image extension gets the generic loader, which nothing but a
+  // plug-in registers, and the whole file (LoadImage; Load itself takes no
+  // other image extension).
   ZuvLogCapture log;
-  EXPECT_EQ(m_manager->Load("c.tiff", &out), E_FAIL);
-  EXPECT_EQ(out, nullptr);
-  EXPECT_NE(log.Text().find("Unable to instantiate appropriate loader for \"c.tiff\""),
+  ZImage* image = nullptr;
+  EXPECT_EQ(m_manager->LoadImage("d.png", &image), E_FAIL);
+  EXPECT_EQ(image, nullptr);
+  EXPECT_NE(log.Text().find("Unable to instantiate appropriate loader for \"d.png\""),
             std::string::npos);
-
-  // With a generic loader it gets the whole file (LoadImage; Load itself
-  // takes no other image extension).
   TGenericImageLoader::c_creatable = true;
   TGenericImageLoader::c_loads = true;
-  ZImage* image = nullptr;
   ASSERT_EQ(m_manager->LoadImage("d.png", &image), S_OK);
   EXPECT_EQ(TGenericImageLoader::c_loadedBytes, 40u);
   EXPECT_STREQ(image->GetName(), "d.png");
   image->Release();
-  EXPECT_EQ(m_manager->Load("d.png", &out), S_OK) << "cached images are found by name";
+  HRESULT hr = E_FAIL;
+  EXPECT_NE(Loaded("d.png", &hr), nullptr) << "cached images are found by name";
+  EXPECT_EQ(hr, S_OK);
 
-  EXPECT_EQ(m_manager->Load("e.bmp", &out), E_INVALIDARG);
+  Loaded("e.bmp", &hr);
+  EXPECT_EQ(hr, E_INVALIDARG);
   log.Clear();
-  EXPECT_EQ(m_manager->Load("noextension", &out), E_FAIL);
+  EXPECT_EQ(Loaded("noextension", &hr), nullptr);
+  EXPECT_EQ(hr, E_FAIL);
   EXPECT_NE(log.Text().find("Unknown URI extension: URI = noextension"), std::string::npos);
-  EXPECT_EQ(m_manager->Load(nullptr, &out), E_INVALIDARG);
+  Loaded(nullptr, &hr);
+  EXPECT_EQ(hr, E_INVALIDARG);
   EXPECT_EQ(m_manager->Load("a.tga", nullptr), E_INVALIDARG);
-  EXPECT_EQ(m_manager->GetImageCount(), 3u);
+  EXPECT_EQ(m_manager->GetImageCount(), 4u);
 }
 
 TEST_F(ZResourceManagerTest, FailedLoadsCacheNothing) {
@@ -200,8 +201,13 @@ TEST_F(ZResourceManagerTest, FailedLoadsCacheNothing) {
   EXPECT_EQ(m_manager->LoadImage("y.gif", &image), E_FAIL);
 
   ZuvLogCapture log;
-  ZContainer* graph = nullptr;
+  IZTypedObject* graph = nullptr;
   EXPECT_EQ(m_manager->LoadGraph("x.obj", &graph), E_FAIL);
+  EXPECT_EQ(graph, nullptr);
+  // No text scene loader exists yet: rtg files are refused too.
+  WriteFile("scene.rtg", Bytes(4, 'x'));
+  EXPECT_EQ(m_manager->LoadGraph("scene.rtg", &graph), E_FAIL);
+  EXPECT_EQ(graph, nullptr);
   EXPECT_NE(log.Text().find("ZResourceRequestHandlerImpl(159): Unknown file format : obj"),
             std::string::npos);
   EXPECT_EQ(m_manager->GetImageCount(), 0u);
@@ -223,28 +229,36 @@ TEST_F(ZResourceManagerTest, ArchivesAddImagesAndNodesAndRefuseOtherRoots) {
   WriteFile("palette.zuv", SaveArchive(Make<ZPalette>()));
   WriteFile("broken.zuv", Bytes(30, 0x41));
 
-  ZContainer* out = nullptr;
-  ASSERT_EQ(m_manager->Load("group.zuv", &out), S_OK);
+  HRESULT hr = E_FAIL;
+  ZuvPtr<IZTypedObject> out = Loaded("group.zuv", &hr);
+  ASSERT_EQ(hr, S_OK);
   ASSERT_NE(out, nullptr);
-  EXPECT_STREQ(static_cast<ZGroup*>(out)->GetName(), "saved");
-  EXPECT_EQ(out->GetRefCount(), 1);
+  ZContainer* root = ZuvContainerOf(out);
+  EXPECT_STREQ(static_cast<ZGroup*>(root)->GetName(), "saved");
+  EXPECT_EQ(root->GetRefCount(), 2);  // the caller's and the table's
   EXPECT_EQ(m_manager->GetGraphCount(), 1u);
-  ZContainer* again = nullptr;
-  ASSERT_EQ(m_manager->LoadGraph("GROUP.zuv", &again), S_OK);
-  EXPECT_EQ(again, out);
+  {
+    ZuvPtr<IZTypedObject> again;
+    ASSERT_EQ(m_manager->LoadGraph("GROUP.zuv", &again), S_OK);
+    EXPECT_EQ(ZuvContainerOf(again), root);
+    EXPECT_EQ(root->GetRefCount(), 3);
+  }
 
-  ASSERT_EQ(m_manager->Load("image.ZUV", &out), S_OK);
-  EXPECT_EQ(static_cast<ZImage*>(out)->m_Data[0], 77);
+  out = Loaded("image.ZUV", &hr);
+  ASSERT_EQ(hr, S_OK);
+  EXPECT_EQ(static_cast<ZImage*>(ZuvContainerOf(out))->m_Data[0], 77);
   EXPECT_EQ(m_manager->GetImageCount(), 1u);
 
   ZuvLogCapture log;
-  EXPECT_EQ(m_manager->Load("palette.zuv", &out), E_FAIL);
-  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(Loaded("palette.zuv", &hr), nullptr);
+  EXPECT_EQ(hr, E_FAIL);
   EXPECT_NE(log.Text().find("ZResourceManagerImpl(335): Unknown resource type (ZPalette)=>"
                             "palette.zuv"),
             std::string::npos);
-  EXPECT_LT(m_manager->Load("broken.zuv", &out), 0);
-  EXPECT_EQ(m_manager->Load("absent.zuv", &out), kZuvCannotOpenFile);
+  EXPECT_EQ(Loaded("broken.zuv", &hr), nullptr);
+  EXPECT_LT(hr, 0);
+  EXPECT_EQ(Loaded("absent.zuv", &hr), nullptr);
+  EXPECT_EQ(hr, kZuvCannotOpenFile);
   EXPECT_NE(log.Text().find("Failed to open input file! =>absent.zuv"), std::string::npos);
   EXPECT_EQ(m_manager->GetGraphCount(), 1u);
   EXPECT_EQ(m_manager->GetImageCount(), 1u);
@@ -285,13 +299,31 @@ TEST_F(ZResourceManagerTest, CollectDropsChainsThatOnlyTheTableHolds) {
   found->Release();
 }
 
-TEST_F(ZResourceManagerTest, ShareGraphKeepsEachNewGraph) {
-  Held<ZMaterial> one = Make<ZMaterial>();
-  EXPECT_EQ(m_manager->ShareGraph(one), one.Get());
-  EXPECT_EQ(one->GetRefCount(), 2);
-  EXPECT_EQ(m_manager->ShareGraph(one), one.Get());
+// Equal graphs end up as one instance: the first one offered. The same
+// object offered again changes nothing, and the caller never gets a
+// reference.
+TEST_F(ZResourceManagerTest, ShareGraphKeepsOneInstanceOfEqualGraphs) {
+  auto shader = [](float start) {
+    Held<ZSimpleShader> made = Make<ZSimpleShader>();
+    Held<ZFog> fog = Make<ZFog>();
+    fog->SetStart(start);
+    made->m_Attributes.Append(fog);
+    made->m_Attributes.Append(Make<ZCullFace>());
+    return made;
+  };
+  Held<ZSimpleShader> first = shader(1);
+  Held<ZSimpleShader> equal = shader(1);
+  Held<ZSimpleShader> other = shader(2);
+  EXPECT_EQ(m_manager->ShareGraph(first), first.Get());
+  EXPECT_EQ(first->GetRefCount(), 2);  // the test's and the list's
+  EXPECT_EQ(m_manager->ShareGraph(equal), first.Get());
+  EXPECT_EQ(m_manager->ShareGraph(first), first.Get());
+  EXPECT_EQ(first->GetRefCount(), 2);
+  EXPECT_EQ(equal->GetRefCount(), 1);
+  EXPECT_EQ(m_manager->GetSharedGraphCount(), 1u);
+  EXPECT_EQ(m_manager->ShareGraph(other), other.Get());
+  EXPECT_EQ(m_manager->GetSharedGraphCount(), 2u);
   EXPECT_EQ(m_manager->ShareGraph(nullptr), nullptr);
-  EXPECT_GE(m_manager->GetSharedGraphCount(), 1u);
 }
 
 TEST_F(ZResourceManagerTest, SingletonComesWithItsRequestHandler) {

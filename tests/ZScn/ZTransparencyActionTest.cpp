@@ -1,16 +1,19 @@
 // The transparency actions: modes read from images and colour alphas and
 // written into the Flags of shaders, geometry sets and shapes; the
-// attributes the init action gives shaders of each mode.
+// attributes the init action gives shaders of each mode, shared through a
+// resource-manager double and through the real manager.
 #include <gtest/gtest.h>
 
 #include "ZActionTestSupport.h"
 #include "ZAttribute.h"
 #include "ZCustomTriangleSet.h"
 #include "ZDefaultTraversal.h"
+#include "ZEngineObjectSupport.h"
 #include "ZGeoSet.h"
 #include "ZImage.h"
 #include "ZInitTransparencyAction.h"
 #include "ZMatrix.h"
+#include "ZResourceManager.h"
 #include "ZScnResourceManagerDouble.h"
 #include "ZShape.h"
 #include "ZSimpleShader.h"
@@ -227,4 +230,32 @@ TEST_F(ZInitTransparency, LeavesOpenGlTextureMapsAlone) {
   EXPECT_EQ(action->Apply(font), S_OK);
   EXPECT_EQ(ModeOf(font->GetFlags()), kTransparencyBlended);
   EXPECT_EQ(font->m_Attributes.GetCount(), 0u);
+}
+
+// With the real resource manager (the object manager's singleton) the
+// attributes of every init action are the same instances.
+TEST(ZInitTransparencyWithTheManager, TwoActionsHoldTheSameAttributes) {
+  IUnknown* singleton = ZuvGetZuvmo()->GetSingleton(CLSID_ZResourceManager);
+  ASSERT_NE(singleton, nullptr);
+  ZuvPtr<IZResourceManager> manager;
+  ASSERT_EQ(singleton->QueryInterface(IID_IZResourceManager, reinterpret_cast<void**>(&manager)),
+            S_OK);
+  ASSERT_EQ(manager->GetClass(), &ZResourceManager::c_class) << "the real manager";
+
+  auto make = [] {
+    return CreateHeld<ZInitTransparencyAction, IZInitTransparencyAction>(
+        CLSID_ZInitTransparencyAction, IID_IZInitTransparencyAction);
+  };
+  ZuvPtr<ZInitTransparencyAction> first = make();
+  ZuvPtr<ZInitTransparencyAction> second = make();
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(second->GetBlend(), first->GetBlend());
+  EXPECT_EQ(second->GetZWrite(), first->GetZWrite());
+  EXPECT_EQ(second->GetAlphaTest(), first->GetAlphaTest());
+  // They are the manager's shared instances.
+  EXPECT_EQ(manager->ShareGraph(first->GetBlend()), first->GetBlend());
+  Held<ZBlendModeGL> equal = Make<ZBlendModeGL>();
+  equal->SetSourceFactor(kBlendFactorSrcAlpha);
+  equal->SetDestFactor(kBlendFactorOneMinusSrcAlpha);
+  EXPECT_EQ(manager->ShareGraph(equal), first->GetBlend());
 }
