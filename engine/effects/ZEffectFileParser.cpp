@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "IZOptimizeAttributesAction.h"
 #include "IZStream.h"
 #include "IZuvmo.h"
 #include "ZAction.h"
@@ -20,9 +21,6 @@
 #include "win/d3dx8.h"
 
 namespace {
-
-inline constexpr CLSID CLSID_ZOptimizeAttributesAction =
-    ZuvGuid("0A903028-CB3E-4FF9-ABFB-BE2B24DE56EE");
 
 using Target = ZEffectFileParser::Target;
 
@@ -964,15 +962,10 @@ bool c_warnedNoOptimiser = false;
 
 ZEffectFileParser::ZEffectFileParser()
     : m_pShader(nullptr), m_pOptimiser(nullptr), m_pTokenParser(nullptr) {
-  // The optimiser lives in the scene library; while no class is registered
-  // under its id the techniques keep their own attributes (asking the
-  // object manager for an unknown id would send it to the class database
-  // every time).
-  IZuvmo* zuvmo = ZuvPeekZuvmo();
-  if (zuvmo && zuvmo->FindClass(CLSID_ZOptimizeAttributesAction)) {
+  // The scene library, which this library links, registers the optimiser.
+  if (IZuvmo* zuvmo = ZuvPeekZuvmo())
     zuvmo->CreateInstance(CLSID_ZOptimizeAttributesAction, IID_IZAction,
                           reinterpret_cast<void**>(&m_pOptimiser));
-  }
   if (!m_pOptimiser && !c_warnedNoOptimiser) {
     c_warnedNoOptimiser = true;
     LogWarningStream() << "ZOptimizeAttributesAction is not available: effect-file techniques "

@@ -42,7 +42,7 @@ inline constexpr char kEffectParseErrorText[] = "Error parsing Effect File, (Ref
 class ZFX_API ZEffectFileParser {
  public:
   // No shader, no token parser; makes the attribute optimiser by class id
-  // when that class is registered (a warning, once, when it is not: the
+  // (a warning, once, when the object manager cannot make it: the
   // techniques then keep their own attributes).
   ZEffectFileParser();
   // Releases the optimiser and any shader still held.

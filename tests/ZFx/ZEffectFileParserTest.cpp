@@ -1,8 +1,9 @@
 // The effect-file parser: a small effect with techniques for several
 // platforms read by every entry point into the expected containers, stream
 // declarators, vertex shaders with assembled FUNCTION blocks and their
-// declarations, table and attribute passes, the attribute optimiser, the
-// error messages, a malformed corpus and a truncation sweep.
+// declarations, table and attribute passes, the attribute optimiser (a
+// stand-in, and the scene library's own), the error messages, a malformed
+// corpus and a truncation sweep.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "ZAttribute.h"
 #include "ZCustomShader.h"
 #include "ZEffectFileParser.h"
+#include "ZOptimizeAttributesAction.h"
 #include "ZFxTestSupport.h"
 #include "ZFxUnit.h"
 #include "ZTechnique.h"
@@ -521,6 +523,30 @@ TEST(ZEffectFileParser, AttributeTechniquesGoThroughTheOptimiser) {
   ASSERT_EQ(ParseWith(parser, path, Target::kOgl, plain), S_OK);
   EXPECT_TRUE(c_optimised.empty());
   unknown->Release();
+}
+
+// Without Initialize the parser makes the scene library's optimiser, which
+// shares equal marked attributes: two parses of one file hold the same
+// attribute instances.
+TEST(ZEffectFileParser, TheSceneLibrarysOptimiserSharesEqualAttributes) {
+  ZuvLogCapture log;
+  ZEffectFileParser parser;
+  ASSERT_NE(parser.GetAttributeOptimiser(), nullptr);
+  EXPECT_EQ(parser.GetAttributeOptimiser()->GetClass(), &ZOptimizeAttributesAction::c_class);
+  EXPECT_EQ(log.Text().find("is not available"), std::string::npos);
+
+  TempFolder folder;
+  const std::string path = folder.Write("sample.zef", SampleEffect());
+  Held<ZCustomShader> first = Make<ZCustomShader>();
+  Held<ZCustomShader> second = Make<ZCustomShader>();
+  ASSERT_EQ(ParseWith(parser, path, Target::kOgl, first), S_OK);
+  ASSERT_EQ(ParseWith(parser, path, Target::kOgl, second), S_OK);
+  const auto* one = static_cast<const ZAttrPass*>(first->m_Techniques[0]->m_Passes[0]);
+  const auto* two = static_cast<const ZAttrPass*>(second->m_Techniques[0]->m_Passes[0]);
+  ASSERT_EQ(one->m_Attributes.GetCount(), two->m_Attributes.GetCount());
+  ASSERT_GT(one->m_Attributes.GetCount(), 0u);
+  for (uint32_t i = 0; i < one->m_Attributes.GetCount(); ++i)
+    EXPECT_EQ(one->m_Attributes[i], two->m_Attributes[i]) << i;
 }
 
 TEST(ZEffectFileParser, ReportsWhatItCannotRead) {
