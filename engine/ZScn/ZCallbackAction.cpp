@@ -64,6 +64,21 @@ HRESULT ZuvCallbackOwnClass(ZActionBase* base, ZContainer* container) {
 
 namespace {
 
+// The warning about classes beyond the entry points is given once per
+// start of the unit.
+bool c_warnedBeyondEntryPoints = false;
+
+// The unit's "ZCallbackAction" module: nothing to set up; its cleanup lets
+// a unit that starts again warn again. The entry points are functions the
+// compiler made, so there is nothing to free.
+HRESULT CleanupCallbackAction() {
+  c_warnedBeyondEntryPoints = false;
+  return S_OK;
+}
+
+ZAutoInit c_callbackActionModule("ZCallbackAction", nullptr, &CleanupCallbackAction, 0,
+                                 &g_ZScnUnit);
+
 template <uint32_t... I>
 constexpr std::array<ZActionMethod, sizeof...(I)> MakeEntryPoints(
     std::integer_sequence<uint32_t, I...>) {
@@ -83,15 +98,14 @@ void ZCallbackAction::BuildEntryPoints(ZActionClass* record) {
   // passes its entry point on to subclasses not yet bound, which their own
   // binding then replaces.
   record->UnbindMethod(0, record->GetMethod(0));
-  static bool c_warned = false;
   for (uint32_t i = 0; i < count; ++i) {
     if (i < kCallbackEntryPointCount) {
       record->BindMethod(i, c_entryPoints[i]);
     } else {
-      if (!c_warned) {
+      if (!c_warnedBeyondEntryPoints) {
         LogWarningStream() << "ZCallbackAction: " << count << " container classes, entry points for "
                            << kCallbackEntryPointCount << "\n";
-        c_warned = true;
+        c_warnedBeyondEntryPoints = true;
       }
       record->BindMethod(i, &ZuvCallbackOwnClass);
     }

@@ -10,7 +10,10 @@
 // before continuing into one common handler, which runs ZAction's entry at
 // that index. The entry points are plain functions made by the compiler,
 // one per index (no generated machine code), for up to
-// kCallbackEntryPointCount container classes.
+// kCallbackEntryPointCount container classes. The unit's start-up module
+// "ZCallbackAction" (priority 0, no init) has nothing to free at cleanup:
+// it only lets the warning about classes beyond the entry points come
+// again when the unit starts again.
 #pragma once
 
 #include "ZAction.h"

@@ -6,6 +6,9 @@
 //
 // Write stores only the name: the target is written as a null reference
 // and stays in place, so a reference read back is always unresolved.
+//
+// Change from the written design: Write passes on the stream's first
+// failure (it reported success whatever the stream answered).
 #pragma once
 
 #include "ZScnContainer.h"

@@ -22,13 +22,15 @@ constexpr uint32_t kMinEntryBytes = 16 + 1 + 1;
 
 HRESULT ZGraphSet::Write(IZObjectOutputStream* stream) {
   if (!stream) return E_POINTER;
-  stream->WriteCount(static_cast<uint32_t>(m_entries.size()));
-  for (const Entry& entry : m_entries) {
-    stream->WriteBlock16(&entry.kind);
-    stream->WriteObject(entry.object);
-    stream->WriteString(entry.name);
+  // The first failure of the stream is the caller's to know about.
+  HRESULT hr = stream->WriteCount(static_cast<uint32_t>(m_entries.size()));
+  for (size_t i = 0; SUCCEEDED(hr) && i < m_entries.size(); ++i) {
+    const Entry& entry = m_entries[i];
+    hr = stream->WriteBlock16(&entry.kind);
+    if (SUCCEEDED(hr)) hr = stream->WriteObject(entry.object, 0);
+    if (SUCCEEDED(hr)) hr = stream->WriteString(entry.name);
   }
-  return S_OK;
+  return FAILED(hr) ? hr : S_OK;
 }
 
 HRESULT ZGraphSet::Read(IZObjectInputStream* stream) {

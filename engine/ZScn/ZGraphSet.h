@@ -8,6 +8,10 @@
 // Archive payload: the entry count, then for each entry the kind (16
 // bytes), the object (reference) and the name (string). Reading appends to
 // the entries already present.
+//
+// Change from the written design: Write passes on the stream's first
+// failure, as every Write of the library does, where it reported success
+// whatever the stream answered.
 #pragma once
 
 #include <cstdint>
@@ -61,8 +65,8 @@ class ZSCN_API ZGraphSet final : public ZuvObjectRootBase, public IZGraphSet {
   ZUV_DECLARE_CLASS(ZGraphSet)
 
   ZuvClass* GetClass() override { return &c_class; }
-  // The write results are not examined: the archive writer keeps the
-  // stream's first failure itself. Returns 0.
+  // Stops at the stream's first failure and returns it; 0 when every
+  // write went well.
   HRESULT Write(IZObjectOutputStream* stream) override;
   // Returns the result of the last object read (of the count when there
   // are no entries); stops at the first failure, keeping the entries read

@@ -1,6 +1,7 @@
 // Scene graphs through the object archive streams: a small graph with
 // shared vertex data, external references that store only their name,
-// run-time fields that archives skip, and the game data containers.
+// writes that pass on a failing stream's failure, run-time fields that
+// archives skip, and the game data containers.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,8 +10,10 @@
 #include "ZAtomString.h"
 #include "ZCollisionGeometry.h"
 #include "ZDataStream.h"
+#include "ZEngineObjectSupport.h"
 #include "ZExternalReference.h"
 #include "ZGeoSet.h"
+#include "ZGraphSet.h"
 #include "ZLight.h"
 #include "ZMatrix.h"
 #include "ZMethodRegistry.h"
@@ -140,44 +143,72 @@ TEST(ZScnArchive, ExternalReferenceStoresOnlyItsName) {
   EXPECT_EQ(back->GetResolvedTarget(), nullptr);
 }
 
-// An output stream whose every write fails.
+// An output stream whose writes succeed until `good` of them went well,
+// and fail from then on.
 class FailingOutput final : public IZObjectOutputStream {
  public:
+  explicit FailingOutput(int32_t good = 0) : m_good(good) {}
   HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
   ULONG AddRef() override { return 1; }
   ULONG Release() override { return 1; }
-  HRESULT SetStream(IZStream*) override { return kFail; }
-  HRESULT WriteObject(IZTypedObject*, uint32_t) override { return kFail; }
-  HRESULT WriteBlock16(const void*) override { return kFail; }
-  HRESULT WriteAtomString(const ZAtomString&) override { return kFail; }
-  HRESULT WriteString(const ZString&) override { return kFail; }
-  HRESULT WriteDouble(double) override { return kFail; }
-  HRESULT WriteFloat(float) override { return kFail; }
-  HRESULT WriteUint64(uint64_t) override { return kFail; }
-  HRESULT WriteInt64(int64_t) override { return kFail; }
-  HRESULT WriteUint32(uint32_t) override { return kFail; }
-  HRESULT WriteInt32(int32_t) override { return kFail; }
-  HRESULT WriteUint16(uint16_t) override { return kFail; }
-  HRESULT WriteInt16(int16_t) override { return kFail; }
-  HRESULT WriteUint8(uint8_t) override { return kFail; }
-  HRESULT WriteInt8(int8_t) override { return kFail; }
-  HRESULT WriteBool(bool) override { return kFail; }
-  HRESULT WriteBytes(const void*, uint32_t) override { return kFail; }
-  HRESULT WriteCount(uint32_t) override { return kFail; }
+  HRESULT SetStream(IZStream*) override { return Next(); }
+  HRESULT WriteObject(IZTypedObject*, uint32_t) override { return Next(); }
+  HRESULT WriteBlock16(const void*) override { return Next(); }
+  HRESULT WriteAtomString(const ZAtomString&) override { return Next(); }
+  HRESULT WriteString(const ZString&) override { return Next(); }
+  HRESULT WriteDouble(double) override { return Next(); }
+  HRESULT WriteFloat(float) override { return Next(); }
+  HRESULT WriteUint64(uint64_t) override { return Next(); }
+  HRESULT WriteInt64(int64_t) override { return Next(); }
+  HRESULT WriteUint32(uint32_t) override { return Next(); }
+  HRESULT WriteInt32(int32_t) override { return Next(); }
+  HRESULT WriteUint16(uint16_t) override { return Next(); }
+  HRESULT WriteInt16(int16_t) override { return Next(); }
+  HRESULT WriteUint8(uint8_t) override { return Next(); }
+  HRESULT WriteInt8(int8_t) override { return Next(); }
+  HRESULT WriteBool(bool) override { return Next(); }
+  HRESULT WriteBytes(const void*, uint32_t) override { return Next(); }
+  HRESULT WriteCount(uint32_t) override { return Next(); }
   static constexpr HRESULT kFail = static_cast<HRESULT>(0x80070070);
+
+ private:
+  HRESULT Next() { return m_good-- > 0 ? S_OK : kFail; }
+  int32_t m_good;
 };
 
-// A failing stream: the reference reports the failure (not success) and
-// keeps its target with its count.
-TEST(ZScnArchive, ExternalReferenceWriteReportsAFailingStream) {
+// A failing stream: every Write reports the stream's failure (not
+// success), whichever write fails; the reference keeps its target with its
+// count.
+TEST(ZScnArchive, WritesReportTheFirstFailureOfTheStream) {
   Held<ZExternalReference> reference = Make<ZExternalReference>();
   reference->SetResourceName(ZString("missing"));
   Held<ZGroup> target = Make<ZGroup>();
   reference->SetResolvedTarget(target);
-  FailingOutput out;
-  EXPECT_EQ(reference->Write(&out), FailingOutput::kFail);
+  ZuvPtr<ZGraphSet> empty = CreateHeld<ZGraphSet, IZGraphSet>(CLSID_ZGraphSet, IID_IZGraphSet);
+  ZuvPtr<ZGraphSet> one = CreateHeld<ZGraphSet, IZGraphSet>(CLSID_ZGraphSet, IID_IZGraphSet);
+  const ZString name("model");
+  ASSERT_EQ(one->Add(&kGraphSetKindGeometryGraph, target.Get(), &name), S_OK);
+
+  struct Row {
+    const char* what;
+    IZTypedObject* object;
+    int32_t good;  // writes that go well before the stream fails
+    HRESULT expected;
+  };
+  const Row rows[] = {
+      {"a resolved reference", reference.Get(), 0, FailingOutput::kFail},
+      {"an empty graph set, its count", empty.Get(), 0, FailingOutput::kFail},
+      {"a graph set, an entry's kind", one.Get(), 1, FailingOutput::kFail},
+      {"a graph set, an entry's object", one.Get(), 2, FailingOutput::kFail},
+      {"a graph set, an entry's name", one.Get(), 3, FailingOutput::kFail},
+      {"a graph set, nothing fails", one.Get(), 4, S_OK},
+  };
+  for (const Row& row : rows) {
+    FailingOutput out(row.good);
+    EXPECT_EQ(row.object->Write(&out), row.expected) << row.what;
+  }
   EXPECT_EQ(reference->GetResolvedTarget(), target.Get());
-  EXPECT_EQ(target->GetRefCount(), 2);
+  EXPECT_EQ(target->GetRefCount(), 3);  // the test's, the reference's and the set's
 }
 
 // Run-time fields come back at their initial values.
