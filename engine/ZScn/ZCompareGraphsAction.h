@@ -15,11 +15,11 @@
 // tests are equal whatever their other fields; disabled alpha tests only
 // when both carry the shared mark.
 //
-// Differences from the written design, each a fault mended:
-//  - Apply without a reference answers 1 ("different") instead of comparing
-//    against nothing.
+// Faults this class mends:
+//  - Apply without a reference answers 1 ("different") rather than
+//    comparing against nothing.
 //  - A pair of containers already being compared higher up the path counts
-//    as equal, so graphs with cycles end instead of recursing without end.
+//    as equal, so graphs with cycles end rather than recursing without end.
 #pragma once
 
 #include <vector>

@@ -7,8 +7,8 @@
 // Write stores only the name: the target is written as a null reference
 // and stays in place, so a reference read back is always unresolved.
 //
-// Change from the written design: Write passes on the stream's first
-// failure (it reported success whatever the stream answered).
+// Fault this class mends: Write passes on the stream's first failure
+// rather than reporting success whatever the stream answered.
 #pragma once
 
 #include "ZScnContainer.h"

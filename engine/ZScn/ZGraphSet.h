@@ -9,9 +9,9 @@
 // bytes), the object (reference) and the name (string). Reading appends to
 // the entries already present.
 //
-// Change from the written design: Write passes on the stream's first
-// failure, as every Write of the library does, where it reported success
-// whatever the stream answered.
+// Fault this class mends: Write passes on the stream's first failure, as
+// every Write of the library does, rather than reporting success whatever
+// the stream answered.
 #pragma once
 
 #include <cstdint>

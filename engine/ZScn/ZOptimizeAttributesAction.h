@@ -13,12 +13,12 @@
 // may edit it in place afterwards. A holder that needs another value puts
 // a new attribute in its array instead.
 //
-// Changes from the written design, each a fault mended:
+// Faults this class mends:
 //  - Pruned indices are kept in a growable list; a fixed list of 48
-//    one-byte slots overflowed with more prunes or indices above 255.
+//    one-byte slots would overflow with more prunes or indices above 255.
 //  - Prune instances are kept from AddPruneInstance until the action is
-//    destroyed. PreApply released them before any use, so that a prune
-//    instance could never take effect.
+//    destroyed: releasing them in PreApply, before any use, would let no
+//    prune instance ever take effect.
 #pragma once
 
 #include <vector>

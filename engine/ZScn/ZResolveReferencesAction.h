@@ -7,7 +7,7 @@
 // walk with a negative result; references resolved before it stay
 // resolved. A reference met again inside its own target (a file that
 // refers back to itself) is not entered a second time, and the walk goes
-// on (the written design has no cycle check and would recurse without end).
+// on, rather than recursing without end.
 //
 // The resource manager's Load hands out its result with a reference for
 // the caller (ZResourceManager.h); the action releases it once the

@@ -16,16 +16,14 @@
 // failure *out is null and the tables are unchanged. ShareGraph hands out
 // its result without a reference: the shared list holds it.
 //
-// Changes from the written design, each a fault mended:
-//  - LoadGraph and Load handed out cached graphs without a reference and
-//    fresh ones with one, so no caller could know what to release; every
-//    result now carries the caller's reference.
+// Faults this class mends:
+//  - LoadGraph and Load give the caller a reference for cached results
+//    too: a reference for fresh results only left no caller knowing what
+//    to release (and a caller that released stole the table's).
 //  - LoadGraph and Load hand out typed objects, so that a text scene's
 //    graph set (not a container) reaches its caller.
-//  - ShareGraph given a graph already in the shared list returns it
-//    unchanged instead of appending it a second time.
-//  - Load of an archive whose root is neither an image nor a node sets
-//    *out to null as every other failure does.
+//  - ShareGraph hands a graph already in the shared list back unchanged
+//    rather than appending it a second time with a second reference.
 //
 // A singleton of the object manager: the first request for its class id
 // makes it. One thread uses it.

@@ -7,9 +7,8 @@
 // fails. Files are opened in the default storage, whose names may not climb
 // out of its root.
 //
-// Change from the written design: "tiff" goes to the TIFF loader like "tif"
-// (it went to the generic loader, which nothing registers, so a valid TIFF
-// file was refused).
+// Fault this class mends: "tiff" goes to the TIFF loader like "tif"; the
+// generic loader, which nothing registers, would refuse a valid TIFF file.
 #pragma once
 
 #include <cstdint>
