@@ -176,6 +176,19 @@ class FailingOutput final : public IZObjectOutputStream {
   int32_t m_good;
 };
 
+// A failing stream: the reference reports the failure (not success) and
+// keeps its target with its count.
+TEST(ZScnArchive, ExternalReferenceWriteReportsAFailingStream) {
+  Held<ZExternalReference> reference = Make<ZExternalReference>();
+  reference->SetResourceName(ZString("missing"));
+  Held<ZGroup> target = Make<ZGroup>();
+  reference->SetResolvedTarget(target);
+  FailingOutput out;
+  EXPECT_EQ(reference->Write(&out), FailingOutput::kFail);
+  EXPECT_EQ(reference->GetResolvedTarget(), target.Get());
+  EXPECT_EQ(target->GetRefCount(), 2);
+}
+
 // A failing stream: every Write reports the stream's failure (not
 // success), whichever write fails; the reference keeps its target with its
 // count.
