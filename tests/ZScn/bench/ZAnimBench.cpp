@@ -14,7 +14,6 @@
 #include "ZMatrix.h"
 #include "ZNode.h"
 #include "ZuvConfig.h"
-#include "ZuvEngine.h"
 #include "ZuvPtr.h"
 
 extern "C" ZUV_HOST_EXPORT const ZuvConfigVarEntry* ZuvClientExportConfigVars(void*) {
@@ -122,12 +121,3 @@ void BM_UpdateHundredSchedulers(benchmark::State& state) {
 BENCHMARK(BM_UpdateHundredSchedulers);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (FAILED(ZuvInitialize(0))) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  ZuvCleanup();
-  return 0;
-}

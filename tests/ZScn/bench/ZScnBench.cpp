@@ -1,28 +1,17 @@
 // Speed of the resource manager's ShareGraph against a shared list of a
 // few hundred attributes: an attribute equal to the last one of the list
-// (every entry is compared), and one that is in the list already.
+// (every entry is compared), and one that is in the list already. Starts
+// the engine itself, as a host program does (arenas from the heap).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "ZAttribute.h"
 #include "ZResourceManager.h"
 #include "ZScnTestSupport.h"
-#include "ZuvEngine.h"
 #include "ZuvPtr.h"
 
 namespace {
-
-// The engine runs from the first benchmark to the end of the program.
-void StartEngine() {
-  static const bool c_started = [] {
-    ZuvInitialize(0);
-    std::atexit([] { ZuvCleanup(); });
-    return true;
-  }();
-  (void)c_started;
-}
 
 ZuvPtr<ZFog> FogStartingAt(float start) {
   ZuvPtr<ZFog> fog = Make<ZFog>();
@@ -49,7 +38,6 @@ struct SharedList {
 };
 
 void BM_ShareGraphEqualToTheLast(benchmark::State& state) {
-  StartEngine();
   SharedList list(state.range(0));
   ZuvPtr<ZFog> equal = FogStartingAt(static_cast<float>(state.range(0) - 1));
   for (auto _ : state) benchmark::DoNotOptimize(list.manager->ShareGraph(equal));
@@ -58,7 +46,6 @@ void BM_ShareGraphEqualToTheLast(benchmark::State& state) {
 BENCHMARK(BM_ShareGraphEqualToTheLast)->Arg(100)->Arg(300)->Arg(600)->Complexity();
 
 void BM_ShareGraphAlreadyShared(benchmark::State& state) {
-  StartEngine();
   SharedList list(state.range(0));
   ZFog* shared = list.fogs.back();
   for (auto _ : state) benchmark::DoNotOptimize(list.manager->ShareGraph(shared));
