@@ -7,6 +7,7 @@ ZUV_PACKAGES=(
   zlib1g-dev libpng-dev libjpeg-dev libtiff-dev libssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  graphviz  # the scene tests read the graph-description output back with dot
 )
 
 zuv_ensure_packages() {
