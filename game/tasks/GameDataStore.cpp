@@ -1,0 +1,516 @@
+#include "tasks/GameDataStore.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "ZFile.h"
+#include "ZuvLittleEndian.h"
+#include "ZuvLog.h"
+#include "tasks/GameFileWriter.h"
+#include "tasks/GameRoot.h"
+#include "tasks/MessageIds.h"
+#include "win/kernel.h"
+
+GameDataStore* g_GameDataStore = nullptr;
+
+bool IsGamePaused() {
+  int paused = 0;
+  return g_GameDataStore && g_GameDataStore->GetInt(kGameValuePaused, &paused) && paused == 1;
+}
+
+namespace {
+constexpr char kLogMissingVariable[] = "GRUBSHAVOC_LOG_MISSING_VALUES";
+
+// Bytes of one value of each kind in a ".dat" file, at least (texts and
+// tables may be longer): what a count is checked against before anything
+// is read or allocated.
+constexpr uint32_t kMinimumValueBytes[GameDataStore::kKindCount] = {
+    8, 8, 8, 4 + BoatRecord::kWords * 4, 4 + CharacterRecord::kWords * 4,
+    4 + 4 + HighScoreTable::kPlaces * 8, 4 + 36};
+
+// Reads little-endian fields from a byte buffer; every read checks the bytes
+// that are left and fails, without reading, past the end.
+class DatReader {
+ public:
+  DatReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+  size_t Remaining() const { return m_size - m_at; }
+
+  bool Int(int32_t* out) {
+    if (Remaining() < 4) return false;
+    *out = ZuvLoadLE<int32_t>(m_data + m_at);
+    m_at += 4;
+    return true;
+  }
+  bool Float(float* out) {
+    if (Remaining() < 4) return false;
+    *out = ZuvLoadLE<float>(m_data + m_at);
+    m_at += 4;
+    return true;
+  }
+  template <int N>
+  bool Words(GameWordRecord<N>* record) {
+    for (uint32_t& word : record->words) {
+      if (Remaining() < 4) return false;
+      word = ZuvLoadLE<uint32_t>(m_data + m_at);
+      m_at += 4;
+    }
+    return true;
+  }
+  // A text: its int32 length, then that many bytes.
+  bool Text(ZString* out) {
+    int32_t length = 0;
+    if (!Int(&length) || length < 0 || static_cast<uint32_t>(length) > ZString::kMaxLength ||
+        Remaining() < static_cast<size_t>(length)) {
+      return false;
+    }
+    out->Set(reinterpret_cast<const char*>(m_data + m_at), length);
+    m_at += static_cast<size_t>(length);
+    return true;
+  }
+  bool Binding(ControlBinding* out) {
+    int32_t* fields[] = {&out->messageId, &out->owner, &out->param, &out->data,
+                         &out->input.deviceType, &out->input.objectKind, &out->input.deviceNumber,
+                         &out->input.action, &out->input.objectIndex};
+    for (int32_t* field : fields) {
+      if (!Int(field)) return false;
+    }
+    return true;
+  }
+
+ private:
+  const uint8_t* m_data;
+  size_t m_size;
+  size_t m_at = 0;
+};
+
+class DatWriter {
+ public:
+  void Int(int32_t value) { Put(value); }
+  void Float(float value) { Put(value); }
+  template <int N>
+  void Words(const GameWordRecord<N>& record) {
+    for (uint32_t word : record.words) Put(word);
+  }
+  void Text(const ZString& text) {
+    Put(static_cast<int32_t>(text.GetLength()));
+    m_bytes.insert(m_bytes.end(), text.GetText(), text.GetText() + text.GetLength());
+  }
+  void Binding(const ControlBinding& binding) {
+    for (int32_t field : {binding.messageId, binding.owner, binding.param, binding.data,
+                          binding.input.deviceType, binding.input.objectKind,
+                          binding.input.deviceNumber, binding.input.action,
+                          binding.input.objectIndex}) {
+      Put(field);
+    }
+  }
+  std::vector<uint8_t>& Bytes() { return m_bytes; }
+
+ private:
+  template <class T>
+  void Put(T value) {
+    uint8_t bytes[sizeof(T)];
+    ZuvStoreLE(bytes, value);
+    m_bytes.insert(m_bytes.end(), bytes, bytes + sizeof(T));
+  }
+  std::vector<uint8_t> m_bytes;
+};
+
+// The values of a ".dat" file, read in full before the store changes.
+struct DatContents {
+  std::vector<std::pair<int32_t, int32_t>> ints;
+  std::vector<std::pair<int32_t, float>> floats;
+  std::vector<std::pair<int32_t, ZString>> strings;
+  std::vector<std::pair<int32_t, BoatRecord>> boats;
+  std::vector<std::pair<int32_t, CharacterRecord>> characters;
+  std::vector<std::pair<int32_t, HighScoreTable>> tables;
+  std::vector<std::pair<int32_t, ControlBinding>> bindings;
+};
+
+// Reads a count and each of its values with `read` (id, reader) -> bool.
+template <class Read>
+bool ReadKind(DatReader& reader, int32_t count, int kind, Read read) {
+  if (count < 0 || static_cast<size_t>(count) > reader.Remaining() / kMinimumValueBytes[kind - 1]) {
+    return false;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t id = 0;
+    if (!reader.Int(&id) || !read(id)) return false;
+  }
+  return true;
+}
+
+bool ParseDat(const std::vector<uint8_t>& bytes, DatContents& contents) {
+  DatReader reader(bytes.data(), bytes.size());
+  int32_t counts[GameDataStore::kKindCount];
+  for (int32_t& count : counts) {
+    if (!reader.Int(&count)) return false;
+  }
+  bool ok =
+      ReadKind(reader, counts[0], 1, [&](int32_t id) {
+        int32_t value = 0;
+        if (!reader.Int(&value)) return false;
+        contents.ints.emplace_back(id, value);
+        return true;
+      }) &&
+      ReadKind(reader, counts[1], 2, [&](int32_t id) {
+        float value = 0.0f;
+        if (!reader.Float(&value)) return false;
+        contents.floats.emplace_back(id, value);
+        return true;
+      }) &&
+      ReadKind(reader, counts[2], 3, [&](int32_t id) {
+        ZString text;
+        if (!reader.Text(&text)) return false;
+        contents.strings.emplace_back(id, text);
+        return true;
+      }) &&
+      ReadKind(reader, counts[3], 4, [&](int32_t id) {
+        BoatRecord record;
+        if (!reader.Words(&record)) return false;
+        contents.boats.emplace_back(id, record);
+        return true;
+      }) &&
+      ReadKind(reader, counts[4], 5, [&](int32_t id) {
+        CharacterRecord record;
+        if (!reader.Words(&record)) return false;
+        contents.characters.emplace_back(id, record);
+        return true;
+      }) &&
+      ReadKind(reader, counts[5], 6, [&](int32_t id) {
+        // A loaded table is entered place by place, so it comes back sorted
+        // and places of a score of 0 or less stay empty.
+        HighScoreTable table;
+        ZString title;
+        if (!reader.Text(&title)) return false;
+        table.SetTitle(title);
+        for (int place = 0; place < HighScoreTable::kPlaces; ++place) {
+          ZString name;
+          int32_t score = 0;
+          if (!reader.Text(&name) || !reader.Int(&score)) return false;
+          table.Insert(name, score);
+        }
+        contents.tables.emplace_back(id, table);
+        return true;
+      }) &&
+      ReadKind(reader, counts[6], 7, [&](int32_t id) {
+        ControlBinding binding{};
+        if (!reader.Binding(&binding)) return false;
+        contents.bindings.emplace_back(id, binding);
+        return true;
+      });
+  // Bytes after the last value mean the counts do not describe the file.
+  return ok && reader.Remaining() == 0;
+}
+
+// The whole file, or false when it cannot be opened or read, or is larger
+// than the store reads.
+enum class ReadResult { kRead, kCannotOpen, kDamaged };
+
+ReadResult ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
+  ZFile file;
+  if (!path || FAILED(file.Open(path, kZuvModeRead))) return ReadResult::kCannotOpen;
+  uint8_t chunk[16384];
+  for (;;) {
+    uint32_t done = 0;
+    HRESULT hr = file.Read(chunk, sizeof chunk, &done);
+    if (done > 0) {
+      if (bytes.size() + done > GameDataStore::kMaxFileSize) return ReadResult::kDamaged;
+      bytes.insert(bytes.end(), chunk, chunk + done);
+    }
+    if (hr == kZuvEndOfData || done == 0) break;
+    if (FAILED(hr)) return ReadResult::kDamaged;
+  }
+  return ReadResult::kRead;
+}
+}  // namespace
+
+GameDataStore::GameDataStore() {
+  char value[8] = {};
+  DWORD length = GetEnvironmentVariableA(kLogMissingVariable, value, sizeof value);
+  m_logMissing = length == 1 && value[0] == '1';
+}
+
+GameDataStore::~GameDataStore() { Clear(); }
+
+const GameValueEntry* GameDataStore::Find(int id) const {
+  int index = 0;
+  return FindIndex(id, &index) ? &m_entries[index] : nullptr;
+}
+
+bool GameDataStore::FindIndex(int id, int* index) const {
+  auto found = std::lower_bound(m_entries.begin(), m_entries.end(), id,
+                                [](const GameValueEntry& entry, int key) { return entry.id < key; });
+  if (found == m_entries.end() || found->id != id) return false;
+  if (index) *index = static_cast<int>(found - m_entries.begin());
+  return true;
+}
+
+bool GameDataStore::IsPersistent(int id) const {
+  const GameValueEntry* entry = Find(id);
+  return entry && entry->persistent;
+}
+
+void GameDataStore::ReportMissing(int id) {
+  if (m_logMissing && m_reportedMissing.insert(id).second) {
+    g_GlobalApp_LogContext.Info().PrintF("*** Game value not found : %d\n", id);
+  }
+}
+
+GameValueEntry* GameDataStore::FindForGet(int id, int kind) {
+  GameValueEntry* entry = Find(id);
+  if (!entry) {
+    ReportMissing(id);
+    return nullptr;
+  }
+  return entry->kind == kind ? entry : nullptr;
+}
+
+void* GameDataStore::ValueAddress(const GameValueEntry& entry) {
+  switch (entry.kind) {
+    case kKindInt: return &m_ints[entry.index];
+    case kKindFloat: return &m_floats[entry.index];
+    case kKindString: return &m_strings[entry.index];
+    case kKindBoat: return &m_boats[entry.index];
+    case kKindCharacter: return &m_characters[entry.index];
+    case kKindHighScores: return &m_highScores[entry.index];
+    case kKindBinding: return &m_bindings[entry.index];
+    default: return nullptr;
+  }
+}
+
+int32_t GameDataStore::AppendValue(int kind, const void* data) {
+  auto append = [](auto& values, const auto& value) {
+    values.push_back(value);
+    return static_cast<int32_t>(values.size() - 1);
+  };
+  switch (kind) {
+    case kKindInt:
+      return append(m_ints, data ? *static_cast<const int32_t*>(data) : 0);
+    case kKindFloat:
+      return append(m_floats, data ? *static_cast<const float*>(data) : 0.0f);
+    case kKindString:
+      return append(m_strings, data ? *static_cast<const ZString*>(data) : ZString("not set"));
+    case kKindBoat:
+      return append(m_boats, data ? *static_cast<const BoatRecord*>(data) : BoatRecord::Default());
+    case kKindCharacter:
+      return append(m_characters, data ? *static_cast<const CharacterRecord*>(data)
+                                       : CharacterRecord::Default());
+    case kKindHighScores:
+      return append(m_highScores,
+                    data ? *static_cast<const HighScoreTable*>(data) : HighScoreTable());
+    default:
+      return append(m_bindings,
+                    data ? *static_cast<const ControlBinding*>(data) : ControlBinding{});
+  }
+}
+
+void GameDataStore::ReplaceValue(const GameValueEntry& entry, const void* data) {
+  switch (entry.kind) {
+    case kKindInt: m_ints[entry.index] = *static_cast<const int32_t*>(data); break;
+    case kKindFloat: m_floats[entry.index] = *static_cast<const float*>(data); break;
+    case kKindString: m_strings[entry.index] = *static_cast<const ZString*>(data); break;
+    case kKindBoat: m_boats[entry.index] = *static_cast<const BoatRecord*>(data); break;
+    case kKindCharacter:
+      m_characters[entry.index] = *static_cast<const CharacterRecord*>(data);
+      break;
+    case kKindHighScores:
+      m_highScores[entry.index] = *static_cast<const HighScoreTable*>(data);
+      break;
+    case kKindBinding: {
+      ControlBinding old = m_bindings[entry.index];
+      SendBinding(MSG_INPUT_UNBIND_CONTROL, old);
+      m_bindings[entry.index] = *static_cast<const ControlBinding*>(data);
+      SendBinding(MSG_INPUT_BIND_CONTROL, m_bindings[entry.index]);
+      break;
+    }
+    default: break;
+  }
+}
+
+void GameDataStore::SendBinding(int messageId, const ControlBinding& binding) {
+  if (!g_GameRoot) return;
+  // Receivers get copies: a handler may add values and so move the array.
+  ControlBinding sent = binding;
+  g_GameRoot->SendMessage(messageId, 0, &sent);
+  int derivedId = binding.messageId == MSG_INPUT_FIRE_PRESSED    ? 17015
+                  : binding.messageId == MSG_INPUT_FIRE_RELEASED ? 17016
+                                                                 : 0;
+  if (derivedId == 0) return;
+  ControlBinding derived = binding;
+  derived.messageId = derivedId;
+  derived.owner += 4;
+  g_GameRoot->SendMessage(messageId, 0, &derived);
+}
+
+bool GameDataStore::AddValue(int kind, int id, bool persistent, const void* data) {
+  if (kind < kKindInt || kind > kKindBinding) return false;
+  auto at = std::lower_bound(m_entries.begin(), m_entries.end(), id,
+                             [](const GameValueEntry& entry, int key) { return entry.id < key; });
+  if (at != m_entries.end() && at->id == id) return false;
+  int32_t index = AppendValue(kind, data);
+  m_entries.insert(at, GameValueEntry{id, kind, index, persistent});
+  if (kind == kKindBinding && data) SendBinding(MSG_INPUT_BIND_CONTROL, m_bindings[index]);
+  return true;
+}
+
+bool GameDataStore::SetValue(int kind, int id, bool persistent, const void* data) {
+  const GameValueEntry* entry = Find(id);
+  if (!entry) return AddValue(kind, id, persistent, data);
+  if (entry->kind != kind) return false;
+  if (data) ReplaceValue(*entry, data);
+  return true;
+}
+
+bool GameDataStore::UpdateValue(int id, int kind, const void* data) {
+  if (kind < kKindInt || kind > kKindString || !data) return false;
+  const GameValueEntry* entry = Find(id);
+  if (!entry || entry->kind != kind) return false;
+  ReplaceValue(*entry, data);
+  return true;
+}
+
+void* GameDataStore::GetValuePtr(int id) {
+  const GameValueEntry* entry = Find(id);
+  if (!entry) {
+    ReportMissing(id);
+    return nullptr;
+  }
+  return entry->kind == kKindBinding ? nullptr : ValueAddress(*entry);
+}
+
+bool GameDataStore::GetInt(int id, int* out) {
+  const GameValueEntry* entry = FindForGet(id, kKindInt);
+  if (!entry) return false;
+  if (out) *out = m_ints[entry->index];
+  return true;
+}
+
+bool GameDataStore::SetInt(int id, int value) {
+  const GameValueEntry* entry = Find(id);
+  if (!entry || entry->kind != kKindInt) return false;
+  m_ints[entry->index] = value;
+  return true;
+}
+
+bool GameDataStore::GetFloat(int id, float* out) {
+  const GameValueEntry* entry = FindForGet(id, kKindFloat);
+  if (!entry) return false;
+  if (out) *out = m_floats[entry->index];
+  return true;
+}
+
+bool GameDataStore::SetFloat(int id, float value) {
+  const GameValueEntry* entry = Find(id);
+  if (!entry || entry->kind != kKindFloat) return false;
+  m_floats[entry->index] = value;
+  return true;
+}
+
+bool GameDataStore::GetString(int id, ZString** out) {
+  const GameValueEntry* entry = FindForGet(id, kKindString);
+  if (!entry) return false;
+  if (out) *out = &m_strings[entry->index];
+  return true;
+}
+
+bool GameDataStore::SetString(int id, const ZString& value) {
+  const GameValueEntry* entry = Find(id);
+  if (!entry || entry->kind != kKindString) return false;
+  m_strings[entry->index] = value;
+  return true;
+}
+
+ControlBinding GameDataStore::GetControlBinding(int id) {
+  const GameValueEntry* entry = FindForGet(id, kKindBinding);
+  return entry ? m_bindings[entry->index] : ControlBinding{};
+}
+
+void GameDataStore::Clear() {
+  if (g_GameRoot) {
+    // A copy: an unbind handler may touch the store.
+    std::vector<ControlBinding> bindings = m_bindings;
+    for (const ControlBinding& binding : bindings) SendBinding(MSG_INPUT_UNBIND_CONTROL, binding);
+  }
+  m_entries.clear();
+  m_ints.clear();
+  m_floats.clear();
+  m_strings.clear();
+  m_boats.clear();
+  m_characters.clear();
+  m_highScores.clear();
+  m_bindings.clear();
+}
+
+bool GameDataStore::Load(const char* path, bool persistent) {
+  std::vector<uint8_t> bytes;
+  ReadResult read = ReadWholeFile(path, bytes);
+  if (read == ReadResult::kCannotOpen) return false;
+  DatContents contents;
+  if (read == ReadResult::kDamaged || !ParseDat(bytes, contents)) {
+    g_GlobalApp_LogContext.Error() << "Game data file is damaged and was not loaded : " << path
+                                   << "\n";
+    return false;
+  }
+  for (auto& [id, value] : contents.ints) {
+    SetValue(kKindInt, id, persistent, nullptr);
+    UpdateValue(id, kKindInt, &value);
+  }
+  for (auto& [id, value] : contents.floats) {
+    SetValue(kKindFloat, id, persistent, nullptr);
+    UpdateValue(id, kKindFloat, &value);
+  }
+  for (auto& [id, value] : contents.strings) {
+    SetValue(kKindString, id, false, nullptr);
+    UpdateValue(id, kKindString, &value);
+  }
+  for (auto& [id, value] : contents.boats) SetValue(kKindBoat, id, false, &value);
+  for (auto& [id, value] : contents.characters) SetValue(kKindCharacter, id, false, &value);
+  for (auto& [id, value] : contents.tables) SetValue(kKindHighScores, id, true, &value);
+  for (auto& [id, value] : contents.bindings) SetValue(kKindBinding, id, true, &value);
+  return true;
+}
+
+std::vector<uint8_t> GameDataStore::Serialize(bool persistentOnly) const {
+  auto written = [persistentOnly](const GameValueEntry& entry) {
+    if (!persistentOnly) return true;
+    return entry.persistent && entry.kind != kKindBoat && entry.kind != kKindCharacter;
+  };
+  DatWriter out;
+  for (int kind = kKindInt; kind <= kKindBinding; ++kind) {
+    out.Int(static_cast<int32_t>(std::count_if(m_entries.begin(), m_entries.end(),
+                                               [&](const GameValueEntry& entry) {
+                                                 return entry.kind == kind && written(entry);
+                                               })));
+  }
+  for (int kind = kKindInt; kind <= kKindBinding; ++kind) {
+    for (const GameValueEntry& entry : m_entries) {
+      if (entry.kind != kind || !written(entry)) continue;
+      out.Int(entry.id);
+      switch (kind) {
+        case kKindInt: out.Int(m_ints[entry.index]); break;
+        case kKindFloat: out.Float(m_floats[entry.index]); break;
+        case kKindString: out.Text(m_strings[entry.index]); break;
+        case kKindBoat: out.Words(m_boats[entry.index]); break;
+        case kKindCharacter: out.Words(m_characters[entry.index]); break;
+        case kKindHighScores: {
+          const HighScoreTable& table = m_highScores[entry.index];
+          out.Text(table.GetTitle());
+          for (int place = 0; place < HighScoreTable::kPlaces; ++place) {
+            out.Text(table.GetPlace(place).name);
+            out.Int(table.GetPlace(place).score);
+          }
+          break;
+        }
+        default: out.Binding(m_bindings[entry.index]); break;
+      }
+    }
+  }
+  return std::move(out.Bytes());
+}
+
+bool GameDataStore::Save(const char* path) { return GameFileWriter::Replace(path, Serialize(false)); }
+
+bool GameDataStore::SavePersistent(const char* path) {
+  return GameFileWriter::Replace(path, Serialize(true));
+}

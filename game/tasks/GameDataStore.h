@@ -1,0 +1,158 @@
+// The game-value store: every typed game value of the program, found by a
+// numeric id. A value has one of seven kinds (integer, float, text, boat
+// record, character record, high-score table, control binding) and lives in
+// the array of its kind; the entry table, sorted by id, says where. Values
+// flagged persistent belong to the save file. The application owns the one
+// store (g_GameDataStore).
+//
+// The data pointers of AddValue and SetValue point to a value of the kind:
+// int32_t, float, ZString, BoatRecord, CharacterRecord, HighScoreTable,
+// ControlBinding. Control bindings are mirrored into the Input Task: adding
+// one sends MSG_INPUT_BIND_CONTROL, replacing one MSG_INPUT_UNBIND_CONTROL
+// (old) then MSG_INPUT_BIND_CONTROL (new), Clear unbinds every binding; each
+// is sent to g_GameRoot while it exists, with the binding as data. A binding
+// of fire pressed (17008) or released (17009) is also sent as a copy with
+// 17015 or 17016 and an owner 4 larger (the copy is not stored).
+//
+// Pointers from GetValuePtr and GetString stay valid only until the array of
+// that kind grows (a value of that kind is added): never keep them.
+//
+// ".dat" files: seven int32 counts (kinds 1-7), then the values kind by kind
+// in ascending id order, little-endian, no header, no padding: kind 1 id and
+// value; 2 id and float; 3 id, length and bytes; 4 id and 32 bytes; 5 id and
+// 156 bytes; 6 id, the title (length, bytes), then per place the name
+// (length, bytes) and the score; 7 id and 36 bytes.
+//
+// Debug switch: with the environment variable GRUBSHAVOC_LOG_MISSING_VALUES
+// set to 1 when the store is made, each id that a typed getter or
+// GetValuePtr does not find is logged once ("*** Game value not found :
+// %d").
+//
+// Changes from the plain design:
+// - Load checks every count and length against the bytes really there before
+//   it changes anything: a short, over-long or damaged file is rejected as a
+//   whole (false, one error line naming the file, the store unchanged). A
+//   damaged save then falls back to the default save as a missing one does.
+// - Save returns false when the file cannot be written. Save and
+//   SavePersistent write a new file beside the target and rename it over the
+//   target at the end (GameFileWriter), so a failed or interrupted save never
+//   destroys the previous one; the bytes are exactly those of the format.
+// - A control binding added without data is all zeros and is not sent to the
+//   Input Task.
+#pragma once
+
+#include <cstdint>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "ZString.h"
+#include "tasks/ControlBinding.h"
+#include "tasks/GameRecords.h"
+#include "tasks/HighScoreTable.h"
+
+struct GameValueEntry {
+  int32_t id;
+  int32_t kind;
+  int32_t index;  // position in the array of its kind
+  bool persistent;
+};
+
+class GameDataStore {
+ public:
+  enum Kind : int32_t {
+    kKindInt = 1,
+    kKindFloat = 2,
+    kKindString = 3,
+    kKindBoat = 4,
+    kKindCharacter = 5,
+    kKindHighScores = 6,
+    kKindBinding = 7,
+  };
+  static constexpr int kKindCount = 7;
+  // The largest ".dat" file Load reads.
+  static constexpr uint32_t kMaxFileSize = 64u << 20;
+
+  GameDataStore();
+  // Clears (and so unbinds the bindings while the root exists).
+  ~GameDataStore();
+  GameDataStore(const GameDataStore&) = delete;
+  GameDataStore& operator=(const GameDataStore&) = delete;
+
+  // Adds a value under a new id; false when the id exists or the kind is not
+  // 1-7. Null data gives the kind's default (0, 0.0, "not set", the default
+  // records, the reset table, a zero binding).
+  bool AddValue(int kind, int id, bool persistent, const void* data);
+  // Adds when the id is missing; false when it holds another kind; null
+  // data then changes nothing; else replaces the value. The persistent flag
+  // of an existing entry never changes.
+  bool SetValue(int kind, int id, bool persistent, const void* data);
+  // Replaces an existing integer, float or text value.
+  bool UpdateValue(int id, int kind, const void* data);
+
+  // The value of kinds 1-6 (null for a binding or a missing id).
+  void* GetValuePtr(int id);
+  bool GetInt(int id, int* out);
+  bool SetInt(int id, int value);
+  bool GetFloat(int id, float* out);
+  bool SetFloat(int id, float value);
+  // The address of the stored text.
+  bool GetString(int id, ZString** out);
+  bool SetString(int id, const ZString& value);
+  // A copy; all zeros when the id is missing or not a binding.
+  ControlBinding GetControlBinding(int id);
+
+  bool FindIndex(int id, int* index) const;
+  // Unbinds every binding, then removes every value.
+  void Clear();
+
+  // Reads a ".dat" file; new entries of kinds 1 and 2 take the persistent
+  // argument, texts, boats and characters are not persistent, tables and
+  // bindings are. False when the file cannot be opened or is damaged.
+  bool Load(const char* path, bool persistent);
+  bool Save(const char* path);
+  // Only the persistent values of kinds 1, 2, 3, 6 and 7 (counts of 0 for 4
+  // and 5).
+  bool SavePersistent(const char* path);
+
+  // The bytes Save and SavePersistent write.
+  std::vector<uint8_t> Serialize(bool persistentOnly) const;
+
+  const std::vector<GameValueEntry>& GetEntries() const { return m_entries; }
+  // Whether an entry of the id exists and is persistent.
+  bool IsPersistent(int id) const;
+
+ private:
+  const GameValueEntry* Find(int id) const;
+  GameValueEntry* Find(int id) { return const_cast<GameValueEntry*>(std::as_const(*this).Find(id)); }
+  // The entry of the id when it holds the kind; logs a missing id once when
+  // the debug switch is on.
+  GameValueEntry* FindForGet(int id, int kind);
+  void ReportMissing(int id);
+  void* ValueAddress(const GameValueEntry& entry);
+  int32_t AppendValue(int kind, const void* data);
+  void ReplaceValue(const GameValueEntry& entry, const void* data);
+  // Sends MSG_INPUT_BIND_CONTROL or MSG_INPUT_UNBIND_CONTROL for the
+  // binding and its derived fire copy.
+  static void SendBinding(int messageId, const ControlBinding& binding);
+
+  std::vector<GameValueEntry> m_entries;
+  std::vector<int32_t> m_ints;
+  std::vector<float> m_floats;
+  std::vector<ZString> m_strings;
+  std::vector<BoatRecord> m_boats;
+  std::vector<CharacterRecord> m_characters;
+  std::vector<HighScoreTable> m_highScores;
+  std::vector<ControlBinding> m_bindings;
+
+  bool m_logMissing = false;
+  std::unordered_set<int> m_reportedMissing;
+};
+
+// The store of the running game, set by the application.
+extern GameDataStore* g_GameDataStore;
+
+// Game value 1000001: the game is paused while it is the integer 1.
+constexpr int kGameValuePaused = 1000001;
+// True while g_GameDataStore holds 1 under kGameValuePaused.
+bool IsGamePaused();

@@ -1,0 +1,23 @@
+// Writes a whole game file so that it is replaced only once the new bytes
+// are written: they go to "<name>.tmp" beside the target through the
+// default storage, and that file is then renamed over the target. A failed
+// or interrupted write leaves the previous file as it was (and removes the
+// unfinished one). Save files and the high-score table are written this way.
+//
+// The rename acts on the names as the path translator resolves them, as the
+// directory storage of the default storage does.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class GameFileWriter {
+ public:
+  // False when the new file cannot be created, a write or the close fails,
+  // or the rename fails.
+  static bool Replace(const char* path, const uint8_t* bytes, size_t size);
+  static bool Replace(const char* path, const std::vector<uint8_t>& bytes) {
+    return Replace(path, bytes.data(), bytes.size());
+  }
+};

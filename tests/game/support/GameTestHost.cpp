@@ -1,0 +1,16 @@
+// The configuration table of the game's test program (it replaces the test
+// host's default one): roomy engine arenas, and the game's own arenas at the
+// game's sizes.
+#include "ZuvConfig.h"
+
+extern "C" ZUV_HOST_EXPORT const ZuvConfigVarEntry* ZuvClientExportConfigVars(void*) {
+  static const ZuvConfigVarEntry c_table[] = {
+      {"ZString.ArenaSize", "4194304"},
+      {"ZContainer.ArenaSize", "8388608"},
+      {"MField.ArenaSize", "16777216"},
+      {"BaseEntity.ArenaSize", "393216"},
+      {"GameModes.ArenaSize", "128000"},
+      {nullptr, nullptr},
+  };
+  return c_table;
+}

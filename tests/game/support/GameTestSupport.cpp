@@ -1,0 +1,3 @@
+#include "GameTestSupport.h"
+
+StubEntityConfig StubEntity::c_next;
