@@ -5,7 +5,6 @@
 #include "tasks/GameRoot.h"
 #include "tasks/MessageIds.h"
 #include "tasks/TimerTask.h"
-#include "win/handles.h"
 
 namespace {
 // The arena of every entity; it opens with the engine, sized by

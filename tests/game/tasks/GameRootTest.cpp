@@ -214,6 +214,22 @@ TEST_F(WorldUpdateTest, TheFactoryGivesArgumentsTypeIdsAndAnnouncesBeforeListing
   EXPECT_EQ(root->GetEntities().back(), announced);
 }
 
+BaseEntity* MakeMarkedStub(int argument) { return new StubEntity(argument + 1000000); }
+
+TEST_F(WorldUpdateTest, ASecondEntityCreatorReplacesTheFirstAndRestoringBringsItBack) {
+  UseStubEntities({1104});
+  EXPECT_EQ(EntityRegistry::Register(1104, &MakeMarkedStub), &StubEntity::Make);
+  EXPECT_EQ(Spawn(1104)->argument, 1000000);
+  EXPECT_EQ(EntityRegistry::Register(1104, &StubEntity::Make), &MakeMarkedStub);
+  EXPECT_EQ(Spawn(1104)->argument, 0);
+  // Ids outside the table take no creator; side readers take any type id.
+  EXPECT_EQ(EntityRegistry::Register(1210, &StubEntity::Make), nullptr);
+  EXPECT_EQ(EntityRegistry::GetCreator(1210), nullptr);
+  ScopedSideReader boats(1210, &StubEntity::Side);
+  EXPECT_EQ(EntityRegistry::GetSideReader(1210), &StubEntity::Side);
+  EXPECT_EQ(EntityRegistry::RegisterSideReader(0x4000, &StubEntity::Side), nullptr);
+}
+
 TEST_F(WorldUpdateTest, TypesWithoutAClassMakeNothingAndAreLoggedOncePerId) {
   BaseEntity* entity = nullptr;
   ScopedEntityCreator noClass(1669, nullptr);
