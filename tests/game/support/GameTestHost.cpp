@@ -1,6 +1,8 @@
 // The configuration table of the game's test program (it replaces the test
 // host's default one): roomy engine arenas, and the game's own arenas at the
 // game's sizes.
+#include <cstdlib>
+
 #include "ZuvConfig.h"
 
 extern "C" ZUV_HOST_EXPORT const ZuvConfigVarEntry* ZuvClientExportConfigVars(void*) {
@@ -14,3 +16,11 @@ extern "C" ZUV_HOST_EXPORT const ZuvConfigVarEntry* ZuvClientExportConfigVars(vo
   };
   return c_table;
 }
+
+namespace {
+// The game's debug switches come from the environment; tests that want one
+// set it themselves, so a developer's shell does not change what they log.
+struct ClearGameSwitches {
+  ClearGameSwitches() { unsetenv("GRUBSHAVOC_LOG_MISSING_VALUES"); }
+} c_clearGameSwitches;
+}  // namespace
