@@ -202,9 +202,9 @@ EntityHook c_crateWeaponHook = nullptr;
 
 int IndexOf(int typeId) {
   const EntityTypeInfo* end = c_entityTypes + kEntityTypeCount;
-  const EntityTypeInfo* found = std::lower_bound(
-      c_entityTypes, end, typeId,
-      [](const EntityTypeInfo& row, int id) { return row.typeId < id; });
+  const EntityTypeInfo* found =
+      std::lower_bound(c_entityTypes, end, typeId,
+                       [](const EntityTypeInfo& row, int id) { return row.typeId < id; });
   return found != end && found->typeId == typeId ? static_cast<int>(found - c_entityTypes) : -1;
 }
 
@@ -246,7 +246,9 @@ EntitySideReader EntityRegistry::GetSideReader(int typeId) {
   return c_sideReaders[typeId];
 }
 
-EntityHook EntityRegistry::SetDetonateHook(EntityHook hook) { return Exchange(c_detonateHook, hook); }
+EntityHook EntityRegistry::SetDetonateHook(EntityHook hook) {
+  return Exchange(c_detonateHook, hook);
+}
 
 EntityHook EntityRegistry::GetDetonateHook() { return c_detonateHook; }
 

@@ -37,9 +37,9 @@ using WeaponColourHook = void (*)(BaseEntity* weapon, int colour);
 struct EntityTypeInfo {
   int typeId;
   const char* className;
-  int argument;        // the constructor's argument (model id, character id, fish kind, flag), or 0
-  int colour;          // the colour the factory sets right after construction, or -1 for none
-  bool crateWeapon;    // the factory also sets the weapon's crate-weapon flag
+  int argument;      // the constructor's argument (model id, character id, fish kind, flag), or 0
+  int colour;        // the colour the factory sets right after construction, or -1 for none
+  bool crateWeapon;  // the factory also sets the weapon's crate-weapon flag
 };
 
 class EntityRegistry {

@@ -239,8 +239,9 @@ const GameValueEntry* GameDataStore::Find(int id) const {
 }
 
 bool GameDataStore::FindIndex(int id, int* index) const {
-  auto found = std::lower_bound(m_entries.begin(), m_entries.end(), id,
-                                [](const GameValueEntry& entry, int key) { return entry.id < key; });
+  auto found = std::lower_bound(
+      m_entries.begin(), m_entries.end(), id,
+      [](const GameValueEntry& entry, int key) { return entry.id < key; });
   if (found == m_entries.end() || found->id != id) return false;
   if (index) *index = static_cast<int>(found - m_entries.begin());
   return true;
@@ -509,7 +510,9 @@ std::vector<uint8_t> GameDataStore::Serialize(bool persistentOnly) const {
   return std::move(out.Bytes());
 }
 
-bool GameDataStore::Save(const char* path) { return GameFileWriter::Replace(path, Serialize(false)); }
+bool GameDataStore::Save(const char* path) {
+  return GameFileWriter::Replace(path, Serialize(false));
+}
 
 bool GameDataStore::SavePersistent(const char* path) {
   return GameFileWriter::Replace(path, Serialize(true));

@@ -124,7 +124,9 @@ class GameDataStore {
 
  private:
   const GameValueEntry* Find(int id) const;
-  GameValueEntry* Find(int id) { return const_cast<GameValueEntry*>(std::as_const(*this).Find(id)); }
+  GameValueEntry* Find(int id) {
+    return const_cast<GameValueEntry*>(std::as_const(*this).Find(id));
+  }
   // The entry of the id when it holds the kind; logs a missing id once when
   // the debug switch is on.
   GameValueEntry* FindForGet(int id, int kind);

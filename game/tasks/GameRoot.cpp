@@ -29,7 +29,14 @@ constexpr int kEndOfGamePlayerMessage = 21003;
 // never frozen.
 bool IsFreezableType(int type) {
   switch (type) {
-    case 1006: case 1109: case 1113: case 1114: case 1135: case 1136: case 1144: case 1655:
+    case 1006:
+    case 1109:
+    case 1113:
+    case 1114:
+    case 1135:
+    case 1136:
+    case 1144:
+    case 1655:
       return true;
     default:
       return (type >= 1201 && type <= 1209) || (type >= 1210 && type <= 1219);

@@ -24,7 +24,7 @@
 // 15023-15025 (the first id of each range is the constant).
 #pragma once
 
-// Tasks: created by the root's task factory, deleted by the root; 2301 and 2302 at the end of a game.
+// Tasks: made by the root's task factory, deleted by the root; 2301 and 2302 end a game.
 constexpr int MSG_CREATE_TASK = 2000;
 constexpr int MSG_DELETE_TASK = 2100;
 constexpr int MSG_DELETE_ALL_TASKS = 2200;

@@ -17,8 +17,8 @@ void Task::Update(int) { ProcessMessageQueue(); }
 
 void Task::PausedUpdate(int) {}
 
-void SendCounterMessages(MessageReceiver* sender, uint8_t who, int8_t counter,
-                         int firstSideId, int secondSideId, void* data) {
+void SendCounterMessages(MessageReceiver* sender, uint8_t who, int8_t counter, int firstSideId,
+                         int secondSideId, void* data) {
   if (!sender || counter < 0) return;
   if (who == 0 || who == 2) sender->SendMessage(firstSideId, counter, data);
   if (who == 1 || who == 2) sender->SendMessage(secondSideId, counter, data);

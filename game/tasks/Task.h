@@ -46,8 +46,8 @@ class Task : public MessageReceiver {
   bool RemoveTimer(int handle);
   // Creates an entity (MSG_CREATE_ENTITY) and, when one came back, sets its
   // rotation, then its position, then its velocity.
-  BaseEntity* CreateEntityAt(int typeId, float px, float py, float pz, float rx, float ry,
-                             float rz, float vx, float vy, float vz);
+  BaseEntity* CreateEntityAt(int typeId, float px, float py, float pz, float rx, float ry, float rz,
+                             float vx, float vy, float vz);
 
   int GetTypeId() const { return m_typeId; }
   void SetTypeId(int typeId) { m_typeId = typeId; }
@@ -62,8 +62,8 @@ class Task : public MessageReceiver {
 // The game-mode counter messages of a counter operation, sent through the
 // sender: firstSideId for "who" 0 or 2, then secondSideId for 1 or 2, each
 // with param = counter and the data; nothing for a negative counter.
-void SendCounterMessages(MessageReceiver* sender, uint8_t who, int8_t counter,
-                         int firstSideId, int secondSideId, void* data);
+void SendCounterMessages(MessageReceiver* sender, uint8_t who, int8_t counter, int firstSideId,
+                         int secondSideId, void* data);
 
 // Creates an entity through the root's entity factory (MSG_CREATE_ENTITY
 // sent to g_GameRoot); null when nothing was created or there is no root.

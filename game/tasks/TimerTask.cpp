@@ -26,7 +26,9 @@ TimerTask::~TimerTask() {
   g_GlobalApp_LogContext.Info() << "Max Timers = " << m_maxActiveCount << "\n";
 }
 
-void TimerTask::SetClockFunction(ClockFunction clock) { c_clock = clock ? clock : &ZuvGetSystemTime; }
+void TimerTask::SetClockFunction(ClockFunction clock) {
+  c_clock = clock ? clock : &ZuvGetSystemTime;
+}
 
 void TimerTask::HandleMessage(Message* message) {
   switch (message->id) {
@@ -53,7 +55,11 @@ void TimerTask::AddTimer(TimerRequest* request) {
       handle = static_cast<uint32_t>(index) | (m_generations[index] & kGenerationMask) << 7;
     }
     BaseEntity* owner = request->owner;
-    slot = Slot{request->periodMs, request->periodMs, request->messageId, request->param, owner,
+    slot = Slot{request->periodMs,
+                request->periodMs,
+                request->messageId,
+                request->param,
+                owner,
                 owner ? owner->GetHandle() : 0,
                 static_cast<uint8_t>(kFlagActive | (request->repeat ? kFlagRepeat : 0))};
     request->param = static_cast<int32_t>(handle);
@@ -61,8 +67,8 @@ void TimerTask::AddTimer(TimerRequest* request) {
     if (++m_activeCount > m_maxActiveCount) m_maxActiveCount = m_activeCount;
     return;
   }
-  g_GlobalApp_LogContext.Warning().PrintF(
-      "*** Timer table full - timer of message %d not added\n", request->messageId);
+  g_GlobalApp_LogContext.Warning().PrintF("*** Timer table full - timer of message %d not added\n",
+                                          request->messageId);
   request->param = -1;
 }
 

@@ -38,11 +38,11 @@ class BaseEntity;
 
 // The data of MSG_ADD_TIMER.
 struct TimerRequest {
-  int32_t periodMs;    // first expiry after this many ms, and the repeat period
-  uint8_t repeat;      // non-zero: repeating
-  int32_t messageId;   // message to send, or the id passed to the owner's callback
-  int32_t param;       // in: param of the expiry message; out: the handle, or -1
-  BaseEntity* owner;   // null, or the entity to call back
+  int32_t periodMs;       // first expiry after this many ms, and the repeat period
+  uint8_t repeat;         // non-zero: repeating
+  int32_t messageId;      // message to send, or the id passed to the owner's callback
+  int32_t param;          // in: param of the expiry message; out: the handle, or -1
+  BaseEntity* owner;      // null, or the entity to call back
   bool answered = false;  // set by the Timer Task when it took the request
 };
 

@@ -40,7 +40,8 @@ TEST_F(BaseEntityTest, ANewEntityIsAliveAndNothingElse) {
   EXPECT_FALSE(entity->BaseEntity::AnnounceCreation());
   EXPECT_FALSE(entity->BaseEntity::AnnounceRemoval());
   EXPECT_STREQ(entity->BaseEntity::GetName(), "Undefined");
-  for (const ZVector3* v : {&entity->GetPosition(), &entity->GetRotation(), &entity->GetVelocity()}) {
+  for (const ZVector3* v :
+       {&entity->GetPosition(), &entity->GetRotation(), &entity->GetVelocity()}) {
     EXPECT_EQ(v->x, 0.0f);
     EXPECT_EQ(v->y, 0.0f);
     EXPECT_EQ(v->z, 0.0f);

@@ -43,12 +43,16 @@ std::string OneOfKind(int kind) {
   return counts;
 }
 
-std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string AsText(const std::vector<uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 class GameDataFileTest : public GameTest {
  protected:
   std::string Path(const char* name) { return folder.PathOf(name); }
-  std::string Write(const char* name, const std::string& bytes) { return folder.Write(name, bytes); }
+  std::string Write(const char* name, const std::string& bytes) {
+    return folder.Write(name, bytes);
+  }
 
   TempFolder folder;
 };
@@ -178,10 +182,11 @@ TEST_F(GameDataFileTest, EveryTruncationAndEveryDamageIsRejectedWithTheStoreUnch
   store.AddValue(Store::kKindInt, 1, false, &before);
   const std::string untouched = AsText(store.Serialize(false));
   std::vector<std::string> damaged;
-  for (size_t length = 0; length < whole.size(); ++length) damaged.push_back(whole.substr(0, length));
+  for (size_t length = 0; length < whole.size(); ++length)
+    damaged.push_back(whole.substr(0, length));
   damaged.push_back(whole + Hex("00"));
-  damaged.push_back(Hex("FF FF FF FF  00*24"));                   // a negative count
-  damaged.push_back(Hex("FF FF FF 7F  00*24  01 00 00 00 02 00 00 00"));  // a huge count
+  damaged.push_back(Hex("FF FF FF FF  00*24"));                                  // a negative count
+  damaged.push_back(Hex("FF FF FF 7F  00*24  01 00 00 00 02 00 00 00"));         // a huge count
   damaged.push_back(Hex("00*8  01 00 00 00  00*16  03 00 00 00  FF FF FF FF"));  // negative length
   damaged.push_back(Hex("00*8  01 00 00 00  00*16  03 00 00 00  00 00 00 10  41"));  // too long
 

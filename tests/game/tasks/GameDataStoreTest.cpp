@@ -13,7 +13,8 @@ using Store = GameDataStore;
 class GameDataStoreTest : public GameTest {};
 
 TEST_F(GameDataStoreTest, ValuesAddedWithoutDataTakeTheirKindsDefaults) {
-  for (int kind = 1; kind <= 7; ++kind) EXPECT_TRUE(store.AddValue(kind, 100 + kind, false, nullptr));
+  for (int kind = 1; kind <= 7; ++kind)
+    EXPECT_TRUE(store.AddValue(kind, 100 + kind, false, nullptr));
   int i = -1;
   float f = -1.0f;
   ZString* text = nullptr;

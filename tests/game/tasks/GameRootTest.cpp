@@ -111,8 +111,8 @@ TEST_F(WorldUpdateTest, TheOscillatorFollowsTheFrameTime) {
     int dt;
     float phase, low, high;
   } cases[] = {
-      {2500, 0.5f, 0.45f, 0.5f},   // 2.5 less two whole periods
-      {500, 1.0f, 0.5f, 0.4f},     // exactly 1.0 stays
+      {2500, 0.5f, 0.45f, 0.5f},  // 2.5 less two whole periods
+      {500, 1.0f, 0.5f, 0.4f},    // exactly 1.0 stays
       {250, 0.25f, 0.4646447f, 0.4707107f},
   };
   for (const Case& c : cases) {
@@ -368,9 +368,8 @@ TEST_F(WorldUpdateTest, TheEndOfAGameSendsItsMessagesInOrderAndPurgesAllButTheKe
             (Journal{"holder 21003 0", "holder 21003 1", "holder 21003 2", "holder 21003 3",
                      "holder 2302 0", "holder 2301 0", "holder 26030 0", "holder 21013 0"}));
   EXPECT_EQ(LinesStartingWith(journal, "root"),
-            (Journal{"root 21013 0", "root 16001 0", "root 21003 0", "root 21003 1",
-                     "root 21003 2", "root 21003 3", "root 2302 0", "root 2301 0",
-                     "root 26030 0"}));
+            (Journal{"root 21013 0", "root 16001 0", "root 21003 0", "root 21003 1", "root 21003 2",
+                     "root 21003 3", "root 2302 0", "root 2301 0", "root 26030 0"}));
   std::set<int> left;
   for (BaseEntity* entity : root->GetEntities()) left.insert(entity->GetTypeId());
   EXPECT_EQ(left, kept);

@@ -28,9 +28,8 @@ TEST_F(MessageDeliveryTest, ScenariosDeliverInTheirOrder) {
          };
        },
        3,
-       {"root 90001 1", "a 90001 1", "b 90001 1", "a update", "b update",
-        "root 90001 2", "a 90001 2", "b 90001 2", "a update", "b update",
-        "a update", "b update"}},
+       {"root 90001 1", "a 90001 1", "b 90001 1", "a update", "b update", "root 90001 2",
+        "a 90001 2", "b 90001 2", "a update", "b update", "a update", "b update"}},
       {"two posts arrive in order, each at the root before any task",
        [](GameTest&, RecordingTask&, RecordingTask& second, GameRoot&) {
          second.PostMessage(kProbe, 1, nullptr);
@@ -85,7 +84,8 @@ TEST_F(MessageDeliveryTest, AReceiverWithoutParentHandsItsPostsToItsParentWhenAt
 
 TEST_F(MessageDeliveryTest, AThousandPostsAndOneDeliveryFreeThePoolAndTheCursorRecordIsNext) {
   Message* pool = MessageReceiver::GetMessagePool();
-  for (int i = 0; i < MessageReceiver::kPoolSize; ++i) ASSERT_TRUE(root->PostMessage(kProbe, i, nullptr));
+  for (int i = 0; i < MessageReceiver::kPoolSize; ++i)
+    ASSERT_TRUE(root->PostMessage(kProbe, i, nullptr));
   EXPECT_EQ(root->GetQueueLength(), 1000u);
   const int cursor = MessageReceiver::GetMessageCursor();
   root->UpdateWorld(40);
@@ -104,12 +104,14 @@ TEST_F(MessageDeliveryTest, AThousandPostsAndOneDeliveryFreeThePoolAndTheCursorR
 }
 
 TEST_F(MessageDeliveryTest, TheThousandAndFirstWaitingPostIsRefusedWithOneWarning) {
-  for (int i = 0; i < MessageReceiver::kPoolSize; ++i) ASSERT_TRUE(root->PostMessage(kProbe, i, nullptr));
+  for (int i = 0; i < MessageReceiver::kPoolSize; ++i)
+    ASSERT_TRUE(root->PostMessage(kProbe, i, nullptr));
   {
     ZuvLogCapture log;
     EXPECT_FALSE(root->PostMessage(kEcho, 5, nullptr));
     EXPECT_EQ(MessageReceiver::AllocMessage(), nullptr);
-    EXPECT_EQ(log.Lines(), Journal{"***Warning : *** Message pool full - message 90002 not posted"});
+    EXPECT_EQ(log.Lines(),
+              Journal{"***Warning : *** Message pool full - message 90002 not posted"});
   }
   EXPECT_EQ(root->GetQueueLength(), 1000u);
   root->UpdateWorld(40);

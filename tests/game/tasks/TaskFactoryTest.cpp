@@ -17,7 +17,9 @@ constexpr int kProbe = 90101;
 class StubTask : public RecordingTask {
  public:
   StubTask(GameRoot* parent, int argument, const char* name, Journal* journal)
-      : RecordingTask(name, journal, nullptr), builtWithParent(parent != nullptr), argument(argument) {
+      : RecordingTask(name, journal, nullptr),
+        builtWithParent(parent != nullptr),
+        argument(argument) {
     if (parent) SetParent(parent);
     PostMessage(kProbe, 1, nullptr);
     if (parent) SendMessage(kProbe, 2, nullptr);
@@ -74,16 +76,26 @@ TEST_F(TaskFactoryTest, BuildsEachTypeByIdWithItsNameParentRuleAndArgument) {
     bool rootAsParent;
   };
   const Expected table[] = {
-      {1000, "Timer Task", false},       {1001, "Front End Task", false},
-      {1002, "Input Task", false},       {1004, "Game Logic Task", true},
-      {1007, "Water Task", true},        {1008, "Particle Task", false},
-      {1009, "Sealife Task", false},     {1010, "Sea Monster Task", false},
-      {1011, "Player Task", false},      {1012, "Debug Task", false},
-      {1013, "Game Mode Event Task", true}, {1014, "Cheats task", true},
-      {1015, "Startup Logo Task", true}, {1016, "Wiper Task", true},
-      {1017, "CreditScreenTask", true},  {1018, "StartGameTask", false},
-      {1108, "Weather Task", false},     {1115, "Land Task", true},
-      {1119, "Audio Task", true},        {1657, "Hud Task", true},
+      {1000, "Timer Task", false},
+      {1001, "Front End Task", false},
+      {1002, "Input Task", false},
+      {1004, "Game Logic Task", true},
+      {1007, "Water Task", true},
+      {1008, "Particle Task", false},
+      {1009, "Sealife Task", false},
+      {1010, "Sea Monster Task", false},
+      {1011, "Player Task", false},
+      {1012, "Debug Task", false},
+      {1013, "Game Mode Event Task", true},
+      {1014, "Cheats task", true},
+      {1015, "Startup Logo Task", true},
+      {1016, "Wiper Task", true},
+      {1017, "CreditScreenTask", true},
+      {1018, "StartGameTask", false},
+      {1108, "Weather Task", false},
+      {1115, "Land Task", true},
+      {1119, "Audio Task", true},
+      {1657, "Hud Task", true},
       {1663, "Tournament Intro Task", true},
   };
   size_t count = 0;

@@ -95,7 +95,8 @@ TEST_F(TimerTaskTest, AFullTableAnswersMinusOneAndKeepsEveryTimerRunning) {
   TimerRequest request{10, 0, kExpired, 33, nullptr};
   root->SendMessage(MSG_ADD_TIMER, 0, &request);
   EXPECT_EQ(request.param, -1);
-  EXPECT_EQ(log.Lines(), Journal(3, "***Warning : *** Timer table full - timer of message 90301 not added"));
+  EXPECT_EQ(log.Lines(),
+            Journal(3, "***Warning : *** Timer table full - timer of message 90301 not added"));
   EXPECT_EQ(timers->GetActiveCount(), TimerTask::kSlots);
   EXPECT_FALSE(user->RemoveTimer(-1));
   journal.clear();
