@@ -31,7 +31,8 @@
 //    goes on; only SetSupportedFormats warns about a missing conversion.
 //  - The palette-format map starts as the identity. Indices beyond a map
 //    are refused (E_INVALIDARG; getters answer the map's "none" value)
-//    instead of writing or reading past it.
+//    instead of writing or reading past it; SetSupportedFormats refuses a
+//    null list with a count (E_POINTER).
 #pragma once
 
 #include "ZImage.h"

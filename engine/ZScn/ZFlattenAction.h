@@ -38,6 +38,12 @@
 //    matrix groups below it were baked.
 //  - A node met again below itself (a damaged graph with a cycle) is not
 //    walked a second time: the walk logs it and goes on.
+//  - A baked group whose children a pass that also flattens sent to the
+//    enclosing level is not put back into its parent as well (its children
+//    would be there twice).
+//  - PreApply fails (E_FAIL) when no clone action can be made, before
+//    anything is changed; PostApply lets go of the replacement the root
+//    left, which nothing uses.
 #pragma once
 
 #include <set>

@@ -1,9 +1,10 @@
 // The flatten action made by class id: a table of small graphs (flags 0,
 // baking with the sources untouched, the identity, nested matrices,
 // flattening into the outermost node and into groups with cores, both in
-// two passes, streams with normals and damaged components, other cores),
-// a graph with a cycle, the visited set, and random nested matrix groups
-// whose world positions survive flags 2 and then flags 1.
+// two passes, streams and normal sets under a scaling matrix, damaged
+// stream components, other cores), a graph with a cycle, the visited set,
+// and random nested matrix groups whose world positions survive flags 2
+// and then flags 1.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -234,6 +235,32 @@ TEST(ZFlattenAction, SmallGraphs) {
            EXPECT_EQ(tag, v);
          }
          ExpectPoints(PointsOf(S), Transformed({}, kPoints));
+       }},
+      {"normal sets of geometry sets turn with the coordinates", 2,
+       [&](TGraph& g) {
+         S = CoordShape(g, "S", kPoints);
+         ZNormal3fSet* normals = g.Add<ZNormal3fSet>("normals");
+         for (const ZVector3& n : {ZVector3(1, 0, 0), ZVector3(0, 0.6f, 0.8f), ZVector3(0, 0, 0)})
+           normals->m_Normal.Append(n);
+         static_cast<ZGeoSet*>(S->GetGeometry())->SetNormalSet(normals);
+         return Plain(g, "root", {MatrixGroup(g, "G", Stretch(), {S})});
+       },
+       [&](TGraph&, ZInteriorNode* root) {
+         auto* shape = static_cast<ZShape*>(Child(Child(root, 0), 0));
+         auto* set = static_cast<ZGeoSet*>(shape->GetGeometry());
+         ExpectPoints(PointsOf(shape), Transformed({Stretch()}, kPoints));
+         ASSERT_NE(set->GetNormalSet(), static_cast<ZGeoSet*>(S->GetGeometry())->GetNormalSet());
+         const auto& normals = static_cast<ZNormal3fSet*>(set->GetNormalSet())->m_Normal;
+         ASSERT_EQ(normals.GetCount(), 3u);
+         EXPECT_NEAR(normals[0].x, 1.0f, 1e-6f);
+         const TPoint turned = TransformDirection(Stretch(), {0, 0.6, 0.8});
+         EXPECT_NEAR(normals[1].y, turned.y, 1e-6);
+         EXPECT_NEAR(normals[1].z, turned.z, 1e-6);
+         EXPECT_EQ(normals[2].MagnitudeSquared(), 0.0f);
+         const auto& source =
+             static_cast<ZNormal3fSet*>(static_cast<ZGeoSet*>(S->GetGeometry())->GetNormalSet())
+                 ->m_Normal;
+         EXPECT_EQ(source[1].y, 0.6f);
        }},
       {"damaged stream components keep their values", 2,
        [&](TGraph& g) {
