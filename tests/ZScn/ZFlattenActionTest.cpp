@@ -383,7 +383,8 @@ TEST(ZFlattenAction, RandomNestedMatrixGroupsKeepTheirWorldPositions) {
       std::uniform_int_distribution<int> pick(0, 9);
       if (depth >= 4 || (depth > 0 && pick(random) < 3)) {
         std::vector<ZVector3> points(1 + pick(random) % 4);
-        for (ZVector3& p : points) p = ZVector3(4 * unit(random), 4 * unit(random), 4 * unit(random));
+        for (ZVector3& p : points)
+          p = ZVector3(4 * unit(random), 4 * unit(random), 4 * unit(random));
         const std::string name = "shape" + std::to_string(shapes++);
         return pick(random) < 5 ? CoordShape(g, name, points) : StreamShape(g, name, points, {});
       }

@@ -67,9 +67,10 @@ ZShape* StreamShape(TGraph& g, const std::string& label, const std::vector<ZVect
 }
 
 ZVertexStream* StreamOf(const ZShape* shape) {
-  const ZContainerClass* record = shape->GetGeometry() ? shape->GetGeometry()->GetContainerClass() : nullptr;
-  if (!record || !record->IsKindOf(&ZCustomTriangleSet::c_class)) return nullptr;
-  ZStreamSet* streams = static_cast<ZCustomTriangleSet*>(shape->GetGeometry())->GetStreamSet();
+  ZGeometry* geometry = shape->GetGeometry();
+  if (!geometry || !geometry->GetContainerClass()->IsKindOf(&ZCustomTriangleSet::c_class))
+    return nullptr;
+  ZStreamSet* streams = static_cast<ZCustomTriangleSet*>(geometry)->GetStreamSet();
   if (!streams || streams->m_VertexStreams.GetCount() == 0) return nullptr;
   return streams->m_VertexStreams[0];
 }
@@ -161,8 +162,8 @@ void ExpectSamePositions(const std::map<std::string, std::vector<TPoint>>& expec
       const TPoint& a = points[i];
       const TPoint& b = found->second[i];
       const double size = std::max(1.0, std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z));
-      const double distance =
-          std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+      const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+      const double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
       EXPECT_LE(distance, tolerance * size)
           << name << " point " << i << ": (" << a.x << ", " << a.y << ", " << a.z << ") became ("
           << b.x << ", " << b.y << ", " << b.z << ")";

@@ -76,7 +76,8 @@ TEST(ZCalculateMipMapsAction, BuildsEveryLevelFromTheOneAbove) {
       for (uint32_t y = 0; y < here.height; ++y)
         for (uint32_t x = 0; x < here.width * 4; ++x) {
           const uint32_t at = 2 * y * row + 2 * (x / 4) * 4 + x % 4;
-          const uint32_t sum = source[at] + source[at + 4] + source[at + row] + source[at + row + 4];
+          const uint32_t sum =
+              source[at] + source[at + 4] + source[at + row] + source[at + row + 4];
           ASSERT_EQ(texels[y * here.width * 4 + x], sum >> 2) << x << ", " << y;
         }
     } else {
@@ -186,7 +187,8 @@ TEST(ZCalculateMipMapsAction, AGroupLeadsToTheImagesOfItsShadersOnly) {
 TEST(ZCalculateNormalsAction, DropsNormalSetsOnlyWithFlagsZero) {
   TGraph g;
   ZInteriorNode* root = g.Add<ZInteriorNode>("root");
-  std::vector<ZGeoSet*> sets = {g.Add<ZTriangleSet>("plain"), g.Add<ZIndexedTriangleSet>("indexed")};
+  std::vector<ZGeoSet*> sets = {g.Add<ZTriangleSet>("plain"),
+                                g.Add<ZIndexedTriangleSet>("indexed")};
   ZNormal3fSet* normals = g.Add<ZNormal3fSet>("normals");
   for (ZGeoSet* set : sets) {
     set->SetNormalSet(normals);

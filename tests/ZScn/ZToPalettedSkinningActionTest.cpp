@@ -99,7 +99,8 @@ TEST(ZToPalettedSkinningAction, KeepsTheLargestWeightsOfEachVertex) {
     EXPECT_EQ(std::vector<uint8_t>(palette->m_Indices.begin(), palette->m_Indices.end()),
               row.indices);
     ASSERT_EQ(palette->m_Weight.GetCount(), row.kept.size());
-    for (uint32_t i = 0; i < row.kept.size(); ++i) EXPECT_FLOAT_EQ(palette->m_Weight[i], row.kept[i]);
+    for (uint32_t i = 0; i < row.kept.size(); ++i)
+      EXPECT_FLOAT_EQ(palette->m_Weight[i], row.kept[i]);
   }
 }
 
