@@ -6,6 +6,7 @@
 
 #include "IZImageLoader.h"
 #include "ZImage.h"
+#include "ZRtgLoader.h"
 #include "ZMemoryStream.h"
 #include "ZScnUnit.h"
 #include "ZTgaLoader.h"
@@ -114,8 +115,16 @@ HRESULT ZResourceRequestHandler::LoadGraph(const char* uri, IZTypedObject** out)
                     << (extension ? extension : "") << "\n";
     return E_FAIL;
   }
-  // No text scene loader exists yet: every rtg file is refused.
-  return E_FAIL;
+  // A fresh loader for every file: a loader serves one load.
+  IZuvmo* zuvmo = ZuvGetZuvmo();
+  ZuvPtr<IZRtgLoader> loader;
+  if (!zuvmo || FAILED(zuvmo->CreateInstance(CLSID_ZRtgLoader, IID_IZRtgLoader,
+                                             reinterpret_cast<void**>(&loader))))
+    return E_FAIL;
+  IZGraphSet* graphs = nullptr;
+  if (FAILED(loader->Load(file, storage, &graphs)) || !graphs) return E_FAIL;
+  *out = graphs;
+  return S_OK;
 }
 
 HRESULT ZResourceRequestHandler::LoadResource(const char* uri, IZTypedObject** out) {

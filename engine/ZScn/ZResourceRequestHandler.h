@@ -2,13 +2,20 @@
 // Image files are read whole into a memory stream and handed to the image
 // loader of their extension ("tga": ZTgaLoader, "tif" and "tiff":
 // ZTifLoader, any other: the generic image loader class id, which only a
-// plug-in could register). Graphs come from "rtg" text scene files, but the
-// text scene loader does not exist yet: until it does, every graph load
-// fails. Files are opened in the default storage, whose names may not climb
-// out of its root.
+// plug-in could register). Graphs come from "rtg" text scene files: a fresh
+// text scene loader (ZRtgLoader) is made by class id for every such file,
+// and its graph set is what the load hands out. A file the loader cannot
+// parse gives E_FAIL (the loader writes the parse error to the error
+// channel); its error never travels further as an exception. Files are
+// opened in the default storage, whose names may not climb out of its
+// root.
 //
-// Fault this class mends: "tiff" goes to the TIFF loader like "tif"; the
-// generic loader, which nothing registers, would refuse a valid TIFF file.
+// Faults this class mends:
+//  - "tiff" goes to the TIFF loader like "tif"; the generic loader, which
+//    nothing registers, would refuse a valid TIFF file.
+//  - A malformed text scene fails with E_FAIL rather than letting the
+//    loader's parse error pass to the caller as an exception, which would
+//    end the program.
 #pragma once
 
 #include <cstdint>
@@ -36,8 +43,9 @@ class ZSCN_API ZResourceRequestHandler final : public ZuvObjectRootBase,
   // larger than kZuvMaxResourceFileSize, a file cut short while read, no
   // loader for the extension or a loader that refuses the file.
   HRESULT LoadImage(const char* uri, ZImage** out) override;
-  // The storage's open failure; E_FAIL for an extension other than "rtg"
-  // (logged), and for now for every rtg file (no text scene loader yet).
+  // The text scene's graph set, with one reference for the caller. The
+  // storage's open failure; E_FAIL for an extension other than "rtg"
+  // (logged) and for a file the text scene loader refuses.
   HRESULT LoadGraph(const char* uri, IZTypedObject** out) override;
   HRESULT LoadResource(const char* uri, IZTypedObject** out) override;
   ZuvClass* GetClass() override { return &c_class; }

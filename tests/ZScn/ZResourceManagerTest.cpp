@@ -204,7 +204,7 @@ TEST_F(ZResourceManagerTest, FailedLoadsCacheNothing) {
   IZTypedObject* graph = nullptr;
   EXPECT_EQ(m_manager->LoadGraph("x.obj", &graph), E_FAIL);
   EXPECT_EQ(graph, nullptr);
-  // No text scene loader exists yet: rtg files are refused too.
+  // A text scene that does not parse is refused too.
   WriteFile("scene.rtg", Bytes(4, 'x'));
   EXPECT_EQ(m_manager->LoadGraph("scene.rtg", &graph), E_FAIL);
   EXPECT_EQ(graph, nullptr);

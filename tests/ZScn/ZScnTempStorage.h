@@ -35,7 +35,7 @@ class TempDefaultStorage {
   void Write(const std::string& name, const Bytes& bytes) const {
     FILE* file = std::fopen((m_folder + "/" + name).c_str(), "wb");
     ASSERT_NE(file, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
   }
   void Remove(const std::string& name) const { std::remove((m_folder + "/" + name).c_str()); }
