@@ -674,8 +674,9 @@ void ZRtgLoader::ReadPolygon(Object& object) {
 void ZRtgLoader::FinishObject(Object& object) {
   if (m_currentMaterial < 0 && !m_defaultMaterial.material)
     m_defaultMaterial.material = New<ZMaterial>();
-  Material& material =
-      m_currentMaterial >= 0 ? m_materials[static_cast<size_t>(m_currentMaterial)] : m_defaultMaterial;
+  Material& material = m_currentMaterial >= 0
+                           ? m_materials[static_cast<size_t>(m_currentMaterial)]
+                           : m_defaultMaterial;
 
   ZuvPtr<ZSimpleShader> shader = New<ZSimpleShader>();
   shader->SetName(material.name);

@@ -143,7 +143,8 @@ ZNode* Child(ZNode* node, const std::string& name) {
 std::vector<ZShape*> Shapes(ZNode* node) {
   std::vector<ZShape*> shapes;
   for (ZNode* child : Children(node))
-    if (child->GetClass()->IsKindOf(&ZShape::c_class)) shapes.push_back(static_cast<ZShape*>(child));
+    if (child->GetClass()->IsKindOf(&ZShape::c_class))
+      shapes.push_back(static_cast<ZShape*>(child));
   return shapes;
 }
 
@@ -192,8 +193,8 @@ std::vector<std::string> Attributes(ZSimpleShader* shader) {
       out.push_back("blend(" + std::to_string(blend->GetSourceFactor()) + "," +
                     std::to_string(blend->GetDestFactor()) + ")");
     } else if (attribute->GetClass() == &ZZBufferWriteEnable::c_class) {
-      out.push_back("zwrite(" +
-                    std::to_string(static_cast<ZZBufferWriteEnable*>(attribute)->GetEnable()) + ")");
+      auto* zwrite = static_cast<ZZBufferWriteEnable*>(attribute);
+      out.push_back("zwrite(" + std::to_string(zwrite->GetEnable()) + ")");
     } else {
       out.push_back(attribute->GetClass()->GetClassName());
     }
@@ -463,7 +464,9 @@ std::vector<Fixture> Fixtures() {
                   Box(Materials(Lines({"MATERIAL 1", "NAME second", "MATERIAL 0", "NAME first",
                                        "MATERIAL 1"})),
                       "NORMAL\nTEXCOORD\n"),
-                  [](ZNode* root) { EXPECT_STREQ(ShaderOf(OnlyShape(root))->GetName(), "second"); }});
+                  [](ZNode* root) {
+                    EXPECT_STREQ(ShaderOf(OnlyShape(root))->GetName(), "second");
+                  }});
   rows.push_back({"texture coordinates by corner, (0, 0) without indices",
                   Box("",
                       Lines({"TEXCOORD", "0 0.25 0.5", "1 0.75 1", "2 1e-1 +2", "3 -1 .5"}),
@@ -794,7 +797,9 @@ std::string Mutate(const std::string& text, std::mt19937& random) {
   static const char* const kNumbers[] = {"2147483647", "-2147483648", "99999999999",
                                          "4000000000", "-1", "-7", "1e39", "-1e39", "nan",
                                          "65536", "3"};
-  auto pick = [&random](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+  auto pick = [&random](size_t n) {
+    return std::uniform_int_distribution<size_t>(0, n - 1)(random);
+  };
   std::vector<std::pair<size_t, size_t>> spans = TokenSpans(text);
   if (spans.empty()) return text;
   std::string out = text;
