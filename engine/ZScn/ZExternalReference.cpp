@@ -5,6 +5,15 @@ ZSCN_BEGIN_CONTAINER(ZExternalReference, ZContainer, CLSID_ZExternalReference)
   ZUV_CTR_FIELD(1, ResolvedTarget, m_ResolvedTarget, kScnField, ZContainer)
 ZSCN_END_CONTAINER()
 
+namespace {
+
+// A reference takes the place of the resource it names in a container field
+// of any class (a texture map's Texture, a shape's Geometry), and archives
+// read it back there.
+const bool c_standIn = (ZExternalReference::c_class.SetStandIn(), true);
+
+}  // namespace
+
 HRESULT ZExternalReference::Write(IZObjectOutputStream* stream) {
   // Holds the target while the field is null, so that the archive gets a
   // null reference and the target survives the write unchanged.

@@ -2,7 +2,9 @@
 // another file. ResourceName is the resource's name as the resource manager
 // understands it; ResolvedTarget the loaded resource, filled by the
 // resolve-references action. The traversal continues into the target when
-// it is set.
+// it is set. A reference may sit in a container field of any class in
+// place of the resource (a texture map's Texture holds one until a renderer
+// or a walk follows it to its target), and archives read it back there.
 //
 // Write stores only the name: the target is written as a null reference
 // and stays in place, so a reference read back is always unresolved.

@@ -89,6 +89,12 @@ ZContainerClass* ZContainerClass::GetParentContainerClass() const {
   return parent && parent != this ? static_cast<ZContainerClass*>(parent) : nullptr;
 }
 
+bool ZContainerClass::IsStandIn() const {
+  for (const ZContainerClass* level = this; level; level = level->GetParentContainerClass())
+    if (level->m_standIn) return true;
+  return false;
+}
+
 void ZContainerClass::DeleteDescriptors() {
   for (ZFieldDescriptor* field : m_own) delete field;
   m_own.clear();

@@ -89,6 +89,13 @@ class ZBOX_API ZContainerClass : public ZuvClass, public IZFieldList {
   // True once OnClassInit gave the class its slot.
   bool HasClassIndex() const { return m_hasIndex; }
   ZContainerClass* GetParentContainerClass() const;
+  // Marks a class whose instances may take the place of a container of any
+  // class in a container field: an external reference stands for the
+  // resource it names until that is loaded. Archive reads accept such a
+  // container (or one of a subclass) where a field names another class.
+  void SetStandIn() { m_standIn = true; }
+  // Whether the class or one of its ancestors is marked.
+  bool IsStandIn() const;
   // The class indices of the initialised classes whose parent is this one.
   const std::vector<uint16_t>& GetSubclassIndices() const { return m_subclasses; }
 
@@ -122,4 +129,5 @@ class ZBOX_API ZContainerClass : public ZuvClass, public IZFieldList {
   ZContainerClass* m_pPrevContainerClass = nullptr;
   bool m_hasIndex = false;
   bool m_initialValuesChecked = false;
+  bool m_standIn = false;
 };

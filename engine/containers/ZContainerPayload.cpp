@@ -66,8 +66,10 @@ HRESULT ZuvReadContainerValue(IZObjectInputStream* stream, void* slot, const Zuv
   ZContainer* value = nullptr;
   if (SUCCEEDED(hr) && object) {
     ZuvClass* record = object->GetClass();
+    // A stand-in (an external reference) may take any container's place.
     if (!record || !record->IsKindOf(&ZContainer::c_class) ||
-        (required && !record->IsKindOf(required))) {
+        (required && !record->IsKindOf(required) &&
+         !static_cast<ZContainerClass*>(record)->IsStandIn())) {
       LogErrorStream() << "Damaged archive: a container field refers to a " << NameOf(record)
                        << " where a " << (required ? NameOf(required) : "container")
                        << " belongs\n";

@@ -164,7 +164,8 @@ ZUV_MATH_FIELD_KINDS(ZUV_MATH_FIELD_TYPE_OF)
 
 // Container and interface values in archives. A container read from an
 // archive must be a container (of `required` or a class derived from it,
-// when given); an interface value is stored as the interface `iid` names
+// when given, or of a stand-in class: ZContainerClass::SetStandIn); an
+// interface value is stored as the interface `iid` names
 // (IZTypedObject when null). Both release what the slot held before and
 // keep the one reference the reader gives. A wrong object fails with E_FAIL
 // and leaves the slot null.

@@ -1,5 +1,6 @@
 // Scene graphs through the object archive streams: a small graph with
-// shared vertex data, external references that store only their name,
+// shared vertex data, external references that store only their name and
+// stand in container fields of any class,
 // writes that pass on a failing stream's failure, run-time fields that
 // archives skip, and the game data containers.
 #include <gtest/gtest.h>
@@ -17,12 +18,15 @@
 #include "ZLight.h"
 #include "ZMatrix.h"
 #include "ZMethodRegistry.h"
+#include "ZPalette.h"
 #include "ZPathFinderData.h"
 #include "ZPositionData.h"
 #include "ZRegionData.h"
 #include "ZScnTestSupport.h"
 #include "ZShape.h"
+#include "ZTextureStage.h"
 #include "ZVisibilityData.h"
+#include "ZuvLogCapture.h"
 
 namespace {
 
@@ -141,6 +145,36 @@ TEST(ZScnArchive, ExternalReferenceStoresOnlyItsName) {
   ASSERT_NE(back, nullptr);
   EXPECT_STREQ(back->GetResourceName(), "levels\\sea.zuv");
   EXPECT_EQ(back->GetResolvedTarget(), nullptr);
+}
+
+// A reference read back takes its place in a field that names another
+// class (a shape's Geometry); any other container of a wrong class is
+// still refused.
+TEST(ZScnArchive, AReferenceStandsInAContainerFieldOfAnyClass) {
+  Held<ZExternalReference> reference = Make<ZExternalReference>();
+  reference->SetResourceName(ZString("boat.zuv"));
+  Held<ZShape> shape = Make<ZShape>();
+  // The field holds any container; ZGeometry is only its declared class.
+  shape->SetGeometry(static_cast<ZGeometry*>(static_cast<ZContainer*>(reference.Get())));
+  HRESULT hr = E_FAIL;
+  Held<ZContainer> loaded = LoadArchive(SaveArchive(shape), &hr);
+  EXPECT_EQ(hr, S_OK);
+  auto* back = As<ZShape>(loaded);
+  ASSERT_NE(back, nullptr);
+  auto* standIn = As<ZExternalReference>(back->GetGeometry());
+  ASSERT_NE(standIn, nullptr);
+  EXPECT_STREQ(standIn->GetResourceName(), "boat.zuv");
+
+  Held<ZTextureMap> map = Make<ZTextureMap>();
+  Held<ZPalette> palette = Make<ZPalette>();
+  map->SetTexture(static_cast<ZImage*>(static_cast<ZContainer*>(palette.Get())));
+  const Bytes wrong = SaveArchive(map);
+  map->SetTexture(nullptr);
+  ZuvLogCapture log;
+  EXPECT_EQ(LoadArchive(wrong, &hr).Get(), nullptr);
+  EXPECT_EQ(hr, E_FAIL);
+  EXPECT_NE(log.Text().find("refers to a ZPalette where a ZImage belongs"), std::string::npos)
+      << log.Text();
 }
 
 // An output stream whose writes succeed until `good` of them went well,
