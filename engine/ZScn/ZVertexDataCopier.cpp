@@ -77,6 +77,20 @@ ZVertexDataKind ZVertexDataCopier::Classify(const ZContainer* container, uint32_
   return kind;
 }
 
+uint32_t ZVertexDataCopier::CountElements(ZContainer* container) {
+  // No view holds it: a container nobody references yet stays alive.
+  View view;
+  view.kind = Classify(container, &view.elementSize);
+  uint32_t count = 0;
+  if (view.elementSize == 0) return 0;
+  WithArray(container, view.kind, [&](auto& array) -> HRESULT {
+    using T = std::remove_cvref_t<decltype(array[0])>;
+    count = array.GetCount() / PerElement<T>(view);
+    return S_OK;
+  });
+  return count;
+}
+
 void ZVertexDataCopier::Bind(View& view, ZContainer* container) {
   view.container = container;
   view.kind = Classify(container, &view.elementSize);

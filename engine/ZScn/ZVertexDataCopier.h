@@ -71,6 +71,8 @@ class ZSCN_API ZVertexDataCopier {
   // The kind of a container (its class or the first listed ancestor) and
   // its element size (0 for kind 0).
   static ZVertexDataKind Classify(const ZContainer* container, uint32_t* elementSize);
+  // The whole elements the container's array holds (0 for kind 0).
+  static uint32_t CountElements(ZContainer* container);
 
  private:
   static void Bind(View& view, ZContainer* container);

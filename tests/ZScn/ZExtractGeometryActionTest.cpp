@@ -1,7 +1,12 @@
 // The extract-geometry action: every triangle of a graph, in world
-// coordinates, handed to the caller's sink shape by shape.
+// coordinates, handed to the caller's sink shape by shape; and, as a cross
+// check, the same triangles in the same order before and after the
+// de-index action rewrites a random mesh.
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "ZDeindexAction.h"
 #include "ZGeometryToolTestSupport.h"
 #include "ZMatrix.h"
 #include "ZShape.h"
@@ -98,4 +103,60 @@ TEST(ZExtractGeometryAction, YieldsOnlyTrianglesTheDataHold) {
   // Without a sink the walk reports nothing and ends well.
   Held<ZExtractGeometryAction> action = MakeAction<ZExtractGeometryAction>();
   EXPECT_EQ(action->Apply(root), S_OK);
+}
+
+// A random indexed mesh under nested transforms gives the same triangles
+// in the same order before and after it is de-indexed.
+TEST(ZExtractGeometryAction, SeesTheSameTrianglesBeforeAndAfterDeindexing) {
+  TGraph g;
+  std::mt19937 random(20240531);
+  std::uniform_real_distribution<float> coordinate(-10, 10);
+  auto* root = g.Add<ZGroup>("root");
+  ZInteriorNode* parent = root;
+  for (int level = 0; level < 3; ++level) {
+    auto* group = g.Add<ZGroup>("level" + std::to_string(level));
+    auto* transform = g.Add<ZTransform>("t" + std::to_string(level));
+    transform->SetTranslate(ZVector3(coordinate(random), coordinate(random), coordinate(random)));
+    transform->SetRotate(ZVector3(coordinate(random) / 10, coordinate(random) / 10, 0.3f));
+    transform->SetScale(ZVector3(1.5f, 0.5f, 2));
+    transform->SetMatrixOutOfDate(1);
+    group->SetCore(transform);
+    for (int s = 0; s < 2; ++s) {
+      const uint16_t vertices = 40;
+      auto* coords = g.Add<ZCoord3fSet>("coords");
+      for (int i = 0; i < vertices; ++i)
+        coords->m_Coord.Append(ZVector3(coordinate(random), coordinate(random), coordinate(random)));
+      auto* indices = g.Add<ZIndexSet>("indices");
+      std::uniform_int_distribution<int> index(0, vertices - 1);
+      const uint32_t triangles = 30;
+      for (uint32_t i = 0; i < 3 * triangles; ++i)
+        indices->m_Index.Append(static_cast<uint16_t>(index(random)));
+      auto* set = g.Add<ZIndexedTriangleSet>("mesh");
+      set->SetPrimitiveCount(triangles);
+      set->SetCoordSet(coords);
+      set->SetIndexSet(indices);
+      AppendChildren(group, {ShapeOver(g, "shape", set)});
+    }
+    AppendChildren(parent, {group});
+    parent = group;
+  }
+
+  TRecordingSink before(&g);
+  Held<ZExtractGeometryAction> extract = MakeAction<ZExtractGeometryAction>();
+  extract->SetSink(&before);
+  ASSERT_EQ(extract->Apply(root), S_OK);
+  ASSERT_EQ(before.corners.size(), 6u * 30 * 3);
+
+  Held<ZDeindexAction> deindex = MakeAction<ZDeindexAction>();
+  ASSERT_EQ(deindex->Apply(root), S_OK);
+  TRecordingSink after(&g);
+  extract->SetSink(&after);
+  ASSERT_EQ(extract->Apply(root), S_OK);
+  ASSERT_EQ(after.corners.size(), before.corners.size());
+  for (size_t i = 0; i < before.corners.size(); ++i)
+    ASSERT_TRUE(before.corners[i] == after.corners[i]) << "corner " << i;
+  // The shapes hold plain sets now.
+  const auto* first = static_cast<ZInteriorNode*>(root->m_Children[0]);
+  EXPECT_EQ(static_cast<ZShape*>(first->m_Children[0])->GetGeometry()->GetClass(),
+            &ZTriangleSet::c_class);
 }
