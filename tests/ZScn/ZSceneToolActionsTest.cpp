@@ -5,8 +5,12 @@
 #include <bit>
 
 #include "ZCore.h"
+#include "ZCustomizeGeometryAction.h"
 #include "ZDefaultTraversal.h"
+#include "ZDeindexAction.h"
 #include "ZDotPrintAction.h"
+#include "ZExternalizeAction.h"
+#include "ZExtractGeometryAction.h"
 #include "ZGeoSet.h"
 #include "ZMatrix.h"
 #include "ZPrintAction.h"
@@ -14,6 +18,7 @@
 #include "ZReservedActions.h"
 #include "ZSceneToolTestSupport.h"
 #include "ZShape.h"
+#include "ZToTriangleSetAction.h"
 #include "ZVerifyAction.h"
 #include "ZVertexDataSet.h"
 
@@ -53,6 +58,13 @@ TEST(ZSceneToolActions, AreCreatedByClassIdAndAnswerTheirInterfaces) {
       {&CLSID_ZPalettizeImagesAction, &IID_IZPalettizeImagesAction, "ZPalettizeImagesAction", false},
       {&CLSID_ZTesselateTrianglesAction, &IID_IZTesselateTrianglesAction,
        "ZTesselateTrianglesAction", false},
+      {&CLSID_ZCustomizeGeometryAction, &IID_IZCustomizeGeometryAction,
+       "ZCustomizeGeometryAction", true},
+      {&CLSID_ZDeindexAction, &IID_IZDeindexAction, "ZDeindexAction", false},
+      {&CLSID_ZToTriangleSetAction, &IID_IZToTriangleSetAction, "ZToTriangleSetAction", false},
+      {&CLSID_ZExternalizeAction, &IID_IZExternalizeAction, "ZExternalizeAction", true},
+      {&CLSID_ZExtractGeometryAction, &IID_IZExtractGeometryAction, "ZExtractGeometryAction",
+       false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
