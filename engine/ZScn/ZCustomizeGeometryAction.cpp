@@ -15,16 +15,6 @@ ZUV_BEGIN_INTERFACE_MAP(ZCustomizeGeometryAction)
   ZUV_INTERFACE_ENTRY_IID(IID_IZTypedObject, IZCustomizeGeometryAction)
 ZUV_END_INTERFACE_MAP()
 
-HRESULT ZCustomizeGeometryAction::SetContext(IUnknown* context) {
-  m_context = context;
-  return S_OK;
-}
-
-HRESULT ZCustomizeGeometryAction::SetFlags(uint32_t flags) {
-  m_flags = flags;
-  return S_OK;
-}
-
 namespace {
 
 ZCustomizeGeometryAction* Self(ZActionBase* action) {

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "IZActionSettings.h"
-#include "ZScnActionOperations.h"
+#include "ZContextAction.h"
 #include "ZScnApi.h"
 #include "ZuvPtr.h"
 
@@ -36,18 +36,16 @@ struct IZCustomizeGeometryAction : public IZAction {
   ~IZCustomizeGeometryAction() = default;
 };
 
-class ZSCN_API ZCustomizeGeometryAction final : public ZAction,
-                                                public IZCustomizeGeometryAction,
-                                                public IZActionSettings {
+class ZSCN_API ZCustomizeGeometryAction final
+    : public ZContextAction<IZCustomizeGeometryAction>,
+      public IZActionSettings {
   ZUV_DECLARE_ACTION_CLASS(ZCustomizeGeometryAction)
-  ZSCN_ACTION_OPERATIONS_OF_ZACTION()
-  ZSCN_ACTION_APPLY_OF_ZACTION()
-  HRESULT PreApply(ZContainer*) override { return S_OK; }
-  HRESULT PostApply(ZContainer*) override { return S_OK; }
-
-  HRESULT SetContext(IUnknown* context) override;
-  IUnknown* GetContext() override { return m_context; }
-  HRESULT SetFlags(uint32_t flags) override;
+  HRESULT SetContext(IUnknown* context) override { return ZContextAction::SetContext(context); }
+  IUnknown* GetContext() override { return ZContextAction::GetContext(); }
+  HRESULT SetFlags(uint32_t flags) override {
+    m_flags = flags;
+    return S_OK;
+  }
   uint32_t GetFlags() override { return m_flags; }
 
   // The colour set made by the last colour-set visit (not counted for the
@@ -60,7 +58,6 @@ class ZSCN_API ZCustomizeGeometryAction final : public ZAction,
   ~ZCustomizeGeometryAction() override = default;
 
   ZuvPtr<ZContainer> m_replacement;
-  ZuvPtr<IUnknown> m_context;
   uint32_t m_flags = 2;
 };
 

@@ -20,11 +20,6 @@ ZUV_BEGIN_INTERFACE_MAP(ZDeindexAction)
   ZUV_INTERFACE_ENTRY_IID(IID_IZTypedObject, IZDeindexAction)
 ZUV_END_INTERFACE_MAP()
 
-HRESULT ZDeindexAction::SetContext(IUnknown* context) {
-  m_context = context;
-  return S_OK;
-}
-
 void ZDeindexAction::BeginConversion(ZContainer* target) {
   m_target = target;
   m_indexSet = nullptr;

@@ -35,7 +35,7 @@
 
 #include "ZDataStream.h"
 #include "ZIndexSet.h"
-#include "ZScnActionOperations.h"
+#include "ZContextAction.h"
 #include "ZScnApi.h"
 #include "ZuvPtr.h"
 
@@ -54,16 +54,8 @@ struct IZDeindexAction : public IZAction {
   ~IZDeindexAction() = default;
 };
 
-class ZSCN_API ZDeindexAction final : public ZAction, public IZDeindexAction {
+class ZSCN_API ZDeindexAction final : public ZContextAction<IZDeindexAction> {
   ZUV_DECLARE_ACTION_CLASS(ZDeindexAction)
-  ZSCN_ACTION_OPERATIONS_OF_ZACTION()
-  ZSCN_ACTION_APPLY_OF_ZACTION()
-  HRESULT PreApply(ZContainer*) override { return S_OK; }
-  HRESULT PostApply(ZContainer*) override { return S_OK; }
-
-  HRESULT SetContext(IUnknown* context) override;
-  IUnknown* GetContext() override { return m_context; }
-
   // The plain geometry being built for the current shape (not counted for
   // the caller); a new one is held (AddRef, the previous one released).
   ZContainer* GetTarget() const { return m_target; }
@@ -100,7 +92,6 @@ class ZSCN_API ZDeindexAction final : public ZAction, public IZDeindexAction {
   ZDeindexAction() = default;
   ~ZDeindexAction() override = default;
 
-  ZuvPtr<IUnknown> m_context;
   ZuvPtr<ZContainer> m_target;
   ZuvPtr<ZDataStream> m_streamReplacement;
   ZIndexSet* m_indexSet = nullptr;

@@ -16,16 +16,6 @@ ZUV_BEGIN_INTERFACE_MAP(ZExternalizeAction)
   ZUV_INTERFACE_ENTRY_IID(IID_IZTypedObject, IZExternalizeAction)
 ZUV_END_INTERFACE_MAP()
 
-HRESULT ZExternalizeAction::SetContext(IUnknown* context) {
-  m_context = context;
-  return S_OK;
-}
-
-HRESULT ZExternalizeAction::SetFlags(uint32_t flags) {
-  m_flags = flags;
-  return S_OK;
-}
-
 namespace {
 
 // The container's first field as a string (an image's Name, a reference's

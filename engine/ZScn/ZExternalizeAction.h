@@ -17,9 +17,8 @@
 #include <cstdint>
 
 #include "IZActionSettings.h"
-#include "ZScnActionOperations.h"
+#include "ZContextAction.h"
 #include "ZScnApi.h"
-#include "ZuvPtr.h"
 
 inline constexpr CLSID CLSID_ZExternalizeAction = ZuvGuid("00B181F4-3D1F-468E-9631-10BA63ACB78A");
 inline constexpr IID IID_IZExternalizeAction = ZuvGuid("11A8F7C7-9227-49B1-865B-29426DC3425A");
@@ -40,18 +39,15 @@ struct IZExternalizeAction : public IZAction {
   ~IZExternalizeAction() = default;
 };
 
-class ZSCN_API ZExternalizeAction final : public ZAction,
-                                          public IZExternalizeAction,
+class ZSCN_API ZExternalizeAction final : public ZContextAction<IZExternalizeAction>,
                                           public IZActionSettings {
   ZUV_DECLARE_ACTION_CLASS(ZExternalizeAction)
-  ZSCN_ACTION_OPERATIONS_OF_ZACTION()
-  ZSCN_ACTION_APPLY_OF_ZACTION()
-  HRESULT PreApply(ZContainer*) override { return S_OK; }
-  HRESULT PostApply(ZContainer*) override { return S_OK; }
-
-  HRESULT SetContext(IUnknown* context) override;
-  IUnknown* GetContext() override { return m_context; }
-  HRESULT SetFlags(uint32_t flags) override;
+  HRESULT SetContext(IUnknown* context) override { return ZContextAction::SetContext(context); }
+  IUnknown* GetContext() override { return ZContextAction::GetContext(); }
+  HRESULT SetFlags(uint32_t flags) override {
+    m_flags = flags;
+    return S_OK;
+  }
   // Only the settings interface offers it.
   uint32_t GetFlags() override { return m_flags; }
 
@@ -60,7 +56,6 @@ class ZSCN_API ZExternalizeAction final : public ZAction,
   ~ZExternalizeAction() override = default;
 
   uint32_t m_flags = kExternalizeTextureImages;
-  ZuvPtr<IUnknown> m_context;
 };
 
 // The handlers of "ZExternalizeAction_Methods".

@@ -19,9 +19,8 @@
 #include <cstdint>
 
 #include "IZActionSettings.h"
-#include "ZScnActionOperations.h"
+#include "ZContextAction.h"
 #include "ZScnApi.h"
-#include "ZuvPtr.h"
 
 inline constexpr CLSID CLSID_ZDiceAction = ZuvGuid("2A3657DA-D08F-402D-AFD4-A1A074F0BB2A");
 inline constexpr IID IID_IZDiceAction = ZuvGuid("14FD4F85-E1C7-4141-B46E-09E14D761B92");
@@ -78,32 +77,7 @@ struct IZTesselateTrianglesAction : public IZAction {
   ~IZTesselateTrianglesAction() = default;
 };
 
-// What the four share: the context and ZAction's operations on the
-// action's own interface I. Each has its own class record, whose parent is
-// ZAction.
-template <class I>
-class ZReservedAction : public ZAction, public I {
- public:
-  ZSCN_ACTION_OPERATIONS_OF_ZACTION()
-  ZSCN_ACTION_APPLY_OF_ZACTION()
-  HRESULT PreApply(ZContainer*) override { return S_OK; }
-  HRESULT PostApply(ZContainer*) override { return S_OK; }
-
-  HRESULT SetContext(IUnknown* context) override {
-    m_context = context;
-    return S_OK;
-  }
-  IUnknown* GetContext() override { return m_context; }
-
- protected:
-  ZReservedAction() = default;
-  ~ZReservedAction() override = default;
-
- private:
-  ZuvPtr<IUnknown> m_context;
-};
-
-class ZSCN_API ZDiceAction final : public ZReservedAction<IZDiceAction> {
+class ZSCN_API ZDiceAction final : public ZContextAction<IZDiceAction> {
   ZUV_DECLARE_ACTION_CLASS(ZDiceAction)
   int32_t SetDiceValue(int32_t value) override {
     m_diceValue = value;
@@ -119,11 +93,12 @@ class ZSCN_API ZDiceAction final : public ZReservedAction<IZDiceAction> {
   int32_t m_diceValue = 0;
 };
 
-class ZSCN_API ZOptimizeTexturesAction final : public ZReservedAction<IZOptimizeTexturesAction>,
-                                               public IZActionSettings {
+class ZSCN_API ZOptimizeTexturesAction final
+    : public ZContextAction<IZOptimizeTexturesAction>,
+      public IZActionSettings {
   ZUV_DECLARE_ACTION_CLASS(ZOptimizeTexturesAction)
-  HRESULT SetContext(IUnknown* context) override { return ZReservedAction::SetContext(context); }
-  IUnknown* GetContext() override { return ZReservedAction::GetContext(); }
+  HRESULT SetContext(IUnknown* context) override { return ZContextAction::SetContext(context); }
+  IUnknown* GetContext() override { return ZContextAction::GetContext(); }
   HRESULT SetFlags(uint32_t) override { return E_NOTIMPL; }
   uint32_t GetFlags() override { return 0; }
 
@@ -132,7 +107,7 @@ class ZSCN_API ZOptimizeTexturesAction final : public ZReservedAction<IZOptimize
   ~ZOptimizeTexturesAction() override = default;
 };
 
-class ZSCN_API ZPalettizeImagesAction final : public ZReservedAction<IZPalettizeImagesAction> {
+class ZSCN_API ZPalettizeImagesAction final : public ZContextAction<IZPalettizeImagesAction> {
   ZUV_DECLARE_ACTION_CLASS(ZPalettizeImagesAction)
 
  private:
@@ -141,7 +116,7 @@ class ZSCN_API ZPalettizeImagesAction final : public ZReservedAction<IZPalettize
 };
 
 class ZSCN_API ZTesselateTrianglesAction final
-    : public ZReservedAction<IZTesselateTrianglesAction> {
+    : public ZContextAction<IZTesselateTrianglesAction> {
   ZUV_DECLARE_ACTION_CLASS(ZTesselateTrianglesAction)
   HRESULT SetTessellationValue(float value) override;
   float GetTessellationValue() override;

@@ -17,11 +17,6 @@ ZUV_BEGIN_INTERFACE_MAP(ZToTriangleSetAction)
   ZUV_INTERFACE_ENTRY_IID(IID_IZTypedObject, IZToTriangleSetAction)
 ZUV_END_INTERFACE_MAP()
 
-HRESULT ZToTriangleSetAction::SetContext(IUnknown* context) {
-  m_context = context;
-  return S_OK;
-}
-
 namespace {
 
 // The vertex data fields of a geo set, in the order they are rebuilt.

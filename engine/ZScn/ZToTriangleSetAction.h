@@ -32,7 +32,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ZScnActionOperations.h"
+#include "ZContextAction.h"
 #include "ZScnApi.h"
 #include "ZuvPtr.h"
 
@@ -51,16 +51,8 @@ struct IZToTriangleSetAction : public IZAction {
   ~IZToTriangleSetAction() = default;
 };
 
-class ZSCN_API ZToTriangleSetAction final : public ZAction, public IZToTriangleSetAction {
+class ZSCN_API ZToTriangleSetAction final : public ZContextAction<IZToTriangleSetAction> {
   ZUV_DECLARE_ACTION_CLASS(ZToTriangleSetAction)
-  ZSCN_ACTION_OPERATIONS_OF_ZACTION()
-  ZSCN_ACTION_APPLY_OF_ZACTION()
-  HRESULT PreApply(ZContainer*) override { return S_OK; }
-  HRESULT PostApply(ZContainer*) override { return S_OK; }
-
-  HRESULT SetContext(IUnknown* context) override;
-  IUnknown* GetContext() override { return m_context; }
-
   // The triangle set made by the last strip or fan visit (not counted for
   // the caller); a new one is held, the previous one released.
   ZContainer* GetReplacement() const { return m_replacement; }
@@ -78,7 +70,6 @@ class ZSCN_API ZToTriangleSetAction final : public ZAction, public IZToTriangleS
   ZToTriangleSetAction() = default;
   ~ZToTriangleSetAction() override = default;
 
-  ZuvPtr<IUnknown> m_context;
   ZuvPtr<ZContainer> m_replacement;
   ZShape* m_shape = nullptr;
 };
