@@ -95,8 +95,10 @@ TEST(ZVertexDataCopier, CopiesEveryKindElementByElement) {
     EXPECT_EQ(target->GetClass(), source->GetClass());
     EXPECT_EQ(copier.GetTargetView().kind, c.kind);
 
+    EXPECT_EQ(ZVertexDataCopier::CountElements(source), kSourceElements);
     ASSERT_EQ(copier.Resize(6), S_OK);
     EXPECT_EQ(ArrayBytes(target, c.field, c.baseSize).size(), 6u * c.elementSize);
+    EXPECT_EQ(ZVertexDataCopier::CountElements(target), 6u);
     for (uint32_t i = 0; i < 6; ++i) ASSERT_EQ(copier.CopyElement(order[i], i), S_OK) << i;
 
     const Bytes after = ArrayBytes(target, c.field, c.baseSize);
@@ -178,6 +180,7 @@ TEST(ZVertexDataCopier, RefusesWhatItDoesNotKnow) {
   EXPECT_EQ(copier.CopyElement(0, 0), E_FAIL);
 
   ASSERT_EQ(copier.BindSource(wide), S_OK);
+  EXPECT_EQ(ZVertexDataCopier::CountElements(wide), 0u);
   EXPECT_EQ(copier.GetSourceView().kind, kVertexDataOther);
   EXPECT_EQ(copier.GetSourceView().elementSize, 0u);
   ASSERT_EQ(copier.CreateTarget(nullptr), S_OK);
