@@ -6,10 +6,12 @@
 // vertex data stay as they were: the new vertex data sets and data streams
 // are clones with rewritten arrays, so two shapes sharing one indexed set
 // each get a plain set of their own. Vertex data sets of other classes
-// (ZCoord4fSet, ZNormal4fSet) are not rewritten and stay out of the new set.
+// (ZCoord4fSet, ZNormal4fSet) and weight sets without a WeightCount are not
+// rewritten and stay out of the new set. An indexed set without an index
+// set is left as it is.
 //
-// The vertex-data, weight, data-stream and stream-set handlers act only
-// while an indexed conversion is under way, between its start and its end;
+// The index-set, vertex-data, weight, data-stream and stream-set handlers
+// act only while an indexed conversion is under way, between its start and its end;
 // the index set of a conversion is forgotten when it ends. Everywhere else
 // (plain geometry, a plain custom set's stream set) they do nothing.
 //
