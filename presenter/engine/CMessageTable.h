@@ -1,6 +1,12 @@
 // The vocabulary of script messages: every message name with its id and the
 // definition that builds its statements, in registration order. Built once
 // at start-up, before the first script is read.
+//
+// Only SETPOSVAR, SETDIRECTIONVECTORVAR, SETDIRECTIONVAR, SETSPEEDVAR,
+// SETDISPFREQUENCYVAR, SET_INIPOS_FROMVAR and SETMODE_FROM_VAR have a
+// variable form (their words are variable names whatever they look like).
+// SETPOSVAR keeps it because its documented use passes bare names; the other
+// "...FROMVAR" names read a bare word as text and a variable written "&Name".
 #pragma once
 
 #include <memory>

@@ -1,9 +1,11 @@
 #include "CRPObjectParam.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "CRPErrorManager.h"
 #include "CRPInstancGrp.h"
+#include "RPNumbers.h"
 #include "RPStrings.h"
 #include "StringTable.h"
 #include "ValueTypes.h"
@@ -17,16 +19,8 @@ bool IsNumberType(uint16_t type) {
   return type == kTypeChar || type == kTypeShort || type == kTypeLong || type == kTypeBool;
 }
 
-int32_t WrapAdd(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
-int32_t WrapSub(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-
 // Offset plus value, or -1 for the value -1 (an edge left unset).
-int32_t Place(int32_t offset, int32_t value) { return value == -1 ? -1 : WrapAdd(offset, value); }
+int32_t Place(int32_t offset, int32_t value) { return value == -1 ? -1 : SaturatingAdd(offset, value); }
 }  // namespace
 
 // ---- Field targets ------------------------------------------------------------
@@ -129,6 +123,92 @@ int32_t CRPObjectParam::CopyCoordinate(int16_t slot, const CParamBlock* paramete
   return cell->GetNumber();
 }
 
+// ---- List fields ----------------------------------------------------------------
+
+CListElementSources* CRPObjectParam::ElementSources(const int16_t* slot) {
+  if (slot == nullptr) return nullptr;
+  return &m_elementSources[slot];
+}
+
+const CListElementSources* CRPObjectParam::FindElementSources(const int16_t& slot) const {
+  auto it = m_elementSources.find(&slot);
+  return it == m_elementSources.end() || it->second.Empty() ? nullptr : &it->second;
+}
+
+namespace {
+bool IsNumberListType(uint16_t type) {
+  return type == kTypeCharList || type == kTypeShortList || type == kTypeLongList || type == kTypeBoolList;
+}
+
+// A number element of a list from creation parameter k.
+int32_t ElementNumber(int16_t parameter, uint16_t elementType, const CParamBlock* parameters, int32_t templateValue) {
+  return CRPObjectParam::CopyCoordinate(parameter, parameters, templateValue, elementType, kCopyMacro);
+}
+
+std::string ElementText(int16_t parameter, const CParamBlock* parameters, const std::string& templateValue) {
+  return CRPObjectParam::CopyTextField(parameter, parameters, templateValue);
+}
+
+// The template's list with the elements and the repeat that creation
+// parameters supply; the repeat count is kept to what a list may hold.
+template <class T, class ReadElement>
+std::vector<T> FillElements(const CListElementSources& sources, const CParamBlock* parameters, std::vector<T> list,
+                            T repeatValue, ReadElement readElement) {
+  for (const CListElementSources::Element& element : sources.elements)
+    if (element.index < list.size()) list[element.index] = readElement(element.parameter, list[element.index]);
+  if (sources.hasRepeat && (sources.repeatCountParameter >= 0 || sources.repeatValueParameter >= 0)) {
+    int32_t count = sources.repeatCount;
+    if (sources.repeatCountParameter >= 0)
+      count = ElementNumber(sources.repeatCountParameter, kTypeLong, parameters, count);
+    const auto room = static_cast<int64_t>(CRPObjectParam::kMaxListElements) - static_cast<int64_t>(sources.repeatFrom);
+    count = static_cast<int32_t>(std::clamp<int64_t>(count, 0, std::max<int64_t>(room, 0)));
+    if (sources.repeatValueParameter >= 0) repeatValue = readElement(sources.repeatValueParameter, repeatValue);
+    list.resize(std::min(list.size(), sources.repeatFrom));
+    list.insert(list.end(), static_cast<size_t>(count), repeatValue);
+  }
+  return list;
+}
+}  // namespace
+
+std::vector<int32_t> CRPObjectParam::CopyNumberList(const int16_t& slot, uint16_t fieldType,
+                                                    const CParamBlock* parameters,
+                                                    const std::vector<int32_t>& templateValue) const {
+  if (const CParamCell* cell = SlotCell(slot, parameters, fieldType, kCopyMacro)) {
+    if (!IsNumberListType(cell->Type()) || cell->GetNumbers() == nullptr) {
+      ParamTypeError(fieldType, cell->Type(), kCopyMacro);
+      return templateValue;
+    }
+    return *cell->GetNumbers();
+  }
+  const CListElementSources* sources = FindElementSources(slot);
+  if (sources == nullptr || parameters == nullptr) return templateValue;
+  // The element type: Char for a CharList, and so on.
+  const auto elementType = static_cast<uint16_t>(fieldType - (kTypeCharList - kTypeChar));
+  return FillElements<int32_t>(*sources, parameters, templateValue, sources->repeatNumber,
+                               [&](int16_t parameter, int32_t value) {
+                                 return ElementNumber(parameter, elementType, parameters, value);
+                               });
+}
+
+std::vector<std::string> CRPObjectParam::CopyTextList(const int16_t& slot, const CParamBlock* parameters,
+                                                      const std::vector<std::string>& templateValue) const {
+  if (const CParamCell* cell = SlotCell(slot, parameters, kTypeStringList, kCopyMacro)) {
+    if (cell->Type() != kTypeStringList || cell->GetTexts() == nullptr) {
+      ParamTypeError(kTypeStringList, cell->Type(), kCopyMacro);
+      return templateValue;
+    }
+    return *cell->GetTexts();
+  }
+  const CListElementSources* sources = FindElementSources(slot);
+  if (sources == nullptr || parameters == nullptr) return templateValue;
+  return FillElements<std::string>(*sources, parameters, templateValue, sources->repeatText,
+                                   [&](int16_t parameter, const std::string& value) {
+                                     return ElementText(parameter, parameters, value);
+                                   });
+}
+
+// ---- Objects ----------------------------------------------------------------------
+
 CRPObject* CRPObjectParam::CreateObject(int32_t xOffset, int32_t yOffset, const CParamBlock* parameters,
                                         CRPInstancGrp* group) {
   auto* object = new CRPObject();
@@ -152,12 +232,12 @@ void CRPObjectParam::CopyParameters(CRPObject& object, int32_t xOffset, int32_t 
   auto edge = [&](int16_t sizeSlot, int16_t positionSlot, int32_t position, int32_t templateEdge,
                   int32_t templatePosition) {
     if (sizeSlot >= 0) {
-      int32_t size = CopyCoordinate(sizeSlot, parameters, WrapSub(templateEdge, templatePosition), kTypeLong,
+      int32_t size = CopyCoordinate(sizeSlot, parameters, SaturatingSub(templateEdge, templatePosition), kTypeLong,
                                     kCopyParameters);
-      return position == -1 ? size : WrapAdd(position, size);
+      return position == -1 ? size : SaturatingAdd(position, size);
     }
-    int32_t base = positionSlot >= 0 ? templateEdge : WrapSub(templateEdge, templatePosition);
-    return WrapAdd(base, position);
+    int32_t base = positionSlot >= 0 ? templateEdge : SaturatingSub(templateEdge, templatePosition);
+    return SaturatingAdd(base, position);
   };
   const int32_t right = edge(m_widthSlot, m_xSlot, x, t.m_right, t.m_left);
   const int32_t bottom = edge(m_heightSlot, m_ySlot, y, t.m_bottom, t.m_top);
@@ -212,7 +292,7 @@ CRPObject* CRPInstancGrpParam::CreateObject(int32_t xOffset, int32_t yOffset, co
     }
   }
 
-  auto* instance = new CRPInstancGrp(t->m_id, t->DefinitionRef(), WrapAdd(xOffset, x), WrapAdd(yOffset, y),
+  auto* instance = new CRPInstancGrp(t->m_id, t->DefinitionRef(), SaturatingAdd(xOffset, x), SaturatingAdd(yOffset, y),
                                      initOnCall, active, status, std::move(values));
   instance->SetFather(group);
   return instance;

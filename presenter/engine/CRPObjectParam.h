@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +46,28 @@ class CFieldTarget {
       m_target;
 };
 
+// The parts of a list field that group parameters supply element by
+// element: "#k" written as an element takes that element from creation
+// parameter k, and the repeat "@n v" that ends a list may take its count
+// ("@#k v") or its value ("@n #k") from one. The literal parts of the list
+// are in the template, with 0 (or no text) where a parameter goes.
+struct CListElementSources {
+  struct Element {
+    size_t index;
+    int16_t parameter;
+  };
+  std::vector<Element> elements;
+  bool hasRepeat = false;
+  size_t repeatFrom = 0;             // the elements written before the repeat
+  int32_t repeatCount = 0;           // a literal count
+  int16_t repeatCountParameter = -1;
+  int32_t repeatNumber = 0;          // a literal value
+  std::string repeatText;
+  int16_t repeatValueParameter = -1;
+
+  bool Empty() const { return elements.empty() && repeatCountParameter < 0 && repeatValueParameter < 0; }
+};
+
 // One named field of a block. The key is compared byte for byte.
 struct CParamField {
   std::string key;
@@ -55,6 +78,9 @@ struct CParamField {
 
 class CRPObjectParam {
  public:
+  // Elements a list field keeps at most.
+  static constexpr int32_t kMaxListElements = 32767;
+
   // Takes the template; registers "Status" and then "Active" (Bool fields
   // of the template's status and active flag).
   explicit CRPObjectParam(std::unique_ptr<CRPObject> templateObject);
@@ -108,10 +134,30 @@ class CRPObjectParam {
   // type is the fatal type error for "Long" and the location.
   static int32_t CopyCoordinate(int16_t slot, const CParamBlock* parameters, int32_t templateValue,
                                 uint16_t expectedType, const char* location);
+  // The copy rule for list fields (the slot is the field's own member, which
+  // also finds its element sources). A whole list from parameter k must be a
+  // list of numbers (Char, Short, Long or Bool elements) or a StringList;
+  // an element (or a repeat count) from parameter k is a number (a decimal
+  // text is read as one) in a list of numbers and a String in a list of
+  // texts. Another type is the parameter type error for the field's or the
+  // element's type.
+  std::vector<int32_t> CopyNumberList(const int16_t& slot, uint16_t fieldType, const CParamBlock* parameters,
+                                      const std::vector<int32_t>& templateValue) const;
+  std::vector<std::string> CopyTextList(const int16_t& slot, const CParamBlock* parameters,
+                                        const std::vector<std::string>& templateValue) const;
+
+  // The element sources of the list field whose index slot this is; made
+  // empty when asked for the first time. Null for a field without a slot.
+  CListElementSources* ElementSources(const int16_t* slot);
 
  protected:
   std::unique_ptr<CRPObject> m_template;
   std::vector<CParamField> m_fields;
+  // By the index slot of each list field that has any.
+  std::map<const int16_t*, CListElementSources> m_elementSources;
+
+ private:
+  const CListElementSources* FindElementSources(const int16_t& slot) const;
 };
 
 // The block of a group instance written inside another group definition.

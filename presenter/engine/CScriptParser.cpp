@@ -340,7 +340,7 @@ void CScriptParser::ParseObject(CScope& scope) {
           break;
         }
         m_reader.RewindToValue();
-        ParseField(*field);
+        ParseField(*block, *field);
         break;
       }
     }

@@ -5,6 +5,10 @@
 // Errors show the script-error box with the line number and the script's
 // name. Errors the parse cannot go past end the program (or, under a test's
 // exit hook, stop the parse): the parser then reports failure to its caller.
+//
+// In a message's parameter list a closing brace written against a variable
+// reference ("{&Name}") ends the list as it does after any other word, so the
+// name never takes the brace in.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "CAction.h"
+#include "CRPObjectParam.h"
 #include "CScriptReader.h"
 
 class CActionStatement;
@@ -22,9 +27,7 @@ class CGenArray;
 class CGroupDefinition;
 class CParamBlock;
 class CParamCell;
-class CRPObjectParam;
 class CScriptInterpretor;
-struct CParamField;
 
 // The macro list of the "T" sections: names with their replacement texts,
 // in definition order; the first definition of a name is the one used.
@@ -53,7 +56,7 @@ class CScriptParser {
   // Group definitions written inside group definitions.
   static constexpr int kMaxGroupDepth = 16;
   // Elements a value list or a list field keeps at most.
-  static constexpr int32_t kMaxListElements = 32767;
+  static constexpr int32_t kMaxListElements = CRPObjectParam::kMaxListElements;
 
   CScriptParser(CScriptReader& reader, CScriptInterpretor& interpreter);
 
@@ -110,8 +113,8 @@ class CScriptParser {
   void ParseStartup();
 
   // Objects.
-  void ParseField(CParamField& field);
-  void ParseListField(CParamField& field, std::string word);
+  void ParseField(CRPObjectParam& block, CParamField& field);
+  void ParseListField(CRPObjectParam& block, CParamField& field, std::string word);
   bool ParseCoordinate(const std::string& word, int32_t& value, int16_t& slot);
 
   // Statements of actions.

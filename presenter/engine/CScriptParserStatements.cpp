@@ -96,14 +96,15 @@ std::unique_ptr<CActionStatement> CScriptParser::ParseMessage(const std::string&
       }
       if (next[0] == '}') break;
       std::string token;
-      if (definition->AcceptsVarRefs() != 0 && next[0] == '&') {
-        token = next;
-        if (next.size() > 1 && next[1] == '"') token.replace(1, std::string::npos, m_reader.ReadQuotedText(next.substr(1)));
+      if (definition->AcceptsVarRefs() != 0 && next[0] == '&' && next.size() > 1 && next[1] == '"') {
+        token = "&" + m_reader.ReadQuotedText(next.substr(1));
       } else if (next[0] == '"') {
         token = m_reader.ReadQuotedText(next);
       } else if (next[0] == '\'') {
         token = std::string(1, next.size() > 1 ? next[1] : ' ');
       } else {
+        // Names, numbers and variable references ("&Name") alike: a closing
+        // brace written against the word ends the list.
         token = next;
         if (token.size() > 1 && token.back() == '}') {
           token.pop_back();

@@ -1,6 +1,7 @@
 // Values of scripts: object fields by their types, the text and binary
 // parameter lists, value lists, and variable declarations.
 #include <algorithm>
+#include <cstdint>
 
 #include "CExpression.h"
 #include "CGenArray.h"
@@ -17,6 +18,12 @@ bool LooksNumeric(const std::string& word) {
   if (word.empty()) return false;
   const char c = word[0];
   return (c >= '0' && c <= '9') || ((c == '-' || c == '+') && word.size() > 1);
+}
+
+// "#k": a value from creation parameter k of the group instance.
+bool IsParameterReference(const std::string& word) { return word.size() > 1 && word[0] == '#'; }
+int16_t ParameterIndex(const std::string& word) {
+  return static_cast<int16_t>(std::clamp(ReadDecimal(std::string_view(word).substr(1)), -1, INT16_MAX));
 }
 
 int32_t CharValue(const std::string& word) {
@@ -44,11 +51,11 @@ uint16_t ValueListType(char letter) {
 
 // ---- Object fields ------------------------------------------------------------------------
 
-void CScriptParser::ParseField(CParamField& field) {
+void CScriptParser::ParseField(CRPObjectParam& block, CParamField& field) {
   std::string word;
   if (!m_reader.ReadWord(word)) return;
   const bool list = field.type >= kTypeCharList && field.type <= kTypeBoolList;
-  if (!list && word.size() > 1 && word[0] == '#') {
+  if (!list && IsParameterReference(word)) {
     if (field.indexSlot != nullptr) *field.indexSlot = static_cast<int16_t>(ReadDecimal(std::string_view(word).substr(1)));
     return;
   }
@@ -67,22 +74,35 @@ void CScriptParser::ParseField(CParamField& field) {
       field.target.SetNumber(word == "TRUE" ? 1 : 0);
       break;
     default:
-      if (list) ParseListField(field, std::move(word));
+      if (list) ParseListField(block, field, std::move(word));
       break;
   }
 }
 
-void CScriptParser::ParseListField(CParamField& field, std::string word) {
+void CScriptParser::ParseListField(CRPObjectParam& block, CParamField& field, std::string word) {
   std::vector<int32_t> numbers;
   std::vector<std::string> texts;
   const bool textList = field.type == kTypeStringList;
+  // Elements written "#k" (and a repeat taken from group parameters) are
+  // filled in when a group instance makes the object; the list written
+  // again starts afresh.
+  CListElementSources sources;
+  auto size = [&] { return textList ? texts.size() : numbers.size(); };
   auto add = [&](const std::string& element) {
-    if (static_cast<int32_t>(textList ? texts.size() : numbers.size()) >= kMaxListElements) return;
-    if (textList) texts.push_back(TextOrWord(element));
-    else if (element.size() > 1 && element[0] == '#') numbers.push_back(0);  // an element from a group parameter
-    else if (field.type == kTypeCharList) numbers.push_back(CharValue(element));
-    else if (field.type == kTypeBoolList) numbers.push_back(element == "TRUE" ? 1 : 0);
-    else numbers.push_back(ReadDecimal(element));
+    if (static_cast<int32_t>(size()) >= kMaxListElements) return;
+    if (IsParameterReference(element)) {
+      sources.elements.push_back({size(), ParameterIndex(element)});
+      if (textList) texts.emplace_back();
+      else numbers.push_back(0);
+    } else if (textList) {
+      texts.push_back(TextOrWord(element));
+    } else if (field.type == kTypeCharList) {
+      numbers.push_back(CharValue(element));
+    } else if (field.type == kTypeBoolList) {
+      numbers.push_back(element == "TRUE" ? 1 : 0);
+    } else {
+      numbers.push_back(ReadDecimal(element));
+    }
   };
   bool more = true;
   while (more && !word.empty()) {
@@ -96,13 +116,36 @@ void CScriptParser::ParseListField(CParamField& field, std::string word) {
       return;
     }
     if (word[0] == '@') {
-      // "@n v": n elements equal to v (n from a group parameter is not kept).
-      int32_t count = word.size() > 1 && word[1] == '#' ? 0 : ReadDecimal(std::string_view(word).substr(1));
-      count = std::clamp(count, 0, kMaxListElements);
+      // "@n v": n elements equal to v, which end the list; "@#k v" takes n
+      // from group parameter k, and v may be "#k" too.
+      const std::string count = word.substr(1);
       std::string value;
       m_reader.ReadWord(value);
       if (EndsWith(value, ',') || EndsWith(value, '}')) value.pop_back();
-      for (int32_t i = 0; i < count; ++i) add(value);
+      sources.hasRepeat = true;
+      sources.repeatFrom = size();
+      if (IsParameterReference(count)) sources.repeatCountParameter = ParameterIndex(count);
+      else sources.repeatCount = std::clamp(ReadDecimal(count), 0, kMaxListElements);
+      const size_t before = sources.elements.size();
+      add(value);
+      if (sources.elements.size() > before) {
+        sources.repeatValueParameter = sources.elements.back().parameter;
+        sources.elements.pop_back();
+      }
+      if (size() > sources.repeatFrom) {
+        if (textList) {
+          sources.repeatText = texts.back();
+          texts.pop_back();
+        } else {
+          sources.repeatNumber = numbers.back();
+          numbers.pop_back();
+        }
+      }
+      const auto literal = static_cast<size_t>(
+          std::min<int64_t>(sources.repeatCountParameter >= 0 ? 0 : sources.repeatCount,
+                            int64_t{kMaxListElements} - static_cast<int64_t>(size())));
+      if (textList) texts.insert(texts.end(), literal, sources.repeatText);
+      else numbers.insert(numbers.end(), literal, sources.repeatNumber);
       break;
     }
     if (word == "{" || word == ",") {
@@ -125,6 +168,7 @@ void CScriptParser::ParseListField(CParamField& field, std::string word) {
   } else if (auto* target = field.target.Numbers()) {
     *target = std::move(numbers);
   }
+  if (CListElementSources* kept = block.ElementSources(field.indexSlot)) *kept = std::move(sources);
 }
 
 // ---- Parameter lists ----------------------------------------------------------------------

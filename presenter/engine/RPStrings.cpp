@@ -1,7 +1,10 @@
 #include "RPStrings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include "RPNumbers.h"
 
 void* MemAlloc(size_t bytes) { return std::malloc(bytes == 0 ? 1 : bytes); }
 
@@ -118,8 +121,10 @@ int32_t ReadDecimal(std::string_view text) {
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   const bool negative = i < text.size() && text[i] == '-';
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  uint32_t value = 0;
+  // Past the 32-bit range the number stops at the largest (or smallest)
+  // value; more digits do not make it wrap.
+  int64_t value = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    value = value * 10u + static_cast<uint32_t>(text[i] - '0');
-  return static_cast<int32_t>(negative ? 0u - value : value);
+    value = std::min<int64_t>(value * 10 + (text[i] - '0'), int64_t{1} << 32);
+  return ClampToInt32(negative ? -value : value);
 }

@@ -39,7 +39,8 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 
 // The signed decimal number a script text starts with, as the runtime's atoi
 // reads it: leading blanks and tabs, an optional sign, the digits; what
-// follows is ignored, a text without digits reads 0. Wraps at 32 bits.
+// follows is ignored, a text without digits reads 0. A number beyond the
+// 32-bit range reads as the largest or smallest 32-bit value.
 int32_t ReadDecimal(std::string_view text);
 
 // Windows-1252 bytes to UTF-8, for text handed to Linux (logs, file names,

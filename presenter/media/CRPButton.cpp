@@ -58,8 +58,8 @@ bool IsSingleFileName(const std::string& lowerName) {
 bool CRPBtnState::HitTest(int32_t x, int32_t y) {
   if (m_active == 0) return false;
   if (m_pDetection != 0) return MaskHit(x, y);
-  const int32_t px = CoordAdd(x, m_offsetX);
-  const int32_t py = CoordAdd(y, m_offsetY);
+  const int32_t px = SaturatingAdd(x, m_offsetX);
+  const int32_t py = SaturatingAdd(y, m_offsetY);
   if (HasClip() && !InClip(px, py)) return false;
   return CRPZone::HitTest(x, y);
 }
@@ -197,15 +197,15 @@ void CRPButton::PlaceStates() {
     m_top = reference->GetHotSpot().y;
   }
   if (current != nullptr) {
-    m_right = CoordAdd(m_left, current->GetWidth());
-    m_bottom = CoordAdd(m_top, current->GetHeight());
+    m_right = SaturatingAdd(m_left, current->GetWidth());
+    m_bottom = SaturatingAdd(m_top, current->GetHeight());
   }
   const POINT origin = reference != nullptr ? reference->GetHotSpot() : POINT{m_left, m_top};
   for (const auto& s : m_states) {
     s->SetPositionAt(m_left, m_top, true);
     if (s->IsRead()) {
-      s->m_stateOffset = POINT{CoordSub(s->GetHotSpot().x, origin.x), CoordSub(s->GetHotSpot().y, origin.y)};
-      s->SetPositionAt(CoordAdd(m_left, s->m_stateOffset.x), CoordAdd(m_top, s->m_stateOffset.y), true);
+      s->m_stateOffset = POINT{SaturatingSub(s->GetHotSpot().x, origin.x), SaturatingSub(s->GetHotSpot().y, origin.y)};
+      s->SetPositionAt(SaturatingAdd(m_left, s->m_stateOffset.x), SaturatingAdd(m_top, s->m_stateOffset.y), true);
     } else {
       s->m_stateOffset = POINT{0, 0};
     }
@@ -292,8 +292,8 @@ void CRPButton::Update() {
 
 bool CRPButton::HitTest(int32_t x, int32_t y) {
   if (m_active == 0) return false;
-  const int32_t px = CoordAdd(x, m_offsetX);
-  const int32_t py = CoordAdd(y, m_offsetY);
+  const int32_t px = SaturatingAdd(x, m_offsetX);
+  const int32_t py = SaturatingAdd(y, m_offsetY);
   if (HasClip() && !InClip(px, py)) return false;
   if (px < m_left || px >= m_right || py < m_top || py >= m_bottom) return false;
   if (m_pDetection == 0) return true;
@@ -365,13 +365,13 @@ void CRPButton::Erase(bool repaint) {
 
 void CRPButton::MoveTo(int32_t x, int32_t y, bool repaint) {
   for (const auto& s : m_states)
-    s->SetPositionAt(CoordAdd(x, s->m_stateOffset.x), CoordAdd(y, s->m_stateOffset.y), repaint);
+    s->SetPositionAt(SaturatingAdd(x, s->m_stateOffset.x), SaturatingAdd(y, s->m_stateOffset.y), repaint);
   TakeRectStateRect();
   if (!m_displayed) Display(repaint);
 }
 
 int32_t CRPButton::EraseIfAt(int32_t x, int32_t y, bool repaint) {
-  if (!m_displayed || CoordAdd(m_left, m_offsetX) != x || CoordAdd(m_top, m_offsetY) != y) return 0;
+  if (!m_displayed || SaturatingAdd(m_left, m_offsetX) != x || SaturatingAdd(m_top, m_offsetY) != y) return 0;
   for (const auto& s : m_states) s->Erase(repaint);
   m_displayed = false;
   return 1;

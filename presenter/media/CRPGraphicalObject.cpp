@@ -33,8 +33,8 @@ CRPGraphicalObject::~CRPGraphicalObject() {
 // ---- Geometry -----------------------------------------------------------------------------
 
 RECT CRPGraphicalObject::ShownRect(const RECT& rect) const {
-  return RECT{CoordSub(rect.left, m_offsetX), CoordSub(rect.top, m_offsetY), CoordSub(rect.right, m_offsetX),
-              CoordSub(rect.bottom, m_offsetY)};
+  return RECT{SaturatingSub(rect.left, m_offsetX), SaturatingSub(rect.top, m_offsetY), SaturatingSub(rect.right, m_offsetX),
+              SaturatingSub(rect.bottom, m_offsetY)};
 }
 
 void CRPGraphicalObject::MarkDirtyArea(const RECT& area) {
@@ -42,12 +42,12 @@ void CRPGraphicalObject::MarkDirtyArea(const RECT& area) {
 }
 
 RECT CRPGraphicalObject::SetPosition(int32_t x, int32_t y) {
-  const int32_t width = CoordSub(m_right, m_left);
-  const int32_t height = CoordSub(m_bottom, m_top);
+  const int32_t width = SaturatingSub(m_right, m_left);
+  const int32_t height = SaturatingSub(m_bottom, m_top);
   m_left = x;
   m_top = y;
-  m_right = CoordAdd(x, width);
-  m_bottom = CoordAdd(y, height);
+  m_right = SaturatingAdd(x, width);
+  m_bottom = SaturatingAdd(y, height);
   return GetRect();
 }
 
@@ -67,11 +67,11 @@ bool CRPGraphicalObject::HitTest(int32_t x, int32_t y) {
 }
 
 void CRPGraphicalObject::SetAlign(int32_t flags) {
-  const int32_t width = CoordSub(m_right, m_left);
-  const int32_t height = CoordSub(m_bottom, m_top);
+  const int32_t width = SaturatingSub(m_right, m_left);
+  const int32_t height = SaturatingSub(m_bottom, m_top);
   auto apply = [&](int32_t align, int32_t sign) {
     auto step = [sign](int32_t& offset, int32_t amount) {
-      offset = sign > 0 ? CoordAdd(offset, amount) : CoordSub(offset, amount);
+      offset = sign > 0 ? SaturatingAdd(offset, amount) : SaturatingSub(offset, amount);
     };
     if (align & kAlignRight) step(m_offsetX, width);
     if (align & kAlignCentreX) step(m_offsetX, width / 2);
@@ -86,14 +86,14 @@ void CRPGraphicalObject::SetAlign(int32_t flags) {
 
 void CRPGraphicalObject::SetSize(int32_t width, int32_t height) {
   if (!m_alignInForce) {
-    m_right = CoordAdd(m_left, width);
-    m_bottom = CoordAdd(m_top, height);
+    m_right = SaturatingAdd(m_left, width);
+    m_bottom = SaturatingAdd(m_top, height);
     return;
   }
   const int32_t align = m_align;
   SetAlign(0);
-  m_right = CoordAdd(m_left, width);
-  m_bottom = CoordAdd(m_top, height);
+  m_right = SaturatingAdd(m_left, width);
+  m_bottom = SaturatingAdd(m_top, height);
   SetAlign(align);
 }
 
@@ -235,8 +235,8 @@ void CRPGraphicalObject::ConfineCursor(const RECT& clientRect) {
   RECT r = clientRect;
   POINT origin{0, 0};
   if (RPMainWindow() != nullptr && ClientToScreen(RPMainWindow(), &origin)) {
-    r = RECT{CoordAdd(r.left, origin.x), CoordAdd(r.top, origin.y), CoordAdd(r.right, origin.x),
-             CoordAdd(r.bottom, origin.y)};
+    r = RECT{SaturatingAdd(r.left, origin.x), SaturatingAdd(r.top, origin.y), SaturatingAdd(r.right, origin.x),
+             SaturatingAdd(r.bottom, origin.y)};
   }
   ClipCursor(&r);
 }
@@ -261,18 +261,18 @@ void CRPGraphicalObject::OnMouseDown(int32_t x, int32_t y) {
     m_buttonHeld = m_dragging = true;
     if (m_dragdrop != 0) {
       m_dragStart = POINT{m_left, m_top};
-      m_grab = POINT{CoordSub(x, m_left), CoordSub(y, m_top)};
+      m_grab = POINT{SaturatingSub(x, m_left), SaturatingSub(y, m_top)};
     }
     if (HasDragRect()) {
       // The pointer may go as far as keeps the object inside the drag
       // rectangle; an axis with no room holds the pointer where it is.
-      RECT c{CoordAdd(m_dragRect.left, CoordSub(x, m_left)), CoordAdd(m_dragRect.top, CoordSub(y, m_top)),
-             CoordAdd(m_dragRect.right, CoordSub(x, m_right)), CoordAdd(m_dragRect.bottom, CoordSub(y, m_bottom))};
+      RECT c{SaturatingAdd(m_dragRect.left, SaturatingSub(x, m_left)), SaturatingAdd(m_dragRect.top, SaturatingSub(y, m_top)),
+             SaturatingAdd(m_dragRect.right, SaturatingSub(x, m_right)), SaturatingAdd(m_dragRect.bottom, SaturatingSub(y, m_bottom))};
       if (c.right < c.left) c.left = c.right = x;
       if (c.bottom < c.top) c.top = c.bottom = y;
       const CRPCentring& centring = DisplayCentring();
-      m_cursorClip = RECT{CoordAdd(c.left, centring.x), CoordAdd(c.top, centring.y), CoordAdd(c.right, centring.x),
-                          CoordAdd(c.bottom, centring.y)};
+      m_cursorClip = RECT{SaturatingAdd(c.left, centring.x), SaturatingAdd(c.top, centring.y), SaturatingAdd(c.right, centring.x),
+                          SaturatingAdd(c.bottom, centring.y)};
       ConfineCursor(m_cursorClip);
     }
     if (m_dragTopmost != 0) Raise();
@@ -283,7 +283,7 @@ void CRPGraphicalObject::OnMouseDown(int32_t x, int32_t y) {
 
 void CRPGraphicalObject::OnMouseMove(int32_t x, int32_t y) {
   if (m_displayed && m_dragging && (m_moveable != 0 || m_dragdrop != 0)) {
-    MoveTo(CoordAdd(m_left, CoordSub(x, m_lastMouse.x)), CoordAdd(m_top, CoordSub(y, m_lastMouse.y)), true);
+    MoveTo(SaturatingAdd(m_left, SaturatingSub(x, m_lastMouse.x)), SaturatingAdd(m_top, SaturatingSub(y, m_lastMouse.y)), true);
     m_lastMouse = POINT{x, y};
   }
   if (m_useZoneBehaviour != 0 || m_displayed) CRPZone::OnMouseMove(x, y);
@@ -294,8 +294,8 @@ void CRPGraphicalObject::OnMouseUp(int32_t x, int32_t y) {
   if (m_buttonHeld) {
     if (m_dragdrop != 0) {
       const bool atGrab = m_dropOffsetX == -1 && m_dropOffsetY == -1;
-      const int32_t dropX = CoordAdd(m_left, atGrab ? m_grab.x : m_dropOffsetX);
-      const int32_t dropY = CoordAdd(m_top, atGrab ? m_grab.y : m_dropOffsetY);
+      const int32_t dropX = SaturatingAdd(m_left, atGrab ? m_grab.x : m_dropOffsetX);
+      const int32_t dropY = SaturatingAdd(m_top, atGrab ? m_grab.y : m_dropOffsetY);
       // Every zone of every group makes its drop test at the next tick.
       SendMsg(kMsgObjectDropped, m_id, m_group, kReceiverEverybody, CReceiverGroup::EveryGroup(), false,
               RPValue(dropX), RPValue(dropY));
@@ -363,8 +363,8 @@ void CRPGraphicalObject::ReceiveMessage(const CMessageRecord& msg) {
       int32_t x = msg.GetLong1(0, context);
       int32_t y = msg.GetLong2(0, context);
       if (msg.m_id == kMsgSetPosGroup && m_group != nullptr) {
-        x = CoordAdd(x, m_group->m_left);
-        y = CoordAdd(y, m_group->m_top);
+        x = SaturatingAdd(x, m_group->m_left);
+        y = SaturatingAdd(y, m_group->m_top);
       }
       const RECT before = GetRect();
       const RECT after = SetPosition(x, y);

@@ -97,8 +97,8 @@ int32_t CRPMultipleCompressedSprite::Load() {
   // object, so that DISPLAY_INI shows the picture where it was set up.
   m_initialPos = POINT{m_left, m_top};
   if (m_dropOffsetX == kDropAtCentre && m_dropOffsetY == kDropAtCentre) {
-    m_dropOffsetX = CoordSub(m_right, m_left) / 2;
-    m_dropOffsetY = CoordSub(m_bottom, m_top) / 2;
+    m_dropOffsetX = SaturatingSub(m_right, m_left) / 2;
+    m_dropOffsetY = SaturatingSub(m_bottom, m_top) / 2;
   }
   return 1;
 }
@@ -205,18 +205,18 @@ void CRPMultipleCompressedSprite::SetAlign(int32_t flags) {
   // The hot spot applied last time comes off before the base undoes its
   // alignment, so that it is never counted twice.
   if (m_hotSpotApplied) {
-    m_offsetX = CoordAdd(m_offsetX, m_appliedHotSpot.x);
-    m_offsetY = CoordAdd(m_offsetY, m_appliedHotSpot.y);
+    m_offsetX = SaturatingAdd(m_offsetX, m_appliedHotSpot.x);
+    m_offsetY = SaturatingAdd(m_offsetY, m_appliedHotSpot.y);
     m_hotSpotApplied = false;
   }
   CRPGraphicalObject::SetAlign(flags);
   if (m_defaultOffset != 0) {
     m_appliedHotSpot = GetHotSpot();
-    m_offsetX = CoordSub(m_offsetX, m_appliedHotSpot.x);
-    m_offsetY = CoordSub(m_offsetY, m_appliedHotSpot.y);
+    m_offsetX = SaturatingSub(m_offsetX, m_appliedHotSpot.x);
+    m_offsetY = SaturatingSub(m_offsetY, m_appliedHotSpot.y);
     m_hotSpotApplied = true;
   }
-  ShiftCopies(CoordSub(m_offsetX, oldX), CoordSub(m_offsetY, oldY));
+  ShiftCopies(SaturatingSub(m_offsetX, oldX), SaturatingSub(m_offsetY, oldY));
 }
 
 void CRPMultipleCompressedSprite::DrawAt(CDib* screen, const RECT& area, const RECT& clip) {
@@ -225,8 +225,8 @@ void CRPMultipleCompressedSprite::DrawAt(CDib* screen, const RECT& area, const R
   if (RectIsEmpty(part)) return;
   ShadowTable().SetChangeColor(m_changeColor);
   CCompressedSprite::Draw(screen, POINT{area.left, area.top},
-                          RECT{CoordSub(part.left, area.left), CoordSub(part.top, area.top),
-                               CoordSub(part.right, area.left), CoordSub(part.bottom, area.top)});
+                          RECT{SaturatingSub(part.left, area.left), SaturatingSub(part.top, area.top),
+                               SaturatingSub(part.right, area.left), SaturatingSub(part.bottom, area.top)});
   ShadowTable().ClearChangeColor();
 }
 

@@ -43,7 +43,7 @@ void CRPMultipleGraphicalObject::Display(bool repaint) {
 int32_t CRPMultipleGraphicalObject::EraseIfAt(int32_t x, int32_t y, bool repaint) {
   if (!IsMultiple()) return CRPGraphicalObject::EraseIfAt(x, y, repaint);
   for (auto it = m_copies.begin(); it != m_copies.end(); ++it) {
-    if (CoordAdd(it->left, m_offsetX) != x || CoordAdd(it->top, m_offsetY) != y) continue;
+    if (SaturatingAdd(it->left, m_offsetX) != x || SaturatingAdd(it->top, m_offsetY) != y) continue;
     const RECT area = *it;
     m_copies.erase(it);
     if (repaint) MarkDirtyArea(area);
@@ -70,25 +70,25 @@ void CRPMultipleGraphicalObject::SetAlign(int32_t flags) {
   const int32_t oldX = m_offsetX;
   const int32_t oldY = m_offsetY;
   CRPGraphicalObject::SetAlign(flags);
-  ShiftCopies(CoordSub(m_offsetX, oldX), CoordSub(m_offsetY, oldY));
+  ShiftCopies(SaturatingSub(m_offsetX, oldX), SaturatingSub(m_offsetY, oldY));
 }
 
 void CRPMultipleGraphicalObject::SetSize(int32_t width, int32_t height) {
   CRPGraphicalObject::SetSize(width, height);
   for (RECT& copy : m_copies) {
-    copy.right = CoordAdd(copy.left, width);
-    copy.bottom = CoordAdd(copy.top, height);
+    copy.right = SaturatingAdd(copy.left, width);
+    copy.bottom = SaturatingAdd(copy.top, height);
   }
 }
 
 int32_t CRPMultipleGraphicalObject::AddCopy(int32_t x, int32_t y, bool repaint) {
   if (m_displayed) {
     for (const RECT& copy : m_copies)
-      if (CoordAdd(copy.left, m_offsetX) == x && CoordAdd(copy.top, m_offsetY) == y) return 0;
+      if (SaturatingAdd(copy.left, m_offsetX) == x && SaturatingAdd(copy.top, m_offsetY) == y) return 0;
   }
-  const int32_t left = CoordSub(x, m_offsetX);
-  const int32_t top = CoordSub(y, m_offsetY);
-  const RECT area{left, top, CoordAdd(left, CoordSub(m_right, m_left)), CoordAdd(top, CoordSub(m_bottom, m_top))};
+  const int32_t left = SaturatingSub(x, m_offsetX);
+  const int32_t top = SaturatingSub(y, m_offsetY);
+  const RECT area{left, top, SaturatingAdd(left, SaturatingSub(m_right, m_left)), SaturatingAdd(top, SaturatingSub(m_bottom, m_top))};
   m_copies.push_back(area);
   if (repaint) MarkDirtyArea(area);
   return 1;
@@ -96,7 +96,7 @@ int32_t CRPMultipleGraphicalObject::AddCopy(int32_t x, int32_t y, bool repaint) 
 
 void CRPMultipleGraphicalObject::ShiftCopies(int32_t dx, int32_t dy) {
   for (RECT& copy : m_copies)
-    copy = RECT{CoordSub(copy.left, dx), CoordSub(copy.top, dy), CoordSub(copy.right, dx), CoordSub(copy.bottom, dy)};
+    copy = RECT{SaturatingSub(copy.left, dx), SaturatingSub(copy.top, dy), SaturatingSub(copy.right, dx), SaturatingSub(copy.bottom, dy)};
 }
 
 const RECT* CRPMultipleGraphicalObject::GetCopy(int32_t i) const {
@@ -110,7 +110,7 @@ POINT CRPMultipleGraphicalObject::GetCopyPosition(int32_t i) const {
 
 RECT CRPMultipleGraphicalObject::CopyRectAt(int32_t x, int32_t y, int32_t i) const {
   const RECT r = GetCopyRect(i);
-  return RECT{x, y, CoordAdd(x, CoordSub(r.right, r.left)), CoordAdd(y, CoordSub(r.bottom, r.top))};
+  return RECT{x, y, SaturatingAdd(x, SaturatingSub(r.right, r.left)), SaturatingAdd(y, SaturatingSub(r.bottom, r.top))};
 }
 
 RECT CRPMultipleGraphicalObject::GetCopyRect(int32_t i) const {

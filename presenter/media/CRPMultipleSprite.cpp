@@ -69,8 +69,8 @@ void CRPMultipleSprite::DrawAt(CDib* screen, const RECT& area, const RECT& clip)
   if (!m_ready || !m_image || screen == nullptr) return;
   const RECT part = RectIntersection(area, clip);
   if (RectIsEmpty(part)) return;
-  const RECT source{CoordSub(part.left, area.left), CoordSub(part.top, area.top), CoordSub(part.right, area.left),
-                    CoordSub(part.bottom, area.top)};
+  const RECT source{SaturatingSub(part.left, area.left), SaturatingSub(part.top, area.top), SaturatingSub(part.right, area.left),
+                    SaturatingSub(part.bottom, area.top)};
   m_image->Blit(screen, part, source, m_transColor);
 }
 

@@ -13,7 +13,6 @@
 #include "ValueTypes.h"
 
 namespace {
-constexpr const char* kCopyMacro = "COPY_PARAMETER macro";
 // Accepted actions from this number on are actions of a group, sent to it
 // as EXECACTION.
 constexpr int32_t kDropGroupActionStart = 16385;
@@ -23,10 +22,6 @@ std::string Bounded(const std::string& text, size_t limit) { return text.substr(
 template <class T>
 T ElementOr(const std::vector<T>& list, int32_t index, T fallback) {
   return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)] : fallback;
-}
-
-bool IsNumberListType(uint16_t type) {
-  return type == kTypeCharList || type == kTypeShortList || type == kTypeLongList || type == kTypeBoolList;
 }
 }  // namespace
 
@@ -118,10 +113,10 @@ void CRPZone::BuildReceiversAndClickRects() {
   m_clickRects.clear();
   for (int32_t i = 0; i < m_nbClickRect; ++i) {
     RECT r;
-    r.left = i < static_cast<int32_t>(m_clickRectX.size()) ? CoordSub(m_clickRectX[static_cast<size_t>(i)], m_left) : -1;
-    r.top = i < static_cast<int32_t>(m_clickRectY.size()) ? CoordSub(m_clickRectY[static_cast<size_t>(i)], m_top) : -1;
-    r.right = CoordAdd(r.left, ElementOr(m_clickRectW, i, 0));
-    r.bottom = CoordAdd(r.top, ElementOr(m_clickRectH, i, 0));
+    r.left = i < static_cast<int32_t>(m_clickRectX.size()) ? SaturatingSub(m_clickRectX[static_cast<size_t>(i)], m_left) : -1;
+    r.top = i < static_cast<int32_t>(m_clickRectY.size()) ? SaturatingSub(m_clickRectY[static_cast<size_t>(i)], m_top) : -1;
+    r.right = SaturatingAdd(r.left, ElementOr(m_clickRectW, i, 0));
+    r.bottom = SaturatingAdd(r.top, ElementOr(m_clickRectH, i, 0));
     m_clickRects.push_back(r);
   }
 }
@@ -224,13 +219,13 @@ void CRPZone::SetZ(int32_t z, bool /*repaint*/) { m_z = z; }
 bool CRPZone::HitTest(int32_t x, int32_t y) {
   if (m_active == 0) return false;
   if (m_clickRects.empty()) {
-    const int32_t px = CoordAdd(x, m_offsetX);
-    const int32_t py = CoordAdd(y, m_offsetY);
+    const int32_t px = SaturatingAdd(x, m_offsetX);
+    const int32_t py = SaturatingAdd(y, m_offsetY);
     return m_left <= px && px < m_right && m_top <= py && py < m_bottom;
   }
   for (const RECT& r : m_clickRects) {
-    if (CoordAdd(m_left, r.left) <= x && x < CoordAdd(m_left, r.right) && CoordAdd(m_top, r.top) <= y &&
-        y < CoordAdd(m_top, r.bottom))
+    if (SaturatingAdd(m_left, r.left) <= x && x < SaturatingAdd(m_left, r.right) && SaturatingAdd(m_top, r.top) <= y &&
+        y < SaturatingAdd(m_top, r.bottom))
       return true;
   }
   return false;
@@ -256,8 +251,8 @@ void CRPZone::OnObjectDropped(int32_t x, int32_t y, int16_t objectId, const CRPO
     RECT droppedRect{dropped->m_left, dropped->m_top, dropped->m_right, dropped->m_bottom};
     hit = !RectIsEmpty(RectIntersection(droppedRect, RECT{m_left, m_top, m_right, m_bottom}));
   } else {
-    const int32_t px = CoordAdd(x, m_offsetX);
-    const int32_t py = CoordAdd(y, m_offsetY);
+    const int32_t px = SaturatingAdd(x, m_offsetX);
+    const int32_t py = SaturatingAdd(y, m_offsetY);
     hit = m_left <= px && px < m_right && m_top <= py && py < m_bottom;
   }
   if (!hit) return;
@@ -324,13 +319,13 @@ void CRPZone::SetClickRectsFromObject(const CRPObject* object) {
   std::vector<RECT> rects;
   const auto* zone = dynamic_cast<const CRPZone*>(object);
   if (zone != nullptr && !zone->m_clickRects.empty()) {
-    const int32_t dx = CoordSub(zone->m_left, m_left);
-    const int32_t dy = CoordSub(zone->m_top, m_top);
+    const int32_t dx = SaturatingSub(zone->m_left, m_left);
+    const int32_t dy = SaturatingSub(zone->m_top, m_top);
     for (const RECT& r : zone->m_clickRects)
-      rects.push_back(RECT{CoordAdd(dx, r.left), CoordAdd(dy, r.top), CoordAdd(dx, r.right), CoordAdd(dy, r.bottom)});
+      rects.push_back(RECT{SaturatingAdd(dx, r.left), SaturatingAdd(dy, r.top), SaturatingAdd(dx, r.right), SaturatingAdd(dy, r.bottom)});
   } else {
-    rects.push_back(RECT{CoordSub(object->m_left, m_left), CoordSub(object->m_top, m_top),
-                         CoordSub(object->m_right, m_left), CoordSub(object->m_bottom, m_top)});
+    rects.push_back(RECT{SaturatingSub(object->m_left, m_left), SaturatingSub(object->m_top, m_top),
+                         SaturatingSub(object->m_right, m_left), SaturatingSub(object->m_bottom, m_top)});
   }
   // The new rectangles replace the old ones.
   m_clickRects = std::move(rects);
@@ -355,10 +350,10 @@ void CRPZone::ReceiveMessage(const CMessageRecord& msg) {
       OnMouseMove(msg.GetLong1(0, m_group), msg.GetLong2(0, m_group));
       return;
     case kMsgSetWidth:
-      m_right = CoordAdd(m_left, msg.GetLong1(0, m_group));
+      m_right = SaturatingAdd(m_left, msg.GetLong1(0, m_group));
       return;
     case kMsgSetHeight:
-      m_bottom = CoordAdd(m_top, msg.GetLong1(0, m_group));
+      m_bottom = SaturatingAdd(m_top, msg.GetLong1(0, m_group));
       return;
     case kMsgObjectDropped:
       OnObjectDropped(msg.GetLong1(0, m_group), msg.GetLong2(0, m_group), msg.m_senderId, msg.m_senderGroup);
@@ -466,28 +461,6 @@ CRPZoneParam::CRPZoneParam(std::unique_ptr<CRPZone> templateZone) : CRPObjectPar
 CRPObject* CRPZoneParam::CreateObject(int32_t xOffset, int32_t yOffset, const CParamBlock* parameters,
                                       CRPInstancGrp* group) {
   return Make<CRPZone>(xOffset, yOffset, parameters, group);
-}
-
-std::vector<int32_t> CRPZoneParam::CopyNumberList(int16_t slot, uint16_t fieldType, const CParamBlock* parameters,
-                                                  const std::vector<int32_t>& templateValue) {
-  const CParamCell* cell = SlotCell(slot, parameters, fieldType, kCopyMacro);
-  if (cell == nullptr) return templateValue;
-  if (!IsNumberListType(cell->Type()) || cell->GetNumbers() == nullptr) {
-    ParamTypeError(fieldType, cell->Type(), kCopyMacro);
-    return templateValue;
-  }
-  return *cell->GetNumbers();
-}
-
-std::vector<std::string> CRPZoneParam::CopyTextList(int16_t slot, const CParamBlock* parameters,
-                                                    const std::vector<std::string>& templateValue) {
-  const CParamCell* cell = SlotCell(slot, parameters, kTypeStringList, kCopyMacro);
-  if (cell == nullptr) return templateValue;
-  if (cell->Type() != kTypeStringList || cell->GetTexts() == nullptr) {
-    ParamTypeError(kTypeStringList, cell->Type(), kCopyMacro);
-    return templateValue;
-  }
-  return *cell->GetTexts();
 }
 
 void CRPZoneParam::CopyParameters(CRPObject& object, int32_t xOffset, int32_t yOffset, const CParamBlock* parameters,

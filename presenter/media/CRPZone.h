@@ -19,18 +19,11 @@
 #include "CRPObject.h"
 #include "CRPObjectParam.h"
 #include "CRPSystem.h"
+#include "RPNumbers.h"
 #include "win/types.h"
 
 class CRPInstancGrp;
 
-// Coordinates come from scripts: their sums and differences wrap at 32 bits
-// instead of overflowing.
-inline int32_t CoordAdd(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-inline int32_t CoordSub(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
 
 // A group as a drop receiver names it: the top level, a group instance
 // (reached through a weak reference), or none when the name named no group.
@@ -228,14 +221,6 @@ class CRPZoneParam : public CRPObjectParam {
                       CRPInstancGrp* group) override;
 
   CRPZone* Zone() const { return static_cast<CRPZone*>(m_template.get()); }
-
-  // The copy rule for list fields: parameter k must be a list of numbers
-  // (Char, Short, Long or Bool elements) or a StringList; another type is
-  // the parameter type error for the field's type.
-  static std::vector<int32_t> CopyNumberList(int16_t slot, uint16_t fieldType, const CParamBlock* parameters,
-                                             const std::vector<int32_t>& templateValue);
-  static std::vector<std::string> CopyTextList(int16_t slot, const CParamBlock* parameters,
-                                               const std::vector<std::string>& templateValue);
 
   int16_t m_zSlot = -1;
   int16_t m_useMouseZSlot = -1;

@@ -1,7 +1,9 @@
 // The message table: names and ids, what each definition class builds from
 // the words written between braces (values, variable flags, creation-
 // parameter references, value lists), and which statements wait.
+#include <map>
 #include <set>
+#include <typeindex>
 
 #include "CParamList.h"
 #include "ExecutorTestSupport.h"
@@ -77,6 +79,10 @@ TEST_F(CMessageTableTest, SingleValuesAndTheirWaitRules) {
       {"SETPOSVAR", {"x", "y"}, "'x'", "'y'", kParam1IsVariable | kParam2IsVariable, true},
       {"SETSPEED", {"3"}, "3", "0", 0, false},
       {"SETSPEEDVAR", {"speed"}, "'speed'", "0", kParam1IsVariable, true},
+      // Without a variable form a bare word is text, and "&name" a variable.
+      {"INTERPRETFROMVAR", {"other.rps"}, "'other.rps'", "0", 0, true},
+      {"INTERPRETFROMVAR", {"&Next"}, "'Next'", "0", kParam1IsVariable, true},
+      {"DISPLAY_FROM_VAR", {"&x", "y"}, "'x'", "'y'", kParam1IsVariable, true},
       {"SETVOLUME", {"&vol"}, "'vol'", "0", kParam1IsVariable, true},
       {"SETVOLUME", {"12abc"}, "12", "0", 0, false},
       {"SETVOLUME", {"abc"}, "0", "0", 0, false},
@@ -276,4 +282,339 @@ TEST_F(CMessageTableTest, AFinalActionIsOneThatSendsKillAllObjects) {
   EXPECT_EQ(action.Count(), 1);
   EXPECT_EQ(action.At(1), nullptr);
 }
+// Every row of the message table: its id, its definition class, its wait
+// flag and variable form, its list size and text positions, and what the
+// class makes of bare words, "&name" words, "#k" words and no braces.
+TEST_F(CMessageTableTest, EveryMessageAcceptsTheFormsOfItsRow) {
+  enum class K {
+    None, Critical, KillAll, ExecAction, OneString, OneLong, OneShort, OneBool, IDnGrp, TwoStrings, TwoLongs,
+    OneStringOneLong, OneLongOneString, OneLongOneBool, FourStrings, OneStruct, OneStructBlocked,
+    OneStringOneStruct, OpenDevice, FadeSound, ReceiveDrop,
+  };
+  // No: the definition does not wait; Yes: it does; Var: it has a variable
+  // form (its words are variable names whatever they look like).
+  enum class W { No, Yes, Var };
+  struct Row {
+    const char* name;
+    int16_t id;
+    K kind;
+    W waits;
+    int16_t size = 0;         // list size code
+    const char* texts = "";  // text positions of the list
+  };
+  const Row rows[] = {
+      {"ACTIVATE", 1, K::None, W::No},
+      {"DEACTIVATE", 2, K::None, W::No},
+      {"SAVEANDICE", 3, K::None, W::No},
+      {"RESTORE", 4, K::None, W::No},
+      {"SWITCHSTATUS", 12, K::None, W::No},
+      {"SUICIDE", 55, K::Critical, W::Yes},
+      {"FLUSH", 40, K::IDnGrp, W::No},
+      {"ADD_TAIL_VAR", 41, K::TwoStrings, W::Yes},
+      {"REPLACE_ARRAY", 42, K::OneStruct, W::Yes, 4, "0,1,3"},
+      {"SETCHAR_VAR", 43, K::OneStruct, W::Yes, 3, "0,2"},
+      {"STOP_ACTION", 44, K::OneShort, W::No},
+      {"SETPOSITION", 19, K::TwoLongs, W::Yes},
+      // The table gives SETPOSVAR no variable form, but its documented use
+      // passes bare names x and y as variables: it keeps one.
+      {"SETPOSVAR", 19, K::TwoStrings, W::Var},
+      {"SETVAR", 26, K::TwoStrings, W::Yes},
+      {"SETPOSGROUP", 23, K::TwoLongs, W::Yes},
+      {"KILL", 15, K::IDnGrp, W::No},
+      {"TIMERON", 20, K::OneLongOneBool, W::No},
+      {"TIMEROFF", 21, K::Critical, W::Yes},
+      {"FOLLOWMOUSEON", 17, K::TwoLongs, W::No},
+      {"FOLLOWMOUSEOFF", 18, K::None, W::No},
+      {"NEXTPOSITION", 24, K::None, W::No},
+      {"SETBACKGROUND", 29, K::OneString, W::No},
+      {"SET_GEN_VISIBLE", 30, K::OneBool, W::No},
+      {"SET_SYSTEMPALETTE", 102, K::OneString, W::No},
+      {"LOADGBF", 226, K::OneString, W::No},
+      {"UNLOADGBF", 227, K::OneString, W::No},
+      {"DISABLE", 228, K::None, W::No},
+      {"ENABLE", 229, K::None, W::No},
+      {"STARTGRP", 31, K::Critical, W::Yes},
+      {"KILLALLOBJECTS", 33, K::KillAll, W::Yes},
+      {"DELETEALLACTIONS", 35, K::None, W::No},
+      {"DELETEALLGROUPS", 34, K::None, W::No},
+      {"REMOVEVAR", 36, K::OneString, W::No},
+      {"INTERPRET", 32, K::OneString, W::No},
+      {"INTERPRETFROMVAR", 32, K::OneString, W::Yes},
+      {"EXECACTION", 37, K::ExecAction, W::Yes},
+      {"USERPB", 265, K::None, W::No},
+      {"DISABLEINITONCALL", 266, K::None, W::No},
+      {"DISABLEWAIT", 267, K::None, W::No},
+      {"STRICTVARNAME", 268, K::None, W::No},
+      {"SPAWN", 74, K::OneString, W::Yes},
+      {"SPAWN_WAIT", 86, K::OneString, W::Yes},
+      {"SHELL_EXECUTE", 75, K::OneString, W::Yes},
+      {"CREATE_PROCESS_WAIT", 87, K::OneString, W::Yes},
+      {"INTERNETCON", 78, K::None, W::No},
+      {"SHIELDGROUP", 76, K::OneLong, W::No},
+      {"UNSHIELDGROUP", 77, K::OneLong, W::No},
+      {"SETTITLE", 79, K::TwoStrings, W::No},
+      {"SETCDROM", 80, K::OneString, W::No},
+      {"CREATE_PROCESS", 96, K::OneStruct, W::No, -1, "0,1"},
+      {"COPY_FILE_TO_HD", 81, K::OneStruct, W::Yes, 3, "0,1,2"},
+      {"REMOVE_FILE", 82, K::OneString, W::No},
+      {"REMOVE_DIR", 83, K::OneString, W::No},
+      {"CREATE_DIRECTORY", 84, K::OneString, W::No},
+      {"KILLCHILDS", 85, K::None, W::No},
+      {"INTEGER_TO_STRING", 88, K::TwoStrings, W::Yes},
+      {"WIDTHINVAR", 38, K::OneString, W::Yes},
+      {"HEIGHTINVAR", 39, K::OneString, W::Yes},
+      {"POSINVARS", 56, K::TwoStrings, W::Yes},
+      {"SETDIRECTIONVECTOR", 305, K::TwoLongs, W::No},
+      {"SETDIRECTIONVECTORVAR", 305, K::TwoStrings, W::Var},
+      {"SETDIRECTIONTRAJ", 307, K::OneLong, W::No},
+      {"SETDIRECTIONVAR", 307, K::OneString, W::Var},
+      {"SETSPEED", 309, K::OneShort, W::No},
+      {"SETSPEEDVAR", 309, K::OneString, W::Var},
+      {"SETDISPFREQUENCY", 311, K::OneShort, W::No},
+      {"SETDISPFREQUENCYVAR", 311, K::OneString, W::Var},
+      {"GETDIRECTION", 313, K::OneString, W::No},
+      {"GETSPEED", 314, K::OneString, W::No},
+      {"GETDISPFREQUENCY", 315, K::OneString, W::No},
+      {"OPENBIGFILE", 249, K::OneStringOneLong, W::No},
+      {"SHADOW_TABLE_GREY", 250, K::TwoLongs, W::No},
+      {"SHADOW_TABLE_RGB", 251, K::OneStruct, W::No, 4, ""},
+      {"CHANGE_COLOR", 252, K::OneLong, W::No},
+      {"RESTORE_COLOR", 253, K::None, W::No},
+      {"SET_RESFILE_RESNAME", 254, K::TwoStrings, W::No},
+      {"SET_DEFAULT_RESFILE", 255, K::OneString, W::No},
+      {"SET_FILE_POS_Z", 256, K::OneStruct, W::No, 4, "0"},
+      {"GETFILENAME", 258, K::OneString, W::Yes},
+      {"SET_FILE_ALIGN", 257, K::OneStringOneLong, W::No},
+      {"SHIELD_DATA", 260, K::None, W::No},
+      {"SETWIDTH", 51, K::OneLong, W::No},
+      {"SETHEIGHT", 52, K::OneLong, W::No},
+      {"SETWIDTHFROMVAR", 51, K::OneString, W::Yes},
+      {"SETHEIGHTFROMVAR", 52, K::OneString, W::Yes},
+      {"RESUME", 58, K::None, W::No},
+      {"PAUSE", 57, K::None, W::No},
+      {"DISPLAY", 13, K::TwoLongs, W::No},
+      {"DISPLAY_FROM_VAR", 13, K::TwoStrings, W::Yes},
+      {"ERASE", 14, K::TwoLongs, W::No},
+      {"SET_Z", 27, K::OneLong, W::No},
+      {"ERASE_NODR", 61, K::None, W::No},
+      {"LOCK", 70, K::None, W::No},
+      {"UNLOCK", 71, K::None, W::No},
+      {"SHIELD", 72, K::None, W::No},
+      {"UNSHIELD", 73, K::None, W::No},
+      {"SETCOLOR", 197, K::OneLong, W::No},
+      {"SETTEXTFROMVAR", 198, K::OneString, W::Yes},
+      {"PUTTEXTINVAR", 199, K::OneString, W::Yes},
+      {"SETNAME", 49, K::OneString, W::Yes},
+      {"SETFILENAME", 116, K::OneString, W::Yes},
+      {"SETFILENAMEFROMVAR", 109, K::OneString, W::Yes},
+      {"OPEN", 45, K::OneLong, W::No},
+      {"SAVE", 46, K::OneString, W::Yes},
+      {"LOAD", 47, K::Critical, W::Yes},
+      {"CLOSE", 48, K::None, W::No},
+      {"DELETE", 50, K::None, W::No},
+      {"START", 103, K::OneStructBlocked, W::No, 1, ""},
+      {"STOP", 16, K::None, W::No},
+      {"OPENDEVICE", 104, K::OpenDevice, W::No},
+      {"CLOSEDEVICE", 105, K::None, W::No},
+      {"SETVOLUME", 106, K::OneLong, W::No},
+      {"SETVOLUME_FROM_VAR", 106, K::OneString, W::Yes},
+      {"GETVOLUME", 107, K::OneString, W::Yes},
+      {"SETPAN", 108, K::OneLong, W::No},
+      {"VOLUME_MINI", 110, K::None, W::No},
+      {"VOLUME_MAXI", 112, K::None, W::No},
+      {"VOLUME_NORMAL", 111, K::None, W::No},
+      {"FADESOUND", 114, K::FadeSound, W::No},
+      {"SETFADEZONE", 379, K::OneStruct, W::No, 4, ""},
+      {"SETSNDSCROLL", 378, K::IDnGrp, W::No},
+      {"OPEN_RESFILE", 200, K::OneString, W::No},
+      {"CLOSE_RESFILE", 201, K::Critical, W::Yes},
+      {"PRELOADALL", 202, K::OneString, W::No},
+      {"PURGEALL", 203, K::OneString, W::Yes},
+      {"PRELOAD", 204, K::TwoStrings, W::No},
+      {"PURGE", 205, K::TwoStrings, W::Yes},
+      {"PRELOAD_SINGLE", 208, K::OneString, W::No},
+      {"PURGE_SINGLE", 209, K::OneString, W::Yes},
+      {"SET_BUFFERSIZE", 206, K::OneLong, W::No},
+      {"PURGEALLRESOURCES", 207, K::Critical, W::Yes},
+      {"SET_STATE", 210, K::OneLong, W::No},
+      {"GET_STATE", 211, K::OneString, W::Yes},
+      {"SET_STATE_NAME", 212, K::OneLongOneString, W::No},
+      {"GET_STATE_NAME", 213, K::OneLongOneString, W::No},
+      {"FILTER", 259, K::OneStruct, W::No, -1, ""},
+      {"DISPLAY_DEFAULT", 214, K::None, W::No},
+      {"DISPLAY_INI", 215, K::None, W::No},
+      {"SET_INIPOS", 216, K::TwoLongs, W::No},
+      {"SET_INIPOS_FROMCURRENT", 217, K::None, W::No},
+      {"SET_INIPOS_FROMVAR", 216, K::TwoStrings, W::Var},
+      {"SET_Z_TOPMOST", 219, K::None, W::No},
+      {"RESTORE_Z", 220, K::None, W::No},
+      {"SETMODE", 117, K::OneLong, W::No},
+      {"SETMODE_FROM_VAR", 117, K::OneString, W::Var},
+      {"SET_CUT_RECT", 119, K::OneStruct, W::No, 4, ""},
+      {"ADD_ACTION_AT_FRAME", 120, K::TwoLongs, W::No},
+      {"CLEAR_ACTION_FRAME", 121, K::TwoLongs, W::No},
+      {"SET_LOOP", 122, K::OneBool, W::No},
+      {"SET_NB_FRAMES_PER_SECOND", 123, K::OneLong, W::No},
+      {"DISPLAY_SPRITE_ZERO", 124, K::None, W::No},
+      {"ERASE_SPRITE_ZERO", 125, K::None, W::No},
+      {"EXIT", 261, K::None, W::No},
+      {"SELECTCOLOR", 278, K::OneString, W::No},
+      {"FADETORGB", 279, K::OneStructBlocked, W::No, 6, ""},
+      {"FADETOPALETTE", 280, K::OneStructBlocked, W::No, 3, ""},
+      {"SET_FADE_STEPS", 281, K::OneLong, W::No},
+      {"SETCURSOR", 230, K::OneString, W::No},
+      {"RESTORECURSOR", 231, K::None, W::No},
+      {"SHOWCURSOR", 232, K::OneBool, W::No},
+      {"LOADCURSOR", 233, K::OneString, W::No},
+      {"REMOVECURSOR", 234, K::None, W::No},
+      {"USEANIMATEDCURSOR", 235, K::OneBool, W::No},
+      {"DISPLAY_BEFORE_DND", 63, K::None, W::No},
+      {"SET_DRAG_RECT", 68, K::OneStruct, W::No, 4, ""},
+      {"SET_DRAG_RECT_FROM_VAR", 69, K::FourStrings, W::No},
+      {"SET_DRAGDROP", 64, K::OneBool, W::No},
+      {"ADD_DROPOBJ", 66, K::ReceiveDrop, W::No},
+      {"REMOVE_DROPOBJ", 67, K::OneLongOneString, W::No},
+      {"SET_MOVEABLE", 65, K::OneBool, W::No},
+      {"SET_KILLERASE", 245, K::OneBool, W::No},
+      {"SET_ACTIONS_CLICK", 262, K::OneStruct, W::No, 4, ""},
+      {"SET_ACTIONS_MOVE", 263, K::OneStruct, W::No, 4, ""},
+      {"SET_ACTIONS_REPEAT", 264, K::TwoLongs, W::No},
+      {"ERASEPLAYER", 149, K::OneString, W::Yes},
+      {"LOADPLAYER", 150, K::OneString, W::Yes},
+      {"SAVEPLAYER", 151, K::OneString, W::Yes},
+      {"ADDPLAYER", 152, K::OneString, W::Yes},
+      {"GET_PLAYER_INDEX", 153, K::TwoStrings, W::Yes},
+      {"SETPATHPLAYER", 154, K::OneString, W::Yes},
+      {"REMOVESPACES", 155, K::OneString, W::Yes},
+      {"SET_ACT_INTERRUPTED", 289, K::OneShort, W::No},
+      {"SET_NOACT_INTERRUPTED", 290, K::None, W::No},
+      {"SET_ACT_FINISHED", 291, K::OneShort, W::No},
+      {"SET_NOACT_FINISHED", 292, K::None, W::No},
+      {"RECEIVE_MOUSE_EVENT", 293, K::OneBool, W::No},
+      {"SET_CLICK_RECT_FROM_OBJECT", 294, K::IDnGrp, W::No},
+      {"SET_DISP_RECT_CLIP", 126, K::OneStruct, W::No, 4, ""},
+      {"SET_DISP_RECT_CLIP_FROM_VAR", 127, K::FourStrings, W::No},
+      {"SET_OFFSET", 128, K::TwoLongs, W::No},
+      {"SET_OFFSET_FROM_VAR", 128, K::TwoStrings, W::Yes},
+      {"SET_ALIGN", 130, K::OneShort, W::No},
+      {"CHDIR", 295, K::OneString, W::No},
+      {"CHDIR_FROMVAR", 295, K::OneString, W::Yes},
+      {"DO_ERROR", 297, K::OneStringOneStruct, W::No, 2, ""},
+      {"DOALL_ERRORS", 298, K::OneString, W::No},
+      {"SET_WINDOW_SIZE", 283, K::TwoLongs, W::No},
+      {"FILL_BACKGROUND", 284, K::OneString, W::No},
+      {"SET_DISPLAY_BKG_MODE", 285, K::OneLong, W::No},
+      {"SET_SIZE", 502, K::TwoLongs, W::No},
+      {"GET_REG_KEY_VALUE", 89, K::OneStruct, W::Yes, 4, "1,2,3"},
+      {"SET_REG_KEY_VALUE", 90, K::OneStruct, W::Yes, 4, "1,2,3"},
+      {"ERASE_REG_KEY_VALUE", 91, K::OneStruct, W::Yes, 3, "1,2"},
+      {"DELETE_REG_KEY", 92, K::OneStruct, W::Yes, 2, "1"},
+      {"GET_WINDOWS_DIR", 93, K::OneString, W::Yes},
+      {"SEARCH_EXECUTABLE", 94, K::OneStruct, W::Yes, 2, "0,1"},
+      {"GET_PROGRAMS_DIR", 95, K::OneString, W::Yes},
+      {"COPY_DIR_FILES", 97, K::OneStruct, W::Yes, 2, "0,1"},
+      {"CHOOSE_DIRECTORY", 98, K::OneStruct, W::Yes, 3, "0,1,2"},
+      {"GET_CURRENT_DIR", 99, K::OneString, W::Yes},
+      {"GET_DESKTOP_DIR", 100, K::OneString, W::Yes},
+      {"CREATE_SHORTCUT", 101, K::OneStruct, W::Yes, 5, "0,1,2,3,4"},
+  };
+  const std::map<K, std::type_index> classes = {
+      {K::None, typeid(CInterpMessage)},
+      {K::Critical, typeid(CInterpMsgCritical)},
+      {K::KillAll, typeid(CInterpMsgKILLALLOBJECTS)},
+      {K::ExecAction, typeid(CInterpMsgEXECACTION)},
+      {K::OneString, typeid(CInterpMessageOneString)},
+      {K::OneLong, typeid(CInterpMessageOneLong)},
+      {K::OneShort, typeid(CInterpMessageOneShort)},
+      {K::OneBool, typeid(CInterpMessageOneBool)},
+      {K::IDnGrp, typeid(CInterpMessageIDnGrp)},
+      {K::TwoStrings, typeid(CInterpMessageTwoStrings)},
+      {K::TwoLongs, typeid(CInterpMessageTwoLongs)},
+      {K::OneStringOneLong, typeid(CInterpMessageOneStringOneLong)},
+      {K::OneLongOneString, typeid(CInterpMessageOneLongOneString)},
+      {K::OneLongOneBool, typeid(CInterpMessageOneLongOneBool)},
+      {K::FourStrings, typeid(CInterpMessageFourStrings)},
+      {K::OneStruct, typeid(CInterpMessageOneStruct)},
+      {K::OneStructBlocked, typeid(CInterpMessageOneStructBlocked)},
+      {K::OneStringOneStruct, typeid(CInterpMessageOneStringOneStruct)},
+      {K::OpenDevice, typeid(CInterpMsgOPENDEVICE)},
+      {K::FadeSound, typeid(CInterpMsgFadeSound)},
+      {K::ReceiveDrop, typeid(CInterpMsgReceiveDrop)},
+  };
+  const std::set<K> oneValue = {K::OneString, K::OneLong, K::OneShort, K::OneBool};
+  const std::set<K> twoValues = {K::TwoStrings, K::TwoLongs, K::OneStringOneLong, K::OneLongOneString,
+                                 K::OneLongOneBool};
+  const std::set<K> lists = {K::OneStruct, K::OneStructBlocked, K::OneStringOneStruct};
+  const std::set<K> refusedWithoutBraces = {K::ExecAction,         K::OneLong,          K::IDnGrp,
+                                            K::TwoStrings,         K::OneStringOneLong, K::OneLongOneString,
+                                            K::OneStringOneStruct, K::ReceiveDrop};
+  auto words = [](const std::string& word) { return CTokenList(6, word); };
+
+  ASSERT_EQ(MessageDefinitions().Definitions().size(), std::size(rows));
+  size_t order = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const CInterpMessage* definition = MessageDefinitions().Find(row.name);
+    ASSERT_NE(definition, nullptr);
+    EXPECT_EQ(MessageDefinitions().Definitions()[order++].get(), definition) << "registration order";
+    EXPECT_EQ(definition->Id(), row.id);
+    EXPECT_EQ(std::type_index(typeid(*definition)), classes.at(row.kind));
+    EXPECT_EQ(definition->HasVariableForm(), row.waits == W::Var);
+    const bool alwaysWaits = row.kind == K::Critical || row.kind == K::KillAll || row.kind == K::ExecAction;
+    EXPECT_TRUE(alwaysWaits || definition->Waits() == (row.waits != W::No));
+    if (lists.count(row.kind) != 0) {
+      const auto* list = dynamic_cast<const CInterpMessageOneStruct*>(definition);
+      ASSERT_NE(list, nullptr);
+      uint32_t mask = 0;
+      for (const char* p = row.texts; *p != '\0'; ++p)
+        if (*p >= '0' && *p <= '9') mask |= 1u << (*p - '0');
+      EXPECT_EQ(list->SizeCode(), row.size);
+      EXPECT_EQ(list->TextMask(), mask);
+    }
+
+    // Without braces.
+    auto bare = definition->BuildStatement(nullptr);
+    EXPECT_EQ(bare == nullptr, refusedWithoutBraces.count(row.kind) != 0);
+
+    // Bare words: variables only in a variable form.
+    const bool single = oneValue.count(row.kind) != 0 || twoValues.count(row.kind) != 0;
+    const uint8_t bothVariables =
+        twoValues.count(row.kind) != 0 ? kParam1IsVariable | kParam2IsVariable : kParam1IsVariable;
+    auto plain = Build(row.name, words("w"));
+    ASSERT_TRUE(plain);
+    const CMessageRecord& p = plain->Record();
+    if (single) {
+      EXPECT_EQ(p.m_flags, row.waits == W::Var ? bothVariables : 0);
+      EXPECT_EQ(p.m_blocking, row.waits != W::No);
+    } else if (row.kind == K::FourStrings || row.kind == K::None || row.kind == K::IDnGrp) {
+      EXPECT_EQ(p.m_flags, 0);
+    }
+    EXPECT_TRUE(!alwaysWaits || p.m_blocking);
+
+    // "&v" words: a variable where the class reads one, and then the
+    // statement waits.
+    auto variable = Build(row.name, words("&v"));
+    ASSERT_TRUE(variable);
+    const CMessageRecord& v = variable->Record();
+    if (single) {
+      EXPECT_EQ(v.m_flags, bothVariables);
+      EXPECT_TRUE(v.m_blocking);
+      EXPECT_EQ(Show(v.m_param1), "'v'");
+    } else if (lists.count(row.kind) != 0) {
+      const RPValue& listValue = row.kind == K::OneStringOneStruct ? v.m_param2 : v.m_param1;
+      ASSERT_NE(listValue.AsList(), nullptr);
+      EXPECT_TRUE(listValue.AsList()->m_count == 0 || listValue.AsList()->IsVariable(0));
+    } else if (row.kind == K::IDnGrp || row.kind == K::ExecAction || row.kind == K::FourStrings) {
+      EXPECT_EQ(v.m_flags, 0) << "'&' is not read as a variable here";
+    }
+
+    // "#k" words: the value comes from a group parameter when it runs.
+    if (single || row.kind == K::IDnGrp || row.kind == K::ExecAction) {
+      auto reference = Build(row.name, words("#1"));
+      ASSERT_TRUE(reference);
+      EXPECT_TRUE(reference->m_param1Ref.IsSet());
+    }
+  }
+}
+
 }  // namespace

@@ -3,8 +3,10 @@
 // group definitions written twice.
 #include <gtest/gtest.h>
 
+#include "CParamList.h"
 #include "CRPKey.h"
 #include "CRPTimer.h"
+#include "CRPZone.h"
 #include "ScriptFileTestSupport.h"
 #include "ValueTypes.h"
 
@@ -360,6 +362,117 @@ TEST_F(ScriptParserTest, MessageLinesReceiversGroupsFiltersAndParameters) {
   EXPECT_EQ(*statement(7)->Record().m_param2.AsText(), "}");
   EXPECT_EQ(*statement(8)->Record().m_param1.AsText(), "My var");
   EXPECT_NE(statement(8)->Record().m_flags & kParam1IsVariable, 0);
+}
+
+// List fields of a group's members take elements from each instance's own
+// parameters: "#k" as one element, "@#k v" for the count of a repeat and
+// "@n #k" for its value; the literal elements stay as written.
+TEST_F(ScriptParserTest, ListElementsComeFromEachGroupInstancesParameters) {
+  ASSERT_TRUE(Load("[Group hot]\nname= 16390\nparam= 3\n"
+                   "[Object spot]\ntype= Zone\nname= 1\npos= 0 0\nwidth= 800\nheight= 600\nNbClickRect= 1\n"
+                   "ClickRectX= #0}\nClickRectY= {0}\nClickRectW= { 10 }\nClickRectH= 10\n"
+                   "receiveID= 5, #1, 7}\nactDropAccepted= @#1 9\nactDropRefused= 1, @2 #2\n"
+                   "receiveGroup= \"N\", #2\n"
+                   "[End]\n"
+                   "[Object left]\ntype= GROUP 16390\nname= 20\nparam= { 100L 2L \"12\" }\n"
+                   "[Object right]\ntype= GROUP 16390\nname= 21\nparam= { 300L 3L \"13\" }\n"));
+  struct Case {
+    int16_t group;
+    std::vector<int32_t> clickX, receiveIds, accepted, refused;
+    std::vector<std::string> groups;
+    int32_t hitX, missX;
+  };
+  const Case cases[] = {
+      {20, {100}, {5, 2, 7}, {9, 9}, {1, 12, 12}, {"N", "12"}, 105, 305},
+      {21, {300}, {5, 3, 7}, {9, 9, 9}, {1, 13, 13}, {"N", "13"}, 305, 105},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group);
+    CRPObject* object = Object(c.group);
+    ASSERT_NE(object, nullptr);
+    CRPInstancGrp* group = object->AsGroup();
+    ASSERT_NE(group, nullptr);
+    group->EnsureMembers();
+    auto* zone = dynamic_cast<CRPZone*>(group->GetMember(1));
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->m_clickRectX, c.clickX);
+    EXPECT_EQ(zone->m_clickRectY, std::vector<int32_t>{0});
+    EXPECT_EQ(zone->m_clickRectW, std::vector<int32_t>{10});
+    EXPECT_EQ(zone->m_receiveIds, c.receiveIds);
+    EXPECT_EQ(zone->m_actDropAccepted, c.accepted);
+    EXPECT_EQ(zone->m_actDropRefused, c.refused) << "a decimal text reads as its number";
+    EXPECT_EQ(zone->m_receiveGroups, c.groups);
+    EXPECT_TRUE(zone->HitTest(c.hitX, 5));
+    EXPECT_FALSE(zone->HitTest(c.missX, 5));
+  }
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+// A parameter of the wrong type for a list element stops the program with
+// the type error that names the element's type.
+TEST_F(ScriptParserTest, AListElementOfTheWrongTypeIsTheParameterTypeError) {
+  ASSERT_TRUE(Load("[Group hot]\nname= 16390\nparam= 1\n"
+                   "[Object spot]\ntype= Zone\nname= 1\nreceiveID= 5, #0}\n[End]\n"
+                   "[Object bad]\ntype= GROUP 16390\nname= 20\nparam= { [L 1 2 ] }\n"));
+  Object(20)->AsGroup()->EnsureMembers();
+  ASSERT_FALSE(BoxTexts().empty());
+  EXPECT_NE(BoxTexts()[0].find("Short, LongList: COPY_PARAMETER macro"), std::string::npos) << BoxTexts()[0];
+  EXPECT_EQ(ExitCodes(), std::vector<int32_t>{1});
+}
+
+// A variable reference reads the same with the closing brace against it or
+// apart from it, and INTERPRETFROMVAR takes a bare word as the script's name.
+TEST_F(ScriptParserTest, VariableReferencesWithTheBraceAgainstThemOrApart) {
+  ASSERT_TRUE(Load("[Action 5]\nname= 5\n"
+                   "message= REMOVEVAR 1 N {&Name}\n"
+                   "message= REMOVEVAR 1 N { &Name }\n"
+                   "message= SETVOLUME 3 N {&Vol}\n"
+                   "message= DISPLAY_FROM_VAR 3 N {&X &Y}\n"
+                   "message= SET_REG_KEY_VALUE 1 N { 1 \"K\" \"V\" &Name}\n"));
+  std::shared_ptr<CAction> action = m_manager->Actions().Find(5);
+  ASSERT_NE(action, nullptr);
+  ASSERT_EQ(action->Count(), 5);
+  struct Case {
+    const char* param1;
+    const char* param2;
+    uint8_t flags;
+  };
+  const Case cases[] = {
+      {"Name", nullptr, kParam1IsVariable},
+      {"Name", nullptr, kParam1IsVariable},
+      {"Vol", nullptr, kParam1IsVariable},
+      {"X", "Y", kParam1IsVariable | kParam2IsVariable},
+  };
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const CMessageRecord& record = action->At(i)->GetMessage()->Record();
+    ASSERT_NE(record.m_param1.AsText(), nullptr);
+    EXPECT_EQ(*record.m_param1.AsText(), cases[i].param1);
+    if (cases[i].param2 != nullptr) {
+      EXPECT_EQ(*record.m_param2.AsText(), cases[i].param2);
+    }
+    EXPECT_EQ(record.m_flags, cases[i].flags);
+  }
+  const CParamList* list = action->At(4)->GetMessage()->Record().m_param1.AsList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->IsVariable(3));
+  EXPECT_EQ(*list->GetAt(3).AsText(), "Name");
+
+  // Each form of INTERPRETFROMVAR loads the second script.
+  for (const char* words : {"{&Next}", "{ &Next }", "{Q:\\second.rps}"}) {
+    SCOPED_TRACE(words);
+    Put("second.rps", "[Variables]\nLoaded= 1\n");
+    ASSERT_TRUE(Load(std::string("[Variables]\nNext= \"Q:\\second.rps\"\n[Action 7]\nname= 7\n"
+                                 "message= INTERPRETFROMVAR 16382 N ") + words + "\n",
+                     "first.rps"));
+    EXPECT_EQ(TextOf("ScriptName"), "Q:\\first.rps");
+    m_manager->StartAction(7, kIdScriptManager, nullptr);
+    Ticks(3);
+    EXPECT_EQ(TextOf("ScriptName"), "Q:\\second.rps");
+    EXPECT_EQ(IntOf("Loaded"), 1);
+    m_manager->ResetActions();
+  }
+  EXPECT_TRUE(BoxTexts().empty());
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ TEST_F(CSoundObjectTest, VolumeMessagesSetBothHalves) {
       {"SETVOLUME 150", SoundMsg::kSetVolume, 150, 0, 65535},
       {"SETVOLUME -5", SoundMsg::kSetVolume, -5, 0, 0},
       {"SETVOLUME 50", SoundMsg::kSetVolume, 50, 0, 32767},
-      {"SETVOLUME_FROM_VAR", SoundMsg::kSetVolume, RPValue::MakeText("vol"), kParam1IsVariable, 13107},
+      {"SETVOLUME_FROM_VAR {&vol}", SoundMsg::kSetVolume, RPValue::MakeText("vol"), kParam1IsVariable, 13107},
       {"VOLUME_MAXI", SoundMsg::kVolumeMaxi, 0, 0, 65535},
       {"VOLUME_NORMAL", SoundMsg::kVolumeNormal, 0, 0, 32767},
       {"VOLUME_MINI", SoundMsg::kVolumeMini, 0, 0, 13107},
