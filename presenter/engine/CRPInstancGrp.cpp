@@ -6,6 +6,7 @@
 #include "CRPRegistry.h"
 #include "CScriptManager.h"
 #include "IRPScriptServices.h"
+#include "RPNumbers.h"
 #include "ScriptVariables.h"
 #include "ValueTypes.h"
 
@@ -183,22 +184,17 @@ void CRPInstancGrp::ReceiveMessage(const CMessageRecord& msg) {
 }
 
 void CRPInstancGrp::MoveGroup(int32_t x, int32_t y) {
-  auto wrap = [](int32_t a, int32_t b, bool add) {
-    const auto ua = static_cast<uint32_t>(a);
-    const auto ub = static_cast<uint32_t>(b);
-    return static_cast<int32_t>(add ? ua + ub : ua - ub);
-  };
-  const int32_t dx = wrap(x, m_left, false);
-  const int32_t dy = wrap(y, m_top, false);
+  const int32_t dx = SaturatingSub(x, m_left);
+  const int32_t dy = SaturatingSub(y, m_top);
   m_left = x;
   m_top = y;
-  m_right = wrap(m_right, dx, true);
-  m_bottom = wrap(m_bottom, dy, true);
+  m_right = SaturatingAdd(m_right, dx);
+  m_bottom = SaturatingAdd(m_bottom, dy);
   // The members move with the group at once, inactive ones too, so that a
   // member activated later is where the group put it.
   ForEachMember([&](CRPObject* member) {
     CMessageRecord move(kMsgSetPosition, 0, this, member->m_id, CReceiverGroup::Instance(this), false,
-                        wrap(member->m_left, dx, true), wrap(member->m_top, dy, true));
+                        SaturatingAdd(member->m_left, dx), SaturatingAdd(member->m_top, dy));
     member->ReceiveMessage(move);
   });
   if (m_variables) {

@@ -4,6 +4,9 @@
 // table, has a position its members follow, and runs the definition's
 // actions in its own context. Instances hold their definition, so a
 // definition that the script deletes stays alive while instances use it.
+//
+// A group moved to the ends of the 32-bit range moves its members by a
+// displacement that stops at the limits instead of wrapping round.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include "CRPInstancGrp.h"
 #include "CRPRegistry.h"
 #include "IRPScriptServices.h"
+#include "RPNumbers.h"
 #include "win/handles.h"
 
 namespace {
@@ -89,12 +90,12 @@ void CRPObject::Shield() { m_shielded = true; }
 void CRPObject::Unshield() { m_shielded = false; }
 
 void CRPObject::MoveTo(int32_t x, int32_t y) {
-  int32_t width = m_right - m_left;
-  int32_t height = m_bottom - m_top;
+  const int32_t width = SaturatingSub(m_right, m_left);
+  const int32_t height = SaturatingSub(m_bottom, m_top);
   m_left = x;
   m_top = y;
-  m_right = x + width;
-  m_bottom = y + height;
+  m_right = SaturatingAdd(x, width);
+  m_bottom = SaturatingAdd(y, height);
 }
 
 void CRPObject::ReceiveMessage(const CMessageRecord& msg) {
@@ -125,8 +126,8 @@ void CRPObject::ReceiveMessage(const CMessageRecord& msg) {
       int32_t x = msg.GetLong1(0, senderGroup);
       int32_t y = msg.GetLong2(0, senderGroup);
       if (m_group != nullptr) {
-        x += m_group->m_left;
-        y += m_group->m_top;
+        x = SaturatingAdd(x, m_group->m_left);
+        y = SaturatingAdd(y, m_group->m_top);
       }
       MoveTo(x, y);
       break;
@@ -140,7 +141,7 @@ void CRPObject::ReceiveMessage(const CMessageRecord& msg) {
     case kMsgWidthInVar:
     case kMsgHeightInVar: {
       std::optional<std::string> name = msg.GetString1(0, senderGroup);
-      int32_t size = msg.m_id == kMsgWidthInVar ? m_right - m_left : m_bottom - m_top;
+      int32_t size = msg.m_id == kMsgWidthInVar ? SaturatingSub(m_right, m_left) : SaturatingSub(m_bottom, m_top);
       if (services != nullptr && name) services->SetValInt(*name, senderGroup, size);
       break;
     }

@@ -1,6 +1,9 @@
 // The base of every script-visible object: the system objects and every object
 // a script creates. Objects never call each other for script work; they send
 // message records that are delivered at the next tick (CRPRegistry).
+//
+// Moves keep the object's size, and an edge that would pass the 32-bit range
+// stops at its limit (scripts may give any number), instead of overflowing.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,9 @@
 // creation parameter k of the enclosing group instance supplies it. Inside a
 // group definition the block builds a fresh object from the template and the
 // instance's parameters each time an instance makes its members.
+//
+// Edges made from a position plus a size (and a group's offset) stop at the
+// 32-bit limits instead of wrapping round.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include "CRPRegistry.h"
 #include "CScriptInterpretor.h"
 #include "CScriptManager.h"
+#include "RPNumbers.h"
 #include "RPStrings.h"
 #include "ScriptErrors.h"
 #include "ScriptVariables.h"
@@ -349,7 +350,7 @@ void CScriptParser::ParseObject(CScope& scope) {
 
   if (x) object.m_left = *x;
   if (y) object.m_top = *y;
-  if (x || width) object.m_right = x.value_or(0) + width.value_or(0);
-  if (y || height) object.m_bottom = y.value_or(0) + height.value_or(0);
+  if (x || width) object.m_right = SaturatingAdd(x.value_or(0), width.value_or(0));
+  if (y || height) object.m_bottom = SaturatingAdd(y.value_or(0), height.value_or(0));
   if (!m_interpreter.RegisterParsedObject(*this, std::move(block), scope.group)) m_failed = true;
 }

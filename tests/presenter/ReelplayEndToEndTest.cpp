@@ -134,6 +134,20 @@ class ReelplayEndToEndTest : public ::testing::Test {
   bool m_captureSound = false;
 };
 
+// A 24-bit BMP of one colour (0xRRGGBB).
+std::string SolidBmp(int32_t width, int32_t height, uint32_t colour) {
+  BmpSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.rows.assign(static_cast<size_t>(height), Bytes());
+  for (Bytes& row : spec.rows)
+    for (int32_t x = 0; x < width; ++x)
+      row.insert(row.end(), {static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
+                             static_cast<uint8_t>(colour >> 16)});
+  const Bytes bmp = MakeBmp(spec);
+  return std::string(bmp.begin(), bmp.end());
+}
+
 // The PNG's size from its header.
 std::pair<uint32_t, uint32_t> PngSize(const std::string& png) {
   if (png.size() < 24 || png.compare(1, 3, "PNG") != 0) return {0, 0};
@@ -236,14 +250,7 @@ TEST_F(ReelplayEndToEndTest, AScriptHandedOverByAnotherProcessRuns) {
 
 TEST_F(ReelplayEndToEndTest, ClicksRunTheActionsOfTheZonesHit) {
   // A green picture of 40 x 20 beside a zone of 50 x 50.
-  BmpSpec green;
-  green.width = 40;
-  green.height = 20;
-  green.rows.assign(20, Bytes());
-  for (Bytes& row : green.rows)
-    for (int x = 0; x < 40; ++x) row.insert(row.end(), {0x00, 0xC0, 0x00});
-  const Bytes picture = MakeBmp(green);
-  Put("cd/PICS/GREEN.BMP", std::string(picture.begin(), picture.end()));
+  Put("cd/PICS/GREEN.BMP", SolidBmp(40, 20, 0x00C000));
   Put("cd/run.rps",
       "[Variables]\r\nClicks= 0\r\n"
       "[Object zone]\r\ntype= Zone\r\nname= 10\r\npos= 100 100\r\nwidth= 50\r\nheight= 50\r\nactDUI= 3\r\n"
@@ -357,6 +364,71 @@ TEST_F(ReelplayEndToEndTest, AFullPresentationShowsPlaysAndAnswersItsUser) {
   const auto found = std::search(played.begin(), played.end(), beep.begin(), beep.end());
   ASSERT_NE(found, played.end()) << "the beep was played whole (" << played.size() << " samples captured)";
   EXPECT_TRUE(std::all_of(played.begin(), found, [](int16_t s) { return s == 0; }));
+}
+
+// Numbers at the ends of the 32-bit range in every place a script gives one
+// (positions, sizes, lists, clips, times, volumes, fades) never overflow a
+// sum: the sanitizer build stops a run that does. The run ends by its own
+// timer with exit code 0.
+TEST_F(ReelplayEndToEndTest, NumbersAtTheEndsOfTheRangeNeverOverflow) {
+  using sprite_test::AsString;
+  using sprite_test::SolidPng;
+  Put("cd/S.PNG", AsString(SolidPng(30, 20, 0xFF0000)));
+  Put("cd/P.BMP", SolidBmp(8, 4, 0x0000FF));
+  Put("cd/B.WAV", wave_test::WaveFile(wave_test::Pcm(1, 22050, 16), wave_test::Bytes16(wave_test::Ramp(3000, 0, 5))));
+  const std::string max = "2147483647", min = "-2147483648";
+  auto msg = [](const std::string& name, const std::string& to, const std::string& words) {
+    return "message= " + name + " " + to + " N { " + words + " }\r\n";
+  };
+  std::string script =
+      "[Variables]\r\nW= 0\r\nX= 0\r\nY= 0\r\nBig= " + max + "\r\nArr[3]= [AL " + max + "\r\n"
+      "[Startup]\r\nOPENDEVICE 16381 N { 22050 16 1 }\r\n"
+      "[Object zone]\r\ntype= Zone\r\nname= 10\r\npos= " + max + " " + min + "\r\nwidth= " + max + "\r\nheight= " + max +
+      "\r\nNbClickRect= 2\r\nClickRectX= " + max + ", " + min + "}\r\nClickRectY= " + min + ", 0}\r\nClickRectW= " + max +
+      ", " + max + "}\r\nClickRectH= " + max + ", " + max + "}\r\nDelay= " + min + "\r\nactMDR= 3\r\nz= " + max + "\r\n"
+      "[Object pic]\r\ntype= Bitmap\r\nname= 11\r\npos= " + min + " " + max + "\r\nfilename= \"D:\\P.BMP\"\r\n"
+      "DispRectClip= " + min + ", " + min + ", " + max + ", " + max + "}\r\n"
+      "[Object spr]\r\ntype= Sprite\r\nname= 12\r\npos= 2147483000 2147483000\r\nfilename= \"D:\\S.PNG\"\r\n"
+      "pDetection= TRUE\r\nactDUI= 3\r\n"
+      "[Object btn]\r\ntype= Button\r\nname= 13\r\npos= -2147483600 5\r\nMode= 0\r\n"
+      "State= \"D:\\S.PNG\" \"D:\\S.PNG\"\r\nDelay= " + max + "\r\n"
+      "[Object slow]\r\ntype= Timer\r\nname= 14\r\nDuration= " + max + "\r\nMode= TRUE\r\nAction= 3\r\n"
+      "[Object odd]\r\ntype= Timer\r\nname= 15\r\nDuration= " + min + "\r\nAction= 3\r\n"
+      "[Object snd]\r\ntype= Wave\r\nname= 16\r\nfilename= \"D:\\B.WAV\"\r\nmemory= TRUE\r\n"
+      "[Object end]\r\ntype= Timer\r\nname= 17\r\nDuration= 3000\r\nAction= 9\r\n"
+      "[Group far]\r\nname= 16390\r\nparam= 1\r\n[Object member]\r\ntype= Zone\r\nname= 1\r\npos= " + max + " #0\r\n"
+      "width= " + max + "\r\nheight= #0\r\nNbClickRect= 1\r\nClickRectX= @#0 5\r\n[End]\r\n"
+      "[Object far]\r\ntype= GROUP 16390\r\nname= 18\r\npos= " + max + " " + max + "\r\nparam= { " + max + "L }\r\n"
+      "[Action 0]\r\nname= 0\r\n" +
+      msg("SETPOSITION", "11", max + " " + max) + msg("SETPOSITION", "12", min + " " + min) +
+      msg("SETPOSGROUP", "10", max + " " + max) + msg("DISPLAY", "11", max + " " + min) + msg("DISPLAY", "12", "-1 -1") +
+      msg("DISPLAY", "13", "-1 -1") + msg("SETWIDTH", "11", max) + msg("SETHEIGHT", "12", min) +
+      msg("SET_Z", "12", max) + msg("SET_OFFSET", "12", max + " " + min) +
+      msg("SET_CUT_RECT", "12", min + " " + min + " " + max + " " + max) +
+      msg("SET_DISP_RECT_CLIP", "11", max + " " + max + " " + min + " " + min) +
+      msg("SET_DRAG_RECT", "12", min + " " + min + " " + max + " " + max) + msg("SET_DRAGDROP", "12", "TRUE") +
+      msg("SET_MOVEABLE", "12", "TRUE") + msg("FOLLOWMOUSEON", "12", max + " " + max) +
+      msg("SET_INIPOS", "12", max + " " + min) + "message= DISPLAY_INI 12 N\r\n" +
+      msg("SETVOLUME", "16381", max) + msg("SETVOLUME", "16", min) + msg("SETPAN", "16", max) +
+      msg("FADESOUND", "16381", max + " " + min + " " + max) + msg("START", "16", "FALSE") +
+      "message= TIMERON 14 N\r\nmessage= TIMERON 15 N\r\nmessage= TIMERON 17 N\r\n" +
+      msg("SET_FADE_STEPS", "16383", max) + msg("FADETORGB", "16383", max + " " + min + " 255 " + max + " " + max + " 0") +
+      msg("SHADOW_TABLE_GREY", "16374", max + " " + min) + msg("SET_ACTIONS_REPEAT", "13", max + " " + min) +
+      msg("SET_STATE", "13", max) + msg("SET_ALIGN", "12", "32767") + msg("WIDTHINVAR", "11", "W") +
+      msg("HEIGHTINVAR", "12", "W") + msg("POSINVARS", "12", "X Y") + msg("SETPOSITION", "10", "&Big &Big") + msg("SETPOSITION", "18", min + " " + min) +
+      msg("SETPOSGROUP", "18", max + " " + max) +
+      msg("SET_ACTIONS_CLICK", "12", max + " " + min + " " + max + " " + min) +
+      "operation= W \"Big+Big\"\r\noperation= W \"Arr[2]*Big\"\r\n"
+      "[Action 3]\r\nname= 3\r\nwaitMS= " + max + "\r\nwait= " + max + "\r\n"
+      "[Action 9]\r\nname= 9\r\nmessage= EXIT 1 N\r\n";
+  Put("cd/run.rps", script);
+  Put("input.txt",
+      "300 move 799 599\n320 button down left 799 599\n400 move 0 0\n420 button up left 0 0\n"
+      "500 move 400 300\n520 button down left 400 300\n540 button up left 400 300\n");
+  m_captureSound = true;
+  const RunResult result = Run({"-FILE:D:\\run.rps"});
+  EXPECT_EQ(result.exitCode, 0) << result.errors << result.boxes;
+  EXPECT_EQ(result.errors.find("runtime error"), std::string::npos) << result.errors;
 }
 
 }  // namespace

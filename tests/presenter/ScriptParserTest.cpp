@@ -475,4 +475,48 @@ TEST_F(ScriptParserTest, VariableReferencesWithTheBraceAgainstThemOrApart) {
   EXPECT_TRUE(BoxTexts().empty());
 }
 
+// Numbers past 32 bits read as the largest or smallest 32-bit value, and an
+// object's right and bottom edges stop there too instead of wrapping round;
+// array sizes out of range are refused with a warning.
+TEST_F(ScriptParserTest, HugeAndNegativePositionsSizesAndArraySizes) {
+  constexpr int32_t kMax = INT32_MAX;
+  constexpr int32_t kMin = INT32_MIN;
+  struct Case {
+    const char* keys;
+    std::array<int32_t, 4> rect;  // left, top, right, bottom
+  };
+  const Case cases[] = {
+      {"pos= 10 20\nwidth= 30\nheight= 40", {10, 20, 40, 60}},
+      {"pos= 99999999999 -99999999999\nwidth= 5\nheight= 5", {kMax, kMin, kMax, kMin + 5}},
+      {"pos= 2147483647 2147483640\nwidth= 2147483647\nheight= 100", {kMax, 2147483640, kMax, kMax}},
+      {"pos= -2147483648 -10\nwidth= -5\nheight= -2147483648", {kMin, -10, kMin, kMin}},
+      {"pos= 4294967296 4294967295\nwidth= 0\nheight= 1", {kMax, kMax, kMax, kMax}},
+      {"posX= 100\nwidth= 99999999999999999999", {100, -1, kMax, -1}},
+  };
+  int16_t id = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ASSERT_TRUE(Load("[Object z]\ntype= Zone\nname= " + std::to_string(id) + "\n" + c.keys + "\n"));
+    CRPObject* zone = Object(id++);
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ((std::array<int32_t, 4>{zone->m_left, zone->m_top, zone->m_right, zone->m_bottom}), c.rect);
+  }
+
+  const struct {
+    const char* declaration;
+    bool made;
+  } arrays[] = {
+      {"A[3]= [AL 1", true},          {"B[0]= [AL 1", false},
+      {"C[-1]= [AL 1", false},        {"D[2147483647]= [AL 1", false},
+      {"E[99999999999]= [AL 1", false}, {"F[-99999999999]= 4", false},
+  };
+  for (const auto& a : arrays) {
+    SCOPED_TRACE(a.declaration);
+    m_sink.boxes.clear();
+    ASSERT_TRUE(Load(std::string("[Variables]\n") + a.declaration + "\n"));
+    EXPECT_EQ(Globals().Find(std::string(1, a.declaration[0])) >= 0, a.made);
+    EXPECT_EQ(BoxTexts().empty(), a.made);
+  }
+}
+
 }  // namespace
