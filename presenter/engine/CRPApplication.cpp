@@ -249,7 +249,7 @@ std::optional<int32_t> CRPApplication::Start(const std::string& commandLine) {
   if (m_commandLine.script) script = *m_commandLine.script;
   else if (const auto& folder = ProgramSettings().installFolder) script = *folder + "run.rps";
   m_registry->SetTickTime(timeGetTime());
-  interpreter->LoadScript(script);
+  interpreter->LoadFirstScript(script);
   RegisterBuiltins(globals);
 
   m_registry->SetTickTime(timeGetTime());

@@ -58,6 +58,12 @@ int32_t CRPErrorManager::ShowMessage(uint32_t boxType, uint32_t textId, uint32_t
   return MessageSink().ShowBox(text, LoadRPString(captionId), boxType);
 }
 
+void CRPErrorManager::ReportFile(const std::string& file, const std::string& reason) {
+  // Names are Windows-1252 bytes; standard error takes UTF-8.
+  std::fprintf(stderr, "Reelplay: %s: %s\n", Cp1252ToUtf8(file).c_str(), reason.c_str());
+  std::fflush(stderr);
+}
+
 void CRPErrorManager::Quit(bool post) {
   if (g_quitting) return;
   IRPTerminator& terminator = Terminator();

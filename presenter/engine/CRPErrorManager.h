@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <string>
 
 #include "CRPObject.h"
 #include "IRPMessageSink.h"
@@ -25,6 +26,11 @@ class CRPErrorManager : public CRPObject {
                              std::initializer_list<CFormatArg> args = {}) {
     return ShowMessage(boxType, textId, captionId, std::span<const CFormatArg>(args.begin(), args.size()));
   }
+
+  // Beside a box whose text names no file, or not why it failed, one line on
+  // standard error names the file and the reason, so that whoever wrote the
+  // presentation can find the fault: "Reelplay: <file>: <reason>".
+  static void ReportFile(const std::string& file, const std::string& reason);
 
   // The quit itself: nothing when a quit is under way; else the cursor clip
   // is released, the quit is marked, and either WM_DESTROY is posted (post)

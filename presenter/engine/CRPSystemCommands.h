@@ -5,6 +5,9 @@
 // offers every message it receives; ids that are no system command are left
 // alone.
 //
+// When SETTITLE finds no installed product, a line on standard error says
+// which ini file was read and what it lacked.
+//
 // Scripts are code: starting programs is their job. Everything goes through
 // the platform's safe forms: programs get argument vectors and never a shell,
 // paths go through the drive map and stay inside the drive roots, and script
@@ -147,7 +150,9 @@ class CRPSystemCommands : public IRPSystemCommands {
 
   // SETTITLE, the ini file and the updater.
   void HandleSetTitle(CScriptManager& manager, const CMessageRecord& msg);
-  bool ReadInstallIni(const std::string& product);
+  // False, with the reason, when the ini file cannot be read or does not
+  // list the product.
+  bool ReadInstallIni(const std::string& product, std::string& reason);
   void RunUpdater(CScriptManager& manager, int depth);
   void RestartCheck(CScriptManager& manager, int depth);
   void PatchCheck();

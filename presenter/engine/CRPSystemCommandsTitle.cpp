@@ -4,6 +4,7 @@
 #include <clocale>
 #include <thread>
 
+#include "CDataFile.h"
 #include "CGenArray.h"
 #include "CRPErrorManager.h"
 #include "CRPInstallIni.h"
@@ -54,11 +55,21 @@ zwin::ChildProcessPtr StartAllowedProgram(const CRPUpdaterAllowList& allowList, 
 }
 }  // namespace
 
-bool CRPSystemCommands::ReadInstallIni(const std::string& product) {
+bool CRPSystemCommands::ReadInstallIni(const std::string& product, std::string& reason) {
   CRPInstallIni ini;
-  if (!ini.Load() || !ini.HasInstalledProducts()) return false;
+  if (!ini.Load()) {
+    reason = "cannot read the installation's ini file: " + CDiskHandle::DescribeOpenFailure(CRPInstallIni::FilePath().c_str());
+    return false;
+  }
+  if (!ini.HasInstalledProducts()) {
+    reason = "the installation's ini file has no [INSTALLED PRODUCTS] section";
+    return false;
+  }
   const CRPInstallIni::Product found = ini.Find(product);
-  if (!found.listed) return false;
+  if (!found.listed) {
+    reason = "the product \"" + product + "\" is not listed under [INSTALLED PRODUCTS]";
+    return false;
+  }
   m_updaterValid = ini.UpdaterValid();
   m_updaterFolder = ini.UpdaterFolder();
   CRPProgramSettings& settings = ProgramSettings();
@@ -75,8 +86,9 @@ void CRPSystemCommands::HandleSetTitle(CScriptManager& manager, const CMessageRe
   settings.windowTitle = title;
   if (HWND window = RPMainWindow()) SetWindowTextA(window, Cp1252ToUtf8(title).c_str());
 
-  if (!ReadInstallIni(m_product)) {
+  if (std::string reason; !ReadInstallIni(m_product, reason)) {
     CRPErrorManager::ShowMessage(kMbOk | kMbIconStop, kStrNotInstalled, kStrErreur);
+    CRPErrorManager::ReportFile(CRPInstallIni::FilePath(), reason);
     CScriptManager::Quit(false);
     return;
   }

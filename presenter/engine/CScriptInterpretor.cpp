@@ -1,5 +1,7 @@
 #include "CScriptInterpretor.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "CDataFile.h"
@@ -73,9 +75,23 @@ void CScriptInterpretor::ReceiveMessage(const CMessageRecord& msg) {
 
 void CScriptInterpretor::RemoveScriptVariableLater(const std::string& name) { m_removals.push_back(name); }
 
-std::optional<std::string> CScriptInterpretor::ReadScriptFile(const std::string& name) {
-  std::unique_ptr<CDataFile> file = CurrentFileSystem().OpenFile(name.c_str());
-  if (!file || file->GetLength() > kMaxScriptBytes) return std::nullopt;
+std::optional<std::string> CScriptInterpretor::ReadScriptFile(const std::string& name, bool hostPath,
+                                                              std::string& reason) {
+  std::unique_ptr<CDataFile> file;
+  if (hostPath) {
+    file = std::make_unique<CDataFile>();
+    if (!file->Attach(CDiskHandle::OpenHostRead(name), 0, -1)) file.reset();
+  } else {
+    file = CurrentFileSystem().OpenFile(name.c_str());
+  }
+  if (!file) {
+    reason = hostPath ? CDiskHandle::DescribeHostOpenFailure(name) : CDiskHandle::DescribeOpenFailure(name.c_str());
+    return std::nullopt;
+  }
+  if (file->GetLength() > kMaxScriptBytes) {
+    reason = "unreadable (larger than " + std::to_string(kMaxScriptBytes) + " bytes)";
+    return std::nullopt;
+  }
   std::string text(file->GetLength(), '\0');
   size_t done = 0;
   while (done < text.size()) {
@@ -87,19 +103,46 @@ std::optional<std::string> CScriptInterpretor::ReadScriptFile(const std::string&
   return text;
 }
 
+bool CScriptInterpretor::IsHostPath(const std::string& name) {
+  const bool drive = name.size() >= 2 && name[1] == ':';
+  return !name.empty() && !drive && name.find('\\') == std::string::npos;
+}
+
 bool CScriptInterpretor::LoadScript(const std::string& name) {
+  return LoadMappedScript(MapScriptName(name, m_binary), false);
+}
+
+bool CScriptInterpretor::LoadFirstScript(const std::string& name) {
+  if (!IsHostPath(name)) return LoadScript(name);
+  std::string path = name;
+  const size_t slash = path.find_last_of('/');
+  const std::string_view file = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+  if (m_binary && !EqualsNoCase(file, "run.rps")) path.back() = 'b';
+  // A relative name that is not there keeps its DOS meaning where the
+  // current folder lies on a drive (names are matched there without regard
+  // to case).
+  struct stat st {};
+  std::string translated;
+  if (path[0] != '/' && stat(path.c_str(), &st) != 0 &&
+      zwin::DriveMap::Get().Translate(Cp1252ToUtf8(MapScriptName(name, m_binary)), translated))
+    return LoadScript(name);
+  return LoadMappedScript(path, true);
+}
+
+bool CScriptInterpretor::LoadMappedScript(const std::string& mapped, bool hostPath) {
   CGenArray* globals = GlobalVariables();
   if (globals != nullptr)
     for (const std::string& removed : m_removals) globals->Remove(removed);
   m_removals.clear();
 
-  const std::string mapped = MapScriptName(name, m_binary);
   m_scriptName = mapped;
   if (const auto& folder = ProgramSettings().installFolder) zwin::SetCurrentDosDirectory(*folder);
-  std::optional<std::string> text = ReadScriptFile(mapped);
+  std::string reason;
+  std::optional<std::string> text = ReadScriptFile(mapped, hostPath, reason);
   m_fatal = false;
   if (!text) {
     CRPErrorManager::ShowMessage(kErrorBox, kStrOpeningScriptError, kStrScriptError, {mapped});
+    CRPErrorManager::ReportFile(mapped, "cannot open the script: " + reason);
     return false;
   }
 

@@ -2,6 +2,10 @@
 // makes the objects they declare through the factories of their types and
 // files them, keeps sound playing while a long script loads, and loads
 // another script on INTERPRET. Includes use a temporary interpreter.
+//
+// A script that cannot be opened also gets one line on standard error with
+// its name and the reason, and the first script may be given as a path of
+// this system (the person who runs the program names it, not a script).
 #pragma once
 
 #include <cstdint>
@@ -45,6 +49,14 @@ class CScriptInterpretor : public CRPObject {
   // script stays in force. False when the script was not loaded or a fatal
   // error ended its parse.
   bool LoadScript(const std::string& name);
+  // The first script as the command line names it: a name with a drive
+  // letter or a backslash is a DOS name (LoadScript); any other name is a
+  // path of this system, absolute or from the current folder, opened as it
+  // stands (with the binary flag it ends in 'b' as a DOS name does); a
+  // relative one that is not there is then looked for as a DOS name.
+  bool LoadFirstScript(const std::string& name);
+  // True for a name that the command line gives as a path of this system.
+  static bool IsHostPath(const std::string& name);
   // INTERPRET: "ScriptName" goes, the script loads, the input state is
   // reset, no final action is in progress, the waiting statements are
   // dropped, and action 0 is requested. An INTERPRET that arrives while a
@@ -87,7 +99,9 @@ class CScriptInterpretor : public CRPObject {
   int32_t LoadTimerUpdates() const { return m_timerUpdates; }
 
  private:
-  std::optional<std::string> ReadScriptFile(const std::string& name);
+  // The text of the script, or nothing and why it cannot be read.
+  std::optional<std::string> ReadScriptFile(const std::string& name, bool hostPath, std::string& reason);
+  bool LoadMappedScript(const std::string& mapped, bool hostPath);
 
   bool m_main;
   bool m_binary = false;

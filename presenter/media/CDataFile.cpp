@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "CFileSystem.h"
 #include "RPStrings.h"
@@ -20,6 +21,11 @@ std::shared_ptr<CDiskHandle> CDiskHandle::OpenRead(const char* dosName) {
   // Names are Windows-1252 bytes; the host's file names are UTF-8.
   std::string hostPath;
   if (!zwin::DriveMap::Get().Translate(Cp1252ToUtf8(dosName), hostPath)) return nullptr;
+  return OpenHostRead(hostPath);
+}
+
+std::shared_ptr<CDiskHandle> CDiskHandle::OpenHostRead(const std::string& hostPath) {
+  if (hostPath.empty()) return nullptr;
   int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat st {};
@@ -28,6 +34,36 @@ std::shared_ptr<CDiskHandle> CDiskHandle::OpenRead(const char* dosName) {
     return nullptr;
   }
   return std::make_shared<CDiskHandle>(fd);
+}
+
+std::string CDiskHandle::DescribeHostOpenFailure(const std::string& hostPath) {
+  if (hostPath.empty()) return "no file named";
+  struct stat st {};
+  if (stat(hostPath.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return "not found (" + hostPath + ")";
+    return "unreadable (" + hostPath + ": " + std::strerror(errno) + ")";
+  }
+  if (!S_ISREG(st.st_mode)) return "unreadable (" + hostPath + " is not a file)";
+  if (access(hostPath.c_str(), R_OK) != 0)
+    return "unreadable (" + hostPath + ": " + std::strerror(errno) + ")";
+  return "unreadable (" + hostPath + ")";
+}
+
+std::string CDiskHandle::DescribeOpenFailure(const char* dosName) {
+  if (dosName == nullptr || *dosName == '\0') return "no file named";
+  const std::string name = Cp1252ToUtf8(dosName);
+  std::string hostPath;
+  zwin::DriveMap& drives = zwin::DriveMap::Get();
+  if (!drives.Translate(name, hostPath)) {
+    zwin::DriveMap::Drive drive;
+    if (name.size() >= 2 && name[1] == ':' && !drives.Find(AsciiToUpper(name[0]), drive))
+      return std::string("on no drive of the drive map (") + AsciiToUpper(name[0]) + ":)";
+    if (name.size() < 2 || name[1] != ':') {
+      if (zwin::CurrentDosDirectory().empty()) return "outside the drive roots (the current folder lies on no drive)";
+    }
+    return "outside the drive roots";
+  }
+  return DescribeHostOpenFailure(hostPath);
 }
 
 int64_t CDiskHandle::Size() const {

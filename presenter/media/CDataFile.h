@@ -36,6 +36,15 @@ class CDiskHandle {
   // is a DOS path (Windows-1252) confined to the drive roots of the drive
   // map; a name that leaves them, a folder or a missing file gives null.
   static std::shared_ptr<CDiskHandle> OpenRead(const char* dosName);
+  // Opens a path of this system (absolute, or relative to the current
+  // folder) as it stands, outside the drive map: for names the person who
+  // runs the program gives. A folder or a missing file gives null.
+  static std::shared_ptr<CDiskHandle> OpenHostRead(const std::string& hostPath);
+  // Why OpenRead (or OpenHostRead) gives null for the name: "not found",
+  // "outside the drive roots", "unreadable (...)", with the path of this
+  // system it stands for where there is one.
+  static std::string DescribeOpenFailure(const char* dosName);
+  static std::string DescribeHostOpenFailure(const std::string& hostPath);
 
   int Fd() const { return m_fd; }
   // The file's size in bytes, or -1.

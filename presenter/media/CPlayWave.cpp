@@ -103,8 +103,10 @@ int32_t CPlayWave::ReadWaveHeader(WAVEFORMATEX& format, bool closeAfter) {
       bits = Le16(head + 14);
       haveFormat = true;
     } else if (IsId(head, "data") && !haveData) {
+      // The size the header gives: a file cut short holds less, which the
+      // reader of the data finds out.
       dataStart = static_cast<uint32_t>(body);
-      dataSize = static_cast<uint32_t>(std::min<uint64_t>(size, length - body));
+      dataSize = size;
       haveData = true;
     }
     pos = body + size + (size & 1u);
@@ -141,6 +143,9 @@ void CPlayWave::ReadHeaderAtStart() {
       m_valid = false;
       return;
     }
+    // A streamed file cut short plays the data it holds.
+    const uint32_t length = m_file->GetLength();
+    m_dataSize = std::min(m_dataSize, length > m_dataStart ? length - m_dataStart : 0);
   } else {
     // Raw samples: the whole file is data.
     m_format = RawFormat();
@@ -187,18 +192,32 @@ int32_t CPlayWave::LoadIntoMemory() {
     m_dataSize = m_file->GetLength();
   }
 
+  // Data that the file does not hold in full is a short read, found before
+  // anything is allocated for it.
+  const uint64_t length = m_file->GetLength();
+  if (uint64_t{m_dataStart} + m_dataSize > length) {
+    const uint64_t there = length > m_dataStart ? length - m_dataStart : 0;
+    m_file.reset();
+    CRPErrorManager::ShowMessage(kMbOk, kStrReadFailed, kStrErreur);
+    CRPErrorManager::ReportFile(m_fileName, "the sound's data is cut short (" + std::to_string(there) + " of " +
+                                                std::to_string(m_dataSize) + " bytes)");
+    return 0;
+  }
   std::shared_ptr<std::vector<uint8_t>> data;
   try {
     data = std::make_shared<std::vector<uint8_t>>(m_dataSize);
   } catch (const std::bad_alloc&) {
     m_file.reset();
     CRPErrorManager::ShowMessage(kMbOk, kStrOutOfMemory, kStrErreur);
+    CRPErrorManager::ReportFile(m_fileName, "no memory for the sound's " + std::to_string(m_dataSize) + " bytes");
     return 0;
   }
   const uint32_t got = m_dataSize ? m_file->ReadAt(m_dataStart, data->data(), m_dataSize) : 0;
   m_file.reset();
   if (got != m_dataSize) {
     CRPErrorManager::ShowMessage(kMbOk, kStrReadFailed, kStrErreur);
+    CRPErrorManager::ReportFile(m_fileName, "the sound's data cannot be read (" + std::to_string(got) + " of " +
+                                                std::to_string(m_dataSize) + " bytes)");
     return 0;
   }
   CWaveCacheEntry entry;

@@ -9,7 +9,10 @@
 // (bits x channels x rate) / 8 differs from the average bytes per second, the
 // data is coded: a field of 1 means 8-bit delta ADPCM (two output bytes per
 // data byte), 2 means IMA ADPCM (four per data byte). Any other format is
-// refused. The data size is never taken beyond the end of the file.
+// refused. A sound held in memory whose data chunk is shorter than its header
+// says is a short read: "Failed to read data." and the sound is invalid, where
+// its bytes used to be cut to what is there and played without a word; a
+// streamed sound plays the data the file holds.
 #pragma once
 
 #include <cstdint>

@@ -67,6 +67,10 @@ void CRPBigFile::OpenBigFile(const std::string& name, int32_t chunkSize) {
   }
   const std::string title = ProgramSettings().windowTitle.value_or(std::string());
   CRPErrorManager::ShowMessage(kMbOk, kStrInsertCd, kStrAttention, {title});
+  CRPErrorManager::ReportFile(name, CDiskHandle::OpenRead(name.c_str())
+                                        ? "not a resource container (its index is missing or damaged)"
+                                        : "cannot open the resource container: " +
+                                              CDiskHandle::DescribeOpenFailure(name.c_str()));
   QuitApplication(0);
 }
 

@@ -2,6 +2,9 @@
 // and closes the resource container on the script's request, with its
 // separate index file in the install folder when there is one, and makes
 // long reads from it call back so that sound keeps playing.
+//
+// The box of a container that cannot be opened names the product, not the
+// file: a line on standard error names the file and the reason.
 #pragma once
 
 #include <atomic>

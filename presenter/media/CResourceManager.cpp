@@ -179,19 +179,23 @@ CResInMemory* CResourceManager::LoadFromResFile(const char* name, const char* fi
     return nullptr;
   }
   // The entry's bytes must lie inside the file and be read whole.
+  const std::string where = std::string(CurrentFileName() != nullptr ? CurrentFileName() : "") + " (" + shownName + ")";
   if (uint64_t{entry->offset} + entry->size > m_resourceFile->GetLength()) {
     ShowWarning(kStrReadFailed, {});
+    CRPErrorManager::ReportFile(where, "the resource lies past the end of its file");
     return nullptr;
   }
   auto resource = std::make_unique<CResInMemory>(shownName, CurrentFileName());
   uint8_t* block = resource->Alloc(entry->size);
   if (block == nullptr) {
     ShowWarning(kStrOutOfMemory, {});
+    CRPErrorManager::ReportFile(where, "no memory for the resource's " + std::to_string(entry->size) + " bytes");
     return nullptr;
   }
   m_resourceFile->Seek(static_cast<int32_t>(entry->offset), 0);
   if (!ReadExactly(*m_resourceFile, block, entry->size)) {
     ShowWarning(kStrReadFailed, {});
+    CRPErrorManager::ReportFile(where, "the resource cannot be read");
     return nullptr;
   }
   resource->SetData(block, entry->size);
@@ -207,10 +211,12 @@ CResInMemory* CResourceManager::LoadSingle(CResElem* element, const char* file) 
   uint8_t* block = resource->Alloc(static_cast<uint32_t>(size));
   if (block == nullptr) {
     ShowWarning(kStrOutOfMemory, {});
+    CRPErrorManager::ReportFile(file, "no memory for the file's " + std::to_string(size) + " bytes");
     return nullptr;
   }
   if (!element->ReadData(block, static_cast<uint32_t>(size))) {
     ShowWarning(kStrReadFailed, {});
+    CRPErrorManager::ReportFile(file, "the file cannot be read whole");
     return nullptr;
   }
   resource->SetData(block, static_cast<uint32_t>(size));

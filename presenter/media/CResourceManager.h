@@ -3,6 +3,9 @@
 // element that registers the same name and file. A reference count frees it
 // when its last element goes, unless a script preloaded it.
 //
+// Boxes that name no file (memory, short reads) are followed by a line on
+// standard error with the file and the reason.
+//
 // SPRT resource file (little-endian):
 //   "SPRT", u16 n, n entries of 25 bytes, then the resources' bytes.
 //   Entry: name[9] (zero-terminated, at most 8 characters), u32 size (0: no

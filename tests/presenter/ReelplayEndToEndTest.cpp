@@ -86,7 +86,7 @@ class ReelplayEndToEndTest : public ::testing::Test {
 
   // Starts a program of the build folder (argument vector, no shell).
   pid_t Spawn(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env,
-              const fs::path& errors) {
+              const fs::path& errors, const fs::path& folder = {}) {
     std::vector<std::string> argv{(BinFolder() / program).string()};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> argvp;
@@ -99,6 +99,7 @@ class ReelplayEndToEndTest : public ::testing::Test {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, argvp[0], &actions, nullptr, argvp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -119,9 +120,9 @@ class ReelplayEndToEndTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  RunResult Run(const std::vector<std::string>& args, uint32_t virtualMs = 20) {
+  RunResult Run(const std::vector<std::string>& args, uint32_t virtualMs = 20, const fs::path& folder = {}) {
     RunResult result;
-    const pid_t pid = Spawn("Reelplay", args, Environment(virtualMs), m_dir / "errors.txt");
+    const pid_t pid = Spawn("Reelplay", args, Environment(virtualMs), m_dir / "errors.txt", folder);
     EXPECT_GT(pid, 0);
     if (pid <= 0) return result;
     result.exitCode = Wait(pid, 240);
@@ -429,6 +430,44 @@ TEST_F(ReelplayEndToEndTest, NumbersAtTheEndsOfTheRangeNeverOverflow) {
   const RunResult result = Run({"-FILE:D:\\run.rps"});
   EXPECT_EQ(result.exitCode, 0) << result.errors << result.boxes;
   EXPECT_EQ(result.errors.find("runtime error"), std::string::npos) << result.errors;
+}
+
+// The first script may be named by a path of this system: absolute, or
+// relative to a current folder that lies on no drive. A script that cannot
+// be opened shows its box and one line on standard error says why.
+TEST_F(ReelplayEndToEndTest, TheFirstScriptMayBeAPathOfThisSystem) {
+  Put("show/run.rps", "[Action 0]\r\nname= 0\r\nmessage= EXIT 1 N\r\n");
+  const std::string show = (m_dir / "show").string();
+  struct Case {
+    const char* name;
+    std::string file;
+    fs::path folder;
+    int exitCode;
+    std::string line;  // the line on standard error; empty: none
+  };
+  const Case cases[] = {
+      {"an absolute path", show + "/run.rps", {}, 0, ""},
+      {"a relative path outside every drive", "show/run.rps", m_dir, 0, ""},
+      {"a missing absolute path", show + "/missing.rps", {}, 3,
+       "Reelplay: " + show + "/missing.rps: cannot open the script: not found (" + show + "/missing.rps)"},
+      {"a DOS name that climbs out of its drive", "D:\\..\\show\\run.rps", {}, 3,
+       "Reelplay: D:\\..\\show\\run.rps: cannot open the script: outside the drive roots"},
+      {"a DOS name of a missing file", "D:\\nothing.rps", {}, 3,
+       "Reelplay: D:\\nothing.rps: cannot open the script: not found (" + (m_dir / "cd").string() + "/nothing.rps)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(m_dir / "boxes.txt");
+    const RunResult result = Run({"-FILE:" + c.file}, 20, c.folder);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.errors;
+    if (c.line.empty()) {
+      EXPECT_EQ(result.errors.find("Reelplay: "), std::string::npos) << result.errors;
+      EXPECT_EQ(result.boxes, "");
+    } else {
+      EXPECT_NE(result.errors.find(c.line + "\n"), std::string::npos) << result.errors;
+      EXPECT_NE(result.boxes.find("Opening script error: " + c.file), std::string::npos) << result.boxes;
+    }
+  }
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_F(CWaveFileTest, HeadersAreWalkedByChunkAndOnlyPlayableFormatsAccepted) {
       {"average 2: IMA", WaveFile(Coded(1, 2), pcm), true, 4, 200},
       {"average 1: 8-bit delta", WaveFile(Coded(2, 1), pcm), true, 2, 200},
       {"8-bit stereo PCM", WaveFile(Pcm(2, 22050, 8), pcm), true, 1, 200},
-      {"data size past the end", truncated, true, 1, 200},
+      {"data size past the end", truncated, false, 0, 0},
       {"standard IMA", WaveFile({0x11, 1, 22050, 11100, 512, 4}, pcm), false, 0, 0},
       {"MS ADPCM", WaveFile({0x02, 1, 22050, 11155, 512, 4}, pcm), false, 0, 0},
       {"float", WaveFile({0x03, 1, 22050, 88200, 4, 32}, pcm), false, 0, 0},
@@ -291,6 +291,59 @@ TEST_F(CWaveFileTest, ASoundWithoutAVoiceStaysSilent) {
   EXPECT_TRUE(sounds[0]->IsPlaying());
   sounds[0].reset();
   EXPECT_TRUE(sounds[4]->Start(0));
+}
+
+// A sound held in memory whose file is cut: before its data chunk the sound
+// is simply invalid; once the data chunk has begun, the data is a short read
+// ("Failed to read data.", and a line on standard error names the file).
+// Streamed, the same file plays the data it holds.
+TEST_F(CWaveFileTest, AMemorySoundCutAtEachChunkBoundaryOrInItsData) {
+  auto device = OpenDevice();
+  const std::string pcm = Bytes16(Ramp(100, 1, 3));
+  const std::string whole = WaveFile(Pcm(1, 22050, 16), pcm);  // RIFF 12, fmt 24, data 8 + 200
+  ASSERT_EQ(whole.size(), 244u);
+  struct Case {
+    size_t length;
+    bool valid;
+    bool shortRead;
+  };
+  const Case cases[] = {
+      {0, false, false},   {4, false, false},   {12, false, false}, {20, false, false},
+      {36, false, false},  {40, false, false},  {44, false, true},  {45, false, true},
+      {144, false, true},  {243, false, true},  {244, true, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    const std::string name = "C" + std::to_string(n++) + ".WAV";
+    Put(name, whole.substr(0, c.length));
+    m_sink.boxes.clear();
+    testing::internal::CaptureStderr();
+    CPlayWave sound("Q:\\" + name, device, 1.0f, true);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(sound.IsValid(), c.valid);
+    EXPECT_EQ(sound.Start(0), c.valid);
+    if (c.shortRead) {
+      ASSERT_EQ(m_sink.boxes.size(), 1u);
+      EXPECT_EQ(m_sink.boxes[0].text, "Failed to read data.");
+      EXPECT_EQ(m_sink.boxes[0].caption, "Erreur");
+      EXPECT_NE(errors.find("Reelplay: Q:\\" + name + ": the sound's data is cut short (" +
+                            std::to_string(c.length - 44) + " of 200 bytes)"),
+                std::string::npos)
+          << errors;
+    } else {
+      EXPECT_TRUE(m_sink.boxes.empty());
+    }
+    EXPECT_EQ(CWaveCache::Get().GetEntryCount(), c.valid ? 1u : 0u);
+  }
+
+  // Streamed, a file cut in its data plays what it holds, then silence.
+  Put("CUT.WAV", whole.substr(0, 144));
+  const std::vector<int16_t> played = Play("Q:\\CUT.WAV", false);
+  const std::vector<int16_t> held = Ramp(50, 1, 3);
+  EXPECT_EQ(Head(played, held.size()), held);
+  EXPECT_TRUE(AllZeroFrom(played, held.size()));
+  EXPECT_TRUE(m_sink.boxes.empty());
 }
 
 }  // namespace
