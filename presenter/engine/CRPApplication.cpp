@@ -301,7 +301,19 @@ void CRPApplication::PlayCapturedSound() {
   }
 }
 
+uint32_t CRPApplication::MsUntilDue() const {
+  if (!m_registry || AppState().shuttingDown) return 0;
+  const uint32_t now = timeGetTime();
+  uint32_t due = std::min(m_registry->MsUntilDue(now), kMaxIdleWaitMs);
+  if (const CRPObject* loader = m_registry->GetObjectById(kIdLoadMan, nullptr); loader != nullptr && due > 0)
+    due = std::min(due, loader->MsUntilDue(now));
+  return due;
+}
+
 std::optional<int32_t> CRPApplication::RunPass() {
+  if (m_options.idleWait && !m_clock && !IsWaitingForProcess()) {
+    if (const uint32_t due = MsUntilDue(); due > 0) MsgWaitForMultipleObjects(0, nullptr, FALSE, due, QS_ALLINPUT);
+  }
   MSG msg;
   if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) return static_cast<int32_t>(msg.wParam);

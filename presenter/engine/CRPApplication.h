@@ -3,6 +3,11 @@
 // the main loop and its tick, the window procedure that turns window
 // messages into input, the hand-over of a script from another process, and
 // the orderly shutdown.
+//
+// The main loop does not tick as fast as it can while nothing is due: it
+// sleeps until the next timer, wait, sound block or fade step, or until a
+// message arrives. What is shown, and when, is as with a loop that never
+// sleeps: a tick while nothing is due does nothing.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +71,10 @@ struct CRPRunOptions {
   IRPTerminator* terminator = nullptr;
   // Replaces the waiting-for-process flag of the program commands (tests).
   std::function<bool()> waitingForProcess;
+  // While nothing is due (no timer, sound, fade, wait or input), a pass
+  // first sleeps until something is, or a message arrives. Never with the
+  // virtual clock, whose time moves only with the ticks.
+  bool idleWait = true;
 
   static CRPRunOptions FromEnvironment();
 };
@@ -89,9 +98,14 @@ class CRPApplication {
   std::optional<int32_t> Start(const std::string& commandLine);
   // One pass of the main loop: one waiting window message is dispatched, or,
   // when none waits, the program waits for one (while a started program
-  // runs) or runs a tick; then one more tick. The exit code once WM_QUIT
-  // arrives (or the tick limit is reached).
+  // runs) or runs a tick; then one more tick. Before that, while nothing is
+  // due, the pass sleeps until something is or a message arrives. The exit
+  // code once WM_QUIT arrives (or the tick limit is reached).
   std::optional<int32_t> RunPass();
+  // How long from now nothing is due: queued messages, the objects on the
+  // update list and the load manager; at most kMaxIdleWaitMs.
+  static constexpr uint32_t kMaxIdleWaitMs = 100;
+  uint32_t MsUntilDue() const;
   // Passes until the end.
   int32_t Run();
   // One tick: tick time, message delivery, object updates, the load

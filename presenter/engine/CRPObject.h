@@ -6,6 +6,7 @@
 // stops at its limit (scripts may give any number), instead of overflowing.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -50,6 +51,16 @@ class CRPObject {
   virtual void Restore();
   // Once per tick for objects on the update list.
   virtual void Update() {}
+  // How long from `now` (the clock's milliseconds) Update has nothing to do:
+  // 0 when it has work at every tick, kNeverDue when only a message or input
+  // can give it some. The main loop sleeps while no object is due; an object
+  // that does not say is due at every tick.
+  static constexpr uint32_t kNeverDue = UINT32_MAX;
+  virtual uint32_t MsUntilDue(uint32_t /*now*/) const { return 0; }
+  // A wait that has `remaining` milliseconds left, as MsUntilDue says it.
+  static uint32_t DueIn(int64_t remaining) {
+    return remaining <= 0 ? 0 : static_cast<uint32_t>(std::min<int64_t>(remaining, kNeverDue - 1));
+  }
   virtual void Shield();
   virtual void Unshield();
   virtual void OnAppDeactivate() {}

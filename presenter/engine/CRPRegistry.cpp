@@ -101,6 +101,16 @@ void CRPRegistry::UpdateObjects() {
   }
 }
 
+uint32_t CRPRegistry::MsUntilDue(uint32_t now) const {
+  if (!m_queue.empty() || !m_batch.empty()) return 0;
+  uint32_t due = CRPObject::kNeverDue;
+  for (const CRPObject* object : m_updateList.Items()) {
+    due = std::min(due, object->MsUntilDue(now));
+    if (due == 0) break;
+  }
+  return due;
+}
+
 void CRPRegistry::AddGroupDefinition(std::shared_ptr<CGroupDefinition> definition) {
   if (definition) m_definitions.push_back(std::move(definition));
 }

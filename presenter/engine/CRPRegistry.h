@@ -65,6 +65,10 @@ class CRPRegistry {
   // Calls Update of every object on the update list, in list order. Objects
   // deleted or taken off the list meanwhile are skipped.
   void UpdateObjects();
+  // How long from `now` nothing is due: 0 while messages wait to be
+  // delivered, else the least MsUntilDue of the objects on the update list
+  // (CRPObject::kNeverDue when none has anything to do).
+  uint32_t MsUntilDue(uint32_t now) const;
 
   // Group definitions read from the script.
   void AddGroupDefinition(std::shared_ptr<CGroupDefinition> definition);

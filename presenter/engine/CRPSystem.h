@@ -42,6 +42,8 @@ class CRPSystem : public CRPObject {
   void ReceiveMessage(const CMessageRecord&) override {}
   // The input dispatch, once per tick.
   void Update() override;
+  // Due while input waits to be handed out.
+  uint32_t MsUntilDue(uint32_t /*now*/) const override { return HasPendingEvents() ? 0 : kNeverDue; }
   void OnAppDeactivate() override { m_inputDisabled = true; }
   void OnAppActivate() override { m_inputDisabled = false; }
 

@@ -81,6 +81,11 @@ void CRPTimer::Update() {
     SendMsg(kMsgRunAction, m_id, m_group, kIdScriptManager, CReceiverGroup::TopLevel(), false, RPValue(m_action));
 }
 
+uint32_t CRPTimer::MsUntilDue(uint32_t now) const {
+  if (m_running == 0 || m_paused != 0) return kNeverDue;
+  return DueIn(int64_t{static_cast<uint32_t>(m_duration)} - (now - m_startTime));
+}
+
 void CRPTimer::Deactivate() {
   Pause();
   CRPObject::Deactivate();

@@ -19,6 +19,8 @@ class CRPTimer : public CRPObject {
   void ReceiveMessage(const CMessageRecord& msg) override;
   // Runs the action once the duration has passed since the start.
   void Update() override;
+  // A running timer is due when its period ends.
+  uint32_t MsUntilDue(uint32_t now) const override;
   void Deactivate() override;
   void Activate() override;
   void SaveAndIce() override;

@@ -91,6 +91,10 @@ class CScriptManager : public CRPObject {
   void ReceiveMessage(const CMessageRecord& msg) override;
   // Resumes the suspended runs whose waits are over.
   void Update() override;
+  // Due at the end of the first time wait; at every tick while a run waits
+  // for updates, for a condition or for a blocking message whose receivers
+  // are done. Runs waiting for receivers still at work leave it to them.
+  uint32_t MsUntilDue(uint32_t now) const override;
 
   CActionList& Actions() { return m_actions; }
   // Empties the global action list and puts back action 0 (DELETEALLACTIONS).

@@ -483,6 +483,22 @@ void CScriptManager::Update() {
   if (m_finalAction != -1 && m_pruning) Prune();
 }
 
+uint32_t CScriptManager::MsUntilDue(uint32_t now) const {
+  if (Quitting() || !m_newWaits.empty()) return 0;
+  uint32_t due = kNeverDue;
+  for (const auto& record : m_waitList) {
+    if (record->removed || record->run->dead) continue;
+    const CRunNode& node = *record->run;
+    if (node.updateWaitActive || node.conditionWaitActive) return 0;
+    if (node.timeWaitActive) {
+      due = std::min(due, DueIn(int64_t{node.timeWaitDuration} - static_cast<uint32_t>(now - node.timeWaitStart)));
+    } else if (!record->counter || *record->counter <= 0) {
+      return 0;
+    }
+  }
+  return due;
+}
+
 void CScriptManager::Prune() {
   // Once the final action has killed everything, only the final action and
   // the runs it waits for (those whose call stack holds it) go on.

@@ -282,6 +282,11 @@ void CRPButton::HoverLeave() {
   if (!m_cursor.empty()) SendMsg(kMsgRestoreCursor, m_id, m_group, kIdCursor, CReceiverGroup::TopLevel(), false);
 }
 
+uint32_t CRPButton::MsUntilDue(uint32_t now) const {
+  if (!m_pressed || m_repeat == 0) return kNeverDue;
+  return DueIn(int64_t{m_delay} - static_cast<int32_t>(now - m_pressTime));
+}
+
 void CRPButton::Update() {
   const uint32_t now = Now();
   if (m_pressed && m_repeat != 0 && static_cast<int32_t>(now - m_pressTime) >= m_delay) {

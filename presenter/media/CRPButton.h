@@ -67,6 +67,8 @@ class CRPButton : public CRPGraphicalObject {
   // The repeat: every Delay milliseconds while pressed, actD (actUI when
   // actD is 0).
   void Update() override;
+  // Due when the repeat delay of a held button ends.
+  uint32_t MsUntilDue(uint32_t now) const override;
   void OnMouseDownInside() override;
   void OnMouseDownOutside() override;
   void OnMouseUpInside() override;

@@ -10,6 +10,7 @@
 #include "NameServices.h"
 #include "ProgramSettings.h"
 #include "RPMainWindow.h"
+#include "RPNumbers.h"
 #include "RPStrings.h"
 #include "win/drives.h"
 
@@ -230,7 +231,11 @@ void CRPCursor::ReceiveMessage(const CMessageRecord& msg) {
     case kMsgSetPosition: {
       // The picture's coordinates, moved by the centring offset into the
       // window and then to the screen.
-      POINT point{msg.GetLong1(0, m_group) + DisplayCentring().x, msg.GetLong2(0, m_group) + DisplayCentring().y};
+      // The pointer stays on the screen whatever the script gives: far
+      // positions are kept in a range where the window's place can be added.
+      constexpr int32_t kFar = 1 << 20;
+      POINT point{std::clamp(SaturatingAdd(msg.GetLong1(0, m_group), DisplayCentring().x), -kFar, kFar),
+                  std::clamp(SaturatingAdd(msg.GetLong2(0, m_group), DisplayCentring().y), -kFar, kFar)};
       if (HWND window = RPMainWindow()) ClientToScreen(window, &point);
       SetCursorPos(point.x, point.y);
       break;

@@ -157,6 +157,12 @@ void CRPDisplay::FlushDirty() {
   }
 }
 
+uint32_t CRPDisplay::MsUntilDue(uint32_t now) const {
+  if (!m_inactive && !m_dirty.empty()) return 0;
+  if (m_step == 0) return kNeverDue;
+  return now >= m_nextStepTime ? 0 : DueIn(int64_t{m_nextStepTime} - now);
+}
+
 void CRPDisplay::Update() {
   FlushDirty();
   if (m_step != 0 && TickTime() >= m_nextStepTime) RunStep();

@@ -76,6 +76,8 @@ class CRPDisplay : public CRPObject {
   void ReceiveMessage(const CMessageRecord& msg) override;
   // Flushes the dirty rectangles, then runs an effect step when it is due.
   void Update() override;
+  // Due while dirty rectangles wait to be painted, and at each step of a fade.
+  uint32_t MsUntilDue(uint32_t now) const override;
   void OnAppDeactivate() override { m_inactive = true; }
   void OnAppActivate() override { m_inactive = false; }
 

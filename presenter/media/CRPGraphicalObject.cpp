@@ -205,6 +205,10 @@ void CRPGraphicalObject::Restore() {
   CRPZone::Restore();
 }
 
+uint32_t CRPGraphicalObject::MsUntilDue(uint32_t now) const {
+  return m_dropState != kDropNone ? 0 : CRPZone::MsUntilDue(now);
+}
+
 void CRPGraphicalObject::Update() {
   // The zone's repeat runs for graphical objects too (a held picture with a
   // repeat action); it does nothing unless the button is held inside.

@@ -73,6 +73,8 @@ class CRPGraphicalObject : public CRPZone, public CRPDisplayItem {
   // waiting, whose answer (at the next update) runs actDnDDefault when no
   // zone accepted it.
   void Update() override;
+  // The zone's, and at once while a drop waits for its answer.
+  uint32_t MsUntilDue(uint32_t now) const override;
   void OnAppDeactivate() override;
   void OnAppActivate() override;
   // Dragging, then the zone's operation (when UseZoneBehaviour is set or the

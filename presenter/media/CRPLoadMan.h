@@ -27,6 +27,8 @@ class CRPLoadMan : public CRPObject {
   // next one. Does nothing while a pass runs (a read's chunk callback may
   // come back here).
   void Update() override;
+  // Due while objects wait to load.
+  uint32_t MsUntilDue(uint32_t /*now*/) const override { return m_pending.empty() ? kNeverDue : 0; }
   // DISABLE and ENABLE; every other id is ignored.
   void ReceiveMessage(const CMessageRecord& msg) override;
 

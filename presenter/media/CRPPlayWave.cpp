@@ -37,6 +37,11 @@ void CRPPlayWave::LoadSound() {
   if (m_loop != 0) m_sound->EnableLoop();
 }
 
+uint32_t CRPPlayWave::MsUntilDue(uint32_t /*now*/) const {
+  if (!m_loaded || !m_running || !m_sound) return kNeverDue;
+  return m_sound->IsStartPending() ? 0 : kPollMs;
+}
+
 void CRPPlayWave::Update() {
   if (m_inUpdate) return;
   m_inUpdate = true;

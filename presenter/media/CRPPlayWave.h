@@ -27,6 +27,10 @@ class CRPPlayWave : public CRPObject {
   void Init(int32_t flag) override;
   // Ticks the sound while it runs and ends the play when it is over.
   void Update() override;
+  // A playing sound refills the blocks the device gives back and watches for
+  // its end: due every kPollMs.
+  static constexpr uint32_t kPollMs = 10;
+  uint32_t MsUntilDue(uint32_t now) const override;
   void OnAppDeactivate() override {}
   void OnAppActivate() override {}
 

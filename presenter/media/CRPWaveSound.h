@@ -22,6 +22,9 @@ class CRPWaveSound : public CRPObject {
   void Restore() override {}
   // The fade, once per tick while one runs.
   void Update() override;
+  // A fade moves the volume on every kFadeStepMs.
+  static constexpr uint32_t kFadeStepMs = 10;
+  uint32_t MsUntilDue(uint32_t /*now*/) const override { return m_fadeActive ? kFadeStepMs : kNeverDue; }
   // Pause: the first one lets the device go (its voices are kept).
   void OnAppDeactivate() override;
   // Resume: the last one opens the device again.

@@ -149,6 +149,11 @@ void CRPZone::Restore() {
   OnMouseMove(p.x, p.y);
 }
 
+uint32_t CRPZone::MsUntilDue(uint32_t now) const {
+  if (!m_pressed) return kNeverDue;
+  return DueIn(int64_t{m_delay} - static_cast<int32_t>(now - m_pressTime));
+}
+
 void CRPZone::Update() {
   const uint32_t now = Now();
   if (m_pressed && static_cast<int32_t>(now - m_pressTime) >= m_delay) {

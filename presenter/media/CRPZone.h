@@ -121,6 +121,8 @@ class CRPZone : public CRPObject, public IRPZone {
   void Restore() override;
   // The repeat: actMDR every Delay milliseconds while pressed.
   void Update() override;
+  // Due when the repeat delay of a held click ends.
+  uint32_t MsUntilDue(uint32_t now) const override;
 
   virtual void OnMouseDownInside();
   virtual void OnMouseDownOutside();

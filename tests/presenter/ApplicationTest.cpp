@@ -12,6 +12,7 @@
 #include "CRPApplication.h"
 #include "CRPSystem.h"
 #include "CScriptInterpretor.h"
+#include "CScriptManager.h"
 #include "NameServices.h"
 #include "ProgramSettings.h"
 #include "RPMainWindow.h"
@@ -103,10 +104,12 @@ class ApplicationTest : public ::testing::Test {
 
   void Put(const std::string& name, const std::string& text) { std::ofstream(m_base + "/Q/" + name) << text; }
 
-  void Start(const std::string& script) {
+  // With realClock the program reads the real time (and sleeps while
+  // nothing is due); else a manual clock moves 10 ms at each tick.
+  void Start(const std::string& script, bool realClock = false) {
     Put("run.rps", script);
     CRPRunOptions options;
-    options.virtualTickMs = 10;
+    if (!realClock) options.virtualTickMs = 10;
     options.listenForHandOver = false;
     options.messageSink = &m_sink;
     options.terminator = &m_terminator;
@@ -208,6 +211,36 @@ TEST_F(ApplicationTest, AHandedOverScriptLoadsAsInterpretDoes) {
   EXPECT_EQ(IntOf("First"), 1);
   EXPECT_EQ(GetValTxt("ScriptName", nullptr), "Q:\\next.rps");
   unsetenv("REELPLAY_HANDOVER_SHM");
+}
+
+// With the real clock a pass sleeps while nothing is due: a presentation
+// whose only work is a timer of 300 ms runs a handful of passes until the
+// timer's action has run (a loop that never sleeps runs thousands), and the
+// action runs once the time has passed. A run that waits for updates keeps
+// ticking.
+TEST_F(ApplicationTest, WhileNothingIsDueAPassSleepsUntilSomethingIs) {
+  Start("[Variables]\nRan= 0\n[Object t]\ntype= Timer\nname= 20\nDuration= 300\nAction= 1\n"
+        "[Action 0]\nname= 0\nmessage= TIMERON 20 N\n[Action 1]\nname= 1\noperation= Ran \"1\"\n",
+        true);
+  const uint32_t started = timeGetTime();
+  int passes = 0;
+  while (IntOf("Ran") == 0 && passes < 100000) {
+    Pass();
+    ++passes;
+  }
+  EXPECT_EQ(IntOf("Ran"), 1);
+  EXPECT_GE(timeGetTime() - started, 300u);
+  EXPECT_LT(passes, 50) << "the passes slept while the timer ran";
+  EXPECT_EQ(m_app->MsUntilDue(), CRPApplication::kMaxIdleWaitMs) << "nothing is due any more";
+
+  // A run that waits for updates is due at every tick; a message is due at once.
+  Put("more.rps", "[Action 3]\nname= 3\nwait= 1000000\n");
+  ASSERT_TRUE(m_app->Interpreter()->LoadScript("Q:\\more.rps"));
+  m_app->Manager()->StartAction(3, kIdScriptManager, nullptr);
+  EXPECT_EQ(m_app->MsUntilDue(), 0u);
+  m_app->Manager()->DropWaitingStatements();
+  CRPObject::SendMsg(kMsgActivate, kIdScriptManager, nullptr, kIdScriptManager, CReceiverGroup::TopLevel(), false);
+  EXPECT_EQ(m_app->MsUntilDue(), 0u);
 }
 
 }  // namespace

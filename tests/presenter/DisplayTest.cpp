@@ -278,7 +278,9 @@ TEST_F(DisplayTest, FlushRecomposesThenPaintsAndWaitsWhileInactive) {
   Tick();
   EXPECT_EQ(m_display->DirtyRects().size(), 2u);
   EXPECT_EQ(WindowPixel(105, 105), 0x00FF00u);
+  EXPECT_EQ(m_display->MsUntilDue(m_registry.GetTickTime()), CRPObject::kNeverDue) << "nothing to do while inactive";
   m_display->OnAppActivate();
+  EXPECT_EQ(m_display->MsUntilDue(m_registry.GetTickTime()), 0u) << "rectangles wait to be painted";
   Tick();
   EXPECT_TRUE(m_display->DirtyRects().empty());
   EXPECT_EQ(WindowPixel(105, 105), 0u);
@@ -455,8 +457,15 @@ TEST_F(DisplayTest, StepCountsAndStepTimes) {
     Tick();
     EXPECT_EQ(m_display->StepCount(), c.count) << c.steps << " " << c.maximum;
     EXPECT_EQ(m_display->MsPerStep(), c.msPerStep) << c.steps << " " << c.maximum;
+    // The next step is due one step's time on.
+    const uint32_t now = m_registry.GetTickTime();
+    if (m_display->CurrentStep() != 0 && m_display->DirtyRects().empty()) {
+      EXPECT_EQ(m_display->MsUntilDue(now), c.msPerStep) << c.steps << " " << c.maximum;
+      EXPECT_EQ(m_display->MsUntilDue(now + c.msPerStep), 0u);
+    }
     RunEffect(c.msPerStep);
   }
+  EXPECT_EQ(m_display->MsUntilDue(m_registry.GetTickTime()), CRPObject::kNeverDue);
   // Zoom steps 1 to n, then the end at the next due tick.
   Send(kMsgSetFadeSteps, RPValue(0));
   FadeIn(1000, 0, 0);

@@ -416,7 +416,7 @@ TEST_F(ReelplayEndToEndTest, NumbersAtTheEndsOfTheRangeNeverOverflow) {
       msg("SET_FADE_STEPS", "16383", max) + msg("FADETORGB", "16383", max + " " + min + " 255 " + max + " " + max + " 0") +
       msg("SHADOW_TABLE_GREY", "16374", max + " " + min) + msg("SET_ACTIONS_REPEAT", "13", max + " " + min) +
       msg("SET_STATE", "13", max) + msg("SET_ALIGN", "12", "32767") + msg("WIDTHINVAR", "11", "W") +
-      msg("HEIGHTINVAR", "12", "W") + msg("POSINVARS", "12", "X Y") + msg("SETPOSITION", "10", "&Big &Big") + msg("SETPOSITION", "18", min + " " + min) +
+      msg("HEIGHTINVAR", "12", "W") + msg("POSINVARS", "12", "X Y") + msg("SETPOSITION", "10", "&Big &Big") + msg("SETPOSITION", "16378", max + " " + max) + msg("SETPOSITION", "18", min + " " + min) +
       msg("SETPOSGROUP", "18", max + " " + max) +
       msg("SET_ACTIONS_CLICK", "12", max + " " + min + " " + max + " " + min) +
       "operation= W \"Big+Big\"\r\noperation= W \"Arr[2]*Big\"\r\n"

@@ -175,9 +175,11 @@ TEST_F(CZoneTest, RepeatRunsEveryDelayWhileHeldInside) {
     z.m_delay = 500;
   });
   Move(150, 150);
+  EXPECT_EQ(zone->MsUntilDue(m_now), CRPObject::kNeverDue);
   Down(150, 150);
   const uint32_t pressed = m_now;
   EXPECT_TRUE(m_registry.UpdateList().Contains(zone));
+  EXPECT_EQ(zone->MsUntilDue(zone->m_pressTime + 200), 300u) << "the repeat is due at the end of the delay";
   m_requests.clear();
   for (int i = 0; i < 11; ++i) Tick(100);
   Up(150, 150);

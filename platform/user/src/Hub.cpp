@@ -373,6 +373,46 @@ bool WaitForInput(bool quitWhenIdle) {
   return false;
 }
 
+bool WaitForInputFor(DWORD milliseconds) {
+  State& s = S();
+  PresentDirty();
+  // SDL's headless drivers have no events of their own to wait for (SDL
+  // would poll for them every millisecond): only injected events and posts
+  // can come, and both wake the condition below.
+  if (s.backend == ZwinBackend::Sdl && !s.headlessDriver) {
+    SDL_Event event;
+    const bool got = milliseconds == INFINITE
+                         ? SDL_WaitEvent(&event) != 0
+                         : SDL_WaitEventTimeout(&event, static_cast<int>(std::min<DWORD>(milliseconds, INT32_MAX))) != 0;
+    if (got) {
+      bool was = s.pumping;
+      s.pumping = true;
+      Deliver(event);
+      s.pumping = was;
+    }
+    return got;
+  }
+  std::unique_lock<std::mutex> lock(s.mutex);
+  auto arrived = [&] {
+    return s.queue.size() != s.unmatched || s.quitPosted || (s.backend == ZwinBackend::Sdl && !s.injected.empty());
+  };
+  DWORD wait = milliseconds;
+  if (s.backend == ZwinBackend::Scripted && !s.injected.empty()) {
+    // The scripted clock follows the program's clock: the next event is due
+    // that much later.
+    const auto dueIn = static_cast<int32_t>(s.injected.front().due - s.clock);
+    wait = std::min<DWORD>(wait, dueIn > 0 ? static_cast<DWORD>(dueIn) : 0);
+  }
+  if (arrived()) return true;
+  if (wait == INFINITE) {
+    s.changed.wait(lock, arrived);
+    return true;
+  }
+  // Woken early for a scripted event: true, so that the caller's clock moves
+  // on to it.
+  return s.changed.wait_for(lock, std::chrono::milliseconds(wait), arrived) || wait < milliseconds;
+}
+
 void WakeWindowThread() {
   State& s = S();
   s.changed.notify_all();

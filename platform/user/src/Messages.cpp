@@ -200,6 +200,15 @@ BOOL WaitMessage() {
   }
 }
 
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* /*handles*/, BOOL /*waitAll*/, DWORD milliseconds,
+                                DWORD /*wakeMask*/) {
+  if (count != 0) return WAIT_FAILED;
+  MSG msg;
+  if (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) return WAIT_OBJECT_0;
+  // Input that has arrived may make no message; the caller looks again.
+  return WaitForInputFor(milliseconds) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+}
+
 BOOL TranslateMessage(const MSG* msg) {
   if (!msg) return FALSE;
   switch (msg->message) {

@@ -141,6 +141,10 @@ void EnsureStarted();
 bool OnWindowThread();
 // Waits until input or a post may have arrived (see GetMessage).
 bool WaitForInput(bool quitWhenIdle);
+// Waits at most `milliseconds` (INFINITE: without a limit) until input or a
+// post may have arrived; a scripted run also wakes when its next scripted
+// event is due on the clock. False when the time ran out.
+bool WaitForInputFor(DWORD milliseconds);
 // Wakes the window thread after another thread posted.
 void WakeWindowThread();
 

@@ -195,6 +195,12 @@ inline LONG InterlockedExchangeAdd(LONG volatile* p, LONG v) {
   return __atomic_fetch_add(const_cast<LONG*>(p), v, __ATOMIC_SEQ_CST);
 }
 
+// Waits (processes, message waits).
+constexpr DWORD INFINITE = 0xFFFFFFFFu;
+constexpr DWORD WAIT_OBJECT_0 = 0;
+constexpr DWORD WAIT_TIMEOUT = 258;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
+
 constexpr WORD LOWORD(uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
 constexpr WORD HIWORD(uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
 constexpr BYTE LOBYTE(uintptr_t v) { return static_cast<BYTE>(v & 0xFF); }

@@ -19,10 +19,6 @@
 #include "win/kernel.h"
 #include "win/types.h"
 
-constexpr DWORD INFINITE = 0xFFFFFFFFu;
-constexpr DWORD WAIT_OBJECT_0 = 0;
-constexpr DWORD WAIT_TIMEOUT = 258;
-constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
 constexpr DWORD STILL_ACTIVE = 259;
 constexpr DWORD DETACHED_PROCESS = 0x00000008;
 constexpr DWORD NORMAL_PRIORITY_CLASS = 0x00000020;

@@ -668,6 +668,16 @@ inline BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   return GetMessageA(msg, hwnd, filterMin, filterMax);
 }
 BOOL WaitMessage();
+// Every kind of input wakes a wait here.
+constexpr DWORD QS_ALLINPUT = 0x04FF;
+// Waits until input or a message may be waiting (WAIT_OBJECT_0 + count) or
+// the time has passed (WAIT_TIMEOUT; INFINITE waits without a limit); input
+// that made no message also wakes it. Waiting on objects is not provided: a
+// count other than 0 gives WAIT_FAILED. A message already waiting answers at
+// once; a scripted run also wakes when its next scripted event is due on its
+// clock, and never quits for being idle.
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
+                                DWORD wakeMask);
 // Adds WM_CHAR for the keys that give a control character (Return, Back,
 // Tab, Escape, Control with a letter); printable characters come from the
 // keyboard's text input.
