@@ -335,6 +335,16 @@ DWORD Now() {
   return GetTickCount();
 }
 
+namespace {
+// Hands an event that a wait took out of SDL's queue on, as a pump would.
+void DeliverWaited(State& s, const SDL_Event& event) {
+  bool was = s.pumping;
+  s.pumping = true;
+  Deliver(event);
+  s.pumping = was;
+}
+}  // namespace
+
 // Waits until something may have arrived since the last failed retrieval.
 // With `quitWhenIdle` (GetMessage) a scripted run that has nothing more to
 // deliver gets WM_QUIT. False when a scripted wait ran out with nothing.
@@ -343,12 +353,7 @@ bool WaitForInput(bool quitWhenIdle) {
   PresentDirty();
   if (s.backend == ZwinBackend::Sdl) {
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, 100)) {
-      bool was = s.pumping;
-      s.pumping = true;
-      Deliver(event);
-      s.pumping = was;
-    }
+    if (SDL_WaitEventTimeout(&event, 100)) DeliverWaited(s, event);
     return true;
   }
   std::unique_lock<std::mutex> lock(s.mutex);
@@ -384,12 +389,7 @@ bool WaitForInputFor(DWORD milliseconds) {
     const bool got = milliseconds == INFINITE
                          ? SDL_WaitEvent(&event) != 0
                          : SDL_WaitEventTimeout(&event, static_cast<int>(std::min<DWORD>(milliseconds, INT32_MAX))) != 0;
-    if (got) {
-      bool was = s.pumping;
-      s.pumping = true;
-      Deliver(event);
-      s.pumping = was;
-    }
+    if (got) DeliverWaited(s, event);
     return got;
   }
   std::unique_lock<std::mutex> lock(s.mutex);
