@@ -2,6 +2,7 @@
 # Installs what is missing, builds the release configuration into
 # build/release and starts a program from build/release/bin.
 #   ./run.sh                 the game (GrubsHavoc)
+#   ./run.sh Reelplay        the presentation program playing its showcase
 #   ./run.sh Reelplay [args] the presentation program
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -17,5 +18,11 @@ bin=build/release/bin/$program
 if [ ! -x "$bin" ]; then
   echo "run.sh: there is no program '$program' in build/release/bin yet" >&2
   exit 1
+fi
+# Without arguments Reelplay plays the showcase the build drew: run.rps in
+# its own folder, which is then the current folder (drive D:).
+if [ "$program" = Reelplay ] && [ $# -eq 0 ]; then
+  cd build/release/showcase
+  exec ../bin/Reelplay
 fi
 exec "$bin" "$@"

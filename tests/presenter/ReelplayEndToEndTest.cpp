@@ -79,7 +79,7 @@ class ReelplayEndToEndTest : public ::testing::Test {
     if (fs::exists(m_dir / "input.txt")) env.push_back("ZWIN_INPUT=" + d + "/input.txt");
     if (virtualMs != 0) {
       env.push_back("REELPLAY_CLOCK=virtual:" + std::to_string(virtualMs));
-      env.push_back("REELPLAY_MAX_TICKS=20000");
+      env.push_back("REELPLAY_MAX_TICKS=" + std::to_string(m_maxTicks));
     }
     return env;
   }
@@ -131,8 +131,22 @@ class ReelplayEndToEndTest : public ::testing::Test {
     return result;
   }
 
+  // A copy of the showcase the build made, in the folder of drive D:.
+  void CopyShowcase() {
+    const fs::path showcase = ZUV_SHOWCASE_DIR;
+    ASSERT_TRUE(fs::exists(showcase / "run.rps")) << showcase;
+    fs::copy(showcase, m_dir / "cd", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  }
+  // The window's picture that the run's end wrote.
+  void Capture(CDib& frame) {
+    const std::string png = ReadFile(m_dir / "frame.png");
+    CMemoryPictureFile file(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+    ASSERT_EQ(frame.Load(file), 1) << frame.LastError();
+  }
+
   fs::path m_dir;
   bool m_captureSound = false;
+  uint64_t m_maxTicks = 20000;
 };
 
 // A 24-bit BMP of one colour (0xRRGGBB).
@@ -279,10 +293,8 @@ TEST_F(ReelplayEndToEndTest, ClicksRunTheActionsOfTheZonesHit) {
   store.SetFolder("");
 
   // The picture shows where the script put it.
-  const std::string png = ReadFile(m_dir / "frame.png");
-  CMemoryPictureFile file(reinterpret_cast<const uint8_t*>(png.data()), png.size());
   CDib frame;
-  ASSERT_EQ(frame.Load(file), 1) << frame.LastError();
+  Capture(frame);
   EXPECT_EQ(PixelAt(frame, 310, 110), 0x00C000u);
   EXPECT_EQ(PixelAt(frame, 290, 110), 0u);
 }
@@ -350,10 +362,8 @@ TEST_F(ReelplayEndToEndTest, AFullPresentationShowsPlaysAndAnswersItsUser) {
 
   // The frame: the background, the sprite with its transparent middle, the
   // button back in its first state after the click.
-  const std::string png = ReadFile(m_dir / "frame.png");
-  CMemoryPictureFile file(reinterpret_cast<const uint8_t*>(png.data()), png.size());
   CDib frame;
-  ASSERT_EQ(frame.Load(file), 1) << frame.LastError();
+  Capture(frame);
   EXPECT_EQ(PixelAt(frame, 10, 10), kNavy);
   EXPECT_EQ(PixelAt(frame, 302, 102), kRed);
   EXPECT_EQ(PixelAt(frame, 320, 110), kNavy);
@@ -467,6 +477,65 @@ TEST_F(ReelplayEndToEndTest, TheFirstScriptMayBeAPathOfThisSystem) {
       EXPECT_NE(result.errors.find(c.line + "\n"), std::string::npos) << result.errors;
       EXPECT_NE(result.boxes.find("Opening script error: " + c.file), std::string::npos) << result.boxes;
     }
+  }
+}
+
+// The showcase as run.sh starts it: no argument, its own folder the current
+// one. Its first screen shows the title band, the title and the button.
+TEST_F(ReelplayEndToEndTest, TheShowcaseStartsAsRunShStartsIt) {
+  CopyShowcase();
+  m_maxTicks = 60;
+  const RunResult result = Run({}, 20, m_dir / "cd");
+  EXPECT_EQ(result.exitCode, 3) << result.errors;
+  EXPECT_EQ(result.boxes, "");
+  EXPECT_EQ(result.errors.find("Reelplay: "), result.errors.find("Reelplay: stopped after")) << result.errors;
+  CDib frame;
+  Capture(frame);
+  EXPECT_EQ(PixelAt(frame, 5, 5), 0x0A1432u) << "the title band";
+  EXPECT_EQ(PixelAt(frame, 200, 22), 0xF0F0F0u) << "the title's first letter";
+  EXPECT_EQ(PixelAt(frame, 530, 375), 0x2E8B57u) << "the button, up";
+  EXPECT_EQ(PixelAt(frame, 600, 480), 0x202830u) << "the lamp's place, dark";
+}
+
+// The showcase with scripted input, twice: once with input that stops before
+// the click on the button (the run ends at its tick limit), once with all of
+// it: the click lights the lamp and plays the chime, Space shows the second
+// screen and Escape ends the program with exit code 0.
+TEST_F(ReelplayEndToEndTest, TheShowcaseAnswersAClickAKeyAndEscape) {
+  CopyShowcase();
+  const std::string beforeClick = "600 move 150 400\n900 move 600 390\n";
+  const std::string rest =
+      "1000 button down left 600 390\n1100 button up left 600 390\n"
+      "1400 key down Space\n1450 key up Space\n2600 key down Escape\n2650 key up Escape\n";
+  struct Case {
+    const char* name;
+    std::string input;
+    int exitCode;
+    uint32_t band, lamp;
+    bool sound;
+  };
+  const Case cases[] = {
+      {"input that stops before the click", beforeClick, 3, 0x0A1432, 0x202830, false},
+      {"the whole input", beforeClick + rest, 0, 0x2A0A3C, 0x32C850, true},
+  };
+  m_captureSound = true;
+  m_maxTicks = 200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(m_dir / "frame.png");
+    fs::remove(m_dir / "sound.wav");
+    Put("input.txt", c.input);
+    const RunResult result = Run({}, 20, m_dir / "cd");
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.errors;
+    EXPECT_EQ(result.boxes, "");
+    CDib frame;
+    Capture(frame);
+    EXPECT_EQ(PixelAt(frame, 5, 5), c.band) << "the screen's title band";
+    EXPECT_EQ(PixelAt(frame, 565, 475), c.lamp) << "the lamp";
+    EXPECT_EQ(PixelAt(frame, 530, 375), 0x2E8B57u) << "the button, up again";
+    const std::vector<int16_t> played = wave_test::Samples16(wave_test::CapturedData((m_dir / "sound.wav").string()));
+    const bool sounded = std::any_of(played.begin(), played.end(), [](int16_t s) { return s != 0; });
+    EXPECT_EQ(sounded, c.sound) << played.size() << " samples captured";
   }
 }
 
