@@ -1,10 +1,14 @@
-// Speed of the fast paths against the runtime's exact functions.
+// Speed of the fast paths against the runtime's exact functions. The engine
+// runs while they are measured: the vector library's unit builds the
+// inverse-square-root table at start-up, and without it invSqrt measures its
+// fallback.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
 #include "ZVec.h"
+#include "ZuvBenchHost.h"
 
 namespace {
 
@@ -90,3 +94,13 @@ void BM_Matrix4Multiply(benchmark::State &state) {
 BENCHMARK(BM_Matrix4Multiply);
 
 }  // namespace
+
+int main(int argc, char **argv) {
+  ZuvBenchEngine engine;
+  if (!engine.Started()) return 1;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
