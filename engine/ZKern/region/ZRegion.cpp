@@ -1,5 +1,8 @@
 // Region core: the root region, the standard disciplines, opening and closing
 // regions, extension, statistics, tracing and the operation entry points.
+// Each region keeps its segments in an address-ordered index, so that the
+// segment of an address (validating an untrusted free, addr, size) is a
+// binary search rather than a walk of every segment.
 #include "region/ZRegion.h"
 
 #include <sys/mman.h>
@@ -67,6 +70,7 @@ bool OpenData(ZRegion* r, ZRegionDiscipline* disc, uint32_t type, uint32_t mode)
   Block* firstBlock = InitSegment(r, seg, mem, first);
   vd->segs = seg;
   vd->dataSeg = seg;
+  IndexReset(vd);
   r->data = vd;
   if (IsBestFamily(vd->mode)) {
     SetFree(firstBlock, seg, static_cast<size_t>(reinterpret_cast<char*>(seg->end) - Body(firstBlock)), 0);
@@ -147,6 +151,7 @@ Segment* Extend(ZRegion* r, size_t s, Block** block) {
       Block* first = InitSegment(r, seg, mem, e);
       seg->next = vd->segs;
       vd->segs = seg;
+      IndexAdd(vd, seg);
       if (best) {
         if (Block* w = vd->wild) {
           // The old wilderness no longer ends the head segment.
@@ -187,11 +192,7 @@ int CompactFreeAreas(ZRegion* r) {
   Segment** link = &vd->segs;
   while (Segment* seg = *link) {
     if (seg->freeArea == reinterpret_cast<char*>(FirstBlock(seg)) && seg != vd->dataSeg) {
-      Segment* next = seg->next;
-      void* addr = seg->addr;
-      *link = next;
-      if (r->disc->memoryf(r, addr, seg->size, 0, r->disc) == addr) continue;
-      *link = seg;
+      if (ReleaseSegment(r, link)) continue;
     }
     size_t cut = static_cast<size_t>(reinterpret_cast<char*>(seg->end) - seg->freeArea) / incr * incr;
     if (cut) ResizeSegment(r, seg, seg->size - cut);
@@ -200,10 +201,102 @@ int CompactFreeAreas(ZRegion* r) {
   return 0;
 }
 
+bool ReleaseSegment(ZRegion* r, Segment** link) {
+  Segment* seg = *link;
+  void* addr = seg->addr;
+  *link = seg->next;
+  if (r->disc->memoryf(r, addr, seg->size, 0, r->disc) != addr) {
+    *link = seg;
+    return false;
+  }
+  IndexRemove(r->data, seg);
+  return true;
+}
+
+// The index lists the segments by descending address: the system hands out
+// new memory below the old as a rule, so a new segment usually goes last.
+// The position of the first entry that lies below key.
+// Branch-free, so that random lookups do not pay for mispredictions.
+static size_t IndexBelow(const RegionData* vd, uintptr_t key) {
+  size_t len = vd->indexCount;
+  if (len == 0) return 0;
+  Segment* const* base = vd->index;
+  while (len > 1) {
+    size_t half = len / 2;
+    base += reinterpret_cast<uintptr_t>(base[half]) >= key ? half : 0;
+    len -= half;
+  }
+  return static_cast<size_t>(base - vd->index) + (reinterpret_cast<uintptr_t>(*base) >= key ? 1 : 0);
+}
+
 Segment* FindSegment(RegionData* vd, const void* p) {
-  for (Segment* seg = vd->segs; seg; seg = seg->next)
-    if (InSegment(seg, p)) return seg;
-  return nullptr;
+  if (vd->indexLost) {
+    for (Segment* seg = vd->segs; seg; seg = seg->next)
+      if (InSegment(seg, p)) return seg;
+    return nullptr;
+  }
+  // Only the highest segment that starts below p may hold it.
+  size_t at = IndexBelow(vd, reinterpret_cast<uintptr_t>(p));
+  if (at == vd->indexCount) return nullptr;
+  Segment* seg = vd->index[at];
+  return InSegment(seg, p) ? seg : nullptr;
+}
+
+void* SideMap(size_t bytes) {
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return p == MAP_FAILED ? nullptr : p;
+}
+
+void SideUnmap(void* p, size_t bytes) {
+  if (p) munmap(p, bytes);
+}
+
+void IndexRelease(RegionData* vd) {
+  if (vd->index && vd->index != vd->indexInline) SideUnmap(vd->index, vd->indexCap * sizeof(Segment*));
+  vd->index = nullptr;
+  vd->indexCount = vd->indexCap = 0;
+}
+
+void IndexReset(RegionData* vd) {
+  vd->index = vd->indexInline;
+  vd->indexCap = kIndexInline;
+  vd->indexCount = 0;
+  vd->indexLost = false;
+  for (Segment* seg = vd->segs; seg; seg = seg->next) IndexAdd(vd, seg);
+}
+
+void IndexAdd(RegionData* vd, Segment* seg) {
+  if (vd->indexLost) return;
+  if (vd->indexCount == vd->indexCap) {
+    // Doubles, starting with a page's worth once the inline entries are full.
+    size_t cap = vd->indexCap < 512 ? 512 : vd->indexCap * 2;
+    auto* grown = static_cast<Segment**>(SideMap(cap * sizeof(Segment*)));
+    if (!grown) {
+      // Lookups walk the segment list from now on.
+      IndexRelease(vd);
+      vd->indexLost = true;
+      return;
+    }
+    memcpy(grown, vd->index, vd->indexCount * sizeof(Segment*));
+    size_t count = vd->indexCount;
+    IndexRelease(vd);
+    vd->index = grown;
+    vd->indexCap = cap;
+    vd->indexCount = count;
+  }
+  size_t at = IndexBelow(vd, reinterpret_cast<uintptr_t>(seg));
+  memmove(vd->index + at + 1, vd->index + at, (vd->indexCount - at) * sizeof(Segment*));
+  vd->index[at] = seg;
+  ++vd->indexCount;
+}
+
+void IndexRemove(RegionData* vd, Segment* seg) {
+  if (vd->indexLost) return;
+  // Its entry is the one just above the first entry below it.
+  size_t at = IndexBelow(vd, reinterpret_cast<uintptr_t>(seg));
+  if (at == 0 || vd->index[at - 1] != seg) return;
+  memmove(vd->index + at - 1, vd->index + at, (vd->indexCount - at) * sizeof(Segment*));
+  --vd->indexCount;
 }
 
 void BadAddress(ZRegion* r, const void* addr) {
@@ -283,6 +376,14 @@ ZRegion* ZuvRegionOpen(ZRegionDiscipline* disc, const ZRegionMethod* meth, uint3
       r->data = existing;
       existing->mode &= ~(kZuvRegionBusy | kZuvRegionRetry | kZuvRegionLocal);
       for (Segment* seg = existing->segs; seg; seg = seg->next) seg->region = r;
+      // Closing gave back the memory of the index and the size lists; data
+      // that was never closed may point at lists of another owner, which are
+      // left alone.
+      if (existing->bins) {
+        existing->bins = nullptr;
+        existing->binsOff = true;
+      }
+      IndexReset(existing);
       LinkRegion(r);
       return r;
     }
@@ -302,6 +403,8 @@ int ZuvRegionClose(ZRegion* r) {
   ZRegionDiscipline* disc = r->disc;
   if (disc->exceptf && disc->exceptf(r, kZuvRegionEventClose, nullptr, disc) < 0) return -1;
   if (vd->mode & kZuvRegionProfileType) ProfileDropRegion(r);
+  if (IsBestFamily(vd->mode)) BestDetach(vd);
+  IndexRelease(vd);
   UnlinkRegion(r);
   Segment* dataSeg = vd->dataSeg;
   for (Segment* seg = vd->segs; seg;) {

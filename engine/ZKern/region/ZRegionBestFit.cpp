@@ -2,7 +2,11 @@
 // and cached by size; same-size requests reuse it straight from the cache, and
 // junk is merged with its neighbours in batches when an allocation finds
 // nothing. Merged free blocks below 64 bytes sit in per-size lists, larger ones
-// in a top-down splay tree ordered by size (equal sizes chained on one node).
+// in a size-ordered structure: one list per size up to 8 KiB with a bitmap of
+// the sizes present, and a top-down splay tree ordered by size (equal sizes
+// chained on one node) above that. The size lists replace a tree that held
+// every size, whose splaying cost more than the rest of an allocation; the
+// block chosen is the same smallest sufficient one.
 // A set-aside block serves runs of allocations by splitting, and the
 // wilderness block is the free space at the end of the head segment.
 #include <cstring>
@@ -14,17 +18,35 @@ namespace {
 
 const char kName[] = "best";
 
-// Small free lists: the header's first word links to the next block, the
-// first body word to the previous one (blocks of the smallest size, whose only
-// body word holds their own address, are linked one way).
+// Free lists: the header's first word links to the next block, the first
+// body word to the previous one.
+void LinkFront(Block** head, Block* b) {
+  Block* first = *head;
+  b->link = first;
+  Word(b, 0) = nullptr;
+  if (first) Word(first, 0) = b;
+  *head = b;
+}
+
+void Unlink(Block** head, Block* b) {
+  Block* prev = Word(b, 0);
+  Block* next = b->link;
+  if (prev)
+    prev->link = next;
+  else
+    *head = next;
+  if (next) Word(next, 0) = prev;
+}
+
+// Small free lists: blocks of the smallest size, whose only body word holds
+// their own address, are linked one way.
 void ListPush(RegionData* vd, Block* b) {
   int i = SmallIndex(Size(b));
-  Block* head = vd->freeList[i];
-  b->link = head;
   if (Size(b) > kMinBody) {
-    Word(b, 0) = nullptr;
-    if (head) Word(head, 0) = b;
+    LinkFront(&vd->freeList[i], b);
+    return;
   }
+  b->link = vd->freeList[i];
   vd->freeList[i] = b;
 }
 
@@ -40,13 +62,7 @@ Block* ListPop(RegionData* vd, int i) {
 void ListRemove(RegionData* vd, Block* b) {
   int i = SmallIndex(Size(b));
   if (Size(b) > kMinBody) {
-    Block* prev = Word(b, 0);
-    Block* next = b->link;
-    if (prev)
-      prev->link = next;
-    else
-      vd->freeList[i] = next;
-    if (next) Word(next, 0) = prev;
+    Unlink(&vd->freeList[i], b);
     return;
   }
   for (Block** p = &vd->freeList[i]; *p; p = &(*p)->link) {
@@ -180,22 +196,88 @@ Block* TreeTakeBest(RegionData* vd, size_t s) {
   return best;
 }
 
+// Size lists: linked like the small free lists.
+int BinIndex(size_t size) { return static_cast<int>((size - kSmallLimit) / kAlign); }
+
+// True when a free block of this size (64 bytes or more) belongs in the size
+// lists; makes them on first use.
+bool InBins(RegionData* vd, size_t size) {
+  if (size >= kBinLimit || vd->binsOff) return false;
+  if (!vd->bins) {
+    vd->bins = static_cast<SizeBins*>(SideMap(sizeof(SizeBins)));  // zero-filled
+    if (!vd->bins) {
+      vd->binsOff = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+void BinPush(SizeBins* bins, Block* b) {
+  int i = BinIndex(Size(b));
+  LinkFront(&bins->heads[i], b);
+  bins->bits[i / 64] |= uint64_t{1} << (i % 64);
+  bins->summary |= uint64_t{1} << (i / 64);
+}
+
+void BinRemove(SizeBins* bins, Block* b) {
+  int i = BinIndex(Size(b));
+  Unlink(&bins->heads[i], b);
+  if (!bins->heads[i]) {
+    bins->bits[i / 64] &= ~(uint64_t{1} << (i % 64));
+    if (!bins->bits[i / 64]) bins->summary &= ~(uint64_t{1} << (i / 64));
+  }
+}
+
+// Takes the first block of the smallest non-empty list of at least s bytes.
+Block* BinTakeBest(SizeBins* bins, size_t s) {
+  int i = BinIndex(s);
+  int w = i / 64;
+  uint64_t m = bins->bits[w] & (~uint64_t{0} << (i % 64));
+  if (!m) {
+    uint64_t above = w + 1 < 64 ? bins->summary & (~uint64_t{0} << (w + 1)) : 0;
+    if (!above) return nullptr;
+    w = __builtin_ctzll(above);
+    m = bins->bits[w];
+  }
+  Block* b = bins->heads[w * 64 + __builtin_ctzll(m)];
+  BinRemove(bins, b);
+  return b;
+}
+
+// The free blocks of 64 bytes and more: size lists and tree.
+bool LargeFreeEmpty(const RegionData* vd) { return !vd->tree && !(vd->bins && vd->bins->summary); }
+
+// Takes the smallest free block of at least s (64 or more) bytes.
+Block* LargeTakeBest(RegionData* vd, size_t s) {
+  if (vd->bins && s < kBinLimit)
+    if (Block* b = BinTakeBest(vd->bins, s)) return b;
+  // The tree holds only larger blocks while the size lists exist.
+  return TreeTakeBest(vd, s);
+}
+
 // Takes a free block out of whichever free structure holds it.
 void Unfile(RegionData* vd, Block* b) {
+  size_t size = Size(b);
   if (b == vd->wild)
     vd->wild = nullptr;
-  else if (Size(b) < kSmallLimit)
+  else if (size < kSmallLimit)
     ListRemove(vd, b);
+  else if (size < kBinLimit && vd->bins)
+    BinRemove(vd->bins, b);
   else
     TreeRemove(vd, b);
 }
 
 // Files a free block: at the end of the head segment it is the wilderness.
 void File(RegionData* vd, Block* b) {
+  size_t size = Size(b);
   if (vd->segs && Next(b) == vd->segs->end)
     vd->wild = b;
-  else if (Size(b) < kSmallLimit)
+  else if (size < kSmallLimit)
     ListPush(vd, b);
+  else if (InBins(vd, size))
+    BinPush(vd->bins, b);
   else
     TreeInsert(vd, b);
 }
@@ -232,7 +314,7 @@ Block* Carve(RegionData* vd, Block* b, Segment* seg, size_t s, bool fromJunk) {
   if (size - s >= kMinBlock) {
     Block* rem = reinterpret_cast<Block*>(Body(b) + s);
     size_t remSize = size - s - kHeader;
-    if (!fromJunk && vd->tree && next == vd->segs->end) {
+    if (!fromJunk && !LargeFreeEmpty(vd) && next == vd->segs->end) {
       SetFree(rem, seg, remSize, 0);
       vd->wild = rem;
     } else {
@@ -319,7 +401,7 @@ Block* BestAllocBlock(ZRegion* r, size_t s) {
       for (int i = SmallIndex(s); i < kSmallLists && !b; ++i) b = ListPop(vd, i);
     if (!b) {
       if (vd->junk[kLargeJunk]) Reclaim(r, kLargeJunk);
-      b = TreeTakeBest(vd, s);
+      b = LargeTakeBest(vd, s < kSmallLimit ? kSmallLimit : s);
     }
     if (!b && Reclaim(r, 0) > 0) continue;
     if (!b && !(vd->mode & kZuvRegionNoWilderness) && vd->wild && Size(vd->wild) >= s) {
@@ -441,11 +523,7 @@ int BestCompactCore(ZRegion* r) {
     Unfile(vd, b);
     if (b == FirstBlock(seg) && seg != vd->dataSeg) {
       // Nothing else lives in the segment: give it back.
-      Segment* next = seg->next;
-      void* addr = seg->addr;
-      *link = next;
-      if (r->disc->memoryf(r, addr, seg->size, 0, r->disc) == addr) continue;
-      *link = seg;
+      if (ReleaseSegment(r, link)) continue;
     } else {
       size_t cut = Size(b) / incr * incr;
       if (cut && Size(b) - cut < kMinBody) cut -= incr;
@@ -478,6 +556,7 @@ Block* FindBlock(RegionData* vd, const void* addr) {
 
 void BestClear(RegionData* vd) {
   vd->setAside = vd->wild = vd->tree = nullptr;
+  if (vd->bins) memset(vd->bins, 0, sizeof(SizeBins));
   for (Block*& l : vd->freeList) l = nullptr;
   for (Block*& l : vd->junk) l = nullptr;
   for (Segment* seg = vd->segs; seg; seg = seg->next) {
@@ -487,6 +566,20 @@ void BestClear(RegionData* vd) {
     seg->end->size = kBusy;
     CacheJunk(vd, b);
   }
+}
+
+void BestDetach(RegionData* vd) {
+  SizeBins* bins = vd->bins;
+  vd->binsOff = true;
+  if (!bins) return;
+  vd->bins = nullptr;
+  for (Block* list : bins->heads) {
+    while (Block* b = list) {
+      list = b->link;
+      TreeInsert(vd, b);
+    }
+  }
+  SideUnmap(bins, sizeof(SizeBins));
 }
 
 void BestStat(ZRegion* r, ZRegionStat* st, ZRegionWalkFn walk, void* context) {

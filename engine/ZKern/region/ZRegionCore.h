@@ -54,6 +54,24 @@ struct Segment {
   char* freeArea;    // last fit and pool: start of the free space before end
 };
 
+// Best fit: merged free blocks from 64 bytes up to kBinLimit sit in one list
+// per size, with a bitmap of the lists that hold blocks, so that the smallest
+// sufficient block is found with a few bit scans; larger blocks sit in the
+// splay tree. The lists live in memory of their own (mapped when the region
+// first files such a block), so that the region data keeps its size.
+constexpr size_t kBinLimit = 8192;
+constexpr int kBins = static_cast<int>((kBinLimit - kSmallLimit) / kAlign);
+constexpr int kBinWords = (kBins + 63) / 64;
+struct SizeBins {
+  uint64_t summary;           // bit w: bits[w] is not 0
+  uint64_t bits[kBinWords];   // bit i: heads[i] holds blocks
+  Block* heads[kBins];
+};
+
+// Segments kept in the index inside the region data before it needs memory
+// of its own.
+constexpr size_t kIndexInline = 4;
+
 // Region data, at the start of the region's first segment.
 struct RegionData {
   uint32_t mode;
@@ -68,6 +86,18 @@ struct RegionData {
   Block* tree;       // best fit: free blocks of 64 bytes and more
   Block* freeList[kSmallLists];
   Block* junk[kJunkLists];
+  // Best fit: the size lists, null until needed; binsOff when they could not
+  // be had (the tree then holds every free block of 64 bytes and more).
+  SizeBins* bins;
+  bool binsOff;
+  // Every segment in address order, so that the segment of an address is
+  // found by a binary search; indexLost when memory for it could not be had
+  // (lookups then walk the segment list).
+  bool indexLost;
+  Segment** index;
+  size_t indexCount;
+  size_t indexCap;
+  Segment* indexInline[kIndexInline];
 };
 
 // Space a new segment needs besides the requested bytes: what aligning the
@@ -198,11 +228,25 @@ Segment* Extend(ZRegion* r, size_t s, Block** block);
 // Asks the memory function to resize a segment in place; on success moves
 // the sentinel (written as {seg, busy}) and returns true.
 bool ResizeSegment(ZRegion* r, Segment* seg, size_t newSize);
+// Unlinks the segment at *link and gives it back to the memory function;
+// when that refuses, the segment stays linked and false is returned.
+bool ReleaseSegment(ZRegion* r, Segment** link);
 // Last fit and pool: gives back the whole increments of each segment's free
 // area and releases segments that hold nothing.
 int CompactFreeAreas(ZRegion* r);
 // The segment of r whose block area holds p, or null.
 Segment* FindSegment(RegionData* vd, const void* p);
+// The segment index: a new segment joins it, a released one leaves it.
+// IndexReset starts it afresh over the region's segment list; IndexRelease
+// gives its memory back.
+void IndexAdd(RegionData* vd, Segment* seg);
+void IndexRemove(RegionData* vd, Segment* seg);
+void IndexReset(RegionData* vd);
+void IndexRelease(RegionData* vd);
+// Memory of the allocator's own (the segment index, the size lists), taken
+// straight from the system; null on failure.
+void* SideMap(size_t bytes);
+void SideUnmap(void* p, size_t bytes);
 // Writes a trace line when tracing is on for r.
 void Trace(ZRegion* r, const void* oldAddr, const void* newAddr, size_t size, const char* method);
 // Interns a file name in the root region (null stays null).
@@ -227,6 +271,10 @@ Block* FindBlock(RegionData* vd, const void* addr);
 // The busy block whose user address is addr, or null.
 Block* ValidBusy(ZRegion* r, const void* addr);
 void BestClear(RegionData* vd);
+// Before the region data is given up: moves the size lists' blocks into the
+// tree and gives the lists' memory back, so that the data holds nothing
+// outside its segments; the lists stay off for it.
+void BestDetach(RegionData* vd);
 void BestStat(ZRegion* r, ZRegionStat* st, ZRegionWalkFn walk, void* context);
 // Writes a free block of the given body size (its own address in its last
 // word, the previous-free bit of its successor set).

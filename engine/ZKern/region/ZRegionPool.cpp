@@ -62,7 +62,10 @@ char* BlockOf(RegionData* vd, const void* addr) {
   const char* p = static_cast<const char*>(addr);
   if (!seg || p >= seg->freeArea) return nullptr;
   char* first = reinterpret_cast<char*>(FirstBlock(seg));
-  return first + static_cast<size_t>(p - first) / vd->poolBlock * vd->poolBlock;
+  size_t offset = static_cast<size_t>(p - first);
+  size_t bs = vd->poolBlock;
+  // A power of two needs no division.
+  return first + ((bs & (bs - 1)) == 0 ? offset & ~(bs - 1) : offset / bs * bs);
 }
 
 // A live block starting at addr.
@@ -108,9 +111,14 @@ int PoolFree(ZRegion* r, void* addr) {
   RegionOp op(r);
   if (!op.ok()) return -1;
   RegionData* vd = r->data;
-  if (!Trusted(r) && !IsLive(vd, addr)) {
-    BadAddress(r, addr);
-    return -1;
+  if (!Trusted(r)) {
+    // The block's marker is read last; its cache line is fetched while the
+    // segment is looked up (a prefetch of a bad address does no harm).
+    __builtin_prefetch(addr);
+    if (!IsLive(vd, addr)) {
+      BadAddress(r, addr);
+      return -1;
+    }
   }
   Trace(r, addr, nullptr, vd->poolBlock, kName);
   PushFree(vd, addr);
