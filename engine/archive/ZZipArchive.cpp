@@ -30,17 +30,23 @@ constexpr uint32_t kMaxArchiveSize = 0x7FFFFFFF;
 
 constexpr uint16_t kFlagEncrypted = 0x0001;
 
-// Names compare ignoring case, with backslashes read as slashes.
-char Fold(char c) {
-  if (c == '\\') return '/';
-  if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
-  return c;
+// The index reads headers through windows of this size.
+constexpr uint32_t kWindowSize = 0x10000;
+
+// Names compare ignoring case, with backslashes read as slashes: two names
+// match when their folded forms are equal.
+std::string FoldedName(const char* name, size_t length) {
+  std::string key(name, length);
+  for (char& c : key) {
+    if (c == '\\')
+      c = '/';
+    else if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  }
+  return key;
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); });
-}
+uint32_t EntryEnd(const ZZipEntryInfo& entry) { return entry.dataOffset + entry.compressedSize; }
 
 }  // namespace
 
@@ -68,26 +74,60 @@ HRESULT ZZipArchive::SetStream(IZStream* stream) {
   if (old) old->Release();
   m_hasEntry = false;
   m_nextHeader = 0;
+  m_streamPosition = kUnknownPosition;
+  m_index.clear();
+  m_byName.clear();
+  m_walkEnd = 0;
   if (!m_pStream) return S_OK;
   HRESULT hr = ProbeCentralDirectory();
   if (hr != S_OK) {
     m_pStream->Release();
     m_pStream = nullptr;
+    return hr;
   }
+  BuildIndex();
   return hr;
 }
 
 HRESULT ZZipArchive::ReadAt(uint32_t offset, void* buffer, uint32_t n) {
   if (!m_pStream || offset > m_size || n > m_size - offset) return E_FAIL;
-  HRESULT hr = m_pStream->Seek(static_cast<int32_t>(offset), kZuvSeekSet, nullptr);
+  HRESULT hr = S_OK;
+  if (offset != m_streamPosition) {
+    m_streamPosition = kUnknownPosition;
+    hr = m_pStream->Seek(static_cast<int32_t>(offset), kZuvSeekSet, nullptr);
+  }
   uint32_t done = 0;
   if (SUCCEEDED(hr) && n > 0) hr = m_pStream->Read(buffer, n, &done);
-  if (FAILED(hr) || done != n) return E_FAIL;
+  if (FAILED(hr) || done != n) {
+    m_streamPosition = kUnknownPosition;
+    return E_FAIL;
+  }
+  m_streamPosition = offset + n;
+  return S_OK;
+}
+
+HRESULT ZZipArchive::ReadThrough(Window* window, uint32_t offset, void* buffer, uint32_t n) {
+  if (!window) return ReadAt(offset, buffer, n);
+  if (offset > m_size || n > m_size - offset) return E_FAIL;
+  const uint64_t end = uint64_t{offset} + n;
+  if (offset < window->start || end > uint64_t{window->start} + window->bytes.size()) {
+    const uint32_t size = std::min(kWindowSize, m_size - offset);
+    window->bytes.resize(size);
+    // A piece larger than a window, or a window the stream cannot give,
+    // is read by itself.
+    if (n > size || FAILED(ReadAt(offset, window->bytes.data(), size))) {
+      window->bytes.clear();
+      return ReadAt(offset, buffer, n);
+    }
+    window->start = offset;
+  }
+  if (n > 0) std::memcpy(buffer, window->bytes.data() + (offset - window->start), n);
   return S_OK;
 }
 
 HRESULT ZZipArchive::ProbeCentralDirectory() {
   if (!m_pStream) return E_FAIL;
+  m_streamPosition = kUnknownPosition;
   // The size: the position an end-relative seek starts from.
   uint32_t size = 0;
   if (FAILED(m_pStream->Seek(0, kZuvSeekSet, nullptr)) ||
@@ -129,12 +169,20 @@ HRESULT ZZipArchive::FirstEntry() {
 
 HRESULT ZZipArchive::NextEntry() {
   m_hasEntry = false;
+  ZZipEntryInfo entry;
+  if (FAILED(ReadEntryAt(m_nextHeader, &entry, nullptr))) return E_FAIL;
+  m_entry = std::move(entry);
+  m_hasEntry = true;
+  m_nextHeader = EntryEnd(m_entry);
+  return S_OK;
+}
+
+HRESULT ZZipArchive::ReadEntryAt(uint32_t at, ZZipEntryInfo* out, Window* window) {
   uint8_t header[kLocalHeaderSize];
-  uint32_t at = m_nextHeader;
-  if (FAILED(ReadAt(at, header, kLocalHeaderSize))) return E_FAIL;
+  if (FAILED(ReadThrough(window, at, header, kLocalHeaderSize))) return E_FAIL;
   // Anything else (the central directory) ends the entries.
   if (ZuvLoadLE<uint32_t>(header) != kLocalHeaderSignature) return E_FAIL;
-  ZZipEntryInfo entry;
+  ZZipEntryInfo& entry = *out;
   entry.versionNeeded = ZuvLoadLE<uint16_t>(header + 4);
   entry.flags = ZuvLoadLE<uint16_t>(header + 6);
   entry.method = ZuvLoadLE<uint16_t>(header + 8);
@@ -151,19 +199,37 @@ HRESULT ZZipArchive::NextEntry() {
   uint64_t end = dataOffset + entry.compressedSize;
   if (end > m_size) return E_FAIL;
   entry.name.resize(entry.nameLength);
-  if (FAILED(ReadAt(at + kLocalHeaderSize, entry.name.data(), entry.nameLength))) return E_FAIL;
+  if (FAILED(ReadThrough(window, at + kLocalHeaderSize, entry.name.data(), entry.nameLength)))
+    return E_FAIL;
   entry.dataOffset = static_cast<uint32_t>(dataOffset);
-  m_entry = std::move(entry);
-  m_hasEntry = true;
-  m_nextHeader = static_cast<uint32_t>(end);
   return S_OK;
 }
 
+void ZZipArchive::BuildIndex() {
+  // The walk of FirstEntry and NextEntry, once: it ends at the first header
+  // that cannot be read, and so does the index.
+  Window window;
+  uint32_t at = 0;
+  for (ZZipEntryInfo entry; SUCCEEDED(ReadEntryAt(at, &entry, &window));) {
+    at = EntryEnd(entry);
+    m_byName.emplace(FoldedName(entry.name.data(), entry.name.size()), static_cast<uint32_t>(m_index.size()));
+    m_index.push_back(std::move(entry));
+  }
+  m_walkEnd = at;
+}
+
 HRESULT ZZipArchive::FindEntry(const char* name) {
-  std::string wanted = name ? name : "";
-  for (HRESULT hr = FirstEntry(); SUCCEEDED(hr); hr = NextEntry())
-    if (SameName(m_entry.name, wanted)) return S_OK;
-  return E_FAIL;
+  m_hasEntry = false;
+  auto found = m_byName.find(FoldedName(name ? name : "", name ? std::strlen(name) : 0));
+  if (found == m_byName.end()) {
+    // Where the walk would have stopped.
+    m_nextHeader = m_walkEnd;
+    return E_FAIL;
+  }
+  m_entry = m_index[found->second];
+  m_hasEntry = true;
+  m_nextHeader = EntryEnd(m_entry);
+  return S_OK;
 }
 
 HRESULT ZZipArchive::OpenStream(const char* name, uint32_t, IZStream** out) {

@@ -8,18 +8,29 @@
 //   }
 //
 // A stream is recognised as a zip file by the end-of-central-directory
-// record in its last 64 KiB + 22 bytes. Entries are found by walking the
-// local file headers from the start of the file: sizes come from the local
-// headers (no data descriptors, no ZIP64), names may have any length and
+// record in its last 64 KiB + 22 bytes. Entries are the ones a walk of the
+// local file headers from the start of the file reaches: sizes come from the
+// local headers (no data descriptors, no ZIP64), names may have any length and
 // match ignoring case with backslashes read as slashes. Entries are stored
 // (method 0) or deflated (method 8); other methods and encrypted entries are
 // refused. Each entry stream keeps its own place in the archive, inflates
 // through zlib into the caller's buffer and checks the entry's size and
 // CRC-32 when it reaches the end.
+//
+// The walk is made once, when the stream is set, into an index of the
+// entries with a lookup by folded name: opening an entry by name is a lookup
+// instead of a walk from the first header per open, which made opening every
+// entry of an archive grow with the square of their count. The lookup gives
+// the entry the walk gives (the first whose name matches) and none that the
+// walk does not reach (nothing behind a damaged header). The archive also
+// knows where its reads left the stream, so that reading on from there needs
+// no seek.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "IZStream.h"
 #include "ZPakApi.h"
@@ -69,8 +80,9 @@ class ZPAK_API ZZipArchive final : public ZuvObjectRootBase, public IZStorage {
   HRESULT Stat(ZStreamStats* stats) override;
   ZuvClass* GetClass() const { return &c_class; }
 
-  // Walks the entries from the first until one's name matches; 0 with the
-  // archive standing on it, else E_FAIL.
+  // Stands on the first entry (in the order of the walk) whose name
+  // matches; E_FAIL when none does, with the archive standing where the walk
+  // ended.
   HRESULT FindEntry(const char* name);
   // Makes `position` the place of the next local header to read.
   HRESULT SeekTo(uint32_t position);
@@ -90,17 +102,43 @@ class ZPAK_API ZZipArchive final : public ZuvObjectRootBase, public IZStorage {
   uint32_t GetPosition() const { return m_nextHeader; }
   uint32_t GetSize() const { return m_size; }
   const ZZipEntryInfo& GetEntry() const { return m_entry; }
+  // The entries the walk reaches, in file order.
+  uint32_t GetEntryCount() const { return static_cast<uint32_t>(m_index.size()); }
+
+  // Reads exactly n bytes at the offset of the archive's stream; seeks only
+  // when the stream does not stand there already.
+  HRESULT ReadAt(uint32_t offset, void* buffer, uint32_t n);
 
  private:
+  // A window of the file that the index is read through, so that the
+  // headers of small entries come from one read.
+  struct Window {
+    std::vector<uint8_t> bytes;
+    uint32_t start = 0;
+  };
+
   ZZipArchive();
   ~ZZipArchive();
 
-  // Reads exactly n bytes at the offset.
-  HRESULT ReadAt(uint32_t offset, void* buffer, uint32_t n);
+  // Reads and checks the local header at `at` into *entry (through the
+  // window when one is given); E_FAIL at the end of the entries or on damage.
+  HRESULT ReadEntryAt(uint32_t at, ZZipEntryInfo* entry, Window* window);
+  HRESULT ReadThrough(Window* window, uint32_t offset, void* buffer, uint32_t n);
+  // Walks every entry once.
+  void BuildIndex();
+
+  static constexpr uint32_t kUnknownPosition = 0xFFFFFFFF;
 
   IZStream* m_pStream = nullptr;
   ZZipManager* m_pManager = nullptr;
   uint32_t m_size = 0;
+  // Where the archive's last read left its stream.
+  uint32_t m_streamPosition = kUnknownPosition;
+  std::vector<ZZipEntryInfo> m_index;
+  // Folded name -> the first entry of that name.
+  std::unordered_map<std::string, uint32_t> m_byName;
+  // Where the walk stopped: the header it could not read.
+  uint32_t m_walkEnd = 0;
   uint32_t m_nextHeader = 0;
   bool m_hasEntry = false;
   ZZipEntryInfo m_entry;

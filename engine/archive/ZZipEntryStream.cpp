@@ -14,6 +14,7 @@ ZZipEntryStream* ZZipEntryStream::Create(ZZipArchive* archive, const ZZipEntryIn
   if (!stream) return nullptr;
   stream->AddRef();
   if (entry.method == ZZipArchive::kDeflatedMethod) {
+    stream->m_input.resize(std::max<uint32_t>(1, std::min(kInputBlock, entry.compressedSize)));
     // Raw deflate data: no zlib header, a 32 KiB window.
     if (inflateInit2(&stream->m_zlib, -MAX_WBITS) != Z_OK) {
       stream->Release();
@@ -69,13 +70,11 @@ HRESULT ZZipEntryStream::Fail(const char* why) {
 }
 
 HRESULT ZZipEntryStream::Refill() {
-  uint32_t want = std::min(kInputSize, m_compressedSize - m_used);
-  uint32_t done = 0;
-  HRESULT hr = m_pStream->Seek(static_cast<int32_t>(m_dataOffset + m_used), kZuvSeekSet, nullptr);
-  if (SUCCEEDED(hr)) hr = m_pStream->Read(m_input, want, &done);
-  if (FAILED(hr) || done != want) return Fail("its data cannot be read");
+  uint32_t want = std::min(static_cast<uint32_t>(m_input.size()), m_compressedSize - m_used);
+  if (FAILED(m_pArchive->ReadAt(m_dataOffset + m_used, m_input.data(), want)))
+    return Fail("its data cannot be read");
   m_used += want;
-  m_zlib.next_in = m_input;
+  m_zlib.next_in = m_input.data();
   m_zlib.avail_in = want;
   return S_OK;
 }
@@ -100,11 +99,8 @@ HRESULT ZZipEntryStream::Inflate(uint8_t* out, uint32_t room, uint32_t* produced
 }
 
 HRESULT ZZipEntryStream::Copy(uint8_t* out, uint32_t room) {
-  uint32_t done = 0;
-  HRESULT hr =
-      m_pStream->Seek(static_cast<int32_t>(m_dataOffset + m_position), kZuvSeekSet, nullptr);
-  if (SUCCEEDED(hr)) hr = m_pStream->Read(out, room, &done);
-  if (FAILED(hr) || done != room) return Fail("its data cannot be read");
+  if (FAILED(m_pArchive->ReadAt(m_dataOffset + m_position, out, room)))
+    return Fail("its data cannot be read");
   return S_OK;
 }
 

@@ -7,19 +7,23 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "IZStream.h"
 #include "ZZipArchive.h"
 
 // Reads one entry: a stored entry is copied, a deflated one inflated into
-// the caller's buffer from a 200-byte input buffer. The entry's place in
-// the archive is its own: every refill seeks to it first, so streams of
-// one archive may be read in turns. The entry must come out exactly as long
-// as its header says and with its CRC-32; anything else is E_FAIL, and
+// the caller's buffer from an input buffer of 64 KiB (or of the compressed
+// size when that is smaller): refilling 200 bytes at a time, with a seek
+// before each, cost a third more than the inflation itself. The entry's
+// place in the archive is its own: every refill reads at it through the
+// archive, which seeks only when another read moved the stream, so streams
+// of one archive may be read in turns. The entry must come out exactly as
+// long as its header says and with its CRC-32; anything else is E_FAIL, and
 // every read after a failure fails too.
 class ZZipEntryStream final : public IZStream {
  public:
-  static constexpr uint32_t kInputSize = 200;
+  static constexpr uint32_t kInputBlock = 0x10000;
 
   // A stream with one reference for the caller, or null (out of memory, or
   // a zlib failure).
@@ -67,7 +71,7 @@ class ZZipEntryStream final : public IZStream {
   bool m_failed = false;
   bool m_zlibReady = false;
   z_stream m_zlib{};
-  uint8_t m_input[kInputSize];
+  std::vector<uint8_t> m_input;
 };
 
 // Walks the entries of an archive, one statistics record each. The names
