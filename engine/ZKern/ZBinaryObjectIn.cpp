@@ -97,6 +97,8 @@ HRESULT ZBinaryObjectIn::Load(IZTypedObject** out) {
   if (!m_pStream) return E_FAIL;
   m_state = kStateReading;
   m_result = S_OK;
+  m_blockAt = m_blockEnd = 0;
+  m_blockResult = S_OK;
 
   // Where the archive starts and ends: every count is checked against the
   // bytes that are really there. A stream that cannot tell its size is
@@ -135,6 +137,7 @@ HRESULT ZBinaryObjectIn::Load(IZTypedObject** out) {
   }
   EndLoad();
   if (zuvmo) zuvmo->Release();
+  DropBlock();
   // Back to the caller's stream when a copy in memory was read.
   if (m_pStream != source) SetStream(source);
   source->Release();
@@ -146,10 +149,12 @@ HRESULT ZBinaryObjectIn::MeasureStream() {
   uint32_t start = 0;
   if (FAILED(m_pStream->Seek(0, kZuvSeekCurrent, &start))) start = 0;
   m_position = start;
+  m_seekable = false;
   uint32_t end = 0;
   if (SUCCEEDED(m_pStream->Seek(0, kZuvSeekEnd, nullptr)) &&
       SUCCEEDED(m_pStream->Seek(static_cast<int32_t>(start), kZuvSeekSet, &end)) && end >= start) {
     m_end = end;
+    m_seekable = true;
     return S_OK;
   }
   // A stream that only tells its size (a zip entry).
@@ -373,27 +378,68 @@ void ZBinaryObjectIn::EndLoad() {
 
 // --- Typed reads ---------------------------------------------------------------
 
-HRESULT ZBinaryObjectIn::Get(void* buffer, uint32_t n) {
-  auto* bytes = static_cast<uint8_t*>(buffer);
+inline HRESULT ZBinaryObjectIn::Get(void* buffer, uint32_t n) {
+  if (SUCCEEDED(m_result) && n <= m_blockEnd - m_blockAt) {
+    if (n) std::memcpy(buffer, m_block.data() + m_blockAt, n);
+    m_blockAt += n;
+    m_position += n;
+    return S_OK;
+  }
+  return GetSlow(static_cast<uint8_t*>(buffer), n);
+}
+
+HRESULT ZBinaryObjectIn::GetSlow(uint8_t* bytes, uint32_t n) {
   if (FAILED(m_result)) {
     std::memset(bytes, 0, n);
     return m_result;
   }
-  if (n == 0) return S_OK;
   if (!m_pStream) {
     std::memset(bytes, 0, n);
     return m_result = E_FAIL;
   }
-  uint32_t done = 0;
-  HRESULT hr = m_pStream->Read(bytes, n, &done);
-  if (done > n) done = n;
+  // What the block holds, then what the stream gives.
+  uint32_t done = m_blockEnd - m_blockAt;
+  if (done) std::memcpy(bytes, m_block.data() + m_blockAt, done);
+  m_blockAt = m_blockEnd = 0;
   m_position += done;
-  if (SUCCEEDED(hr) && done < n) hr = kZuvEndOfData;
-  if (FAILED(hr)) {
-    std::memset(bytes + done, 0, n - done);
-    m_result = hr;
+  HRESULT hr = m_blockResult;
+  const uint32_t need = n - done;
+  if (SUCCEEDED(hr) && need >= kBlockSize) {
+    uint32_t got = 0;
+    hr = m_pStream->Read(bytes + done, need, &got);
+    if (got > need) got = need;
+    done += got;
+    m_position += got;
+    if (SUCCEEDED(hr) && got < need) hr = kZuvEndOfData;
+  } else if (SUCCEEDED(hr)) {
+    // A block from here, never past the archive's end, but at least what
+    // is needed: the stream answers for those bytes.
+    const uint32_t left = m_end > m_position ? m_end - m_position : 0;
+    const uint32_t want = std::max(need, std::min(kBlockSize, left));
+    if (m_block.size() < kBlockSize) m_block.resize(kBlockSize);
+    uint32_t got = 0;
+    hr = m_pStream->Read(m_block.data(), want, &got);
+    if (got > want) got = want;
+    if (SUCCEEDED(hr) && got < want) hr = kZuvEndOfData;
+    const uint32_t take = std::min(got, need);
+    std::memcpy(bytes + done, m_block.data(), take);
+    m_blockAt = take;
+    m_blockEnd = got;
+    m_blockResult = hr;
+    done += take;
+    m_position += take;
   }
-  return hr;
+  if (done == n) return S_OK;
+  std::memset(bytes + done, 0, n - done);
+  m_result = FAILED(hr) ? hr : kZuvEndOfData;
+  return m_result;
+}
+
+void ZBinaryObjectIn::DropBlock() {
+  if (m_blockEnd > m_blockAt && m_seekable && m_pStream)
+    m_pStream->Seek(static_cast<int32_t>(m_position), kZuvSeekSet, nullptr);
+  m_blockAt = m_blockEnd = 0;
+  m_blockResult = S_OK;
 }
 
 template <class T>
@@ -440,11 +486,21 @@ HRESULT ZBinaryObjectIn::ReadInterface(void** out, REFIID iid) {
 HRESULT ZBinaryObjectIn::ReadCount(uint32_t* count) {
   if (!count) return E_POINTER;
   *count = 0;
+  // When the block holds the longest count, the count is decoded there in
+  // one step; otherwise it is read byte by byte.
+  const bool inBlock = SUCCEEDED(m_result) && m_blockEnd - m_blockAt >= kMaxCountBytes;
+  const uint8_t* bytes = inBlock ? m_block.data() + m_blockAt : nullptr;
   uint32_t value = 0;
   for (uint32_t i = 0; i < kMaxCountBytes; ++i) {
     uint8_t byte = 0;
-    HRESULT hr = Get(&byte, 1);
-    if (FAILED(hr)) return hr;
+    if (inBlock) {
+      byte = bytes[i];
+      ++m_blockAt;
+      ++m_position;
+    } else {
+      HRESULT hr = Get(&byte, 1);
+      if (FAILED(hr)) return hr;
+    }
     // The fifth byte holds the top 4 bits and ends the count.
     if (i == kMaxCountBytes - 1 && (byte & 0xF0) != 0)
       return Damaged("a count runs past 32 bits");

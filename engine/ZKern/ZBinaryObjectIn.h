@@ -15,7 +15,17 @@
 // so that the checks always have the real size. A check that fails logs a
 // line and fails the load with E_FAIL. The first failure of the stream (a
 // short read is kZuvEndOfData) sticks: every later read returns it, and so
-// does the load. While a load runs the object table holds one reference to
+// does the load.
+//
+// The typed reads take their bytes from a block the reader holds (read
+// ahead from the stream, 64 KiB at a time, never past the archive's end),
+// and a count is decoded there in one step: a call of the stream per value
+// made loading an archive dozens of times slower than reading its file. A
+// piece larger than the block goes from the stream to the caller directly.
+// The stream's results keep their meaning: a short read ends the data and a
+// failure is returned when a read needs the bytes it could not give. When
+// the load ends, a stream that can seek is put back where the archive's
+// bytes that were used end. While a load runs the object table holds one reference to
 // every object it created and gives them all back at the end, so a failed
 // load leaves nothing behind (objects that refer to each other in a cycle
 // keep each other alive, as they do after any load).
@@ -97,14 +107,29 @@ class ZKERN_API ZBinaryObjectIn final : public ZuvObjectRootBase, public IZObjec
   HRESULT Damaged(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // Reads exactly n bytes; a failure or a short read sticks.
   HRESULT Get(void* buffer, uint32_t n);
+  // Get for a piece that the block does not hold.
+  HRESULT GetSlow(uint8_t* bytes, uint32_t n);
   template <class T>
   HRESULT GetLE(T* value);
+  // Gives up the block; a stream that can seek goes back to m_position.
+  void DropBlock();
+
+  static constexpr uint32_t kBlockSize = 0x10000;
 
   IZStream* m_pStream = nullptr;
   StateEnum m_state = kStateIdle;
   HRESULT m_result = S_OK;
-  uint32_t m_position = 0;  // of the stream, as this reader moved it
+  uint32_t m_position = 0;  // of the stream, as this reader used it
   uint32_t m_end = 0;       // where the archive's bytes end
+  bool m_seekable = false;  // the stream told its size by seeking
+  // The block read ahead: bytes [m_blockAt, m_blockEnd) of m_block are the
+  // stream's bytes from m_position on. m_blockResult is what the stream
+  // answered for the bytes behind them (a failure, or kZuvEndOfData after a
+  // short read).
+  std::vector<uint8_t> m_block;
+  uint32_t m_blockAt = 0;
+  uint32_t m_blockEnd = 0;
+  HRESULT m_blockResult = S_OK;
   std::vector<IZTypedObject*> m_objects;  // entry 0 null; one reference each
   IZObjectLoadCallback* m_pCallback = nullptr;
   std::vector<Fixup> m_fixups;
