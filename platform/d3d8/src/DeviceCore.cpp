@@ -996,7 +996,8 @@ HRESULT DeviceCore::Draw(const DrawCall& call) {
 }
 
 HRESULT DeviceCore::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
-  Note(Format("DrawPrimitive(%u, %u, %u)", static_cast<unsigned>(type), startVertex, primitiveCount));
+  // Draws come by the thousand a frame: their lines are formed only for a recorder.
+  if (Recording()) Note(Format("DrawPrimitive(%u, %u, %u)", static_cast<unsigned>(type), startVertex, primitiveCount));
   const UINT count = VertexCountOf(type, primitiveCount);
   if (!m_layout || count == 0 || primitiveCount > kMaxPrimitives) return D3DERR_INVALIDCALL;
   HRESULT hr = CheckStreams(startVertex, count, nullptr);
@@ -1027,8 +1028,9 @@ UINT MaxIndex(const BYTE* data, UINT count, UINT size) {
 
 HRESULT DeviceCore::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount, UINT startIndex,
                                          UINT primitiveCount) {
-  Note(Format("DrawIndexedPrimitive(%u, %u, %u, %u, %u)", static_cast<unsigned>(type), minIndex, vertexCount,
-              startIndex, primitiveCount));
+  if (Recording())
+    Note(Format("DrawIndexedPrimitive(%u, %u, %u, %u, %u)", static_cast<unsigned>(type), minIndex, vertexCount,
+                startIndex, primitiveCount));
   const UINT count = VertexCountOf(type, primitiveCount);
   IndexBuffer* ib = m_state.indices;
   if (!m_layout || count == 0 || primitiveCount > kMaxPrimitives || !ib) return D3DERR_INVALIDCALL;
@@ -1062,8 +1064,9 @@ void DeviceCore::BindIndices(IndexBuffer* buffer, UINT base) {
 }
 
 HRESULT DeviceCore::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertexData, UINT stride) {
-  Note(Format("DrawPrimitiveUP(%u, %u, %s, %u)", static_cast<unsigned>(type), primitiveCount,
-              vertexData ? "data" : "null", stride));
+  if (Recording())
+    Note(Format("DrawPrimitiveUP(%u, %u, %s, %u)", static_cast<unsigned>(type), primitiveCount,
+                vertexData ? "data" : "null", stride));
   const UINT count = VertexCountOf(type, primitiveCount);
   if (!m_layout || count == 0 || primitiveCount > kMaxPrimitives || !vertexData || stride == 0 ||
       stride < m_layout->streamBytes[0])
@@ -1083,9 +1086,10 @@ HRESULT DeviceCore::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, 
 HRESULT DeviceCore::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount,
                                            UINT primitiveCount, const void* indexData, D3DFORMAT indexFormat,
                                            const void* vertexData, UINT stride) {
-  Note(Format("DrawIndexedPrimitiveUP(%u, %u, %u, %u, %s, %u, %s, %u)", static_cast<unsigned>(type), minIndex,
-              vertexCount, primitiveCount, indexData ? "indices" : "null", static_cast<unsigned>(indexFormat),
-              vertexData ? "data" : "null", stride));
+  if (Recording())
+    Note(Format("DrawIndexedPrimitiveUP(%u, %u, %u, %u, %s, %u, %s, %u)", static_cast<unsigned>(type), minIndex,
+                vertexCount, primitiveCount, indexData ? "indices" : "null", static_cast<unsigned>(indexFormat),
+                vertexData ? "data" : "null", stride));
   const UINT count = VertexCountOf(type, primitiveCount);
   if (!m_layout || count == 0 || primitiveCount > kMaxPrimitives || !indexData || !vertexData || stride == 0 ||
       stride < m_layout->streamBytes[0] || vertexCount == 0 ||

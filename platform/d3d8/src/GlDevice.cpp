@@ -35,6 +35,8 @@ struct ProgramFunctions {
   }
 };
 ProgramFunctions g_program;
+// Immutable buffer storage (OpenGL 4.4), looked up the same way.
+PFNGLBUFFERSTORAGEPROC g_bufferStorage = nullptr;
 
 float AsFloat(DWORD bits) {
   float f;
@@ -203,6 +205,8 @@ const GLvoid* Offset(size_t bytes) { return reinterpret_cast<const GLvoid*>(byte
 
 // ---- Creation and the context ----------------------------------------------------------
 
+bool GlDevice::s_useBufferStorage = true;
+
 GlDevice::GlDevice(Direct3DBase* factory, SDL_Window* window, HWND hwnd, DWORD behavior,
                    const D3DPRESENT_PARAMETERS& parameters)
     : DeviceCore(factory, hwnd, behavior, parameters), m_windowId(SDL_GetWindowID(window)) {}
@@ -249,8 +253,8 @@ bool GlDevice::StartGl() {
   SDL_GL_SetSwapInterval(m_parameters.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
 
   glGenSamplers(kStages, m_samplers);
-  glGenBuffers(1, &m_scratchVertices);
-  glGenBuffers(1, &m_scratchIndices);
+  g_bufferStorage = reinterpret_cast<PFNGLBUFFERSTORAGEPROC>(SDL_GL_GetProcAddress("glBufferStorage"));
+  m_persistent = s_useBufferStorage && g_bufferStorage && (major * 10 + minor >= 44 || SDL_GL_ExtensionSupported("GL_ARB_buffer_storage"));
   glGenTextures(1, &m_white);
   const GLubyte white[4] = {255, 255, 255, 255};
   glBindTexture(GL_TEXTURE_2D, m_white);
@@ -330,8 +334,8 @@ void GlDevice::Shutdown() {
   if (MakeCurrent()) {
     DeleteTargets();
     glDeleteSamplers(kStages, m_samplers);
-    glDeleteBuffers(1, &m_scratchVertices);
-    glDeleteBuffers(1, &m_scratchIndices);
+    StreamRelease(m_streamVertices);
+    StreamRelease(m_streamIndices);
     glDeleteTextures(1, &m_white);
     SDL_GL_MakeCurrent(SDL_GetWindowFromID(m_windowId), nullptr);
   }
@@ -896,18 +900,120 @@ void GlDevice::UploadBuffer(BufferStore& store, unsigned target) {
   }
 }
 
-void GlDevice::BindArrays(const DrawCall& call, bool program) {
+void GlDevice::StreamRelease(StreamRing& ring) {
+  for (void*& fence : ring.fences) {
+    if (fence) glDeleteSync(static_cast<GLsync>(fence));
+    fence = nullptr;
+  }
+  // Deleting the buffer unmaps it; draws that still read it keep its storage.
+  if (ring.name) glDeleteBuffers(1, &ring.name);
+  ring = StreamRing{};
+}
+
+void GlDevice::StreamStorage(StreamRing& ring, unsigned target, size_t capacity) {
+  if (m_persistent) {
+    // Immutable storage cannot be given again: a new buffer each time.
+    StreamRelease(ring);
+    glGenBuffers(1, &ring.name);
+    glBindBuffer(target, ring.name);
+    const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+    g_bufferStorage(target, static_cast<GLsizeiptr>(capacity), nullptr, flags);
+    ring.mapped = static_cast<unsigned char*>(glMapBufferRange(target, 0, static_cast<GLsizeiptr>(capacity), flags));
+    if (ring.mapped) {
+      ring.capacity = capacity;
+      return;
+    }
+    // Not to be had: plain storage from now on.
+    m_persistent = false;
+    StreamRelease(ring);
+  }
+  if (!ring.name) glGenBuffers(1, &ring.name);
+  glBindBuffer(target, ring.name);
+  // Fresh storage (the old stays with the draws that read it).
+  glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+  ring.capacity = capacity;
+  ring.offset = 0;
+}
+
+void GlDevice::StreamFence(StreamRing& ring) {
+  if (ring.offset <= ring.pendingFrom) return;
+  const size_t section = ring.capacity / kRingSections;
+  for (size_t s = ring.pendingFrom / section; s <= (ring.offset - 1) / section; ++s) {
+    // A later fence covers what an earlier one of the section did.
+    if (ring.fences[s]) glDeleteSync(static_cast<GLsync>(ring.fences[s]));
+    ring.fences[s] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  }
+  ring.pendingFrom = ring.offset;
+}
+
+void GlDevice::StreamWait(StreamRing& ring, size_t from, size_t to) {
+  const size_t section = ring.capacity / kRingSections;
+  for (size_t s = from / section; s <= (to - 1) / section; ++s) {
+    auto fence = static_cast<GLsync>(ring.fences[s]);
+    if (!fence) continue;
+    // Draws finish; a context that never finishes them is not waited for
+    // beyond a few seconds.
+    for (int tries = 0; tries < 5; ++tries)
+      if (glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000) != GL_TIMEOUT_EXPIRED) break;
+    glDeleteSync(fence);
+    ring.fences[s] = nullptr;
+  }
+}
+
+size_t GlDevice::StreamPut(StreamRing& ring, unsigned target, const void* data, size_t bytes, size_t align) {
+  constexpr size_t kRingBytes = size_t{4} << 20;
+  if (bytes > ring.capacity) {
+    // The first draw, or one larger than the ring: storage that holds it.
+    StreamStorage(ring, target, std::max(std::max(kRingBytes, bytes), ring.capacity));
+  } else {
+    glBindBuffer(target, ring.name);
+  }
+  size_t at = (ring.offset + align - 1) / align * align;
+  if (at + bytes > ring.capacity) {
+    at = 0;
+    if (!ring.mapped) StreamStorage(ring, target, ring.capacity);
+  }
+  if (ring.mapped) {
+    const size_t section = ring.capacity / kRingSections;
+    const bool leaving = ring.offset > ring.pendingFrom && (at < ring.offset || at / section != (ring.offset - 1) / section);
+    if (leaving) {
+      StreamFence(ring);
+      ring.pendingFrom = at;
+    } else if (ring.offset == ring.pendingFrom) {
+      ring.pendingFrom = at;  // nothing waits for a fence: the writes start here
+    }
+    StreamWait(ring, at, at + bytes);
+    std::memcpy(ring.mapped + at, data, bytes);
+  } else {
+    void* mapped = glMapBufferRange(target, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes),
+                                    GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    if (mapped) {
+      std::memcpy(mapped, data, bytes);
+      glUnmapBuffer(target);
+    } else {
+      glBufferSubData(target, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
+    }
+  }
+  ring.offset = at + bytes;
+  return at;
+}
+
+int GlDevice::BindArrays(const DrawCall& call, bool program) {
   const VertexLayout* layout = CurrentLayout();
   // Per stream: the buffer and the byte offset of vertex 0 in it.
   unsigned buffers[kMaxStreams] = {};
   size_t bases[kMaxStreams] = {};
   UINT strides[kMaxStreams] = {};
+  int shift = 0;
   if (call.vertexData) {
-    glBindBuffer(GL_ARRAY_BUFFER, m_scratchVertices);
+    // The ring takes vertices firstVertex .. firstVertex + vertexRange - 1
+    // at a multiple of the stride, so that the arrays keep pointing at the
+    // ring's start from draw to draw and only the first vertex moves.
     const size_t first = static_cast<size_t>(call.firstVertex) * call.stride;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<size_t>(call.vertexRange) * call.stride),
-                 call.vertexData + first, GL_STREAM_DRAW);
-    buffers[0] = m_scratchVertices;
+    const size_t at = StreamPut(m_streamVertices, GL_ARRAY_BUFFER, call.vertexData + first,
+                                static_cast<size_t>(call.vertexRange) * call.stride, call.stride);
+    shift = static_cast<int>(at / call.stride) - static_cast<int>(call.firstVertex);
+    buffers[0] = m_streamVertices.name;
     strides[0] = call.stride;
   } else {
     for (DWORD s = 0; s < kMaxStreams; ++s) {
@@ -934,7 +1040,7 @@ void GlDevice::BindArrays(const DrawCall& call, bool program) {
       glEnableVertexAttribArray(e.reg);
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    return;
+    return shift;
   }
 
   for (const VertexElement& e : layout->elements) {
@@ -992,6 +1098,7 @@ void GlDevice::BindArrays(const DrawCall& call, bool program) {
   }
   glClientActiveTexture(GL_TEXTURE0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
+  return shift;
 }
 
 void GlDevice::UnbindArrays(bool program) {
@@ -1026,18 +1133,17 @@ HRESULT GlDevice::OnDraw(const DrawCall& call) {
                             -1.0f / static_cast<float>(m_state.viewport.Height), 2.0f, 0.0f};
     g_program.env(GL_VERTEX_PROGRAM_ARB, kZwinD3D8FixupConstant, fixup);
   }
-  BindArrays(call, program);
+  const GLint shift = BindArrays(call, program);
   const GLenum mode = Primitive(call.type);
   const GLsizei count = static_cast<GLsizei>(call.count);
   if (!call.indexed) {
-    glDrawArrays(mode, static_cast<GLint>(call.startVertex), count);
+    glDrawArrays(mode, static_cast<GLint>(call.startVertex) + shift, count);
   } else {
     const GLenum type = call.indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     if (call.indexData) {
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_scratchIndices);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(call.count) * call.indexSize, call.indexData,
-                   GL_STREAM_DRAW);
-      glDrawElementsBaseVertex(mode, count, type, nullptr, -static_cast<GLint>(call.firstVertex));
+      const size_t at = StreamPut(m_streamIndices, GL_ELEMENT_ARRAY_BUFFER, call.indexData,
+                                  static_cast<size_t>(call.count) * call.indexSize, call.indexSize);
+      glDrawElementsBaseVertex(mode, count, type, Offset(at), shift);
     } else {
       UploadBuffer(m_state.indices->store, GL_ELEMENT_ARRAY_BUFFER);
       glDrawElementsBaseVertex(mode, count, type, Offset(static_cast<size_t>(call.startIndex) * call.indexSize),

@@ -4,6 +4,16 @@
 // another size than the window works and pixels can be read back);
 // Present copies it into a "last frame" buffer, which screenshots read,
 // and scales that into the window.
+//
+// Vertices and indices drawn from user memory (DrawPrimitiveUP,
+// DrawIndexedPrimitiveUP) are streamed into one large buffer each, one draw
+// after the other: re-specifying a scratch buffer for every such draw (and
+// even mapping a part of a buffer for each) made a frame of many small draws
+// several times slower. Where the context has buffer storage, the ring stays
+// mapped for good and a draw costs a copy: its four sections get a fence
+// when the writes leave them and are waited for before they are written
+// again. Elsewhere each draw maps its part without waiting, and a draw that
+// does not fit in what is left orphans the buffer and starts over.
 #pragma once
 
 #include <string>
@@ -19,6 +29,10 @@ class GlDevice final : public DeviceCore {
                         D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device);
 
   HRESULT ReadBackBuffer(std::vector<DWORD>* pixels, UINT* width, UINT* height) override;
+
+  // Whether devices made from now on may map their stream rings for good
+  // where the context allows it (tests turn it off to run the other way).
+  static bool s_useBufferStorage;
   void DeleteGlBuffer(uint32_t name) override;
   void DeleteGlTexture(uint32_t name) override;
 
@@ -58,9 +72,34 @@ class GlDevice final : public DeviceCore {
   void ApplyStages();
   void UploadTexture(Texture* texture);
   void UploadBuffer(BufferStore& store, unsigned target);
-  void BindArrays(const DrawCall& call, bool program);
+  // Binds the vertex arrays of the draw; returns how many vertices into
+  // the buffers vertex 0 of the draw lies (user-memory draws: where their
+  // vertices went in the stream ring).
+  int BindArrays(const DrawCall& call, bool program);
   void UnbindArrays(bool program);
   void ReadPixels(unsigned framebuffer, std::vector<DWORD>* pixels);
+
+  // A buffer that user-memory draws stream into.
+  static constexpr size_t kRingSections = 4;
+  struct StreamRing {
+    unsigned name = 0;
+    size_t capacity = 0;        // bytes of storage given to the buffer
+    size_t offset = 0;          // where the next draw's data may start
+    unsigned char* mapped = nullptr;  // the storage, when mapped for good
+    size_t pendingFrom = 0;     // written since the last fence: [pendingFrom, offset)
+    void* fences[kRingSections] = {};  // GLsync of each section's last writes
+  };
+  // Copies bytes into the ring bound to target (left bound) at a multiple
+  // of `align` and returns that offset.
+  size_t StreamPut(StreamRing& ring, unsigned target, const void* data, size_t bytes, size_t align);
+  // New storage of the capacity for the ring, bound to target.
+  void StreamStorage(StreamRing& ring, unsigned target, size_t capacity);
+  // Fences the sections of the writes since the last fence.
+  void StreamFence(StreamRing& ring);
+  // Waits until the draws that read [from, to) of a mapped ring are done.
+  void StreamWait(StreamRing& ring, size_t from, size_t to);
+  // Gives up the buffer and its fences.
+  void StreamRelease(StreamRing& ring);
 
   uint32_t m_windowId;
   void* m_context = nullptr;
@@ -72,14 +111,15 @@ class GlDevice final : public DeviceCore {
   bool m_haveLastFrame = false;
   unsigned m_samplers[kStages] = {};
   unsigned m_white = 0;
-  unsigned m_scratchVertices = 0;
-  unsigned m_scratchIndices = 0;
+  StreamRing m_streamVertices;
+  StreamRing m_streamIndices;
   int m_maxTextureSize = 0;
   int m_activeStages = 0;
   // What the last applied transform was for.
   bool m_appliedPretransformed = false;
   bool m_appliedProgram = false;
   bool m_gl = false;
+  bool m_persistent = false;  // rings are mapped for good
 };
 
 }  // namespace zwin_d3d8
