@@ -32,6 +32,8 @@ constexpr uint16_t kFlagEncrypted = 0x0001;
 
 // The index reads headers through windows of this size.
 constexpr uint32_t kWindowSize = 0x10000;
+// A gap up to this size ahead of the stream's position is read, not sought.
+constexpr uint32_t kReadThroughGap = 512;
 
 // Names compare ignoring case, with backslashes read as slashes: two names
 // match when their folded forms are equal.
@@ -92,6 +94,15 @@ HRESULT ZZipArchive::SetStream(IZStream* stream) {
 HRESULT ZZipArchive::ReadAt(uint32_t offset, void* buffer, uint32_t n) {
   if (!m_pStream || offset > m_size || n > m_size - offset) return E_FAIL;
   HRESULT hr = S_OK;
+  if (m_streamPosition != kUnknownPosition && offset > m_streamPosition &&
+      offset - m_streamPosition <= kReadThroughGap) {
+    // A short gap ahead (the next entry's header, when entries are read in
+    // file order) is read through: a seek would cost the stream its buffer.
+    uint8_t gap[kReadThroughGap];
+    uint32_t done = 0;
+    const uint32_t skip = offset - m_streamPosition;
+    if (SUCCEEDED(m_pStream->Read(gap, skip, &done)) && done == skip) m_streamPosition = offset;
+  }
   if (offset != m_streamPosition) {
     m_streamPosition = kUnknownPosition;
     hr = m_pStream->Seek(static_cast<int32_t>(offset), kZuvSeekSet, nullptr);

@@ -24,7 +24,7 @@
 // the entry the walk gives (the first whose name matches) and none that the
 // walk does not reach (nothing behind a damaged header). The archive also
 // knows where its reads left the stream, so that reading on from there needs
-// no seek.
+// no seek, and a short gap ahead (the next entry's header) is read through.
 #pragma once
 
 #include <cstdint>

@@ -79,10 +79,10 @@ HRESULT ZZipEntryStream::Refill() {
   return S_OK;
 }
 
-HRESULT ZZipEntryStream::Inflate(uint8_t* out, uint32_t room, uint32_t* produced) {
+HRESULT ZZipEntryStream::Inflate(uint8_t* out, uint32_t room, uint32_t space, uint32_t* produced) {
   m_zlib.next_out = out;
-  m_zlib.avail_out = room;
-  while (m_zlib.avail_out > 0) {
+  m_zlib.avail_out = space;
+  while (space - m_zlib.avail_out < room) {
     if (m_zlib.avail_in == 0) {
       if (m_used >= m_compressedSize) return Fail("its compressed data ends early");
       if (FAILED(Refill())) return E_FAIL;
@@ -94,7 +94,8 @@ HRESULT ZZipEntryStream::Inflate(uint8_t* out, uint32_t room, uint32_t* produced
     }
     if (result != Z_OK) return Fail("its compressed data is not valid");
   }
-  *produced = room - m_zlib.avail_out;
+  *produced = space - m_zlib.avail_out;
+  if (*produced > room) return Fail("it is longer than its header says");
   return S_OK;
 }
 
@@ -109,7 +110,7 @@ HRESULT ZZipEntryStream::Finish() {
     // The deflate data must end here: one more byte of output is too many.
     uint8_t extra = 0;
     uint32_t produced = 0;
-    if (FAILED(Inflate(&extra, 1, &produced))) return E_FAIL;
+    if (FAILED(Inflate(&extra, 1, 1, &produced))) return E_FAIL;
     if (produced != 0) return Fail("it is longer than its header says");
   }
   m_ended = true;
@@ -135,7 +136,7 @@ HRESULT ZZipEntryStream::Read(void* buffer, uint32_t n, uint32_t* done) {
   if (m_method == ZZipArchive::kStoredMethod) {
     if (room > 0 && FAILED(Copy(out, room))) return E_FAIL;
     produced = room;
-  } else if (room > 0 && FAILED(Inflate(out, room, &produced))) {
+  } else if (room > 0 && FAILED(Inflate(out, room, n, &produced))) {
     return E_FAIL;
   }
   m_crc = static_cast<uint32_t>(crc32(m_crc, out, produced));

@@ -47,8 +47,10 @@ class ZZipEntryStream final : public IZStream {
   ZZipEntryStream(ZZipArchive* archive, const ZZipEntryInfo& entry);
   ~ZZipEntryStream();
 
-  // Inflates into out until room is filled or the data ends.
-  HRESULT Inflate(uint8_t* out, uint32_t room, uint32_t* produced);
+  // Inflates into out until room is filled or the data ends. Inflation may
+  // use space >= room bytes of out: zlib's fast loop needs room to spare,
+  // and a stream that fills more than room is longer than its header says.
+  HRESULT Inflate(uint8_t* out, uint32_t room, uint32_t space, uint32_t* produced);
   HRESULT Refill();
   HRESULT Copy(uint8_t* out, uint32_t room);
   // At the declared size: the data must end there with the right CRC-32.

@@ -313,6 +313,19 @@ TEST(ZZipIndex, AnEntryReadsInLargeBlocksAndSeeksOnlyWhenTheStreamMoved) {
     b->Release();
   }
   EXPECT_EQ(stream.refs, 0) << "the archive gave its reference back";
+
+  // Small entries read in file order: the next one's header is read
+  // through, not sought over.
+  std::vector<ZipEntry> small;
+  for (int i = 0; i < 40; ++i) small.emplace_back("s" + std::to_string(i), Content(300, static_cast<uint32_t>(i), i % 2));
+  SeekCountingStream smallStream(BuildZip(small));
+  ZuvPtr<ZZipArchive> zip = OpenZip(&smallStream);
+  smallStream.seeks = 0;
+  for (const ZipEntry& e : small) {
+    HRESULT last = S_OK;
+    ASSERT_EQ(ReadAll(zip, e.name, &last), e.data);
+  }
+  EXPECT_LE(smallStream.seeks, 1);
 }
 
 }  // namespace

@@ -14,6 +14,12 @@
 // Options: --rounds=N (default 7), --filter=TEXT (only comparisons whose name
 // holds TEXT), --quick (one round, for a smoke run), --list, --side=ours or
 // --side=reference (run one side only, for a profiler).
+//
+// The programs build with the tests in any configuration; figures come from
+// a release build:
+//   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release
+//   cmake --build build/bench --target ZRegionBench ZZipBench ZObjectArchiveBench D3D8DrawBench
+//   build/bench/bin/ZRegionBench --rounds=5
 #pragma once
 
 #include <algorithm>
