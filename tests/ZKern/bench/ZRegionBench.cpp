@@ -68,7 +68,8 @@ struct Allocator {
   void* self;
 };
 
-void* MallocAlloc(void*, size_t n) { return std::malloc(n); }
+// The rounded size, as the region's blocks have, so that the fill stays inside.
+void* MallocAlloc(void*, size_t n) { return std::malloc((n + 7) & ~size_t{7}); }
 void MallocFree(void*, void* p, size_t) { std::free(p); }
 void FillFree(void*, void* p, size_t n) {
   // What best fit does to a freed body: its rounded size. The compiler may

@@ -131,3 +131,7 @@ int main(int argc, char** argv) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return bench.Finish();
 }
+
+// Mesa keeps a little memory until exit; a sanitized build of this program
+// does not look for leaks.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
