@@ -12,8 +12,6 @@
 #include "tasks/MessageIds.h"
 #include "win/kernel.h"
 
-GameDataStore* g_GameDataStore = nullptr;
-
 bool IsGamePaused() {
   int paused = 0;
   return g_GameDataStore && g_GameDataStore->GetInt(kGameValuePaused, &paused) && paused == 1;

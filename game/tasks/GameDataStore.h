@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "ZString.h"
+#include "app/GameServices.h"
 #include "tasks/ControlBinding.h"
 #include "tasks/GameRecords.h"
 #include "tasks/HighScoreTable.h"
@@ -150,9 +151,6 @@ class GameDataStore {
   bool m_logMissing = false;
   std::unordered_set<int> m_reportedMissing;
 };
-
-// The store of the running game, set by the application.
-extern GameDataStore* g_GameDataStore;
 
 // Game value 1000001: the game is paused while it is the integer 1.
 constexpr int kGameValuePaused = 1000001;

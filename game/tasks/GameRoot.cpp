@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "ZuvLog.h"
+#include "app/IGraphicalResources.h"
 #include "entities/BaseEntity.h"
 #include "tasks/EntityRegistry.h"
 #include "tasks/GameDataStore.h"
@@ -14,7 +15,6 @@
 #include "tasks/TaskRegistry.h"
 #include "tasks/TimerTask.h"
 
-GameRoot* g_GameRoot = nullptr;
 // The values of phase 0.
 float g_OscillatorLow = 0.5f;
 float g_OscillatorHigh = 0.4f;
@@ -226,6 +226,8 @@ void GameRoot::EndOfGameCleanup() {
 
 void GameRoot::EndOfGame() {
   g_GlobalApp_LogContext.Info() << "Do end of game cleanup called \n";
+  // The in-game section unloads once its last instance is gone.
+  if (g_GraphicalResourceManager) g_GraphicalResourceManager->SetSectionAutoUnload(9, true);
   SendMessage(MSG_MUSIC_STOP, 0, nullptr);
   for (int player = 0; player < 4; ++player) SendMessage(kEndOfGamePlayerMessage, player, nullptr);
   SendMessage(MSG_GAME_TASKS_GO_AWAY, 0, nullptr);

@@ -6,6 +6,10 @@
 // entities, freezes the entities of one side and purges entities at the end
 // of a round and of a game.
 //
+// The end of a game (MSG_END_OF_GAME_CLEANUP) marks the graphical
+// resources' section 9 to unload with its last instance (when there is a
+// graphical resource manager), then sends its end-of-game messages.
+//
 // The world update (UpdateWorld): deliver the posted messages; read the
 // pause flag (game value 1000001 = 1) once; every task gets Update, or
 // PausedUpdate while paused; the shared oscillator advances (also while
@@ -33,13 +37,12 @@
 //   name from it ("unknown").
 // - The side freeze takes its side param as a half (side & 1, so 2 and 3
 //   name the halves of players 2 and 3), as messages about a side do.
-// - The end-of-game cleanup does not yet mark the graphical resources'
-//   section 9 for unloading: the resource manager adds that call.
 #pragma once
 
 #include <cstddef>
 #include <vector>
 
+#include "app/GameServices.h"
 #include "tasks/MessageReceiver.h"
 
 class BaseEntity;
@@ -117,8 +120,6 @@ class GameRoot : public MessageReceiver {
   float m_oscillatorPhase = 0.0f;
 };
 
-// The root of the running game, set by the application.
-extern GameRoot* g_GameRoot;
 
 // The shared oscillator that entities read: g_OscillatorLow between 0.45 and
 // 0.5, g_OscillatorHigh between 0.4 and 0.5.

@@ -66,7 +66,7 @@ TEST_F(BaseEntityTest, EntitiesLiveInTheBaseEntityArena) {
   ZMemoryArena* arena = EntityArena();
   ASSERT_NE(arena, nullptr);
   ASSERT_TRUE(arena->IsOpen());
-  EXPECT_EQ(arena->GetCapacity(), 393216u);
+  EXPECT_EQ(arena->GetCapacity(), 786432u);
   UseStubEntities({1104});
   StubEntity* entity = Spawn(1104);
   EXPECT_TRUE(IsBusyBlock(arena, entity));

@@ -1,6 +1,7 @@
 // The configuration table of the game's test program (it replaces the test
 // host's default one): roomy engine arenas, and the game's own arenas at the
-// game's sizes.
+// game's sizes. "BaseEntity.ArenaSize" is twice the 32-bit game's 393216:
+// pointers make entities larger here.
 #include <cstdlib>
 
 #include "ZuvConfig.h"
@@ -10,7 +11,7 @@ extern "C" ZUV_HOST_EXPORT const ZuvConfigVarEntry* ZuvClientExportConfigVars(vo
       {"ZString.ArenaSize", "4194304"},
       {"ZContainer.ArenaSize", "8388608"},
       {"MField.ArenaSize", "16777216"},
-      {"BaseEntity.ArenaSize", "393216"},
+      {"BaseEntity.ArenaSize", "786432"},
       {"GameModes.ArenaSize", "128000"},
       {nullptr, nullptr},
   };

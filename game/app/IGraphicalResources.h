@@ -1,0 +1,106 @@
+// What game code uses of the graphical resource manager: drawable instances
+// of catalogue resources, named by instance handles. The manager
+// (GraphicalResourceManager) implements it, and so does the recording double
+// of the game's tests; game code reaches it through
+// g_GraphicalResourceManager (app/GameServices.h) and never holds a scene
+// node.
+//
+// Rules every implementation keeps, and every caller may rely on:
+// - An instance handle names one instance; -1 is "none" and is never handed
+//   out. The caller that created an instance owns it and deletes it
+//   (DeleteInstance) when it goes.
+// - Every operation that takes a handle it does not know (never issued,
+//   deleted, -1) logs a line beginning "*** Resource not found whilst" that
+//   names the operation (DeleteInstance: "*** Instance not found when
+//   deleting : 0x%.8x"), changes nothing, writes no output and answers false.
+// - Everything passed in (names, vectors, colours, matrices, height grids)
+//   is copied during the call; no pointer of the caller is kept.
+// - Resource-wide settings (render bins, depth state) take a resource id
+//   (class << 24 | section << 16 | index) and apply to every instance.
+//
+// Colours are 4 bytes: red, green, blue, alpha (0-255). Positions are in
+// play-field units, angles in radians about x, y and z.
+#pragma once
+
+#include <cstdint>
+
+#include "ZMatrix43.h"
+#include "ZVector3.h"
+#include "app/GameServices.h"
+
+class IGraphicalResources {
+ public:
+  virtual ~IGraphicalResources() = default;
+
+  // Creates an instance of the resource (loading its section on first use)
+  // and writes its handle. False, handle untouched, for an unknown resource
+  // ("*** Unable to create instance - resource not found ( 0x%.8x )") or a
+  // full instance pool.
+  virtual bool CreateInstance(uint32_t resourceId, int32_t* handle) = 0;
+  virtual void DeleteInstance(int32_t handle) = 0;
+
+  // Draws every instance of the resource in the render bin (or the two
+  // bins: opaque, transparent); set once per resource before its first
+  // instance.
+  virtual bool SetBin(uint32_t resourceId, int bin) = 0;
+  virtual bool SetBin(uint32_t resourceId, int opaqueBin, int transparentBin) = 0;
+  // Depth writing and testing of a bitmap resource.
+  virtual bool SetDepthWrite(uint32_t resourceId, bool enable) = 0;
+  virtual bool SetDepthCheck(uint32_t resourceId, bool enable) = 0;
+  // Marks a section to unload as soon as its last instance is deleted.
+  virtual void SetSectionAutoUnload(int section, bool autoUnload) = 0;
+
+  virtual bool SetPosition(int32_t handle, const ZVector3& position) = 0;
+  virtual bool SetRotation(int32_t handle, const ZVector3& angles) = 0;
+  virtual bool SetScale(int32_t handle, const ZVector3& scale) = 0;
+  virtual bool SetScale(int32_t handle, float scale) = 0;
+  virtual bool SetColour(int32_t handle, const uint8_t* rgba) = 0;
+  // The given items in one call; a null pointer leaves that item as it is.
+  virtual bool SetAllItems(int32_t handle, const ZVector3* position, const ZVector3* angles,
+                           const ZVector3* scale, const uint8_t* rgba) = 0;
+  virtual bool SetVisible(int32_t handle, bool visible) = 0;
+  // The frame of a bitmap-strip instance.
+  virtual bool SetFrame(int32_t handle, uint8_t frame) = 0;
+  // A whole transform (rotation, scale; translation in world units, that is
+  // play-field units x 0.1) written into the instance's node.
+  virtual bool SetTransform(int32_t handle, const ZMatrix43& transform) = 0;
+  // The instance's world rotation and its world position in play-field
+  // units; the output is left as it was for an unknown handle.
+  virtual bool GetTransform(int32_t handle, ZMatrix43* transform) = 0;
+  // Hangs the child under the named node of the parent's model (parent -1
+  // with an empty name detaches it). A node the parent lacks logs "*** Failed
+  // to connect instances - specified node could not be found!" and connects
+  // nothing.
+  virtual bool ConnectInstances(int32_t child, int32_t parent, const char* nodeName) = 0;
+
+  // Starts the named clip of the instance's model at the rate and writes its
+  // animation handle. A negative blend queues the clip behind the clips
+  // playing; otherwise it starts now, blended in over that many seconds. A
+  // clip plays once and ends. An unknown clip logs "*** Animation not found
+  // (<name>)", starts nothing and leaves the handle untouched.
+  virtual bool PlayAnimation(int32_t handle, const char* clip, int32_t* animation, float rate,
+                             float blend) = 0;
+  // True when the animation no longer runs (ended, stopped, never started).
+  virtual bool IsAnimationFinished(int32_t handle, int32_t animation) = 0;
+  // Stops one animation, or all of the instance's with -1.
+  virtual bool StopAnimation(int32_t handle, int32_t animation) = 0;
+  // The playing position (seconds) and blend weight of a named clip.
+  virtual bool SetAnimationTimeAndWeight(int32_t handle, const char* clip, float time,
+                                         float weight) = 0;
+
+  // Moves the divider model's segments to those heights.
+  virtual bool SetDividerPositions(int32_t handle, float top, float gapTop, float gapBottom,
+                                   float bottom) = 0;
+
+  // The wave grid of a water-surface instance: one column per 8 units of
+  // its width, one row per 16 units of its depth. Nothing written on
+  // failure.
+  virtual bool GetWaterDimensions(int32_t handle, uint16_t* columns, uint16_t* rows) = 0;
+  // Its extent in play-field units.
+  virtual bool GetPhysicalWaterDimensions(int32_t handle, float* width, float* depth) = 0;
+  // Sets the surface heights from rows x columns floats in row-major order
+  // (count is the length of the caller's grid; a grid shorter than the
+  // instance's is refused); the offset is added to every height.
+  virtual bool SetWaterHeights(int32_t handle, const float* heights, uint32_t count,
+                               float offset) = 0;
+};

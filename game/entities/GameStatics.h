@@ -1,0 +1,11 @@
+// Every process-wide state of the game's entities and weapons, and the way
+// back to its program-start value: first-construction and render-bin flags,
+// shared particle records, the water registration slots, the scene's
+// droplet sprite, the play-field squash.
+//
+// The game's tests run many rounds in one process, so each test starts with
+// ResetGameStatics() (GameTestWorld does it when it is made). A family
+// that adds a process-wide state adds its reset here.
+#pragma once
+
+void ResetGameStatics();

@@ -1,0 +1,3 @@
+#include "entities/PlayField.h"
+
+float g_PlayFieldSquash = 1.0f;

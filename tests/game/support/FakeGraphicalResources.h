@@ -1,0 +1,215 @@
+// The recording double of the graphical resource manager
+// (IGraphicalResources), for entity and weapon tests. GameTestWorld puts
+// one in g_GraphicalResourceManager.
+//
+// It keeps the real manager's rules, so that it hides no fault of its
+// callers:
+// - Handles are plain numbers and the first one handed out is 0 (the real
+//   manager never hands out 0; code that takes 0 for "none" shows up).
+//   Handles are never reused; a deleted handle stays unknown.
+// - Every operation with an unknown handle (never issued, deleted, -1)
+//   logs the real manager's line, changes nothing, writes no output and
+//   answers false.
+// - Everything passed in is copied; nothing of the caller's is kept.
+//
+// What it models:
+// - every item set on an instance (position, angles, scale, colour,
+//   visibility, frame, transform, water heights, divider positions, clip
+//   times and weights), readable through Get / Find;
+// - resource-wide settings: render bins, depth write and check, section
+//   auto-unload;
+// - a rig per resource id: named nodes with offsets, clips with durations,
+//   and aim clips that turn a node about z by the elevation their time
+//   stands for (time t: (3 - t) x pi / 6, times the clip's weight), as the
+//   characters' "FireAim" and "ThrowAim" do with "CharHand";
+// - ConnectInstances and GetTransform: a connected child's world transform
+//   is its parent node's (node offset and aim turn, then the parent's own
+//   world transform), as the real manager reads a linked instance through
+//   its proxy; a free instance's is its scale, then its turns about x, y
+//   and z in that order, then its position;
+// - an animation clock (Advance, called by GameTestWorld::Step after the
+//   world update): a clip plays once and finishes after its duration
+//   divided by its rate (never at rate 0 or below); a negative last argument
+//   of PlayAnimation queues it behind the instance's clips still playing;
+//   SetClipsFinishAtOnce makes every clip finish at once; an unknown clip
+//   logs "*** Animation not found (<name>)" and starts nothing, and an
+//   animation handle the instance never gave out counts as finished;
+// - water dimensions per resource id (the game's three waters built in);
+//   SetWaterHeights refuses a grid shorter than rows x columns.
+//
+// Extending it: a later operation of the interface gets its state in
+// Instance (or a resource-wide map), its not-found line from the manager's
+// table, a line in Calls(), and a test of the fake's own logic where a
+// mistake would hide others.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/IGraphicalResources.h"
+
+class FakeGraphicalResources : public IGraphicalResources {
+ public:
+  // A clip's time and weight as SetAnimationTimeAndWeight left them.
+  struct ClipSetting {
+    float time = 0.0f;
+    float weight = 0.0f;
+  };
+  // One PlayAnimation.
+  struct Animation {
+    int32_t handle;
+    std::string clip;
+    float rate;
+    float blend;
+    double start;  // seconds of the fake's clock
+    double end;    // when it is finished (infinity: never)
+    bool stopped = false;
+  };
+  struct Instance {
+    int32_t handle = -1;
+    uint32_t resourceId = 0;
+    ZVector3 position{0.0f, 0.0f, 0.0f};
+    ZVector3 rotation{0.0f, 0.0f, 0.0f};
+    ZVector3 scale{1.0f, 1.0f, 1.0f};
+    std::array<uint8_t, 4> colour{255, 255, 255, 255};
+    bool visible = true;
+    int frame = 0;
+    bool hasTransform = false;
+    ZMatrix43 transform = ZMatrix43::Identity;  // the last SetTransform
+    int32_t parent = -1;  // connected under parent's node
+    std::string parentNode;
+    std::vector<float> waterHeights;
+    float waterOffset = 0.0f;
+    int waterHeightUpdates = 0;
+    std::array<float, 4> dividerPositions{0.0f, 0.0f, 0.0f, 0.0f};
+    std::map<std::string, ClipSetting> clipSettings;
+    std::vector<Animation> animations;
+  };
+  struct WaterSize {
+    uint16_t columns;
+    uint16_t rows;
+    float width;
+    float depth;
+  };
+
+  FakeGraphicalResources();
+
+  // --- Set-up ---
+  // A named node of the resource's model, offset from the model's origin.
+  void AddNode(uint32_t resourceId, const std::string& name, const ZVector3& offset);
+  // A clip of the resource's model; an aim clip also turns the named node.
+  void AddClip(uint32_t resourceId, const std::string& name, float seconds,
+               const std::string& turnsNode = "");
+  void SetWaterSize(uint32_t resourceId, const WaterSize& size);
+  // CreateInstance of the resource fails as for an id the catalogue lacks.
+  void SetMissingResource(uint32_t resourceId);
+  void SetClipsFinishAtOnce(bool atOnce) { m_finishAtOnce = atOnce; }
+  // The animation clock moves on.
+  void Advance(int ms) { m_clock += ms * 0.001; }
+  double GetClock() const { return m_clock; }
+
+  // --- Inspection ---
+  // The live instance of a handle, or null.
+  const Instance* Find(int32_t handle) const;
+  // The live instance of a handle; fails the test (and returns a blank one)
+  // when there is none.
+  const Instance& Get(int32_t handle) const;
+  bool IsLive(int32_t handle) const { return Find(handle) != nullptr; }
+  size_t LiveCount() const { return m_instances.size(); }
+  // The live instances of a resource, oldest first.
+  std::vector<int32_t> LiveHandlesOf(uint32_t resourceId) const;
+  // How many instances of the resource were ever created.
+  int CreatedCount(uint32_t resourceId) const;
+  // The opaque and transparent bins set for the resource; (-1, -1) when
+  // none was set.
+  std::pair<int, int> GetBin(uint32_t resourceId) const;
+  // 1 or 0 when set, -1 when not.
+  int GetDepthWrite(uint32_t resourceId) const;
+  int GetDepthCheck(uint32_t resourceId) const;
+  // True when the section was last marked to unload automatically.
+  bool IsSectionAutoUnload(int section) const;
+  // The world transform GetTransform answers (identity for an unknown
+  // handle).
+  ZMatrix43 WorldTransform(int32_t handle) const;
+  // One line per call, in order: the operation's name and its arguments
+  // ("CreateInstance 0x02040054 -> 3", "SetBin 0x02040054 23").
+  const std::vector<std::string>& Calls() const { return m_calls; }
+  // The calls whose line starts with the operation name.
+  std::vector<std::string> CallsOf(const std::string& operation) const;
+  // Every line the fake logged (also written to the application log).
+  const std::vector<std::string>& LogLines() const { return m_log; }
+  void ClearCalls() { m_calls.clear(); }
+
+  // --- IGraphicalResources ---
+  bool CreateInstance(uint32_t resourceId, int32_t* handle) override;
+  void DeleteInstance(int32_t handle) override;
+  bool SetBin(uint32_t resourceId, int bin) override;
+  bool SetBin(uint32_t resourceId, int opaqueBin, int transparentBin) override;
+  bool SetDepthWrite(uint32_t resourceId, bool enable) override;
+  bool SetDepthCheck(uint32_t resourceId, bool enable) override;
+  void SetSectionAutoUnload(int section, bool autoUnload) override;
+  bool SetPosition(int32_t handle, const ZVector3& position) override;
+  bool SetRotation(int32_t handle, const ZVector3& angles) override;
+  bool SetScale(int32_t handle, const ZVector3& scale) override;
+  bool SetScale(int32_t handle, float scale) override;
+  bool SetColour(int32_t handle, const uint8_t* rgba) override;
+  bool SetAllItems(int32_t handle, const ZVector3* position, const ZVector3* angles,
+                   const ZVector3* scale, const uint8_t* rgba) override;
+  bool SetVisible(int32_t handle, bool visible) override;
+  bool SetFrame(int32_t handle, uint8_t frame) override;
+  bool SetTransform(int32_t handle, const ZMatrix43& transform) override;
+  bool GetTransform(int32_t handle, ZMatrix43* transform) override;
+  bool ConnectInstances(int32_t child, int32_t parent, const char* nodeName) override;
+  bool PlayAnimation(int32_t handle, const char* clip, int32_t* animation, float rate,
+                     float blend) override;
+  bool IsAnimationFinished(int32_t handle, int32_t animation) override;
+  bool StopAnimation(int32_t handle, int32_t animation) override;
+  bool SetAnimationTimeAndWeight(int32_t handle, const char* clip, float time,
+                                 float weight) override;
+  bool SetDividerPositions(int32_t handle, float top, float gapTop, float gapBottom,
+                           float bottom) override;
+  bool GetWaterDimensions(int32_t handle, uint16_t* columns, uint16_t* rows) override;
+  bool GetPhysicalWaterDimensions(int32_t handle, float* width, float* depth) override;
+  bool SetWaterHeights(int32_t handle, const float* heights, uint32_t count,
+                       float offset) override;
+
+ private:
+  struct Clip {
+    float seconds;
+    std::string turnsNode;
+  };
+  struct Rig {
+    std::map<std::string, ZVector3> nodes;
+    std::map<std::string, Clip> clips;
+  };
+
+  // The live instance, or null after logging the not-found line.
+  Instance* Lookup(int32_t handle, const char* notFoundLine);
+  const Rig* RigOf(uint32_t resourceId) const;
+  const Clip* FindClip(const Instance& instance, const std::string& clip);
+  // The node's transform in its model: its aim turn, then its offset.
+  ZMatrix43 NodeTransform(const Instance& parent, const std::string& node) const;
+  ZMatrix43 WorldTransform(const Instance& instance, int depth) const;
+  void Log(const std::string& line);
+  void Call(const std::string& line) { m_calls.push_back(line); }
+
+  std::map<int32_t, Instance> m_instances;
+  int32_t m_nextHandle = 0;
+  int32_t m_nextAnimation = 0;
+  double m_clock = 0.0;
+  bool m_finishAtOnce = false;
+  std::map<uint32_t, Rig> m_rigs;
+  std::map<uint32_t, WaterSize> m_waterSizes;
+  std::set<uint32_t> m_missing;
+  std::map<uint32_t, int> m_created;
+  std::map<uint32_t, std::pair<int, int>> m_bins;
+  std::map<uint32_t, bool> m_depthWrite;
+  std::map<uint32_t, bool> m_depthCheck;
+  std::map<int, bool> m_sectionAutoUnload;
+  std::vector<std::string> m_calls;
+  std::vector<std::string> m_log;
+};

@@ -1,0 +1,133 @@
+#include "GameTestWorld.h"
+
+#include <algorithm>
+#include <array>
+
+#include "entities/GameStatics.h"
+#include "entities/ParticleParams.h"
+#include "tasks/GameModeEventParams.h"
+#include "tasks/GameRecords.h"
+#include "tasks/MessageIds.h"
+#include "tasks/TimerTask.h"
+#include "win/kernel.h"
+
+int AnsweringTask::AnsweredCount(int id) const {
+  auto found = m_answered.find(id);
+  return found == m_answered.end() ? 0 : found->second;
+}
+
+void AnsweringTask::HandleMessage(Message* message) {
+  auto row = m_rows.find({message->id, message->param});
+  if (row == m_rows.end()) row = m_rows.find({message->id, kAnyParam});
+  if (row == m_rows.end()) return;
+  ++m_answered[message->id];
+  if (row->second.handler) {
+    row->second.handler(message);
+  } else if (message->data) {
+    std::memcpy(message->data, row->second.bytes.data(), row->second.bytes.size());
+  }
+}
+
+std::vector<RecordedMessage> MessageRecorder::Of(int id) const {
+  std::vector<RecordedMessage> found;
+  for (const RecordedMessage& message : m_messages) {
+    if (message.id == id) found.push_back(message);
+  }
+  return found;
+}
+
+int MessageRecorder::Count(int id) const {
+  return static_cast<int>(std::count_if(m_messages.begin(), m_messages.end(),
+                                        [id](const RecordedMessage& m) { return m.id == id; }));
+}
+
+std::vector<int> MessageRecorder::Ids() const {
+  std::vector<int> ids;
+  for (const RecordedMessage& message : m_messages) ids.push_back(message.id);
+  return ids;
+}
+
+void MessageRecorder::HandleMessage(Message* message) {
+  RecordedMessage recorded{message->id, message->param, message->data, nullptr};
+  auto copier = m_copiers.find(message->id);
+  if (copier != m_copiers.end()) recorded.copy = copier->second(message->data);
+  m_messages.push_back(recorded);
+  if (onMessage) onMessage(m_messages.back());
+}
+
+GameTestWorld::GameTestWorld()
+    : answers(*new AnsweringTask()),
+      messages(*new MessageRecorder()),
+      m_root(std::make_unique<GameRoot>()),
+      m_previousRoot(g_GameRoot),
+      m_previousStore(g_GameDataStore),
+      m_previousGraphics(g_GraphicalResourceManager),
+      m_previousAudio(g_AudioResourceManager) {
+  ResetGameStatics();
+  zwin_srand(1);
+  g_GameRoot = m_root.get();
+  g_GameDataStore = &store;
+  g_GraphicalResourceManager = &graphics;
+  g_AudioResourceManager = &audio;
+  RegisterFixtures();
+
+  m_root->SendMessage(MSG_CREATE_TASK, TimerTask::kTypeId, nullptr);
+  m_timers = TimerTask::GetInstance();
+  answers.SetName("Answering Task");
+  messages.SetName("Recording Task");
+  m_root->AddChild(&answers);
+  m_root->AddChild(&messages);
+  messages.Keep<ParticleParams>(MSG_SPAWN_PARTICLES);
+  messages.Keep<std::array<float, 7>>(MSG_WATER_RIPPLE);
+  messages.Keep<GameModeEventParams>(MSG_GME_CREATE_TEXT);
+  messages.Keep<int32_t>(MSG_ADD_TO_COUNTER_SIDE0);
+  messages.Keep<int32_t>(MSG_ADD_TO_COUNTER_SIDE1);
+}
+
+GameTestWorld::~GameTestWorld() {
+  // Entities and tasks go while the doubles are still the game's.
+  m_root.reset();
+  g_GameRoot = m_previousRoot;
+  g_GameDataStore = m_previousStore;
+  g_GraphicalResourceManager = m_previousGraphics;
+  g_AudioResourceManager = m_previousAudio;
+}
+
+void GameTestWorld::RegisterFixtures() {
+  using K = GameDataStore::Kind;
+  auto setInt = [this](int id, int32_t value) { store.SetValue(K::kKindInt, id, false, &value); };
+  auto setFloat = [this](int id, float value) {
+    store.SetValue(K::kKindFloat, id, false, &value);
+  };
+  const CharacterRecord character = CharacterRecord::Default();
+  for (int id : {4500001, 4500006}) store.SetValue(K::kKindCharacter, id, false, &character);
+  const BoatRecord boat = BoatRecord::Default();
+  for (int id : {4000001, 4000011}) store.SetValue(K::kKindBoat, id, false, &boat);
+
+  // The players taking part (none), the pause flag, one side, the game type.
+  for (int id = 8000001; id <= 8000004; ++id) setInt(id, 0);
+  setInt(kGameValuePaused, 0);
+  setInt(5000003, 1);
+  setInt(8000006, 1);
+  // The boats' start x and the wind.
+  for (int id = 4000100; id <= 4000103; ++id) setFloat(id, 0.0f);
+  setFloat(7000004, 0.0f);
+  // The water level limits (offsets 307 and 41 above the water's y at the
+  // squash 1.0).
+  setFloat(2000006, 300.0f);
+  setFloat(2000009, 20.0f);
+}
+
+void GameTestWorld::Step(int ms) {
+  m_root->UpdateWorld(ms);
+  graphics.Advance(ms);
+  audio.Advance(ms);
+}
+
+std::vector<BaseEntity*> GameTestWorld::EntitiesOf(int typeId) const {
+  std::vector<BaseEntity*> found;
+  for (BaseEntity* entity : m_root->GetEntities()) {
+    if (entity->GetTypeId() == typeId) found.push_back(entity);
+  }
+  return found;
+}
