@@ -137,7 +137,7 @@ void WaterEntity::Update(int ms) {
     m_stepTime += kStepMs;
     stepped = true;
   }
-  if (stepped && g_GraphicalResourceManager) {
+  if (stepped && m_instance != -1 && g_GraphicalResourceManager) {
     g_GraphicalResourceManager->SetWaterHeights(
         m_instance, m_field.heights, static_cast<uint32_t>(m_field.columns) * m_field.rows,
         m_swell + m_field.level);

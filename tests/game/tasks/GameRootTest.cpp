@@ -4,6 +4,7 @@
 #include <set>
 
 #include "GameTestSupport.h"
+#include "GameTestWorld.h"
 #include "ZuvLogCapture.h"
 #include "tasks/TimerTask.h"
 
@@ -380,6 +381,20 @@ TEST_F(WorldUpdateTest, TheEndOfAGameSendsItsMessagesInOrderAndPurgesAllButTheKe
     ASSERT_NE(deleted, journal.end()) << name;
     EXPECT_EQ(std::find(deleted, journal.end(), name + " touched"), journal.end()) << name;
   }
+}
+
+TEST(GameRootEndOfGame, MarksSection9ToUnloadBeforeItsFirstMessage) {
+  GameTestWorld world;
+  std::vector<bool> markedAtMessage;
+  world.messages.onMessage = [&](const RecordedMessage&) {
+    markedAtMessage.push_back(world.graphics.IsSectionAutoUnload(9));
+  };
+  world.root().SendMessage(MSG_END_OF_GAME_CLEANUP, 0, nullptr);
+  ASSERT_GE(world.messages.All().size(), 2u);
+  EXPECT_EQ(world.messages.All()[0].id, MSG_MUSIC_STOP);
+  EXPECT_TRUE(markedAtMessage[0]);
+  EXPECT_EQ(world.graphics.CallsOf("SetSectionAutoUnload"),
+            std::vector<std::string>{"SetSectionAutoUnload 9 1"});
 }
 
 TEST_F(WorldUpdateTest, DeletingAllEntitiesAnnouncesThoseThatAskAndEmptiesTheList) {
