@@ -97,6 +97,9 @@ void WaterEntity::Init(int layout, float level) {
     default:
       return;
   }
+  // A water killed and set up again gives its old surface back first.
+  if (m_instance != -1) graphics.DeleteInstance(m_instance);
+  m_instance = -1;
   graphics.CreateInstance(resource, &m_instance);
   m_position.Set(x, kPlayFieldFloorY, 0.0f);
   m_layout = layout;

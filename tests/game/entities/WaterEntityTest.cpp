@@ -306,6 +306,15 @@ TEST_F(WaterTest, KillingAWaterEmptiesItsSlotsAndTheQueriesThenAnswerTheFloor) {
   EXPECT_EQ(BaseEntity::GetWaterHeightAt(0, 0), -240.0f);
 }
 
+TEST_F(WaterTest, AWaterSetUpAgainAfterItsDeathKeepsOneSurface) {
+  WaterEntity* water = MakeWater(WaterEntity::kLayoutLeft, 100.0f);
+  water->SetAlive(false);
+  water->Init(WaterEntity::kLayoutLeft, 50.0f);
+  EXPECT_EQ(world.graphics.LiveHandlesOf(WaterEntity::kResourceLeft).size(), 1u);
+  EXPECT_EQ(water->GetLevel(), 50.0f);
+  EXPECT_TRUE(world.graphics.LogLines().empty());
+}
+
 TEST_F(WaterTest, FreezingASideFreezesOnlyThatSidesWater) {
   WaterEntity* left = MakeWater(WaterEntity::kLayoutLeft, 100.0f);
   WaterEntity* right = MakeWater(WaterEntity::kLayoutRight, 100.0f);
