@@ -1179,6 +1179,22 @@ HRESULT DeviceCore::SetVertexShader(DWORD handle) {
   return D3D_OK;
 }
 
+HRESULT DeviceCore::DeleteVertexShader(DWORD handle) {
+  Note(Format("DeleteVertexShader(0x%x)", handle));
+  const size_t index = handle >> 1;
+  if (!(handle & 1) || index >= m_shaders.size() || !m_shaders[index]) return D3DERR_INVALIDCALL;
+  VertexShader* shader = m_shaders[index].get();
+  if (m_shader == shader) {
+    m_shader = nullptr;
+    m_layout = nullptr;
+    m_state.vertexShader = 0;
+  }
+  OnDeleteShader(shader);
+  // The slot stays empty, so that no later shader takes the freed handle.
+  m_shaders[index].reset();
+  return D3D_OK;
+}
+
 HRESULT DeviceCore::SetVertexShaderConstant(DWORD reg, const void* data, DWORD count) {
   Note(Format("SetVertexShaderConstant(%u, %s, %u)", reg, data ? "data" : "null", count));
   if (reg >= kMaxShaderConstants || count > kMaxShaderConstants - reg || (!data && count)) return D3DERR_INVALIDCALL;

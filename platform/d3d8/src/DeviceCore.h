@@ -301,6 +301,7 @@ class DeviceCore : public IDirect3DDevice8 {
   HRESULT CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle,
                              DWORD usage) override;
   HRESULT SetVertexShader(DWORD handle) override;
+  HRESULT DeleteVertexShader(DWORD handle) override;
   HRESULT SetVertexShaderConstant(DWORD reg, const void* data, DWORD count) override;
   HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) override;
   HRESULT SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex) override;

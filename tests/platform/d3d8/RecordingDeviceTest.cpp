@@ -307,4 +307,25 @@ TEST_F(D3D8Recording, VertexShadersFromDeclarationsHaveOddHandles) {
               testing::StrEq("CreateVertexShader([0x20000000 0x40020000 0xffffffff], null, 0x10)"));
 }
 
+TEST_F(D3D8Recording, ADeletedVertexShaderLeavesItsHandleInvalid) {
+  Create();
+  const DWORD declaration[] = {D3DVSD_STREAM(0), D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3), D3DVSD_END()};
+  DWORD first = 0, second = 0;
+  ASSERT_EQ(device->CreateVertexShader(declaration, nullptr, &first, 0), D3D_OK);
+  ASSERT_EQ(device->SetVertexShader(first), D3D_OK);
+  EXPECT_EQ(device->DeleteVertexShader(first), D3D_OK);
+  // The current shader went with it, and its handle is never given again.
+  ZwinD3D8StateView state;
+  ASSERT_TRUE(ZwinD3D8GetState(device, &state));
+  EXPECT_EQ(state.vertexShader, 0u);
+  EXPECT_EQ(device->SetVertexShader(first), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->DeleteVertexShader(first), D3DERR_INVALIDCALL);
+  ASSERT_EQ(device->CreateVertexShader(declaration, nullptr, &second, 0), D3D_OK);
+  EXPECT_NE(second, first);
+  for (DWORD bad : {DWORD{0}, DWORD{D3DFVF_XYZ}, second + 2})
+    EXPECT_EQ(device->DeleteVertexShader(bad), D3DERR_INVALIDCALL) << bad;
+  EXPECT_EQ(device->SetVertexShader(second), D3D_OK);
+  EXPECT_THAT(recorder.CallsOf("DeleteVertexShader")[0], testing::StrEq("DeleteVertexShader(0x1)"));
+}
+
 }  // namespace

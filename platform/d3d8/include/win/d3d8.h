@@ -148,6 +148,10 @@ struct IDirect3DDevice8 : IUnknown {
                                      DWORD usage) = 0;
   // A handle from CreateVertexShader or a flexible vertex format.
   virtual HRESULT SetVertexShader(DWORD handle) = 0;
+  // Frees a shader of CreateVertexShader; its handle is invalid from then
+  // on. When it is the current shader, the device has none until the next
+  // SetVertexShader.
+  virtual HRESULT DeleteVertexShader(DWORD handle) = 0;
   // Sets `count` constant registers from c<reg> on (four floats each, c0 to
   // c95) for vertex shaders with a function. SetVertexShader loads the
   // declaration's constants over them.
