@@ -121,7 +121,7 @@ HRESULT ZDrawAction::SetFont(ZTexFont* font) {
 
 ZTexFont* ZDrawAction::GetFont() { return m_pFont; }
 
-HRESULT ZDrawAction::DrawGraph(ZContainer*) { return S_OK; }
+HRESULT ZDrawAction::DrawGraph(IUnknown*) { return S_OK; }
 
 HRESULT ZDrawAction::AddDefaultAttribute(ZAttribute* attribute) {
   if (!attribute) return E_POINTER;

@@ -78,8 +78,10 @@ struct IZDrawAction : public IZAction {
   virtual HRESULT SetViewMatrix(const ZMatrix4* matrix) = 0;
   virtual HRESULT SetFont(ZTexFont* font) = 0;
   virtual ZTexFont* GetFont() = 0;
-  // Draws a graph at once (the base does nothing). 0.
-  virtual HRESULT DrawGraph(ZContainer* root) = 0;
+  // Draws something at once, outside a traversal: the game hands its
+  // scene (IZScene), whose lights a renderer places under their world
+  // matrices. Any object can be given; the base does nothing. 0.
+  virtual HRESULT DrawGraph(IUnknown* graph) = 0;
   // Replaces the default of the attribute's state id or appends it, then
   // hands every default to the state manager. 0.
   virtual HRESULT AddDefaultAttribute(ZAttribute* attribute) = 0;
@@ -144,7 +146,7 @@ class ZSCN_API ZDrawAction : public ZAction, public IZDrawAction {
   HRESULT SetViewMatrix(const ZMatrix4* matrix) override;
   HRESULT SetFont(ZTexFont* font) override;
   ZTexFont* GetFont() override;
-  HRESULT DrawGraph(ZContainer* root) override;
+  HRESULT DrawGraph(IUnknown* graph) override;
   HRESULT AddDefaultAttribute(ZAttribute* attribute) override;
   HRESULT RemoveDefaultAttribute(ZContainerClass* attributeClass) override;
   ZAttribute* const* GetDefaultAttributes(uint32_t* count) override;

@@ -10,9 +10,11 @@
 #include "ZAttribute.h"
 #include "ZDataStream.h"
 #include "ZDrawAction.h"
+#include "ZEngineObjectSupport.h"
 #include "ZGeoSet.h"
 #include "ZMatrix.h"
 #include "ZMatrixEntry.h"
+#include "ZScene.h"
 #include "ZShape.h"
 #include "ZSimpleShader.h"
 #include "ZSkin.h"
@@ -149,7 +151,13 @@ TEST(ZDrawAction, BaseAnswersItsInterfacesAndLeavesTheTraversalToTheRenderer) {
   EXPECT_EQ(action->Unsupported(nullptr), E_NOTIMPL);
   EXPECT_EQ(action->PrepareTextureMap(nullptr), E_NOTIMPL);
   EXPECT_EQ(action->DirtyAttributes(), E_NOTIMPL);
+  // The base answers 0 whatever it is given: a scene (the game's
+  // argument), a container or nothing.
+  ZuvPtr<ZScene> scene = CreateHeld<ZScene, IZScene>(CLSID_ZScene, IID_IZScene);
+  ASSERT_TRUE(scene);
+  EXPECT_EQ(action->DrawGraph(static_cast<IZScene*>(scene.Get())), S_OK);
   EXPECT_EQ(action->DrawGraph(shape), S_OK);
+  EXPECT_EQ(action->DrawGraph(nullptr), S_OK);
   EXPECT_EQ(action->ApplyViewMatrix(), S_OK);
   EXPECT_TRUE(action->TestOption(0));
   EXPECT_EQ(*action->GetViewMatrix(), ZMatrix4::Identity);
