@@ -35,6 +35,46 @@ class RecordingDevice final : public DeviceCore {
     }
     return D3D_OK;
   }
+  // Records the position of every vertex the checked call draws.
+  HRESULT OnDraw(const DrawCall& call) override {
+    ZwinD3D8Recorder::Draw draw{call.type, {}};
+    const VertexLayout* layout = CurrentLayout();
+    const VertexElement* position = layout ? layout->Find(D3DVSDE_POSITION) : nullptr;
+    if (position && (position->type == D3DVSDT_FLOAT3 || position->type == D3DVSDT_FLOAT4)) {
+      for (UINT i = 0; i < call.count; ++i) {
+        UINT vertex = call.indexed ? IndexAt(call, i) : i;
+        const BYTE* bytes = nullptr;
+        if (call.vertexData) {
+          bytes = call.vertexData + static_cast<size_t>(vertex) * call.stride + position->offset;
+        } else {
+          const StreamBinding& stream = m_state.streams[position->stream];
+          vertex += call.indexed ? m_state.baseVertexIndex : call.startVertex;
+          bytes = stream.buffer->store.bytes.data() + static_cast<size_t>(vertex) * stream.stride +
+                  position->offset;
+        }
+        D3DVECTOR v;
+        std::memcpy(&v, bytes, sizeof v);
+        draw.positions.push_back(v);
+      }
+    }
+    std::lock_guard<std::mutex> lock(m_recorder->mutex);
+    m_recorder->draws.push_back(std::move(draw));
+    return D3D_OK;
+  }
+  // The i-th index of an indexed call, from its data or the index buffer.
+  UINT IndexAt(const DrawCall& call, UINT i) const {
+    const BYTE* data = call.vertexData ? static_cast<const BYTE*>(call.indexData)
+                                       : m_state.indices->store.bytes.data() +
+                                             static_cast<size_t>(call.startIndex) * call.indexSize;
+    if (call.indexSize == 4) {
+      uint32_t v;
+      std::memcpy(&v, data + i * 4, 4);
+      return v;
+    }
+    uint16_t v;
+    std::memcpy(&v, data + i * 2, 2);
+    return v;
+  }
   // Without a script every technique draws in one pass.
   HRESULT OwnValidation(DWORD* passes) override {
     *passes = 1;
@@ -130,7 +170,13 @@ std::vector<std::string> ZwinD3D8Recorder::CallsOf(const std::string& method) co
   return result;
 }
 
+std::vector<ZwinD3D8Recorder::Draw> ZwinD3D8Recorder::Draws() const {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  return m_state->draws;
+}
+
 void ZwinD3D8Recorder::ClearCalls() {
   std::lock_guard<std::mutex> lock(m_state->mutex);
   m_state->calls.clear();
+  m_state->draws.clear();
 }

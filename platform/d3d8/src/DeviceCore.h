@@ -26,6 +26,7 @@ struct ZwinD3D8Recorder::State {
   UINT frontWidth = 0;
   UINT frontHeight = 0;
   std::vector<DWORD> frontPixels;
+  std::vector<ZwinD3D8Recorder::Draw> draws;
   void Add(std::string line);
 };
 

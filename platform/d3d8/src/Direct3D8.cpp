@@ -218,6 +218,17 @@ bool ZwinD3D8GetState(IDirect3DDevice8* device, ZwinD3D8StateView* state) {
   return true;
 }
 
+HRESULT ZwinD3D8ReadTexture(IDirect3DTexture8* texture, UINT level, std::vector<BYTE>* bytes, UINT* pitch) {
+  if (!texture || !bytes || !ZwinHandleFind(static_cast<IUnknown*>(texture), kZwinHandleTypeD3D8) ||
+      texture->GetType() != D3DRTYPE_TEXTURE)
+    return D3DERR_INVALIDCALL;
+  const Texture* own = static_cast<const Texture*>(texture);
+  if (level >= own->levels.size()) return D3DERR_INVALIDCALL;
+  *bytes = own->levels[level].bits;
+  if (pitch) *pitch = own->levels[level].pitch;
+  return D3D_OK;
+}
+
 HRESULT ZwinD3D8ReadBackBuffer(IDirect3DDevice8* device, std::vector<DWORD>* pixels, UINT* width, UINT* height) {
   DeviceCore* own = OwnDevice(device);
   if (!own) return D3DERR_INVALIDCALL;

@@ -328,4 +328,77 @@ TEST_F(D3D8Recording, ADeletedVertexShaderLeavesItsHandleInvalid) {
   EXPECT_THAT(recorder.CallsOf("DeleteVertexShader")[0], testing::StrEq("DeleteVertexShader(0x1)"));
 }
 
+TEST_F(D3D8Recording, DrawsRecordTheVerticesTheyRead) {
+  Create();
+  // Three positions, drawn from memory, from a buffer and through indices.
+  const float positions[] = {0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3};
+  ASSERT_EQ(device->SetVertexShader(D3DFVF_XYZ), D3D_OK);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, positions + 3, 12), D3D_OK);
+  const uint16_t indices[] = {3, 0, 1};
+  ASSERT_EQ(device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 1, indices, D3DFMT_INDEX16,
+                                           positions, 12),
+            D3D_OK);
+  IDirect3DVertexBuffer8* vb = nullptr;
+  ASSERT_EQ(device->CreateVertexBuffer(sizeof positions, 0, D3DFVF_XYZ, D3DPOOL_MANAGED, &vb), D3D_OK);
+  BYTE* data = nullptr;
+  ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+  std::memcpy(data, positions, sizeof positions);
+  vb->Unlock();
+  IDirect3DIndexBuffer8* ib = nullptr;
+  ASSERT_EQ(device->CreateIndexBuffer(6, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib), D3D_OK);
+  ASSERT_EQ(ib->Lock(0, 0, &data, 0), D3D_OK);
+  std::memcpy(data, indices, 6);
+  ib->Unlock();
+  device->SetStreamSource(0, vb, 12);
+  device->SetIndices(ib, 0);
+  ASSERT_EQ(device->DrawPrimitive(D3DPT_LINELIST, 2, 1), D3D_OK);
+  ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_POINTLIST, 0, 4, 1, 2), D3D_OK);
+  // A refused draw records nothing.
+  EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 3, 1), D3DERR_INVALIDCALL);
+
+  auto xs = [](const ZwinD3D8Recorder::Draw& draw) {
+    std::vector<float> result;
+    for (const D3DVECTOR& v : draw.positions) result.push_back(v.x + v.y + v.z);
+    return result;
+  };
+  const std::vector<ZwinD3D8Recorder::Draw> draws = recorder.Draws();
+  ASSERT_EQ(draws.size(), 4u);
+  EXPECT_EQ(draws[0].type, D3DPT_TRIANGLELIST);
+  EXPECT_THAT(xs(draws[0]), ElementsAre(1, 2, 3));
+  EXPECT_THAT(xs(draws[1]), ElementsAre(3, 0, 1));
+  EXPECT_EQ(draws[2].type, D3DPT_LINELIST);
+  EXPECT_THAT(xs(draws[2]), ElementsAre(2, 3));
+  EXPECT_THAT(xs(draws[3]), ElementsAre(0, 1));
+  recorder.ClearCalls();
+  EXPECT_TRUE(recorder.Draws().empty());
+  ib->Release();
+  vb->Release();
+}
+
+TEST_F(D3D8Recording, TexturesOfEveryPoolCanBeReadBack) {
+  Create();
+  IDirect3DTexture8* staging = nullptr;
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(2, 2, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &staging), D3D_OK);
+  ASSERT_EQ(device->CreateTexture(2, 2, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(staging->LockRect(1, &locked, nullptr, 0), D3D_OK);
+  const DWORD pixel = 0x11223344;
+  std::memcpy(locked.pBits, &pixel, 4);
+  staging->UnlockRect(1);
+  ASSERT_EQ(device->UpdateTexture(staging, texture), D3D_OK);
+  std::vector<BYTE> bytes;
+  UINT pitch = 0;
+  ASSERT_EQ(ZwinD3D8ReadTexture(texture, 1, &bytes, &pitch), D3D_OK);
+  ASSERT_GE(bytes.size(), 4u);
+  DWORD read = 0;
+  std::memcpy(&read, bytes.data(), 4);
+  EXPECT_EQ(read, pixel);
+  EXPECT_EQ(pitch, 4u);
+  EXPECT_EQ(ZwinD3D8ReadTexture(texture, 2, &bytes, &pitch), D3DERR_INVALIDCALL);
+  EXPECT_EQ(ZwinD3D8ReadTexture(nullptr, 0, &bytes, &pitch), D3DERR_INVALIDCALL);
+  texture->Release();
+  staging->Release();
+}
+
 }  // namespace

@@ -106,6 +106,16 @@ class ZwinD3D8Recorder {
   const std::vector<std::string>& Calls() const;
   // The lines of one method, in order ("SetRenderState" gives its lines).
   std::vector<std::string> CallsOf(const std::string& method) const;
+  // What each draw call that passed its checks read: its primitive type and
+  // the position (the first three floats of the position register) of
+  // every vertex it drew, in the order drawn, through the indices for
+  // indexed draws.
+  struct Draw {
+    D3DPRIMITIVETYPE type;
+    std::vector<D3DVECTOR> positions;
+  };
+  std::vector<Draw> Draws() const;
+  // Forgets the calls and the draws.
   void ClearCalls();
 
   struct State;
@@ -147,6 +157,12 @@ struct ZwinD3D8StateView {
 };
 // False for an object that is not a device of this layer.
 bool ZwinD3D8GetState(IDirect3DDevice8* device, ZwinD3D8StateView* state);
+
+// The bytes of one level of a texture of this layer, of any pool (rows top
+// first, `pitch` bytes apart). D3DERR_INVALIDCALL for another object or a
+// level it does not have.
+HRESULT ZwinD3D8ReadTexture(IDirect3DTexture8* texture, UINT level, std::vector<BYTE>* bytes,
+                            UINT* pitch);
 
 // The back buffer as drawn so far: 0xAARRGGBB, top row first. E_NOTIMPL on
 // the recording double.
