@@ -287,6 +287,7 @@ TEST_F(DrawActionTest, AfterADeviceResetEveryStateIsSentAgain) {
   cull->SetCullMode(kCullModeFront);
   auto* shader = g.Add<ZSimpleShader>();
   shader->m_Attributes.Append(cull);
+  shader->m_TextureStages.Append(g.Add<ZTextureStage>());
   ZShape* shape = g.Shape(shader, g.GeoSet<ZTriangleSet>({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 1));
   const std::string culling = "SetRenderState(22, 3)";
   ASSERT_EQ(draw->Apply(shape), S_OK);

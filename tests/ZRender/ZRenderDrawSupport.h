@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -34,6 +35,12 @@ void Fill(ZMField<T>& field, std::initializer_list<T> values) {
   T* elements = field.Edit(static_cast<uint32_t>(values.size()), kZMFDiscard);
   uint32_t i = 0;
   for (const T& value : values) elements[i++] = value;
+}
+
+template <class T>
+void Fill(ZMField<T>& field, const std::vector<T>& values) {
+  T* elements = field.Edit(static_cast<uint32_t>(values.size()), kZMFDiscard);
+  for (size_t i = 0; i < values.size(); ++i) elements[i] = values[i];
 }
 
 // Appends containers (each takes a reference).
@@ -87,6 +94,37 @@ class Containers {
     auto* shader = Add<ZCustomShader>();
     shader->m_Techniques.Append(technique);
     return shader;
+  }
+  // A vertex stream of floats, `stride` bytes a vertex.
+  ZVertexStream* Stream(uint32_t code, uint16_t stride, std::initializer_list<float> values) {
+    auto* stream = Add<ZVertexStream>();
+    stream->SetFourCC(code);
+    stream->SetStride(stride);
+    const uint32_t bytes = static_cast<uint32_t>(values.size() * sizeof(float));
+    stream->SetVertexCount(bytes / stride);
+    std::memcpy(stream->m_Data.Edit(bytes, kZMFDiscard), values.begin(), bytes);
+    return stream;
+  }
+  // A vertex shader of a declaration without a function; its stream list
+  // pairs stream codes with component codes (0: the whole stream).
+  ZVertexShader* VertexShader(uint32_t code, std::initializer_list<uint32_t> streams,
+                              std::initializer_list<uint32_t> components,
+                              std::initializer_list<uint32_t> declaration) {
+    auto* shader = Add<ZVertexShader>();
+    shader->SetFourCC(code);
+    Fill(shader->m_StreamFourCCs, streams);
+    Fill(shader->m_StreamCompFourCCs, components);
+    Fill(shader->m_Declaration, declaration);
+    return shader;
+  }
+  // A custom triangle set of the vertex streams.
+  ZCustomTriangleSet* CustomSet(std::initializer_list<ZVertexStream*> streams, uint32_t triangles) {
+    auto* set = Add<ZCustomTriangleSet>();
+    auto* streamSet = Add<ZStreamSet>();
+    for (ZVertexStream* stream : streams) streamSet->m_VertexStreams.Append(stream);
+    set->SetStreamSet(streamSet);
+    set->SetPrimitiveCount(triangles);
+    return set;
   }
   // A table pass whose operations set render states (type 1).
   ZTablePass* StatePass(std::initializer_list<std::pair<uint32_t, uint32_t>> states) {
