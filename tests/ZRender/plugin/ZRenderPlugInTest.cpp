@@ -2,8 +2,8 @@
 // manager for the screen's class id finds ZRenderDLL through the class
 // database of the engine's home and loads it; the program knows the
 // screen, the window and the context only through their interface headers.
-// It then draws one frame on OpenGL under SDL's offscreen driver and
-// captures it.
+// It then draws one frame on OpenGL under SDL's offscreen driver, with the
+// draw action made by class id too, and captures it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -11,10 +11,12 @@
 #include <string>
 
 #include "IZD3DContext.h"
+#include "IZD3DDrawAction.h"
 #include "IZD3DScreen.h"
 #include "IZD3DWindow.h"
 #include "IZuvmo.h"
 #include "ZImage.h"
+#include "ZNode.h"
 #include "ZUnit.h"
 #include "ZuvConfig.h"
 #include "ZuvEngine.h"
@@ -65,6 +67,12 @@ TEST(ZRenderPlugIn, TheRendererLoadsByClassIdAndDrawsAFrame) {
     context->SetClearColor(orange);
     EXPECT_EQ(context->BeginScene(), S_OK);
     EXPECT_EQ(context->Clear(3), S_OK);
+    ZuvPtr<IZD3DDrawAction> draw =
+        CreateByClassId<IZD3DDrawAction>(CLSID_ZD3DDrawAction, IID_IZD3DDrawAction);
+    ASSERT_TRUE(draw);
+    EXPECT_EQ(draw->SetContext(context.Get()), S_OK);
+    ZuvPtr<ZGroup> empty(ZuvCreateContainer<ZGroup>());
+    EXPECT_EQ(draw->Apply(empty.Get()), S_OK);
     EXPECT_EQ(context->EndScene(), S_OK);
     EXPECT_EQ(window->Present(), S_OK);
 
