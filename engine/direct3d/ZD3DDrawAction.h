@@ -29,7 +29,9 @@
 // - the shadowed setters pass numbers beyond the shadow's room straight to
 //   the device instead of writing past the shadow (effect files give them);
 // - FindStreamComponent gives a vertex stream's locked buffer
-//   (DataAPIPointer), as the Direct3D draw action's stream lookup does.
+//   (DataAPIPointer), as the Direct3D draw action's stream lookup does, and
+//   makes a system stream's Data its own before handing it out: callers
+//   write through it, and equal arrays are shared between containers.
 #pragma once
 
 #include <cstdint>

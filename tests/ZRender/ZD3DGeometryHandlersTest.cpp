@@ -107,7 +107,9 @@ TEST_F(GeometryTest, ClassicSetsDrawTheirPrimitivesFromMemory) {
     ASSERT_EQ(draw->Apply(shape), S_OK);
     EXPECT_THAT(CallsOf({"DrawPrimitiveUP", "DrawIndexedPrimitiveUP"}), ElementsAreArray(row.calls));
     EXPECT_THAT(DrawnX(), ElementsAreArray(row.vertices));
-    if (!row.calls.empty()) EXPECT_EQ(DeviceState().vertexShader, D3DFVF_XYZ);
+    if (!row.calls.empty()) {
+      EXPECT_EQ(DeviceState().vertexShader, D3DFVF_XYZ);
+    }
   }
 }
 
