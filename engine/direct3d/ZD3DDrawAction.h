@@ -39,7 +39,7 @@
 
 #include "IZD3DApiResourceManager.h"
 #include "IZD3DDrawAction.h"
-#include "ZDefaultTraversal.h"
+#include "ZScnActionOperations.h"
 #include "ZDrawAction.h"
 #include "ZRenderApi.h"
 #include "ZVector3.h"
@@ -88,7 +88,7 @@ class ZRENDER_API ZD3DDrawAction final : public ZDrawAction, public IZD3DDrawAct
   ZUV_DECLARE_ACTION_CLASS(ZD3DDrawAction)
 
   // IZAction.
-  ZSCN_FORWARD_ACTION_OPERATIONS()
+  ZSCN_ACTION_OPERATIONS_OF_ZACTION()
   HRESULT Apply(ZContainer* container) override { return ZAction::Apply(container); }
   // Fetches the API resource manager, fills the shadows with 0xBAADF00D so
   // that every first setting reaches the device, and forgets the state
