@@ -1,0 +1,3 @@
+#include "ZProcUnit.h"
+
+ZUV_IMPLEMENT_UNIT(g_ZProcUnit, "ZProc", CLSID_ZProcUnit)
