@@ -1,8 +1,8 @@
 #include "ZProcTestSupport.h"
 
-#include "IZuvmo.h"
 #include "ZGeoSet.h"
 #include "ZScnUnit.h"
+#include "ZuvPlugInHome.h"
 
 ZUV_IMPLEMENT_ACTION_RECORD(TProcDrawAction, ZDrawAction, CLSID_TProcDrawAction, g_ZScnUnit,
                             nullptr)
@@ -24,23 +24,10 @@ ZUV_BEGIN_ACTION_METHODS(TProcDrawAction, CLSID_TProcDrawAction)
   ZUV_ACTION_METHOD(CLSID_ZIndexedTriangleSet, RecordSet, 1)
 ZUV_END_ACTION_METHODS(TProcDrawAction)
 
-namespace {
-
-template <class I>
-ZuvPtr<I> CreateByClassId(REFCLSID clsid, REFIID iid) {
-  I* raw = nullptr;
-  ZuvPtr<I> held;
-  if (SUCCEEDED(ZuvGetZuvmo()->CreateInstance(clsid, iid, reinterpret_cast<void**>(&raw))))
-    held.Attach(raw);
-  return held;
-}
-
-}  // namespace
-
 ZuvPtr<IZColorEvaluator2D> NewInterpolator() {
-  return CreateByClassId<IZColorEvaluator2D>(CLSID_ZColorInterpolator2D, IID_IZColorEvaluator2D);
+  return ZuvCreateByClassId<IZColorEvaluator2D>(CLSID_ZColorInterpolator2D, IID_IZColorEvaluator2D);
 }
 
 ZuvPtr<IZBoundAction> NewBoundAction() {
-  return CreateByClassId<IZBoundAction>(CLSID_ZBoundAction, IID_IZBoundAction);
+  return ZuvCreateByClassId<IZBoundAction>(CLSID_ZBoundAction, IID_IZBoundAction);
 }
