@@ -5,6 +5,7 @@
 #include "entities/PlayField.h"
 #include "entities/WaterDropletEntity.h"
 #include "entities/WaterEntity.h"
+#include "frontend/Fonts.h"
 #include "weapons/ExplosionEntity.h"
 
 void ResetGameStatics() {
@@ -16,4 +17,6 @@ void ResetGameStatics() {
   ResetParticleBurstStatics();
   // Weapons.
   ExplosionEntity::ResetStatics();
+  // Front end.
+  ResetFonts();
 }

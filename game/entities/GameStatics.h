@@ -1,7 +1,8 @@
 // Every process-wide state of the game's entities and weapons, and the way
 // back to its program-start value: first-construction and render-bin flags,
 // shared particle records, the water registration slots, the scene's
-// droplet sprite, the play-field squash.
+// droplet sprite, the play-field squash, the fonts' one-time set-up and the
+// text check switch.
 //
 // The game's tests run many rounds in one process, so each test starts with
 // ResetGameStatics() (GameTestWorld does it when it is made). A family
