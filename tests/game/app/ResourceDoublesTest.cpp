@@ -7,6 +7,7 @@
 #include "GameTestSupport.h"
 #include "GameTestWorld.h"
 #include "ZuvLogCapture.h"
+#include "frontend/Fonts.h"
 
 namespace {
 
@@ -64,6 +65,33 @@ TEST_F(ResourceDoublesTest, AWeaponMarkerUnderTheHandTurnsWithTheAimClipsTime) {
   EXPECT_TRUE(graphics.ConnectInstances(marker, -1, ""));
   graphics.GetTransform(marker, &world);
   EXPECT_EQ(world.translation, ZVector3(0, 0, 0));
+}
+
+TEST_F(ResourceDoublesTest, ASpriteReadsBackItsTurnAboutZReversedAndNoScale) {
+  constexpr uint32_t kBubble = 0x2040054;
+  graphics.AddBitmap(kBubble);
+  const ZVector3 at(5, 6, 7), angles(0.3f, 0.2f, kPi / 6), scale(2, 2, 2);
+  // A font sheet is a bitmap without being told.
+  for (uint32_t sprite : {g_FontSheets[0], kBubble}) {
+    const int32_t handle = Create(sprite);
+    ASSERT_TRUE(graphics.SetAllItems(handle, &at, &angles, &scale, nullptr));
+    ZMatrix43 world;
+    ASSERT_TRUE(graphics.GetTransform(handle, &world));
+    EXPECT_EQ(world.translation, at);
+    ZVector3 x, y;
+    x.Transform(ZVector3(1, 0, 0), world.rotation);
+    y.Transform(ZVector3(0, 1, 0), world.rotation);
+    const float c = std::cos(kPi / 6), s = std::sin(kPi / 6);
+    EXPECT_TRUE(x.IsAlmostEqual(ZVector3(c, -s, 0), 1e-5f)) << sprite;
+    EXPECT_TRUE(y.IsAlmostEqual(ZVector3(s, c, 0), 1e-5f)) << sprite;
+  }
+  // A model keeps its whole turn and its scale.
+  const int32_t model = Create(kCharacter);
+  graphics.SetAllItems(model, &at, &angles, &scale, nullptr);
+  ZVector3 x;
+  x.Transform(ZVector3(1, 0, 0), graphics.WorldTransform(model).rotation);
+  EXPECT_NEAR(x.Magnitude(), 2.0f, 1e-5f);
+  EXPECT_GT(std::fabs(x.z), 0.1f);
 }
 
 TEST_F(ResourceDoublesTest, ClipsFinishAfterTheirDurationOverTheRateAndQueueBehindOthers) {

@@ -8,6 +8,7 @@
 
 #include "ZMatrix3.h"
 #include "ZuvLog.h"
+#include "frontend/Fonts.h"
 
 namespace {
 std::string Hex(uint32_t value) {
@@ -81,6 +82,8 @@ FakeGraphicalResources::FakeGraphicalResources() {
   SetWaterSize(0x1020002, {90, 7, 720.0f, 112.0f});
   SetWaterSize(0x1020003, {45, 7, 360.0f, 112.0f});
   SetWaterSize(0x1020004, {45, 7, 360.0f, 112.0f});
+  // The font sheets, so that text lays out as in the game.
+  for (int i = 0; i < kFontSheetCount; ++i) AddBitmap(g_FontSheets[i]);
 }
 
 void FakeGraphicalResources::AddNode(uint32_t resourceId, const std::string& name,
@@ -96,6 +99,8 @@ void FakeGraphicalResources::AddClip(uint32_t resourceId, const std::string& nam
 void FakeGraphicalResources::SetWaterSize(uint32_t resourceId, const WaterSize& size) {
   m_waterSizes[resourceId] = size;
 }
+
+void FakeGraphicalResources::AddBitmap(uint32_t resourceId) { m_bitmaps.insert(resourceId); }
 
 void FakeGraphicalResources::SetMissingResource(uint32_t resourceId) {
   m_missing.insert(resourceId);
@@ -366,6 +371,10 @@ ZMatrix43 FakeGraphicalResources::WorldTransform(const Instance& instance, int d
       parentWorld = WorldTransform(*parent, depth + 1);
     }
     return Then(node, parentWorld);
+  }
+  if (m_bitmaps.count(instance.resourceId)) {
+    // A sprite item keeps one angle, about the view axis.
+    return ZMatrix43(TurnZ(-instance.rotation.z), instance.position);
   }
   if (instance.hasTransform) {
     // The written transform keeps its translation in world units.

@@ -26,7 +26,10 @@
 //   is its parent node's (node offset and aim turn, then the parent's own
 //   world transform), as the real manager reads a linked instance through
 //   its proxy; a free instance's is its scale, then its turns about x, y
-//   and z in that order, then its position;
+//   and z in that order, then its position; a free bitmap instance's (a
+//   sprite: the font sheets are built in, AddBitmap adds others) is the
+//   identity turned about z by minus its z angle, then its position, as the
+//   real manager reads a sprite item;
 // - an animation clock (Advance, called by GameTestWorld::Step after the
 //   world update): a clip plays once and finishes after its duration
 //   divided by its rate (never at rate 0 or below); a negative last argument
@@ -105,6 +108,8 @@ class FakeGraphicalResources : public IGraphicalResources {
   void AddClip(uint32_t resourceId, const std::string& name, float seconds,
                const std::string& turnsNode = "");
   void SetWaterSize(uint32_t resourceId, const WaterSize& size);
+  // The resource is a bitmap: its instances are sprites.
+  void AddBitmap(uint32_t resourceId);
   // CreateInstance of the resource fails as for an id the catalogue lacks.
   void SetMissingResource(uint32_t resourceId);
   void SetClipsFinishAtOnce(bool atOnce) { m_finishAtOnce = atOnce; }
@@ -205,6 +210,7 @@ class FakeGraphicalResources : public IGraphicalResources {
   std::map<uint32_t, Rig> m_rigs;
   std::map<uint32_t, WaterSize> m_waterSizes;
   std::set<uint32_t> m_missing;
+  std::set<uint32_t> m_bitmaps;
   std::map<uint32_t, int> m_created;
   std::map<uint32_t, std::pair<int, int>> m_bins;
   std::map<uint32_t, bool> m_depthWrite;
