@@ -219,10 +219,12 @@ TEST_F(ApplicationTest, AHandedOverScriptLoadsAsInterpretDoes) {
 // action runs once the time has passed. A run that waits for updates keeps
 // ticking.
 TEST_F(ApplicationTest, WhileNothingIsDueAPassSleepsUntilSomethingIs) {
+  // The clock is read before the start, which arms the timer: read after it,
+  // the time to the timer's end could be a millisecond short of 300.
+  const uint32_t started = timeGetTime();
   Start("[Variables]\nRan= 0\n[Object t]\ntype= Timer\nname= 20\nDuration= 300\nAction= 1\n"
         "[Action 0]\nname= 0\nmessage= TIMERON 20 N\n[Action 1]\nname= 1\noperation= Ran \"1\"\n",
         true);
-  const uint32_t started = timeGetTime();
   int passes = 0;
   while (IntOf("Ran") == 0 && passes < 100000) {
     Pass();
