@@ -1,8 +1,12 @@
 #include "entities/GameStatics.h"
 
+#include "app/GameSwitches.h"
+#include "entities/BoatEntity.h"
 #include "entities/BubbleEntity.h"
+#include "entities/EyesEntity.h"
 #include "entities/ParticleParams.h"
 #include "entities/PlayField.h"
+#include "entities/SurfletEntity.h"
 #include "entities/WaterDropletEntity.h"
 #include "entities/WaterEntity.h"
 #include "frontend/Fonts.h"
@@ -15,6 +19,13 @@ void ResetGameStatics() {
   BubbleEntity::ResetStatics();
   WaterDropletEntity::ResetStatics();
   ResetParticleBurstStatics();
+  BoatEntity::ResetStatics();
+  SurfletEntity::ResetStatics();
+  EyesEntity::ResetStatics();
+  // Switches of the command line and the game mode.
+  g_ShowCharacterRadius = 0;
+  g_ShowBoatRadius = 0;
+  g_ScoreActive = false;
   // Weapons.
   ExplosionEntity::ResetStatics();
   // Front end.

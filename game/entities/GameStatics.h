@@ -1,8 +1,9 @@
 // Every process-wide state of the game's entities and weapons, and the way
 // back to its program-start value: first-construction and render-bin flags,
 // shared particle records, the water registration slots, the scene's
-// droplet sprite, the play-field squash, the fonts' one-time set-up and the
-// text check switch.
+// droplet sprite, the play-field squash, the boats' lives counters, the
+// fonts' one-time set-up and the text check switch, and the switches of the
+// command line and the game mode (app/GameSwitches.h).
 //
 // The game's tests run many rounds in one process, so each test starts with
 // ResetGameStatics() (GameTestWorld does it when it is made). A family

@@ -11,6 +11,7 @@
 #include "entities/PlayField.h"
 #include "tasks/EntityRegistry.h"
 #include "tasks/GameDataStore.h"
+#include "tasks/GameObjectValue.h"
 
 WaterEntity* WaterEntity::c_pLeftWater = nullptr;
 WaterEntity* WaterEntity::c_pRightWater = nullptr;
@@ -43,7 +44,14 @@ WaterEntity::WaterEntity() {
 
 WaterEntity::~WaterEntity() {
   Unregister();
+  // Game values that named this water name none from now on.
+  ForgetGameObject(this, kGameObjectWater);
   FreeGrids();
+}
+
+WaterEntity* WaterEntity::FromGameValue(int valueId) {
+  if (!g_GameDataStore) return nullptr;
+  return GetGameObjectValue<WaterEntity>(*g_GameDataStore, valueId, kGameObjectWater);
 }
 
 void WaterEntity::FreeGrids() {

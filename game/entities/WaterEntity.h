@@ -29,6 +29,10 @@
 //   refused (logged, no grid) rather than sized from an unchecked product.
 // - The water's grid length goes with the heights to the resource manager,
 //   which refuses a grid shorter than the instance's.
+// - Game values 5000001/5000002 name a water by a handle of the kernel's
+//   handle table (kind kGameObjectWater), never by its address; the
+//   destructor forgets the handle, so a value that named a deleted water
+//   names none.
 #pragma once
 
 #include <cstdint>
@@ -103,6 +107,13 @@ class WaterEntity : public BaseEntity {
   // The wave speed of a cell (0 outside the grid).
   float GetSpeed(unsigned column, unsigned row) const;
   float* GetHeights() { return m_field.heights; }
+
+  // The left and the right water of game values 5000001 and 5000002 (the
+  // Water Task writes them with SetGameObjectValue, kind kGameObjectWater);
+  // null for a missing value, 0, or a water since deleted.
+  static constexpr int kLeftWaterValue = 5000001;
+  static constexpr int kRightWaterValue = 5000002;
+  static WaterEntity* FromGameValue(int valueId);
 
   // The registered waters (null while a slot is empty).
   static WaterEntity* GetLeftWater() { return c_pLeftWater; }

@@ -425,6 +425,20 @@ ControlBinding GameDataStore::GetControlBinding(int id) {
   return entry ? m_bindings[entry->index] : ControlBinding{};
 }
 
+bool GameDataStore::GetBoatRecord(int id, BoatRecord* out) {
+  const GameValueEntry* entry = FindForGet(id, kKindBoat);
+  if (!entry) return false;
+  if (out) *out = m_boats[entry->index];
+  return true;
+}
+
+bool GameDataStore::GetCharacterRecord(int id, CharacterRecord* out) {
+  const GameValueEntry* entry = FindForGet(id, kKindCharacter);
+  if (!entry) return false;
+  if (out) *out = m_characters[entry->index];
+  return true;
+}
+
 void GameDataStore::Clear() {
   if (g_GameRoot) {
     // A copy: an unbind handler may touch the store.

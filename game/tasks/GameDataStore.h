@@ -102,6 +102,10 @@ class GameDataStore {
   bool SetString(int id, const ZString& value);
   // A copy; all zeros when the id is missing or not a binding.
   ControlBinding GetControlBinding(int id);
+  // A copy of the boat or character record of the id; false (output
+  // unchanged) when the id is missing or holds another kind.
+  bool GetBoatRecord(int id, BoatRecord* out);
+  bool GetCharacterRecord(int id, CharacterRecord* out);
 
   bool FindIndex(int id, int* index) const;
   // Unbinds every binding, then removes every value.

@@ -7,7 +7,9 @@
 // (forgotten) or that names another kind resolves to null.
 //
 // Every entity has a handle of its own for its whole life (kind
-// kGameObjectEntity, BaseEntity::GetHandle). Other objects are registered
+// kGameObjectEntity, BaseEntity::GetHandle); a water entity named by game
+// values 5000001/5000002 also has one of kind kGameObjectWater, which it
+// forgets when it is deleted. Other objects are registered
 // by whoever hands them out: for the time of one send (ScopedGameObjectValue)
 // or, for a game value, until the object forgets itself (ForgetGameObject).
 // Handles are never saved: these values are not persistent.
@@ -22,6 +24,7 @@ constexpr uint32_t kGameObjectEntity = 0x47480001;
 constexpr uint32_t kGameObjectPlayerTask = 0x47480002;
 constexpr uint32_t kGameObjectControlBinding = 0x47480003;
 constexpr uint32_t kGameObjectInputEvent = 0x47480004;
+constexpr uint32_t kGameObjectWater = 0x47480005;
 
 // The object's handle, registering it under the kind when it has none yet
 // (the same object and kind always give the same handle while registered);
