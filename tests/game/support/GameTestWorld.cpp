@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <array>
 
+#include "entities/BoatEntity.h"
+#include "entities/CharacterEntity.h"
+#include "entities/CollisionManager.h"
 #include "entities/GameStatics.h"
 #include "entities/ParticleParams.h"
+#include "entities/WaterEntity.h"
 #include "tasks/GameModeEventParams.h"
 #include "tasks/GameRecords.h"
+#include "tasks/GameObjectValue.h"
 #include "tasks/MessageIds.h"
+#include "tasks/PlayerTask.h"
 #include "tasks/TimerTask.h"
 #include "win/kernel.h"
 
@@ -55,9 +61,44 @@ void MessageRecorder::HandleMessage(Message* message) {
   if (onMessage) onMessage(m_messages.back());
 }
 
+CollisionPassTask::CollisionPassTask() : m_manager(new CollisionManager()) {
+  SetName("Collision Pass");
+}
+
+CollisionPassTask::~CollisionPassTask() { delete m_manager; }
+
+void CollisionPassTask::Update(int dt) {
+  m_manager->Update(dt);
+  Task::Update(dt);
+}
+
+void PlayerStandInTask::HandleMessage(Message* message) {
+  const int side = message->param;
+  if (side < 0 || side > 3 || !message->data) return;
+  const PlayerTask* player = m_world.Player(side);
+  if (!player) return;
+  switch (message->id) {
+    case MSG_GET_PLAYER_POSITION:
+      if (const BoatEntity* boat = player->GetBoat()) {
+        *static_cast<ZVector3*>(message->data) = boat->GetPosition();
+      }
+      break;
+    case MSG_GET_DAMAGE_FACTOR:
+      *static_cast<float*>(message->data) = player->GetDamageFactor();
+      break;
+    case MSG_CAN_GRAB_BOAT:
+      *static_cast<uint8_t*>(message->data) = m_canBeHit[side] ? 1 : 0;
+      break;
+    default:
+      break;
+  }
+}
+
 GameTestWorld::GameTestWorld()
     : answers(*new AnsweringTask()),
       messages(*new MessageRecorder()),
+      players(*new PlayerStandInTask(*this)),
+      m_collision(*new CollisionPassTask()),
       m_root(std::make_unique<GameRoot>()),
       m_previousRoot(g_GameRoot),
       m_previousStore(g_GameDataStore),
@@ -71,10 +112,15 @@ GameTestWorld::GameTestWorld()
   g_AudioResourceManager = &audio;
   RegisterFixtures();
 
+  // The collision pass first, as the Game Logic Task runs it before
+  // anything else of the frame.
+  m_root->AddChild(&m_collision);
   m_root->SendMessage(MSG_CREATE_TASK, TimerTask::kTypeId, nullptr);
   m_timers = TimerTask::GetInstance();
+  players.SetName("Player Stand-in");
   answers.SetName("Answering Task");
   messages.SetName("Recording Task");
+  m_root->AddChild(&players);
   m_root->AddChild(&answers);
   m_root->AddChild(&messages);
   messages.Keep<ParticleParams>(MSG_SPAWN_PARTICLES);
@@ -85,7 +131,9 @@ GameTestWorld::GameTestWorld()
 }
 
 GameTestWorld::~GameTestWorld() {
-  // Entities and tasks go while the doubles are still the game's.
+  // Players give up their game values while the store is the game's;
+  // entities and tasks go while the doubles are still the game's.
+  for (std::unique_ptr<PlayerTask>& player : m_players) player.reset();
   m_root.reset();
   g_GameRoot = m_previousRoot;
   g_GameDataStore = m_previousStore;
@@ -112,10 +160,57 @@ void GameTestWorld::RegisterFixtures() {
   // The boats' start x and the wind.
   for (int id = 4000100; id <= 4000103; ++id) setFloat(id, 0.0f);
   setFloat(7000004, 0.0f);
+  // Lives, the computer side's damage factor, a hit's damage and score, a
+  // sinking's score, a title letter's chain points, the surf spray's depth.
+  setInt(5001108, 3);
+  setFloat(6000036, 0.5f);
+  setInt(8000014, 10);
+  setInt(5001133, 100);
+  setInt(5001136, 500);
+  setInt(5001102, 50);
+  setFloat(7000011, 40.0f);
   // The water level limits (offsets 307 and 41 above the water's y at the
   // squash 1.0).
   setFloat(2000006, 300.0f);
   setFloat(2000009, 20.0f);
+}
+
+PlayerTask& GameTestWorld::AddPlayer(int side, bool human) {
+  std::unique_ptr<PlayerTask>& slot = m_players[side & 3];
+  slot.reset();
+  slot = std::make_unique<PlayerTask>(side & 3);
+  slot->SetHumanControlled(human);
+  slot->SetComputerPlayerActive(!human);
+  return *slot;
+}
+
+PlayerTask* GameTestWorld::Player(int side) const {
+  return side >= 0 && side < 4 ? m_players[side].get() : nullptr;
+}
+
+CharacterEntity* GameTestWorld::AddCharacter(int typeId, int side) {
+  auto* character = Create<CharacterEntity>(typeId);
+  if (!character) return nullptr;
+  character->SetSide(side);
+  if (PlayerTask* player = Player(side)) {
+    player->SetCharacter(character);
+    player->SetBoat(character->GetBoat());
+    player->SetCharacterType(typeId);
+  }
+  return character;
+}
+
+WaterEntity* GameTestWorld::AddWater(int layout, float level) {
+  auto* water = Create<WaterEntity>(WaterEntity::kTypeId);
+  if (!water) return nullptr;
+  water->Init(layout, level);
+  if (layout != WaterEntity::kLayoutRight) {
+    SetGameObjectValue(store, WaterEntity::kLeftWaterValue, water, kGameObjectWater);
+  }
+  if (layout != WaterEntity::kLayoutLeft) {
+    SetGameObjectValue(store, WaterEntity::kRightWaterValue, water, kGameObjectWater);
+  }
+  return water;
 }
 
 void GameTestWorld::Step(int ms) {

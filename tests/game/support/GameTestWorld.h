@@ -20,13 +20,27 @@
 // deletes its entities (with the doubles still in place) and its tasks.
 //
 // Step(ms) runs one frame in the application's order: the world update
-// (GameRoot::UpdateWorld), then both doubles' clocks advance by ms.
+// (GameRoot::UpdateWorld), then both doubles' clocks advance by ms. The
+// world's first task stands in for the Game Logic Task's collision pass: it
+// runs CollisionManager::Update at the start of its update, before every
+// other task and every entity, as the game does.
+//
+// Players: AddPlayer makes a Player Task object for a side (named in game
+// value 8000001 + side, as the real task names itself), with the flags the
+// test sets on it; it is not one of the root's tasks. The world's player
+// stand-in answers the queries the Player Task answers in the game, from
+// those objects: MSG_GET_PLAYER_POSITION (14400, the position of the side's
+// boat), MSG_GET_DAMAGE_FACTOR (21119) and MSG_CAN_GRAB_BOAT (26016, the
+// side may be hit; see SetCanBeHit). AddCharacter creates a character for a
+// side as the Player Task does and hands its boat to the side's player.
 //
 // Store fixtures (RegisterFixtures in GameTestWorld.cpp): the character
 // records 4500001 and 4500006 and the boat records 4000001 and 4000011 (the
 // records' defaults), and the play values the entities read with the
 // defaults the game gives them. A test changes them through `store`; a
 // later family adds the values its entities read to RegisterFixtures.
+// AddWater creates an initialised water and names it in the water game
+// values 5000001/5000002 as the Water Task does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -47,7 +61,12 @@
 #include "tasks/MessageIds.h"
 #include "tasks/Task.h"
 
+class CharacterEntity;
+class CollisionManager;
+class GameTestWorld;
+class PlayerTask;
 class TimerTask;
+class WaterEntity;
 
 // A task that answers query messages from a table the test fills: for a
 // message id (and param, or any param) it copies a value into the data
@@ -143,6 +162,33 @@ class MessageRecorder : public Task {
   std::map<int, std::function<std::shared_ptr<const void>(const void*)>> m_copiers;
 };
 
+// The Game Logic Task's collision pass, for the test world: its update
+// runs one pass first thing.
+class CollisionPassTask : public Task {
+ public:
+  CollisionPassTask();
+  ~CollisionPassTask() override;
+  void Update(int dt) override;
+  CollisionManager& manager() { return *m_manager; }
+
+ private:
+  CollisionManager* m_manager;
+};
+
+// Answers the Player Task's queries 14400, 21119 and 26016 for the sides
+// the world has players for (see GameTestWorld).
+class PlayerStandInTask : public Task {
+ public:
+  explicit PlayerStandInTask(GameTestWorld& world) : m_world(world) {}
+  void HandleMessage(Message* message) override;
+  // What 26016 answers for the side (true until set).
+  void SetCanBeHit(int side, bool canBeHit) { m_canBeHit[side & 3] = canBeHit; }
+
+ private:
+  GameTestWorld& m_world;
+  bool m_canBeHit[4] = {true, true, true, true};
+};
+
 class GameTestWorld {
  public:
   GameTestWorld();
@@ -170,19 +216,36 @@ class GameTestWorld {
 
   GameRoot& root() { return *m_root; }
   TimerTask& timers() { return *m_timers; }
+  CollisionManager& collision() { return m_collision.manager(); }
+
+  // A Player Task object for the side (0-3), human-played or not, named in
+  // game value 8000001 + side; it replaces one the side had.
+  PlayerTask& AddPlayer(int side, bool human = true);
+  // The side's player, or null.
+  PlayerTask* Player(int side) const;
+  // A character of the type for the side, SetSide called; when the side
+  // has a player, the player gets the character and its boat.
+  CharacterEntity* AddCharacter(int typeId, int side);
+  // An initialised water of the layout (1 full width, 2 left, 3 right) at
+  // the level (world y = -240 + level), named in game value 5000001 (left),
+  // 5000002 (right) or both.
+  WaterEntity* AddWater(int layout, float level);
 
   GameDataStore store;
   FakeGraphicalResources graphics;
   FakeAudioResources audio;
   AnsweringTask& answers;
   MessageRecorder& messages;
+  PlayerStandInTask& players;
 
  private:
   // The values the world's store starts with.
   void RegisterFixtures();
 
+  CollisionPassTask& m_collision;
   std::unique_ptr<GameRoot> m_root;
   TimerTask* m_timers = nullptr;
+  std::unique_ptr<PlayerTask> m_players[4];
   GameRoot* m_previousRoot;
   GameDataStore* m_previousStore;
   IGraphicalResources* m_previousGraphics;
