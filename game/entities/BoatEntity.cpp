@@ -389,10 +389,14 @@ void BoatEntity::PickUpContents(BlockContentsEntity* item) {
 void BoatEntity::OnCollision(BaseEntity* other, const ZVector3* point, const ZVector3*) {
   if (!other || !other->IsAlive()) return;
   switch (other->GetTypeId()) {
-    case kDividerType:
-    case kHealthBuoyType:
     case 1400:
     case 1401:
+      // A wall's side is its own: a boat held at the edge has its centre on
+      // the wall's line, where the contact point tells no side.
+      SetBounceSide(other->GetTypeId() == 1401);
+      break;
+    case kDividerType:
+    case kHealthBuoyType:
     case kMineType:
       if (point) SetBounceSide(m_position.x < point->x);
       break;

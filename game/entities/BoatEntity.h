@@ -28,6 +28,10 @@
 // - SetStartPosition chooses the water under the new x before it reads the
 //   height there (the water chosen for the old place may be the other half's,
 //   which would start the boat under the sea).
+// - The left and right walls bounce the boat away from their own side; the
+//   contact point's side of the boat decides only for the divider, buoys
+//   and mines (a boat held at x = 320 has its centre on the wall's line,
+//   where the point said "left", and stuck at the wall).
 // - A held boat asks the sea monster's position with the buffer pre-filled
 //   so that, without a monster, the boat stays where it is.
 // - Surf spray starts at most 16 surflets a frame, none for a distance that
