@@ -38,6 +38,8 @@
 //   is not finite (the distance moved has no bound of its own).
 // - The owner, the water, the last contents and the surflets are kept by
 //   their entity handles (EntityRef), so none of them is used once deleted.
+// - A piece of block contents whose index is outside 0-4 is left alone (the
+//   index picks one of the five chains).
 // - ApplyDamage answers true when the damage was ignored, as designed (no
 //   caller reads it).
 #pragma once

@@ -39,6 +39,9 @@
 //   their entity handles, so none of them is used once deleted.
 // - RefreshCollisionSize gives the checker its character masks again after
 //   the new radius (setting a checker's radius puts back its default masks).
+// - A missile's side (its owner's player index) comes from the side reader
+//   its family registers with the entity factory; a missile without one
+//   strikes nothing.
 #pragma once
 
 #include <cstdint>

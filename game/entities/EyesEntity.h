@@ -6,6 +6,10 @@
 //
 // Start hides the side's player (MSG_HIDE_PLAYER); Stop shows it again
 // (MSG_SHOW_PLAYER) and ends the eyes.
+//
+// Change from the plain design: when no Player Task answers the position
+// query, the eyes stay where they are (the design read an unwritten
+// buffer).
 #pragma once
 
 #include <cstdint>

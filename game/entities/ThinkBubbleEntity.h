@@ -9,9 +9,12 @@
 // hit mark changes between light blue and white every 350 ms, and its
 // "live" animation loops. No collision.
 //
-// Change from the plain design: "no picture" is the instance handle -1, as
-// for every instance handle (the design wrote 0, which is no "none" for the
-// resource manager and could name a live instance).
+// Changes from the plain design:
+// - "No picture" is the instance handle -1, as for every instance handle
+//   (the design wrote 0, which is no "none" for the resource manager and
+//   could name a live instance).
+// - When no Player Task answers the position query, the bubble stays where
+//   it is (the design read an unwritten buffer).
 #pragma once
 
 #include <cstdint>
