@@ -101,8 +101,9 @@ void CloneComponent(ZResolveZUVShadersAction* action, ZDataStream* stream,
   const uint32_t format = declarator->m_Format[k];
   const uint32_t fromFormat = fromDeclarator->m_Format[j];
 
-  // How each vertex is copied.
-  ZTypeConverterFunc convert = nullptr;
+  // How each vertex is copied: byte for byte for equal tokens, else from
+  // one math type to the other (a copy when both are the same type).
+  IZTypeConverter* converter = nullptr;
   const ZFieldType* type = nullptr;
   const ZFieldType* fromType = nullptr;
   if (format == fromFormat) {
@@ -110,11 +111,10 @@ void CloneComponent(ZResolveZUVShadersAction* action, ZDataStream* stream,
   } else {
     type = MathTypeOfFormat(format);
     fromType = MathTypeOfFormat(fromFormat);
-    IZTypeConverter* converter = ZTypeConverter::GetInstance();
+    converter = ZTypeConverter::GetInstance();
     if (!type || !fromType || !converter) return;
-    convert = converter->GetConverter(fromType, type);
-    if (!convert || type->GetSize() > size || fromOffset + fromType->GetSize() > fromStride)
-      return;
+    if (type != fromType && !converter->CanConvert(fromType, type)) return;
+    if (type->GetSize() > size || fromOffset + fromType->GetSize() > fromStride) return;
   }
 
   // The destination data: made when there is none, else made private.
@@ -129,8 +129,8 @@ void CloneComponent(ZResolveZUVShadersAction* action, ZDataStream* stream,
   for (uint32_t v = 0; v < count; ++v) {
     uint8_t* to = out + size_t{v} * stride + offset;
     const uint8_t* at = in + size_t{v} * fromStride + fromOffset;
-    if (convert) {
-      convert(at, fromType, to, type, 1);
+    if (converter) {
+      converter->Convert(at, fromType, to, type);
     } else {
       std::memmove(to, at, size);
     }

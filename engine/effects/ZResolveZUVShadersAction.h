@@ -16,6 +16,12 @@
 // its stream set. The declarator list and the required-streams list are
 // the working state of a resolve; this class leaves both empty, the
 // renderer's resolve action fills them from each custom shader.
+//
+// Change from the original behaviour: a clone between two components of
+// the same data type in different registers (different Format tokens) is
+// copied through the type converter, which copies a type onto itself; the
+// original asks for a conversion function of the pair, finds none and
+// leaves the component unfilled.
 #pragma once
 
 #include <cstdint>

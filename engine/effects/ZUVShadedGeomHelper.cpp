@@ -5,6 +5,7 @@
 #include "ZAttribute.h"
 #include "ZCustomShader.h"
 #include "ZCustomTriangleSet.h"
+#include "ZDrawAction.h"
 #include "ZEffectFileParser.h"
 #include "ZFxInternal.h"
 #include "ZNode.h"
@@ -53,7 +54,7 @@ HRESULT ZUVShadedGeomHelper::SetResolveZUVShadersAction(IZResolveZUVShadersActio
   return S_OK;
 }
 
-HRESULT ZUVShadedGeomHelper::SetDrawAction(IUnknown* drawAction) {
+HRESULT ZUVShadedGeomHelper::SetDrawAction(IZDrawAction* drawAction) {
   ZuvReplaceHeld(&m_pDrawAction, drawAction);
   return S_OK;
 }

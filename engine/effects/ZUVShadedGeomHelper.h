@@ -28,6 +28,7 @@ class ZCustomShader;
 class ZGeometry;
 class ZInteriorNode;
 class ZShape;
+struct IZDrawAction;
 struct IZResolveZUVShadersAction;
 
 class ZFX_API ZUVShadedGeomHelper {
@@ -40,11 +41,11 @@ class ZFX_API ZUVShadedGeomHelper {
   ZUVShadedGeomHelper& operator=(const ZUVShadedGeomHelper&) = delete;
 
   // Take a reference to the new action and release the old one; 0. The
-  // draw action (any object) is only held.
+  // draw action is only held.
   HRESULT SetResolveZUVShadersAction(IZResolveZUVShadersAction* action);
-  HRESULT SetDrawAction(IUnknown* drawAction);
+  HRESULT SetDrawAction(IZDrawAction* drawAction);
   IZResolveZUVShadersAction* GetResolveZUVShadersAction() const { return m_pResolveAction; }
-  IUnknown* GetDrawAction() const { return m_pDrawAction; }
+  IZDrawAction* GetDrawAction() const { return m_pDrawAction; }
 
   // The shape, resolved, with a reference count of 0 (the caller takes the
   // first reference); null without a resolve action or effect name.
@@ -75,5 +76,5 @@ class ZFX_API ZUVShadedGeomHelper {
                          unsigned indexCount, ZAttribute* attribute);
 
   IZResolveZUVShadersAction* m_pResolveAction;
-  IUnknown* m_pDrawAction;
+  IZDrawAction* m_pDrawAction;
 };

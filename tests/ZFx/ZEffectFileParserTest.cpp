@@ -156,12 +156,6 @@ std::vector<std::string> Strings(const ZMField<ZString>& field) {
   return out;
 }
 
-std::vector<uint32_t> Codes(std::initializer_list<const char*> codes) {
-  std::vector<uint32_t> out;
-  for (const char* c : codes) out.push_back(Code(*reinterpret_cast<const char(*)[5]>(c)));
-  return out;
-}
-
 std::vector<uint32_t> FourCCs(const ZMField<ZVertexShader*>& shaders) {
   std::vector<uint32_t> out;
   for (const ZVertexShader* s : shaders) out.push_back(s->GetFourCC());

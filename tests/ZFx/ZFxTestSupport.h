@@ -8,7 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "ZContainer.h"
 #include "ZCustomShader.h"
@@ -83,6 +85,18 @@ inline constexpr uint32_t Code(const char (&text)[5]) {
          (static_cast<uint32_t>(static_cast<unsigned char>(text[1])) << 16) |
          (static_cast<uint32_t>(static_cast<unsigned char>(text[2])) << 8) |
          static_cast<uint32_t>(static_cast<unsigned char>(text[3]));
+}
+
+// The code of a four-character text.
+inline uint32_t CodeOf(const char* text) {
+  const auto* c = reinterpret_cast<const unsigned char*>(text);
+  return (uint32_t{c[0]} << 24) | (uint32_t{c[1]} << 16) | (uint32_t{c[2]} << 8) | c[3];
+}
+
+inline std::vector<uint32_t> Codes(std::initializer_list<const char*> codes) {
+  std::vector<uint32_t> out;
+  for (const char* c : codes) out.push_back(CodeOf(c));
+  return out;
 }
 
 inline uint32_t Bits(float value) {
