@@ -177,22 +177,11 @@ HRESULT ZuvD3DDrawTablePass(ZActionBase* base, ZContainer* container) {
   ZD3DDrawAction* action = DrawActionOf(base);
   action->SetUserValue(static_cast<int32_t>(pass->GetFourCC()));
 
-  const uint32_t operations =
-      std::min({pass->m_PassOpType.GetCount(), pass->m_PassOpP1.GetCount(),
-                pass->m_PassOpP2.GetCount(), pass->m_PassOpIndex.GetCount()});
-  for (uint32_t k = 0; k < operations; ++k) {
-    switch (pass->m_PassOpType[k] & 7) {
-      case 1:
-        action->SetRenderState(pass->m_PassOpP1[k], pass->m_PassOpP2[k]);
-        break;
-      case 3:
-        action->SetTextureStageState(pass->m_PassOpIndex[k], pass->m_PassOpP1[k],
-                                     pass->m_PassOpP2[k]);
-        break;
-      default:
-        break;
-    }
-  }
+  ZD3DForEachPassOperation(
+      pass, [action](uint32_t state, uint32_t value) { action->SetRenderState(state, value); },
+      [action](uint32_t stage, uint32_t state, uint32_t value) {
+        action->SetTextureStageState(stage, state, value);
+      });
 
   const uint32_t parameterOperations = std::min(
       {pass->m_ParameterPassOpType.GetCount(), pass->m_ParameterPassOpP1.GetCount(),

@@ -35,8 +35,11 @@
 // alpha operation.
 #pragma once
 
+#include <algorithm>
+
 #include "ZAction.h"
 #include "ZRenderApi.h"
+#include "ZTechnique.h"
 #include "win/d3d8.h"
 
 class ZD3DDrawAction;
@@ -59,3 +62,27 @@ ZRENDER_API HRESULT ZuvD3DDrawOglTextureMap(ZActionBase* action, ZContainer* con
 // made a texture through the method table and tied to the map. ApiHandle
 // names it (0 when none could be made, and the result is null).
 ZRENDER_API IDirect3DBaseTexture8* ZD3DTextureOfMap(ZD3DDrawAction* action, ZTextureMap* map);
+
+// The fixed operations of a table pass in order, up to the shortest of its
+// four arrays: renderState(state, value) for type 1 and
+// stageState(stage, state, value) for type 3 (the low three bits of the
+// type); other types do nothing.
+template <class RenderState, class StageState>
+void ZD3DForEachPassOperation(const ZTablePass* pass, RenderState renderState,
+                              StageState stageState) {
+  const uint32_t operations =
+      std::min({pass->m_PassOpType.GetCount(), pass->m_PassOpP1.GetCount(),
+                pass->m_PassOpP2.GetCount(), pass->m_PassOpIndex.GetCount()});
+  for (uint32_t k = 0; k < operations; ++k) {
+    switch (pass->m_PassOpType[k] & 7) {
+      case 1:
+        renderState(pass->m_PassOpP1[k], pass->m_PassOpP2[k]);
+        break;
+      case 3:
+        stageState(pass->m_PassOpIndex[k], pass->m_PassOpP1[k], pass->m_PassOpP2[k]);
+        break;
+      default:
+        break;
+    }
+  }
+}

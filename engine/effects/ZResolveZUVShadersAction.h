@@ -83,6 +83,7 @@ class ZFX_API ZResolveZUVShadersAction : public ZAction, public IZResolveZUVShad
   void ClearRequiredStreams() { m_RequiredStreams.clear(); }
   void AddRequiredStream(uint32_t fourCC) { m_RequiredStreams.push_back(fourCC); }
   bool IsRequiredStream(uint32_t fourCC) const;
+  const std::vector<uint32_t>& GetRequiredStreams() const { return m_RequiredStreams; }
 
   // The stream set being resolved (during a stream-set resolution only; its
   // owner holds it meanwhile).
