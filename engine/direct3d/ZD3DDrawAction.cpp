@@ -35,13 +35,6 @@ constexpr uint32_t kShadowSentinel = 0xBAADF00Du;
 
 ZD3DDrawAction* DrawActionOf(ZActionBase* base) { return static_cast<ZD3DDrawAction*>(base); }
 
-// The index of the code in a stream's component list, or -1.
-int32_t ComponentIndex(const ZDataStream* stream, uint32_t componentCode) {
-  for (uint32_t i = 0; i < stream->m_ComponentFourCC.GetCount(); ++i)
-    if (stream->m_ComponentFourCC[i] == componentCode) return static_cast<int32_t>(i);
-  return -1;
-}
-
 ZDataStream* FindStream(ZDataStream* const* streams, uint32_t count, uint32_t code) {
   for (uint32_t i = 0; i < count; ++i)
     if (streams[i] && streams[i]->GetFourCC() == code) return streams[i];
@@ -161,7 +154,7 @@ HRESULT ZD3DDrawAction::FindStreamComponent(uint32_t streamCode, uint32_t compon
   const bool vertexStream = !stream;
   if (!stream) stream = FindStream(m_pStreamsB, m_streamCountB, streamCode);
   if (!stream) return E_FAIL;
-  const int32_t index = ComponentIndex(stream, componentCode);
+  const int32_t index = ZD3DComponentIndex(stream, componentCode);
   if (index < 0) return E_FAIL;
   if (data) {
     if (vertexStream && stream->GetClass()->IsKindOf(&ZVertexStream::c_class))
@@ -257,6 +250,12 @@ IDirect3DTexture8* ZD3DDrawAction::TakeCreatedTexture() {
   IDirect3DTexture8* texture = m_pCreatedTexture;
   m_pCreatedTexture = nullptr;
   return texture;
+}
+
+int32_t ZD3DComponentIndex(const ZDataStream* stream, uint32_t componentCode) {
+  for (uint32_t i = 0; i < stream->m_ComponentFourCC.GetCount(); ++i)
+    if (stream->m_ComponentFourCC[i] == componentCode) return static_cast<int32_t>(i);
+  return -1;
 }
 
 // --- Shapes ---------------------------------------------------------------------

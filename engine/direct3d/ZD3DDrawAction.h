@@ -208,6 +208,9 @@ class ZRENDER_API ZD3DDrawAction final : public ZDrawAction, public IZD3DDrawAct
   uint32_t m_lastResetCount = 0;
 };
 
+// The index of the code in a stream's component list, or -1.
+ZRENDER_API int32_t ZD3DComponentIndex(const ZDataStream* stream, uint32_t componentCode);
+
 // The shape handlers of "ZD3DDrawAction_Methods".
 // Draws the shape once per pass: the view matrix to the device, the shape
 // state reset, then the shader and the geometry (ZuvDrawShape) as long as a
