@@ -1,6 +1,5 @@
 #include "ZD3DDeviceObjects.h"
 
-#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -15,40 +14,17 @@ namespace {
 // Answered only by the tie of a vertex shader.
 constexpr IID IID_ZD3DVertexShaderTie = ZuvGuid("9D9F6876-464E-4CA9-95B7-C57CD9A85389");
 
-// What ties a vertex shader to its container: the device (one reference)
-// and the shader's number on it, which the last release deletes.
-class VertexShaderTie final : public IUnknown {
+// What ties a vertex shader to its container: the device and the shader's
+// number on it, which the last release deletes.
+class VertexShaderTie final : public ZD3DDeviceHolder {
  public:
-  VertexShaderTie(IDirect3DDevice8* device, DWORD number) : m_device(device), m_number(number) {
-    m_device->AddRef();
-  }
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ZD3DVertexShaderTie)) {
-      AddRef();
-      *out = static_cast<IUnknown*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++m_refs; }
-  ULONG Release() override {
-    const ULONG refs = --m_refs;
-    if (refs == 0) delete this;
-    return refs;
-  }
-  IDirect3DDevice8* Device() const { return m_device; }
+  VertexShaderTie(IDirect3DDevice8* device, DWORD number)
+      : ZD3DDeviceHolder(device, IID_ZD3DVertexShaderTie), m_number(number) {}
   DWORD Number() const { return m_number; }
 
  private:
-  ~VertexShaderTie() {
-    m_device->DeleteVertexShader(m_number);
-    m_device->Release();
-  }
+  ~VertexShaderTie() override { GetHeldDevice()->DeleteVertexShader(m_number); }
 
-  std::atomic<ULONG> m_refs{1};
-  IDirect3DDevice8* m_device;
   DWORD m_number;
 };
 
@@ -79,6 +55,33 @@ constexpr DWORD kFunctionEnd = 0x0000FFFF;
 
 }  // namespace
 
+ZD3DDeviceHolder::ZD3DDeviceHolder(IDirect3DDevice8* device, REFIID kind)
+    : m_device(device), m_kind(kind) {
+  m_device->AddRef();
+}
+
+ZD3DDeviceHolder::~ZD3DDeviceHolder() { m_device->Release(); }
+
+HRESULT ZD3DDeviceHolder::QueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IZD3DDeviceHolder) ||
+      IsEqualIID(iid, m_kind)) {
+    AddRef();
+    *out = static_cast<IZD3DDeviceHolder*>(this);
+    return S_OK;
+  }
+  *out = nullptr;
+  return E_NOINTERFACE;
+}
+
+ULONG ZD3DDeviceHolder::AddRef() { return ++m_refs; }
+
+ULONG ZD3DDeviceHolder::Release() {
+  const ULONG refs = --m_refs;
+  if (refs == 0) delete this;
+  return refs;
+}
+
 bool ZD3DTie(ZContainer* container, IUnknown* object) {
   if (!object) return false;
   ZD3DApiResourceManager* manager = ZD3DApiResourceManager::GetManager();
@@ -103,10 +106,10 @@ IDirect3DBaseTexture8* ZD3DTextureOf(ZwinHandle handle, IDirect3DDevice8* device
 bool ZD3DBelongsTo(IUnknown* resource, IDirect3DDevice8* device) {
   if (!resource || !device) return false;
   void* typed = nullptr;
-  if (SUCCEEDED(resource->QueryInterface(IID_ZD3DVertexShaderTie, &typed))) {
-    auto* tie = static_cast<VertexShaderTie*>(static_cast<IUnknown*>(typed));
-    const bool same = tie->Device() == device;
-    tie->Release();
+  if (SUCCEEDED(resource->QueryInterface(IID_IZD3DDeviceHolder, &typed))) {
+    auto* holder = static_cast<IZD3DDeviceHolder*>(typed);
+    const bool same = holder->GetHeldDevice() == device;
+    holder->Release();
     return same;
   }
   if (FAILED(resource->QueryInterface(IID_IDirect3DResource8, &typed))) return false;
@@ -202,7 +205,7 @@ DWORD ZD3DVertexShaderOf(ZVertexShader* shader, IDirect3DDevice8* device) {
   void* typed = nullptr;
   if (tied && ZD3DBelongsTo(tied, device) &&
       SUCCEEDED(tied->QueryInterface(IID_ZD3DVertexShaderTie, &typed))) {
-    auto* tie = static_cast<VertexShaderTie*>(static_cast<IUnknown*>(typed));
+    auto* tie = static_cast<VertexShaderTie*>(static_cast<IZD3DDeviceHolder*>(typed));
     const DWORD number = tie->Number();
     tie->Release();
     shader->SetAPIHandle(number);

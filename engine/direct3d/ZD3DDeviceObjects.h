@@ -18,9 +18,11 @@
 // deletes the shader on its device when the tie goes.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "ZRenderApi.h"
+#include "ZuvGuid.h"
 #include "win/d3d8.h"
 #include "win/handles.h"
 
@@ -28,6 +30,42 @@ class ZContainer;
 class ZIndexSet;
 class ZVertexShader;
 class ZVertexStream;
+
+// An object of the renderer that stands for device objects of one device
+// (a vertex shader's number, a sprite set's buffers) and is tied to a
+// container in their place: it answers this interface with that device.
+inline constexpr IID IID_IZD3DDeviceHolder = ZuvGuid("F183FB76-7C06-4697-B63D-B00B7BBD16E8");
+struct IZD3DDeviceHolder : public IUnknown {
+  // The device, without a reference.
+  virtual IDirect3DDevice8* GetHeldDevice() = 0;
+
+ protected:
+  ~IZD3DDeviceHolder() = default;
+};
+
+// The base of such holders: counted from 1 (the creator's reference, which
+// a tie takes over), holding the device with a reference, answering
+// IUnknown, IZD3DDeviceHolder and the interface id of its kind, all as the
+// holder itself.
+class ZRENDER_API ZD3DDeviceHolder : public IZD3DDeviceHolder {
+ public:
+  ZD3DDeviceHolder(IDirect3DDevice8* device, REFIID kind);
+  ZD3DDeviceHolder(const ZD3DDeviceHolder&) = delete;
+  ZD3DDeviceHolder& operator=(const ZD3DDeviceHolder&) = delete;
+
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+  IDirect3DDevice8* GetHeldDevice() override { return m_device; }
+
+ protected:
+  virtual ~ZD3DDeviceHolder();
+
+ private:
+  std::atomic<ULONG> m_refs{1};
+  IDirect3DDevice8* m_device;  // one reference
+  IID m_kind;
+};
 
 // Ties the object to the container with the API resource manager (the
 // object's reference passes to the tie); false, the object released, when
@@ -40,7 +78,8 @@ ZRENDER_API bool ZD3DTie(ZContainer* container, IUnknown* object);
 ZRENDER_API void* ZD3DDeviceObject(ZwinHandle handle, REFIID iid, IDirect3DDevice8* device);
 // The texture a handle names on the device (null draws a stage untextured).
 ZRENDER_API IDirect3DBaseTexture8* ZD3DTextureOf(ZwinHandle handle, IDirect3DDevice8* device);
-// True when the resource is a device object of that device.
+// True when the resource is a device object of that device, or a holder of
+// that device's objects.
 ZRENDER_API bool ZD3DBelongsTo(IUnknown* resource, IDirect3DDevice8* device);
 // The object tied to the container as interface `iid` when it belongs to
 // the device, without a reference; else null.

@@ -8,14 +8,19 @@
 #include "ZD3DApiResourceManager.h"
 #include "ZD3DAttributeHandlers.h"
 #include "ZD3DGeometryHandlers.h"
+#include "ZD3DLightHandlers.h"
+#include "ZD3DScreenTextHandlers.h"
 #include "ZD3DShaderHandlers.h"
 #include "ZDataStream.h"
 #include "ZGeoSet.h"
+#include "ZLight.h"
+#include "ZScreenText.h"
 #include "ZRenderInternal.h"
 #include "ZRenderUnit.h"
 #include "ZScene.h"
 #include "ZShape.h"
 #include "ZSimpleShader.h"
+#include "ZSpriteSet.h"
 #include "ZStateManager.h"
 #include "ZuvLog.h"
 #include "win/zwin_d3d8.h"
@@ -141,6 +146,12 @@ HRESULT ZD3DDrawAction::DrawGraph(IUnknown* graph) {
     Dispatch(light.node);
   }
   m_state.drawingList = false;
+  // Indices the last list used beyond this one's lights go dark.
+  if (IDirect3DDevice8* device = g_ZD3DCurrentDevice) {
+    for (uint32_t index = m_state.lightCount; index < m_state.lightsPlaced; ++index)
+      device->LightEnable(index, FALSE);
+  }
+  m_state.lightsPlaced = m_state.lightCount;
   m_viewMatrix = view;
   m_savedView = savedView;
   m_viewSaved = viewSaved;
@@ -342,6 +353,12 @@ ZUV_BEGIN_ACTION_METHODS(ZD3DDrawAction, CLSID_ZD3DDrawAction)
   ZUV_ACTION_METHOD(CLSID_ZTextureStage, ZuvD3DDrawTextureStage, 1)
   ZUV_ACTION_METHOD(CLSID_ZTextureMap, ZuvD3DDrawTextureMap, 1)
   ZUV_ACTION_METHOD(CLSID_ZOglTextureMap, ZuvD3DDrawOglTextureMap, 1)
-  // Fonts.
+  // Fonts, screen text, sprites and lights.
   ZUV_ACTION_METHOD(CLSID_ZTexFont, ZuvDrawTexFont, 1)
+  ZUV_ACTION_METHOD(CLSID_ZScreenText, ZuvD3DDrawScreenText, 1)
+  ZUV_ACTION_METHOD(CLSID_ZSpriteSet, ZuvD3DDrawSpriteSet, 1)
+  ZUV_ACTION_METHOD(CLSID_ZDirectionalLight, ZuvD3DDrawDirectionalLight, 1)
+  ZUV_ACTION_METHOD(CLSID_ZPointLight, ZuvD3DDrawPointLight, 1)
+  ZUV_ACTION_METHOD(CLSID_ZSpotLight, ZuvD3DDrawSpotLight, 1)
+  ZUV_ACTION_METHOD(CLSID_ZOglSpotLight, ZuvD3DDrawOglSpotLight, 1)
 ZUV_END_ACTION_METHODS(ZD3DDrawAction)

@@ -4,8 +4,9 @@
 // set in the current Apply, the per-class handlers of its method table
 // "ZD3DDrawAction_Methods" (shapes and skin shapes here; geometry in
 // ZD3DGeometryHandlers.h, attributes in ZD3DAttributeHandlers.h, shaders,
-// passes and textures in ZD3DShaderHandlers.h) and the pass loop that draws
-// a shape once per pass of its technique.
+// passes and textures in ZD3DShaderHandlers.h, screen text and sprites in
+// ZD3DScreenTextHandlers.h, lights in ZD3DLightHandlers.h) and the pass
+// loop that draws a shape once per pass of its technique.
 //
 // Names of the base it keeps: the pass code is the user value
 // (SetUserValue), the global parameters are SetParameter and GetParameter
@@ -25,7 +26,8 @@
 //   new one never had the old ones;
 // - DrawGraph takes the game's scene (IZScene) and places its lights; any
 //   other argument answers E_INVALIDARG; it leaves the view matrix and the
-//   saved view as it found them;
+//   saved view as it found them, and switches off the light indices that
+//   an earlier, longer list used;
 // - the shadowed setters pass numbers beyond the shadow's room straight to
 //   the device instead of writing past the shadow (effect files give them);
 // - FindStreamComponent gives a vertex stream's locked buffer
@@ -79,9 +81,11 @@ struct ZD3DDrawState {
   uint32_t stageIndex = 0;
   uint32_t textureWidth = 0;
   uint32_t textureHeight = 0;
-  // Lights: set while DrawGraph places them.
+  // Lights: set while DrawGraph places them; the number the last list
+  // placed (kept across shapes and frames).
   bool drawingList = false;
   uint32_t lightCount = 0;
+  uint32_t lightsPlaced = 0;
 };
 
 class ZRENDER_API ZD3DDrawAction final : public ZDrawAction, public IZD3DDrawAction {

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -53,6 +54,12 @@ void Append(ZMField<T*>& field, std::initializer_list<T*> values) {
 constexpr uint32_t Code(const char (&text)[5]) {
   return uint32_t(uint8_t(text[0])) | uint32_t(uint8_t(text[1])) << 8 |
          uint32_t(uint8_t(text[2])) << 16 | uint32_t(uint8_t(text[3])) << 24;
+}
+
+// Whether a vector is (x, y, z) within the tolerance.
+inline bool NearVector(const D3DVECTOR& v, float x, float y, float z, float tolerance = 1e-4f) {
+  return std::fabs(v.x - x) < tolerance && std::fabs(v.y - y) < tolerance &&
+         std::fabs(v.z - z) < tolerance;
 }
 
 // Containers made for one test and held until it ends.
