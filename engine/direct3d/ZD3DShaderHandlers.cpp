@@ -6,6 +6,7 @@
 #include "ZD3DDeviceObjects.h"
 #include "ZD3DDrawAction.h"
 #include "ZD3DImageTexture.h"
+#include "ZExternalReference.h"
 #include "ZRenderInternal.h"
 #include "ZSimpleShader.h"
 #include "ZStateManager.h"
@@ -14,6 +15,10 @@
 #include "win/zwin_d3d8.h"
 
 namespace {
+
+// How many external references a map's Texture is followed through; a
+// longer chain (or a loop) gives no image.
+constexpr uint32_t kMaxReferenceHops = 8;
 
 ZD3DDrawAction* DrawActionOf(ZActionBase* base) { return static_cast<ZD3DDrawAction*>(base); }
 
@@ -72,13 +77,24 @@ bool IsTextureMap(ZContainer* container) {
 
 }  // namespace
 
+ZImage* ZD3DImageOfMap(ZTextureMap* map) {
+  ZContainer* texture = map ? map->GetTexture() : nullptr;
+  for (uint32_t hops = 0; texture && hops <= kMaxReferenceHops; ++hops) {
+    if (texture->GetClass()->IsKindOf(&ZImage::c_class)) return static_cast<ZImage*>(texture);
+    if (!texture->GetClass()->IsKindOf(&ZExternalReference::c_class)) return nullptr;
+    texture = static_cast<ZExternalReference*>(texture)->GetResolvedTarget();
+  }
+  return nullptr;
+}
+
 IDirect3DBaseTexture8* ZD3DTextureOfMap(ZD3DDrawAction* action, ZTextureMap* map) {
   IDirect3DDevice8* device = g_ZD3DCurrentDevice;
   if (!action || !map || !device) return nullptr;
   auto* texture = static_cast<IDirect3DBaseTexture8*>(
       ZD3DTiedObject(map, IID_IDirect3DBaseTexture8, device));
-  if (!texture && map->GetTexture()) {
-    action->Dispatch(map->GetTexture());
+  ZImage* image = texture ? nullptr : ZD3DImageOfMap(map);
+  if (image) {
+    action->Dispatch(image);
     IDirect3DTexture8* made = action->TakeCreatedTexture();
     if (made && ZD3DTie(map, made)) texture = made;
   }
@@ -261,7 +277,7 @@ HRESULT ZuvD3DDrawTextureMap(ZActionBase* base, ZContainer* container) {
     return S_OK;
   }
   ZD3DDrawState& state = action->State();
-  if (ZImage* image = map->GetTexture()) {
+  if (ZImage* image = ZD3DImageOfMap(map)) {
     state.textureWidth = image->GetWidth();
     state.textureHeight = image->GetHeight();
   }

@@ -22,6 +22,9 @@
 //   on every call and never releases it);
 // - a map's texture, and a vertex shader, is made again when its tie is
 //   missing or belongs to another device;
+// - a map whose Texture holds an external reference (a stand-in for an
+//   image of another file) is drawn with the reference's target, and
+//   untextured while the reference is unresolved;
 // - the custom-shader handler makes ParameterValues unshared before the
 //   draw action writes texture handles into it: equal arrays are shared
 //   between containers;
@@ -43,6 +46,7 @@
 #include "win/d3d8.h"
 
 class ZD3DDrawAction;
+class ZImage;
 class ZTextureMap;
 
 ZRENDER_API HRESULT ZuvD3DDrawSimpleShader(ZActionBase* action, ZContainer* container);
@@ -58,6 +62,10 @@ ZRENDER_API HRESULT ZuvD3DDrawTextureStage(ZActionBase* action, ZContainer* cont
 ZRENDER_API HRESULT ZuvD3DDrawTextureMap(ZActionBase* action, ZContainer* container);
 ZRENDER_API HRESULT ZuvD3DDrawOglTextureMap(ZActionBase* action, ZContainer* container);
 
+// The image of a map's Texture: the image itself, or the target of the
+// external reference that stands in for it (followed through references to
+// references); null for an unresolved reference or anything else.
+ZRENDER_API ZImage* ZD3DImageOfMap(ZTextureMap* map);
 // The map's texture on the current device: the tied one, else its image
 // made a texture through the method table and tied to the map. ApiHandle
 // names it (0 when none could be made, and the result is null).

@@ -4,14 +4,17 @@
 // conversions and textures made from images.
 #include "ZD3DImageTexture.h"
 #include "ZD3DShaderHandlers.h"
+#include "ZExternalReference.h"
 #include "ZImage.h"
 #include "ZRenderDrawSupport.h"
 #include "ZuvLogCapture.h"
 #include "win/handles.h"
 
+using testing::Contains;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::HasSubstr;
+using testing::StartsWith;
 
 namespace rendertest {
 namespace {
@@ -368,6 +371,54 @@ TEST_F(ShaderTest, AMapSetsItsTextureOnTheStageBeingApplied) {
   EXPECT_EQ(Calls("CreateTexture").size(), 2u);
   EXPECT_EQ(draw->PrepareTextureMap(map), S_OK);
   EXPECT_EQ(draw->PrepareTextureMap(g.Add<ZTextureMap>()), E_FAIL);
+}
+
+TEST_F(ShaderTest, AMapFollowsAnExternalReferenceToItsImage) {
+  ZImage* image = Image(kImageFormat_R8G8B8, 4, 2, 1, [](uint32_t, uint32_t) { return 1; });
+  auto reference = [&](ZContainer* target) {
+    auto* stand = g.Add<ZExternalReference>();
+    stand->SetResourceName(ZString("image.tga"));
+    stand->SetResolvedTarget(target);
+    return stand;
+  };
+  ZExternalReference* looped = reference(nullptr);
+  looped->SetResolvedTarget(reference(looped));
+  struct Case {
+    const char* name;
+    ZContainer* texture;
+    bool textured;
+  };
+  const Case kCases[] = {
+      {"a resolved reference", reference(image), true},
+      {"a reference to a reference", reference(reference(image)), true},
+      {"an unresolved reference", reference(nullptr), false},
+      {"references in a loop", looped, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto* map = g.Add<ZTextureMap>();
+    map->SetTexture(static_cast<ZImage*>(c.texture));
+    map->SetEnable(true);
+    auto* shader = g.Add<ZSimpleShader>();
+    shader->m_TextureStages.Append(map);
+    draw->State().textureWidth = draw->State().textureHeight = 0;
+    recorder.ClearCalls();
+    ASSERT_EQ(draw->Apply(g.Shape(shader, nullptr)), S_OK);
+    EXPECT_EQ(ZD3DImageOfMap(map), c.textured ? image : nullptr);
+    if (c.textured) {
+      EXPECT_THAT(Calls("CreateTexture"), Contains(StartsWith("CreateTexture(4, 2, 1, 0x0, 21, 0)")));
+      EXPECT_THAT(Calls("SetTexture"),
+                  ElementsAre("SetTexture(0, #" + std::to_string(map->GetApiHandle()) + ")"));
+      EXPECT_EQ(draw->State().textureWidth, 4u);
+    } else {
+      // Drawn untextured.
+      EXPECT_TRUE(Calls("CreateTexture").empty());
+      EXPECT_EQ(map->GetApiHandle(), 0u);
+      EXPECT_EQ(draw->State().textureWidth, 0u);
+      EXPECT_EQ(draw->PrepareTextureMap(map), E_FAIL);
+    }
+  }
+  looped->SetResolvedTarget(nullptr);
 }
 
 }  // namespace
