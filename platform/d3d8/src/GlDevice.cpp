@@ -175,11 +175,24 @@ void SetCombiner(const Combiner& c, bool alpha) {
   glTexEnvf(GL_TEXTURE_ENV, alpha ? GL_ALPHA_SCALE : GL_RGB_SCALE, c.scale);
 }
 
-// Direct3D clip space to OpenGL's: half a pixel right and down (Direct3D
-// samples pixels at integer coordinates, OpenGL at half-integers), and z
-// from [0, w] to [-w, w]. Column-major.
+// Direct3D samples pixels at integer coordinates, OpenGL at half-integers:
+// geometry moves half a pixel right and down. An edge through pixel
+// centres then falls on OpenGL's, where Direct3D covers a centre on a left
+// or top edge and not on a right or bottom one. OpenGL's rule (window y
+// upwards) agrees for left and right edges but takes bottom edges instead
+// of top ones, so the geometry stays this fraction of a pixel higher: a
+// centre on a top edge falls inside, one on a bottom edge outside, and
+// every other centre stays on its side (positions are snapped to 1/256 of
+// a pixel).
+constexpr float kTopEdgeBias = 1.0f / 64;
+
+// The clip-space y shift of the half pixel down, less the bias.
+float PixelShiftY(float height) { return (-1.0f + 2 * kTopEdgeBias) / height; }
+
+// Direct3D clip space to OpenGL's: the pixel shift, and z from [0, w] to
+// [-w, w]. Column-major.
 void ClipFixup(float width, float height, float out[16]) {
-  const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 1.0f / width, -1.0f / height, -1, 1};
+  const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 1.0f / width, PixelShiftY(height), -1, 1};
   std::memcpy(out, m, sizeof(m));
 }
 
@@ -744,7 +757,7 @@ void GlDevice::ApplyTransform(bool pretransformed) {
     // integers; w is taken as 1.
     const float m[16] = {2 / w, 0, 0, 0, 0, -2 / h, 0, 0, 0, 0, 2, 0,
                          2 * (0.5f - static_cast<float>(v.X)) / w - 1,
-                         2 * (static_cast<float>(v.Y) + h - 0.5f) / h - 1, -1, 1};
+                         2 * (static_cast<float>(v.Y) + h - 0.5f + kTopEdgeBias) / h - 1, -1, 1};
     glLoadMatrixf(m);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -1130,7 +1143,7 @@ HRESULT GlDevice::OnDraw(const DrawCall& call) {
     for (DWORD c = 0; c < kMaxShaderConstants; ++c)
       g_program.env(GL_VERTEX_PROGRAM_ARB, c, m_state.shaderConstants[c]);
     const float fixup[4] = {1.0f / static_cast<float>(m_state.viewport.Width),
-                            -1.0f / static_cast<float>(m_state.viewport.Height), 2.0f, 0.0f};
+                            PixelShiftY(static_cast<float>(m_state.viewport.Height)), 2.0f, 0.0f};
     g_program.env(GL_VERTEX_PROGRAM_ARB, kZwinD3D8FixupConstant, fixup);
   }
   const GLint shift = BindArrays(call, program);

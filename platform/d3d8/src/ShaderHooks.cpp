@@ -41,8 +41,9 @@ std::string ZwinD3D8LastShaderError() {
   return zwin_d3d8::g_error;
 }
 
-// With f = program.env[96] = (1/width, -1/height, 2, 0) of the viewport:
-// x + w/width, y - w/height (half a pixel), z 2z - w, w.
+// With f = program.env[96] = (1/width, the y shift, 2, 0) of the viewport:
+// x + w/width (half a pixel), y moved half a pixel down less the device's
+// small bias for top edges, z 2z - w, w.
 std::string ZwinD3D8ArbPositionFixup(const char* temp) {
   const std::string t = temp;
   return "MAD result.position.xy, " + t + ".w, program.env[96], " + t + ";\n" +

@@ -75,6 +75,36 @@ TEST_F(D3D8Frame, PixelCentresAreAtIntegerCoordinates) {
   EXPECT_EQ(q[12 * kSize + 12], 0xFF000000u);
 }
 
+TEST_F(D3D8Frame, EdgesThroughPixelCentresCoverByTheTopLeftRule) {
+  Open(Windowed());
+  PixelSetup();
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+  // Squares from (8, 8) to (16, 16) and (24, 8) to (32, 16): their left
+  // and top edges pass through the centres of the pixels they cover, their
+  // right and bottom edges through those of the pixels they do not.
+  const ColorVertex v[4] = {{8, 8, 0.5f, 0xFFFFFFFF}, {16, 8, 0.5f, 0xFFFFFFFF},
+                            {8, 16, 0.5f, 0xFFFFFFFF}, {16, 16, 0.5f, 0xFFFFFFFF}};
+  device->SetVertexShader(kColorFvf);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ColorVertex)), D3D_OK);
+  struct Rhw {
+    float x, y, z, rhw;
+    DWORD color;
+  };
+  const Rhw w[4] = {{24, 8, 0.5f, 1, 0xFF00FF00}, {32, 8, 0.5f, 1, 0xFF00FF00},
+                    {24, 16, 0.5f, 1, 0xFF00FF00}, {32, 16, 0.5f, 1, 0xFF00FF00}};
+  device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, w, sizeof(Rhw)), D3D_OK);
+  const std::vector<DWORD> p = Pixels();
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 36; ++x) {
+      DWORD expected = 0xFF000000;
+      if (y >= 8 && y < 16 && x >= 8 && x < 16) expected = 0xFFFFFFFF;
+      if (y >= 8 && y < 16 && x >= 24 && x < 32) expected = 0xFF00FF00;
+      EXPECT_EQ(p[y * kSize + x], expected) << "pixel " << x << ", " << y;
+    }
+  }
+}
+
 TEST_F(D3D8Frame, AScreenshotEqualsThePresentedFrameAtTheWindowsPlace) {
   Open(Windowed(), 100, 50);
   PixelSetup();
