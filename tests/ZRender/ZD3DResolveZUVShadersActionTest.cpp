@@ -30,13 +30,8 @@ constexpr uint32_t EffectCode(const char (&text)[5]) { return fxtest::Code(text)
 
 // A stream declaration of positions, normals and texture coordinates, a
 // scratch system stream and the vertex shader of the first.
-const char kStreams[] =
-    "VERTEXSTREAM VPOS {\n"
-    "  FVF D3DFVF_XYZ D3DFVF_NORMAL D3DFVF_TEX1 END\n"
-    "  FLOAT3 POSITION LABEL POS0\n"
-    "  FLOAT3 NORMAL LABEL NRM0\n"
-    "  FLOAT2 TEXCOORD0 LABEL UV00\n"
-    "}\n"
+const std::string kStreams =
+    std::string(kEffectVertexStream) +
     "SYSTEMSTREAM TEMP {\n"
     "  FLOAT1 V(10)\n"
     "}\n"
@@ -47,7 +42,7 @@ const char kStreams[] =
 // Two attribute techniques: T001 with the first pass's lines invalidates
 // T002.
 std::string TwoTechniques(const std::string& firstPass) {
-  return std::string(kStreams) +
+  return kStreams +
          "TECHNIQUE T001 LODVALID 0\n"
          "  INVALIDATE T002\n"
          "  PASS P001\n"
@@ -242,7 +237,7 @@ TEST_F(ResolveTest, AWorkingTechniqueRemovesWhatItInvalidatesAndAFailingOneLeave
 }
 
 TEST_F(ResolveTest, ATablePassThatNeedsTwoDevicePassesIsRemoved) {
-  folder.Write("TWOP.zef", std::string(kStreams) +
+  folder.Write("TWOP.zef", kStreams +
                            "D3DTECHNIQUE D001 LODVALID 0\n"
                            "  PASS P001\n"
                            "    ZENABLE D3DZB_TRUE\n"
@@ -264,7 +259,7 @@ TEST_F(ResolveTest, ATablePassThatNeedsTwoDevicePassesIsRemoved) {
 }
 
 TEST_F(ResolveTest, OnlyTheVertexShadersThatPassesNameAreMade) {
-  folder.Write("VSHS.zef", std::string(kStreams) +
+  folder.Write("VSHS.zef", kStreams +
                            "VERTEXSHADER UNUS {\n"
                            "  STREAM VPOS\n"
                            "}\n"
@@ -318,7 +313,7 @@ TEST_F(ResolveTest, VertexAndIndexBuffersHoldTheStreamsAndTheIndices) {
 }
 
 TEST_F(ResolveTest, ResolvingAgainKeepsTheTechniquesAndRebuildsTheRequiredStreams) {
-  folder.Write("AGIN.zef", std::string(kStreams) +
+  folder.Write("AGIN.zef", kStreams +
                            "TECHNIQUE T001 LODVALID 0\n"
                            "  USESTREAM XTRA\n"
                            "  PASS P001\n"

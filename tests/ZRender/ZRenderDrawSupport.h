@@ -56,6 +56,16 @@ constexpr uint32_t Code(const char (&text)[5]) {
          uint32_t(uint8_t(text[2])) << 16 | uint32_t(uint8_t(text[3])) << 24;
 }
 
+// An effect file's declaration of the vertex stream VPOS: positions POS0,
+// normals NRM0 and texture coordinates UV00, 32 bytes a vertex.
+inline constexpr char kEffectVertexStream[] =
+    "VERTEXSTREAM VPOS {\n"
+    "  FVF D3DFVF_XYZ D3DFVF_NORMAL D3DFVF_TEX1 END\n"
+    "  FLOAT3 POSITION LABEL POS0\n"
+    "  FLOAT3 NORMAL LABEL NRM0\n"
+    "  FLOAT2 TEXCOORD0 LABEL UV00\n"
+    "}\n";
+
 // Whether a vector is (x, y, z) within the tolerance.
 inline bool NearVector(const D3DVECTOR& v, float x, float y, float z, float tolerance = 1e-4f) {
   return std::fabs(v.x - x) < tolerance && std::fabs(v.y - y) < tolerance &&

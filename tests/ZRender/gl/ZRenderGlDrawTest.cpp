@@ -7,140 +7,20 @@
 // on a device that replaced the first.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "IZResourceManager.h"
-#include "ZBoundAction.h"
-#include "ZCamera.h"
-#include "ZCullSortAction.h"
 #include "ZD3DApiResourceManager.h"
 #include "ZD3DDeviceObjects.h"
 #include "ZImage.h"
-#include "ZRenderDrawSupport.h"
+#include "ZRenderGlSupport.h"
 #include "win/handles.h"
 
 namespace rendertest {
 namespace {
 
-constexpr int kSize = 64;
-constexpr DWORD kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
-constexpr DWORD kYellow = 0xFFFFFF00;
-
-// The renderer of one window: screen, window, context and draw action.
-struct Renderer {
-  ZuvPtr<ZD3DScreen> screen;
-  ZuvPtr<ZD3DWindow> window;
-  ZuvPtr<ZD3DContext> context;
-
-  void Open() {
-    screen = MakeScreen();
-    window = MakeWindow();
-    context = MakeContext();
-    ASSERT_TRUE(screen && window && context);
-    ASSERT_EQ(window->Create(screen.Get(), "draw", 0, 0, kSize, kSize, nullptr, false, false), S_OK);
-    ASSERT_EQ(context->Attach(window.Get()), S_OK);
-    ASSERT_EQ(context->MakeCurrent(), S_OK);
-  }
-  void Close() {
-    context.Release();
-    window.Release();
-    screen.Release();
-  }
-};
-
-class GlDrawTest : public ::testing::Test {
+class GlDrawTest : public GlFrameTest {
  protected:
-  void SetUp() override {
-    ZwinSetBackend(ZwinBackend::Sdl);
-    renderer.Open();
-    draw = MakeDrawAction();
-    camera = CreateHeld<ZCamera, IZCamera>(CLSID_ZCamera, IID_IZCamera);
-    IZCullSortAction* cullSort = nullptr;
-    ASSERT_EQ(ZuvGetZuvmo()->CreateInstance(CLSID_ZCullSortAction, IID_IZCullSortAction,
-                                            reinterpret_cast<void**>(&cullSort)),
-              S_OK);
-    cull.Attach(cullSort);
-    IZAction* bounds = nullptr;
-    ASSERT_EQ(ZuvGetZuvmo()->CreateInstance(CLSID_ZBoundAction, IID_IZAction,
-                                            reinterpret_cast<void**>(&bounds)),
-              S_OK);
-    bound.Attach(bounds);
-    ASSERT_TRUE(draw && camera);
-    ASSERT_EQ(draw->SetContext(static_cast<IZD3DContext*>(renderer.context.Get())), S_OK);
-    // Looking down -z at the square (-1, -1) to (1, 1); depths 2 to 3 fall in
-    // the far half of the projection's range, which Direct3D keeps.
-    camera->SetPosition(ZVector3(0, 0, 0));
-    camera->SetTarget(ZVector3(0, 0, -1));
-    camera->SetUp(ZVector3(0, 1, 0));
-    camera->SetProjectionParameters(ZFrustum(-1, 1, -1, 1, 1, 3, true));
-    ASSERT_EQ(cull->SetCamera(camera.Get()), S_OK);
-    // The game's default render states: back faces culled, smooth shading,
-    // solid fill.
-    auto* culling = g.Add<ZCullFace>();
-    culling->SetCullMode(kCullModeBack);
-    auto* shading = g.Add<ZShadeMode>();
-    shading->SetShadeMode(kShadeModeSmooth);
-    auto* fill = g.Add<ZFillMode>();
-    fill->SetFillMode(kFillModeSolid);
-    for (ZAttribute* attribute : std::initializer_list<ZAttribute*>{culling, shading, fill})
-      ASSERT_EQ(draw->AddDefaultAttribute(attribute), S_OK);
-  }
-  void TearDown() override {
-    g.Clear();
-    cull.Release();
-    bound.Release();
-    camera.Release();
-    draw.Release();
-    renderer.Close();
-    ZwinShutdown();
-  }
-
-  // One frame of the graph, as the game draws it.
-  void Frame(ZNode* root, const float clear[4]) {
-    bound->Apply(root);
-    cull->Reset();
-    ASSERT_EQ(cull->Apply(root), S_OK);
-    ZDisplayList* list = cull->GetDrawList();
-    ZD3DContext* context = renderer.context.Get();
-    context->SetClearColor(clear);
-    ASSERT_EQ(context->BeginScene(), S_OK);
-    context->Clear(3);
-    D3DMATRIX projection;
-    std::memcpy(&projection, camera->GetProjectionMatrix(), sizeof projection);
-    context->SetProjectionMatrix(&projection);
-    draw->SetViewMatrix(camera->GetViewMatrix());
-    ASSERT_EQ(draw->Apply(list), S_OK);
-    ASSERT_EQ(context->EndScene(), S_OK);
-    renderer.window->Present();
-  }
-  void Frame(ZNode* root) {
-    const float black[4] = {0, 0, 0, 1};
-    Frame(root, black);
-  }
-
-  // The back buffer's pixel at (x, y) from the top left, 0xAARRGGBB.
-  DWORD Pixel(int x, int y) {
-    std::vector<DWORD> pixels;
-    UINT w = 0, h = 0;
-    EXPECT_EQ(ZwinD3D8ReadBackBuffer(renderer.screen->GetDevice(), &pixels, &w, &h), S_OK);
-    return x < static_cast<int>(w) && y < static_cast<int>(h) ? pixels[y * w + x] : 0;
-  }
-  // Whether each channel is within `tolerance` of the expected one.
-  static bool Near(DWORD pixel, DWORD expected, int tolerance = 2) {
-    for (int shift = 0; shift < 24; shift += 8)
-      if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF)) >
-          tolerance)
-        return false;
-    return true;
-  }
-
-  ZGroup* Root(std::initializer_list<ZNode*> children) {
-    auto* root = g.Add<ZGroup>();
-    for (ZNode* child : children) root->m_Children.Append(child);
-    return root;
-  }
-
   // A triangle set under a simple shader lit only by its emissive colour;
   // the material's diffuse alpha is the pixels' alpha.
   ZShape* Flat(std::initializer_list<ZVector3> corners, ZColor4f emissive, float alpha,
@@ -163,16 +43,8 @@ class GlDrawTest : public ::testing::Test {
   // white, through an unlit attribute pass. Its buffers and its declaration-only
   // vertex shader are made here, as the shader-resolution action makes them.
   ZShape* TexturedQuad() {
-    auto* image = g.Add<ZImage>();
-    image->SetFormat(kImageFormat_A8R8G8B8);
-    image->SetWidth(2);
-    image->SetHeight(2);
-    EXPECT_EQ(image->Initialize(), S_OK);
-    const uint8_t texels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    uint8_t* data = image->m_Data.EditInPlace();
-    for (uint32_t row = 0; row < 2; ++row) std::memcpy(data + row * image->m_Strides[0], texels + row * 8, 8);
     auto* map = g.Add<ZTextureMap>();
-    map->SetTexture(image);
+    map->SetTexture(QuarterImage());
     map->SetEnable(true);
     map->SetMagFilter(kFilterModeNearest);
     map->SetMinFilter(kFilterModeNearest);
@@ -216,12 +88,6 @@ class GlDrawTest : public ::testing::Test {
     EXPECT_EQ(Pixel(8, 8), 0xFF000000u);
   }
 
-  Renderer renderer;
-  Containers g;
-  ZuvPtr<ZD3DDrawAction> draw;
-  ZuvPtr<ZCamera> camera;
-  ZuvPtr<IZCullSortAction> cull;
-  ZuvPtr<IZAction> bound;
 };
 
 TEST_F(GlDrawTest, ATexturedCustomSetShowsItsTexelsInItsQuarters) {
