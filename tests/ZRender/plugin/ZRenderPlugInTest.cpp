@@ -2,16 +2,21 @@
 // manager for the screen's class id finds ZRenderDLL through the class
 // database of the engine's home and loads it; the program knows the
 // screen, the window and the context only through their interface headers.
-// It then draws one frame on OpenGL under SDL's offscreen driver, with the
-// draw action made by class id too, and captures it.
+// It then makes the rest of the game's renderer by class id as the game's
+// 3D creation does (draw action, shader-resolution action, compile action,
+// geometry helper), draws one frame on OpenGL under SDL's offscreen driver
+// and captures it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 
+#include "IZD3DCompileAction.h"
 #include "IZD3DContext.h"
 #include "IZD3DDrawAction.h"
+#include "IZD3DGeomHelper.h"
+#include "IZD3DResolveZUVShadersAction.h"
 #include "IZD3DScreen.h"
 #include "IZD3DWindow.h"
 #include "IZuvmo.h"
@@ -71,7 +76,29 @@ TEST(ZRenderPlugIn, TheRendererLoadsByClassIdAndDrawsAFrame) {
         CreateByClassId<IZD3DDrawAction>(CLSID_ZD3DDrawAction, IID_IZD3DDrawAction);
     ASSERT_TRUE(draw);
     EXPECT_EQ(draw->SetContext(context.Get()), S_OK);
+    ZuvPtr<IZD3DResolveZUVShadersAction> resolve = CreateByClassId<IZD3DResolveZUVShadersAction>(
+        CLSID_ZD3DResolveZUVShadersAction, IID_IZD3DResolveZUVShadersAction);
+    ZuvPtr<IZD3DCompileAction> compile =
+        CreateByClassId<IZD3DCompileAction>(CLSID_ZD3DCompileAction, IID_IZD3DCompileAction);
+    ZuvPtr<IZGeomHelper> helper = CreateByClassId<IZGeomHelper>(CLSID_ZD3DGeomHelper, IID_IZGeomHelper);
+    ASSERT_TRUE(resolve && compile && helper);
+    EXPECT_EQ(resolve->SetDevice(screen->GetDevice()), S_OK);
+    EXPECT_EQ(resolve->SetDrawAction(draw.Get()), S_OK);
+    EXPECT_EQ(compile->SetDrawAction(draw.Get()), S_OK);
+    EXPECT_EQ(helper->SetDevice(screen->GetDevice()), S_OK);
+    // The shaded-geometry helper asks for the effects library's face; the
+    // game may ask for the renderer's own id of the geometry helper.
+    ZuvPtr<IZResolveZUVShadersAction> neutral = CreateByClassId<IZResolveZUVShadersAction>(
+        CLSID_ZD3DResolveZUVShadersAction, IID_IZResolveZUVShadersAction);
+    EXPECT_TRUE(neutral);
+    IZGeomHelper* renderersId = nullptr;
+    ASSERT_EQ(helper->QueryInterface(IID_IZD3DGeomHelper, reinterpret_cast<void**>(&renderersId)), S_OK);
+    EXPECT_EQ(renderersId, helper.Get());
+    renderersId->Release();
+
     ZuvPtr<ZGroup> empty(ZuvCreateContainer<ZGroup>());
+    EXPECT_EQ(resolve->Apply(empty.Get()), S_OK);
+    EXPECT_EQ(compile->Apply(empty.Get()), S_OK);
     EXPECT_EQ(draw->Apply(empty.Get()), S_OK);
     EXPECT_EQ(context->EndScene(), S_OK);
     EXPECT_EQ(window->Present(), S_OK);
