@@ -18,6 +18,7 @@
 #include "ZCustomTriangleSet.h"
 #include "ZD3DDrawAction.h"
 #include "ZGeoSet.h"
+#include "ZRenderFixtures.h"
 #include "ZRenderTestSupport.h"
 #include "ZScnTestSupport.h"
 #include "ZShape.h"
@@ -56,16 +57,6 @@ constexpr uint32_t Code(const char (&text)[5]) {
          uint32_t(uint8_t(text[2])) << 16 | uint32_t(uint8_t(text[3])) << 24;
 }
 
-// An effect file's declaration of the vertex stream VPOS: positions POS0,
-// normals NRM0 and texture coordinates UV00, 32 bytes a vertex.
-inline constexpr char kEffectVertexStream[] =
-    "VERTEXSTREAM VPOS {\n"
-    "  FVF D3DFVF_XYZ D3DFVF_NORMAL D3DFVF_TEX1 END\n"
-    "  FLOAT3 POSITION LABEL POS0\n"
-    "  FLOAT3 NORMAL LABEL NRM0\n"
-    "  FLOAT2 TEXCOORD0 LABEL UV00\n"
-    "}\n";
-
 // Whether a vector is (x, y, z) within the tolerance.
 inline bool NearVector(const D3DVECTOR& v, float x, float y, float z, float tolerance = 1e-4f) {
   return std::fabs(v.x - x) < tolerance && std::fabs(v.y - y) < tolerance &&
@@ -81,6 +72,12 @@ class Containers {
     T* object = held.Get();
     m_held.emplace_back(object);
     return object;
+  }
+  // Holds a container made elsewhere; null stays null.
+  template <class T>
+  T* Hold(const ZuvPtr<T>& held) {
+    if (held) m_held.emplace_back(held.Get());
+    return held.Get();
   }
   void Clear() { m_held.clear(); }
 

@@ -23,34 +23,12 @@
 namespace rendertest {
 namespace {
 
-const std::string kLitEffect =
-    std::string("PARAMETER TEX0\n") + kEffectVertexStream +
-    "VERTEXSHADER VLIT {\n"
-    "  STREAM VPOS\n"
-    "}\n"
-    "TECHNIQUE TLIT LODVALID 0\n"
-    "  PASS PLIT\n"
-    "    VERTEXSHADER VLIT\n"
-    "    Z_LIGHTINGENABLE true false false kNormalizeAlways 0 0 0 1\n"
-    "    Z_CULLFACE kCullModeOff\n"
-    "    Z_TEXTURESTAGE true 0 0 1.0 kAddressModeClamp kAddressModeClamp kFilterModeNearest "
-    "kFilterModeNearest kFilterModeNone <TEX0>\n"
-    "  END PLIT\n"
-    "END TLIT\n"
-    "ENDFILE\n";
-
-constexpr uint32_t kPositions = fxtest::Code("POS0");
-constexpr uint32_t kNormals = fxtest::Code("NRM0");
-constexpr uint32_t kTexCoords = fxtest::Code("UV00");
 constexpr float kDepth = -2.5f;
 
 // Pixel (from the top left) of a point under the fixture's orthographic
 // camera, which shows x and y from -1 to 1.
 int PixelX(float x) { return static_cast<int>((x + 1) * kSize / 2); }
 int PixelY(float y) { return static_cast<int>((1 - y) * kSize / 2); }
-
-// Half of each channel.
-DWORD Half(DWORD color) { return 0xFF000000u | ((color >> 1) & 0x7F7F7F); }
 
 class GlEffectTest : public GlFrameTest {
  protected:
@@ -122,7 +100,7 @@ class GlEffectTest : public GlFrameTest {
     // The texture the effect names.
     auto* map = g.Add<ZTextureMap>();
     map->SetTexture(QuarterImage());
-    map->SetFourCC(fxtest::Code("TEX0"));
+    map->SetFourCC(kLitTexture);
     static_cast<ZCustomShader*>(shape->GetShader())->m_TextureStages.Append(map);
     return shape;
   }

@@ -19,8 +19,6 @@
 namespace rendertest {
 
 constexpr int kSize = 64;
-constexpr DWORD kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
-constexpr DWORD kYellow = 0xFFFFFF00;
 
 // The renderer of one window: screen, window, context and draw action.
 struct Renderer {
@@ -131,26 +129,12 @@ class GlFrameTest : public ::testing::Test {
   }
   // Whether each channel is within `tolerance` of the expected one.
   static bool Near(DWORD pixel, DWORD expected, int tolerance = 2) {
-    for (int shift = 0; shift < 24; shift += 8)
-      if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF)) >
-          tolerance)
-        return false;
-    return true;
+    return NearColor(pixel, expected, tolerance);
   }
 
   // A 2 x 2 image whose rows (bottom first) are red and green, blue and
   // white.
-  ZImage* QuarterImage() {
-    auto* image = g.Add<ZImage>();
-    image->SetFormat(kImageFormat_A8R8G8B8);
-    image->SetWidth(2);
-    image->SetHeight(2);
-    EXPECT_EQ(image->Initialize(), S_OK);
-    const uint8_t texels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    uint8_t* data = image->m_Data.EditInPlace();
-    for (uint32_t row = 0; row < 2; ++row) std::memcpy(data + row * image->m_Strides[0], texels + row * 8, 8);
-    return image;
-  }
+  ZImage* QuarterImage() { return g.Hold(rendertest::QuarterImage()); }
 
   ZGroup* Root(std::initializer_list<ZNode*> children) {
     auto* root = g.Add<ZGroup>();

@@ -22,28 +22,8 @@ class GlTextTest : public GlFrameTest {
  protected:
   void SetUp() override {
     GlFrameTest::SetUp();
-    auto* image = g.Add<ZImage>();
-    image->SetFormat(kImageFormat_A8R8G8B8);
-    image->SetWidth(16 * kCell);
-    image->SetHeight(16 * kCell);
-    ASSERT_EQ(image->Initialize(), S_OK);
-    // Cell k is row k / 16 from the top of the image (v near 1), whose
-    // rows are stored bottom first.
-    uint8_t* data = image->m_Data.EditInPlace();
-    std::memset(data, 0, image->m_Data.GetCount());
-    const std::pair<uint32_t, DWORD> opaque[] = {{'A', kRed}, {'C', kGreen}};
-    for (const auto& [code, color] : opaque) {
-      const uint32_t top = 16 * kCell - (code / 16) * kCell;  // one past the cell's highest row
-      for (uint32_t row = top - kCell; row < top; ++row) {
-        for (uint32_t x = (code % 16) * kCell; x < (code % 16 + 1) * kCell; ++x) {
-          uint8_t* texel = data + row * image->m_Strides[0] + 4 * x;
-          texel[0] = static_cast<uint8_t>(color >> 16);
-          texel[1] = static_cast<uint8_t>(color >> 8);
-          texel[2] = static_cast<uint8_t>(color);
-          texel[3] = 255;
-        }
-      }
-    }
+    ZImage* image = g.Hold(TwoGlyphFontImage(kCell));
+    ASSERT_NE(image, nullptr);
     font = ZuvCreateTexFontFromImage(image, 16, 16);
     ASSERT_TRUE(font);
     // One texel per pixel at size 8, sampled as it is.
