@@ -23,7 +23,6 @@
 #include "ZAttribute.h"
 #include "ZCustomShader.h"
 #include "ZLight.h"
-#include "ZMatrix.h"
 #include "ZNode.h"
 #include "ZRenderFixtures.h"
 #include "ZRenderScene.h"
@@ -63,42 +62,6 @@ struct PixelRect {
   PixelRect Grown(int by) const { return {left - by, top - by, right + by, bottom + by}; }
 };
 
-template <class T>
-ZuvPtr<T> New() {
-  return ZuvPtr<T>(ZuvCreateContainer<T>());
-}
-
-// A group whose children are placed by a translation.
-ZuvPtr<ZGroup> Placed(const ZVector3& at, ZNode* child) {
-  ZuvPtr<ZMatrix> translation = New<ZMatrix>();
-  ZMatrix43 m = ZMatrix43::Identity;
-  m.translation = at;
-  translation->SetMatrix(m);
-  ZuvPtr<ZGroup> group = New<ZGroup>();
-  group->SetCore(translation.Get());
-  group->m_Children.Append(child);
-  return group;
-}
-
-// A shape of the library's geometry class under a simple shader of the
-// attributes, culling off (the generated triangles are not all wound one
-// way); null when the class cannot be made.
-ZuvPtr<ZShape> ProceduralShape(REFCLSID clsid, std::initializer_list<ZAttribute*> attributes,
-                               ZuvPtr<IUnknown>& geometry) {
-  geometry = ZuvCreateByClassId<IUnknown>(clsid, IID_IUnknown);
-  ZContainer* container = geometry ? ZuvContainerOf(geometry.Get()) : nullptr;
-  if (!container) return {};
-  ZuvPtr<ZSimpleShader> shader = New<ZSimpleShader>();
-  ZuvPtr<ZCullFace> noCulling = New<ZCullFace>();
-  noCulling->SetCullMode(kCullModeOff);
-  shader->m_Attributes.Append(noCulling.Get());
-  for (ZAttribute* attribute : attributes) shader->m_Attributes.Append(attribute);
-  ZuvPtr<ZShape> shape = New<ZShape>();
-  shape->SetShader(shader.Get());
-  shape->SetGeometry(static_cast<ZGeometry*>(container));
-  return shape;
-}
-
 void SetFloatField(ZContainer* container, const char* name, float value) {
   const ZFieldDescriptor* field = FieldOf(container, name);
   if (field) field->SetFromFloats(container, 1, &value);
@@ -125,21 +88,15 @@ class DemoScene : public ::testing::Test {
   void Build() {
     ASSERT_TRUE(renderer.WriteEffect("LIT", kLitEffect));
     // The quads: white under the light, textured with the four colours.
-    ZuvPtr<ZMaterial> material = New<ZMaterial>();
-    material->SetDiffuse(ZColor4f(1, 1, 1, 1));
-    material->SetAmbient(ZColor4f(0, 0, 0, 1));
-    ZuvPtr<ZImage> image = QuarterImage();
-    ASSERT_TRUE(image);
-    ZuvPtr<ZTextureMap> map = New<ZTextureMap>();
-    map->SetTexture(image.Get());
-    map->SetFourCC(kLitTexture);
+    const LitQuadLook look = MakeLitQuadLook();
+    ASSERT_TRUE(look.material && look.map);
     const float s = std::sin(60 * 3.14159265f / 180), c = 0.5f;
     const ZVector3 normals[2] = {{0, 0, 1}, {s, 0, c}};
     root = New<ZGroup>();
     for (int quad = 0; quad < 2; ++quad) {
       const float l = kQuadLeft[quad], r = l + kQuadSize, b = kQuadBottom, t = b + kQuadSize;
       const ZVector3 corners[4] = {{l, b, kQuadDepth}, {r, b, kQuadDepth}, {l, t, kQuadDepth}, {r, t, kQuadDepth}};
-      ZuvPtr<ZShape> shape = renderer.EffectQuad("LIT", corners, normals[quad], material.Get(), map.Get());
+      ZuvPtr<ZShape> shape = renderer.EffectQuad("LIT", corners, normals[quad], look.material.Get(), look.map.Get());
       ASSERT_TRUE(shape) << "quad " << quad;
       const auto* shader = static_cast<const ZCustomShader*>(shape->GetShader());
       ASSERT_EQ(shader->m_Techniques.GetCount(), 1u) << "the effect's technique on this device";
@@ -147,24 +104,15 @@ class DemoScene : public ::testing::Test {
     }
 
     // The box lit by its emissive colour alone, the sphere unlit.
-    ZuvPtr<ZMaterial> emissive = New<ZMaterial>();
-    emissive->SetEmissive(kEmissive);
-    emissive->SetDiffuse(ZColor4f(0, 0, 0, 1));
-    emissive->SetAmbient(ZColor4f(0, 0, 0, 1));
-    ZuvPtr<ZLightingEnable> lit = New<ZLightingEnable>();
-    lit->SetEnable(true);
-    ZuvPtr<ZLightingEnable> unlit = New<ZLightingEnable>();
-    unlit->SetEnable(false);
-    ZuvPtr<IUnknown> box, sphere;
-    ZuvPtr<ZShape> boxShape = ProceduralShape(CLSID_ZCubeGeom, {emissive.Get(), lit.Get()}, box);
-    ZuvPtr<ZShape> sphereShape = ProceduralShape(CLSID_ZSphereGeom, {unlit.Get()}, sphere);
+    ZuvPtr<ZShape> boxShape = ProceduralShape(CLSID_ZCubeGeom, ProceduralShader(&kEmissive).Get());
+    ZuvPtr<ZShape> sphereShape = ProceduralShape(CLSID_ZSphereGeom, ProceduralShader(nullptr).Get());
     ASSERT_TRUE(boxShape && sphereShape);
-    ZContainer* sphereFields = ZuvContainerOf(sphere.Get());
+    ZContainer* sphereFields = sphereShape->GetGeometry();
     SetFloatField(sphereFields, "Radius", kSphereRadius);
     SetFloatField(sphereFields, "SubdivisionsAxis", 16);
     SetFloatField(sphereFields, "SubdivisionsHeight", 12);
-    root->m_Children.Append(Placed(kBoxCentre, boxShape.Get()).Get());
-    root->m_Children.Append(Placed(kSphereCentre, sphereShape.Get()).Get());
+    root->m_Children.Append(Placed(kBoxCentre, 1, boxShape.Get()).Get());
+    root->m_Children.Append(Placed(kSphereCentre, 1, sphereShape.Get()).Get());
 
     // The light, shining along -z, gathered into the frames' scene.
     sun = New<ZDirectionalLight>();

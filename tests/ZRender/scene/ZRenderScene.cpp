@@ -8,9 +8,8 @@
 #include "ZAttribute.h"
 #include "ZCustomShader.h"
 #include "ZCustomTriangleSet.h"
+#include "ZMatrix.h"
 #include "ZRenderFixtures.h"
-#include "ZShape.h"
-#include "ZTextureStage.h"
 #include "ZuvConfig.h"
 #include "win/zwin_d3d8.h"
 
@@ -22,6 +21,59 @@ namespace {
 std::string EffectFolder(const ZuvPlugInHome& home) { return home.Path() + "/ZEF/"; }
 
 }  // namespace
+
+ZuvPtr<ZGroup> Placed(const ZVector3& at, float scale, ZNode* child) {
+  ZuvPtr<ZMatrix> matrix = New<ZMatrix>();
+  ZMatrix43 m;
+  m.SetScale(scale, scale, scale);
+  m.translation = at;
+  matrix->SetMatrix(m);
+  ZuvPtr<ZGroup> group = New<ZGroup>();
+  group->SetCore(matrix.Get());
+  group->m_Children.Append(child);
+  return group;
+}
+
+LitQuadLook MakeLitQuadLook() {
+  LitQuadLook look;
+  ZuvPtr<ZImage> image = QuarterImage();
+  if (!image) return look;
+  look.material = New<ZMaterial>();
+  look.material->SetDiffuse(ZColor4f(1, 1, 1, 1));
+  look.material->SetAmbient(ZColor4f(0, 0, 0, 1));
+  look.map = New<ZTextureMap>();
+  look.map->SetTexture(image.Get());
+  look.map->SetFourCC(kLitTexture);
+  return look;
+}
+
+ZuvPtr<ZSimpleShader> ProceduralShader(const ZColor4f* emissive) {
+  ZuvPtr<ZSimpleShader> shader = New<ZSimpleShader>();
+  ZuvPtr<ZCullFace> noCulling = New<ZCullFace>();
+  noCulling->SetCullMode(kCullModeOff);
+  shader->m_Attributes.Append(noCulling.Get());
+  ZuvPtr<ZLightingEnable> lighting = New<ZLightingEnable>();
+  lighting->SetEnable(emissive != nullptr);
+  shader->m_Attributes.Append(lighting.Get());
+  if (emissive) {
+    ZuvPtr<ZMaterial> material = New<ZMaterial>();
+    material->SetEmissive(*emissive);
+    material->SetDiffuse(ZColor4f(0, 0, 0, 1));
+    material->SetAmbient(ZColor4f(0, 0, 0, 1));
+    shader->m_Attributes.Append(material.Get());
+  }
+  return shader;
+}
+
+ZuvPtr<ZShape> ProceduralShape(REFCLSID clsid, ZShader* shader) {
+  ZuvPtr<IUnknown> object = ZuvCreateByClassId<IUnknown>(clsid, IID_IUnknown);
+  ZContainer* geometry = object ? ZuvContainerOf(object.Get()) : nullptr;
+  if (!geometry) return {};
+  ZuvPtr<ZShape> shape = New<ZShape>();
+  shape->SetShader(shader);
+  shape->SetGeometry(static_cast<ZGeometry*>(geometry));
+  return shape;
+}
 
 PlugInRenderer::PlugInRenderer(const std::string& binFolder)
     : m_home(binFolder, {"ZRenderDLL.so", "ZProcDLL.so"}) {}

@@ -37,18 +37,45 @@
 #include "ZCullSortAction.h"
 #include "ZGatherSceneAction.h"
 #include "ZGeomHelper.h"
+#include "ZNode.h"
 #include "ZScene.h"
+#include "ZShape.h"
+#include "ZSimpleShader.h"
+#include "ZTextureStage.h"
 #include "ZUVShadedGeomHelper.h"
 #include "ZuvPlugInHome.h"
 #include "ZuvPtr.h"
 
 class ZAttribute;
-class ZContainer;
-class ZNode;
-class ZShape;
 class ZTextureMap;
 
 namespace rendertest {
+
+// A new container of class T, held.
+template <class T>
+ZuvPtr<T> New() {
+  return ZuvPtr<T>(ZuvCreateContainer<T>());
+}
+
+// A group whose matrix scales the child by `scale` and moves it to `at`.
+ZuvPtr<ZGroup> Placed(const ZVector3& at, float scale, ZNode* child);
+
+// What quads of the effect kLitEffect are drawn with: a white material
+// that takes no ambient light, and the map of QuarterImage's four colours
+// for the effect's texture; nulls when they cannot be made.
+struct LitQuadLook {
+  ZuvPtr<ZMaterial> material;
+  ZuvPtr<ZTextureMap> map;
+};
+LitQuadLook MakeLitQuadLook();
+
+// The shader of procedural shapes: a simple shader with culling off (their
+// triangles are not all wound one way), lit by the emissive colour alone,
+// or unlit (white) when there is none.
+ZuvPtr<ZSimpleShader> ProceduralShader(const ZColor4f* emissive);
+// A shape of a procedural geometry class, made by class id, under the
+// shader; null when the class cannot be made.
+ZuvPtr<ZShape> ProceduralShape(REFCLSID clsid, ZShader* shader);
 
 // The game's projection: the frustum at the near distance.
 constexpr float kFrustumHalfWidth = 0.64f, kFrustumHalfHeight = 0.48f;
