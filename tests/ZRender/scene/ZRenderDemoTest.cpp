@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -234,16 +235,16 @@ TEST_F(DemoScene, EveryPartShowsAndOnlyTheQuadsGoDarkWithoutTheLight) {
   const PixelRect glyphA{kTextX, kTextY, kTextX + kTextSize, kTextY + kTextSize};
   const PixelRect glyphC{kTextX + kTextSize, kTextY, kTextX + 2 * kTextSize, kTextY + kTextSize};
   int textMisses = 0;
-  std::string firstMiss;
+  std::ostringstream firstMiss;
   for (int y = kTextY - 8; y < kTextY + kTextSize + 8; ++y) {
     for (int x = kTextX - 8; x < kTextX + 2 * kTextSize + 8; ++x) {
       const DWORD expected = glyphA.Holds(x, y) ? kRed : glyphC.Holds(x, y) ? kGreen : kClearColor;
       if (NearColor(at(lit, x, y), expected, 3)) continue;
       if (textMisses++ == 0)
-        firstMiss = std::to_string(x) + ", " + std::to_string(y) + " is " + std::to_string(at(lit, x, y));
+        firstMiss << x << ", " << y << " is " << std::hex << at(lit, x, y) << " not " << expected;
     }
   }
-  EXPECT_EQ(textMisses, 0) << "pixels of the text, the first " << firstMiss;
+  EXPECT_EQ(textMisses, 0) << "pixels of the text differ, the first " << firstMiss.str();
 
   // Without the light, the quads are black and every other pixel is as it
   // was (their edges, which the rasteriser may take or leave, are skipped).
