@@ -4,8 +4,6 @@
 #include "tasks/GameDataStore.h"
 
 namespace {
-constexpr int kLanguageGameValue = 99;
-constexpr int kDefaultLanguage = 1;
 constexpr int kPolishLanguage = 8;
 }  // namespace
 
@@ -233,9 +231,8 @@ const FontCharacterMapping* GetExtraMappingList(int language) {
 
 const FontCharacterMapping& FindCharacterMapping(uint16_t code) {
   if (const FontCharacterMapping* row = FindInMappingList(g_FontMappingMain, code)) return *row;
-  int language = kDefaultLanguage;
-  if (g_GameDataStore) g_GameDataStore->GetInt(kLanguageGameValue, &language);
-  if (const FontCharacterMapping* row = FindInMappingList(GetExtraMappingList(language), code)) {
+  if (const FontCharacterMapping* row =
+          FindInMappingList(GetExtraMappingList(GetGameLanguage()), code)) {
     return *row;
   }
   return *FindInMappingList(g_FontMappingMain, 0);

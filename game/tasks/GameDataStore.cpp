@@ -4,9 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "ZFile.h"
-#include "ZuvLittleEndian.h"
 #include "ZuvLog.h"
+#include "tasks/GameFileReader.h"
 #include "tasks/GameFileWriter.h"
 #include "tasks/GameRoot.h"
 #include "tasks/MessageIds.h"
@@ -15,6 +14,12 @@
 bool IsGamePaused() {
   int paused = 0;
   return g_GameDataStore && g_GameDataStore->GetInt(kGameValuePaused, &paused) && paused == 1;
+}
+
+int GetGameLanguage() {
+  int language = 1;
+  if (g_GameDataStore) g_GameDataStore->GetInt(kGameValueLanguage, &language);
+  return language;
 }
 
 namespace {
@@ -27,45 +32,20 @@ constexpr uint32_t kMinimumValueBytes[GameDataStore::kKindCount] = {
     8, 8, 8, 4 + BoatRecord::kWords * 4, 4 + CharacterRecord::kWords * 4,
     4 + 4 + HighScoreTable::kPlaces * 8, 4 + 36};
 
-// Reads little-endian fields from a byte buffer; every read checks the bytes
-// that are left and fails, without reading, past the end.
-class DatReader {
+// The ".dat" fields beyond numbers and texts: records and bindings.
+class DatReader : public GameBytesReader {
  public:
-  DatReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-  size_t Remaining() const { return m_size - m_at; }
+  using GameBytesReader::GameBytesReader;
 
-  bool Int(int32_t* out) {
-    if (Remaining() < 4) return false;
-    *out = ZuvLoadLE<int32_t>(m_data + m_at);
-    m_at += 4;
-    return true;
-  }
-  bool Float(float* out) {
-    if (Remaining() < 4) return false;
-    *out = ZuvLoadLE<float>(m_data + m_at);
-    m_at += 4;
-    return true;
-  }
+  bool Float(float* out) { return Get(out); }
   template <int N>
   bool Words(GameWordRecord<N>* record) {
     for (uint32_t& word : record->words) {
-      if (Remaining() < 4) return false;
-      word = ZuvLoadLE<uint32_t>(m_data + m_at);
-      m_at += 4;
+      if (!Get(&word)) return false;
     }
     return true;
   }
-  // A text: its int32 length, then that many bytes.
-  bool Text(ZString* out) {
-    int32_t length = 0;
-    if (!Int(&length) || length < 0 || static_cast<uint32_t>(length) > ZString::kMaxLength ||
-        Remaining() < static_cast<size_t>(length)) {
-      return false;
-    }
-    out->Set(reinterpret_cast<const char*>(m_data + m_at), length);
-    m_at += static_cast<size_t>(length);
-    return true;
-  }
+  bool Text(ZString* out) { return GameBytesReader::Text(out, ZString::kMaxLength); }
   bool Binding(ControlBinding* out) {
     int32_t* fields[] = {&out->messageId, &out->owner, &out->param, &out->data,
                          &out->input.deviceType, &out->input.objectKind, &out->input.deviceNumber,
@@ -75,24 +55,14 @@ class DatReader {
     }
     return true;
   }
-
- private:
-  const uint8_t* m_data;
-  size_t m_size;
-  size_t m_at = 0;
 };
 
-class DatWriter {
+class DatWriter : public GameBytesWriter {
  public:
-  void Int(int32_t value) { Put(value); }
   void Float(float value) { Put(value); }
   template <int N>
   void Words(const GameWordRecord<N>& record) {
     for (uint32_t word : record.words) Put(word);
-  }
-  void Text(const ZString& text) {
-    Put(static_cast<int32_t>(text.GetLength()));
-    m_bytes.insert(m_bytes.end(), text.GetText(), text.GetText() + text.GetLength());
   }
   void Binding(const ControlBinding& binding) {
     for (int32_t field : {binding.messageId, binding.owner, binding.param, binding.data,
@@ -102,16 +72,6 @@ class DatWriter {
       Put(field);
     }
   }
-  std::vector<uint8_t>& Bytes() { return m_bytes; }
-
- private:
-  template <class T>
-  void Put(T value) {
-    uint8_t bytes[sizeof(T)];
-    ZuvStoreLE(bytes, value);
-    m_bytes.insert(m_bytes.end(), bytes, bytes + sizeof(T));
-  }
-  std::vector<uint8_t> m_bytes;
 };
 
 // The values of a ".dat" file, read in full before the store changes.
@@ -201,26 +161,6 @@ bool ParseDat(const std::vector<uint8_t>& bytes, DatContents& contents) {
   return ok && reader.Remaining() == 0;
 }
 
-// The whole file, or false when it cannot be opened or read, or is larger
-// than the store reads.
-enum class ReadResult { kRead, kCannotOpen, kDamaged };
-
-ReadResult ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
-  ZFile file;
-  if (!path || FAILED(file.Open(path, kZuvModeRead))) return ReadResult::kCannotOpen;
-  uint8_t chunk[16384];
-  for (;;) {
-    uint32_t done = 0;
-    HRESULT hr = file.Read(chunk, sizeof chunk, &done);
-    if (done > 0) {
-      if (bytes.size() + done > GameDataStore::kMaxFileSize) return ReadResult::kDamaged;
-      bytes.insert(bytes.end(), chunk, chunk + done);
-    }
-    if (hr == kZuvEndOfData || done == 0) break;
-    if (FAILED(hr)) return ReadResult::kDamaged;
-  }
-  return ReadResult::kRead;
-}
 }  // namespace
 
 GameDataStore::GameDataStore() {
@@ -457,10 +397,10 @@ void GameDataStore::Clear() {
 
 bool GameDataStore::Load(const char* path, bool persistent) {
   std::vector<uint8_t> bytes;
-  ReadResult read = ReadWholeFile(path, bytes);
-  if (read == ReadResult::kCannotOpen) return false;
+  GameFileRead read = ReadGameFile(path, kMaxFileSize, bytes);
+  if (read == GameFileRead::kCannotOpen) return false;
   DatContents contents;
-  if (read == ReadResult::kDamaged || !ParseDat(bytes, contents)) {
+  if (read == GameFileRead::kDamaged || !ParseDat(bytes, contents)) {
     g_GlobalApp_LogContext.Error() << "Game data file is damaged and was not loaded : " << path
                                    << "\n";
     return false;

@@ -39,6 +39,21 @@
 //   destroys the previous one; the bytes are exactly those of the format.
 // - A control binding added without data is all zeros and is not sent to the
 //   Input Task.
+//
+// The data-file converters (the Import operations, GameDataStoreImport.cpp)
+// turn the game's tab-separated text tables into values, which the
+// application then saves as ".dat" files. Each skips the table's header
+// line and reads line by line until the first line it cannot read; the
+// values of the lines before it are kept. Changes from the plain design:
+// - A line is read only when every value of a scan converts: a line with a
+//   non-number in the middle of a scan ends the reading instead of being
+//   stored with the columns after it shifted.
+// - A controls line whose control word is none of the thirteen is skipped
+//   with a log line ("*** Unknown control word in controls file : %s")
+//   instead of reusing the previous line's message (none for the first).
+// - A language line with fewer texts than columns stores nothing when the
+//   chosen column is missing, and texts beyond the columns are skipped, so
+//   one short or long line does not shift the lines after it.
 #pragma once
 
 #include <cstdint>
@@ -120,6 +135,27 @@ class GameDataStore {
   // and 5).
   bool SavePersistent(const char* path);
 
+  // The converters: true when the file was opened and read (also when the
+  // reading stopped early at a malformed line), false when it could not be
+  // opened (and where stated).
+  // Boat records (kind 4) from "boats.txt": id, name, columns 3-10.
+  bool ImportBoatsText(const char* path);
+  // Character records (kind 5) from "chars.txt": id, name, columns 3-41.
+  bool ImportCharsText(const char* path);
+  // Integers and floats from "tweakme.txt" or "aitweaks.txt": id, name,
+  // "INT32" or "FLOAT32", value. False for any other type word.
+  bool ImportTweakText(const char* path);
+  // The ten high-score tables (11000001-11000010, persistent) from
+  // "hiscore.txt": mode name, player name, score.
+  bool ImportHiScoreText(const char* path);
+  // Control bindings (persistent) from "controls.txt" (platformSet false)
+  // or "controlsps2.txt" (true): id, control word, first, second, third.
+  bool ImportControlsText(const char* path, bool platformSet);
+  // The texts of one language column of "unilang.txt" (not persistent),
+  // each through the text check (only reporting). False when no column
+  // has the language code.
+  bool ImportLanguageText(const char* path, int languageCode);
+
   // The bytes Save and SavePersistent write.
   std::vector<uint8_t> Serialize(bool persistentOnly) const;
 
@@ -160,3 +196,9 @@ class GameDataStore {
 constexpr int kGameValuePaused = 1000001;
 // True while g_GameDataStore holds 1 under kGameValuePaused.
 bool IsGamePaused();
+
+// Game value 99: the language code of the game's texts (1 English, 2
+// French, 3 German, 4 Italian, 5 Spanish, 8 Polish, 9 Japanese).
+constexpr int kGameValueLanguage = 99;
+// The language code in g_GameDataStore, 1 when it is not set.
+int GetGameLanguage();

@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "ZString.h"
+#include "ZuvLittleEndian.h"
+
 class GameFileWriter {
  public:
   // False when the new file cannot be created, a write or the close fails,
@@ -20,4 +23,26 @@ class GameFileWriter {
   static bool Replace(const char* path, const std::vector<uint8_t>& bytes) {
     return Replace(path, bytes.data(), bytes.size());
   }
+};
+
+// The bytes of a game file in the making: little-endian 32-bit fields and
+// texts (int32 length, then the bytes).
+class GameBytesWriter {
+ public:
+  template <class T>
+  void Put(T value) {
+    static_assert(sizeof(T) == 4, "the game's files hold 32-bit fields");
+    uint8_t bytes[4];
+    ZuvStoreLE(bytes, value);
+    m_bytes.insert(m_bytes.end(), bytes, bytes + 4);
+  }
+  void Int(int32_t value) { Put(value); }
+  void Text(const ZString& text) {
+    Put(static_cast<int32_t>(text.GetLength()));
+    m_bytes.insert(m_bytes.end(), text.GetText(), text.GetText() + text.GetLength());
+  }
+  std::vector<uint8_t>& Bytes() { return m_bytes; }
+
+ private:
+  std::vector<uint8_t> m_bytes;
 };

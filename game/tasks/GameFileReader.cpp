@@ -1,0 +1,43 @@
+#include "tasks/GameFileReader.h"
+
+#include "IZStream.h"
+#include "ZFile.h"
+
+bool ReadRestOfFile(ZFile& file, uint32_t maxSize, std::vector<uint8_t>& bytes) {
+  uint8_t chunk[16384];
+  for (;;) {
+    uint32_t done = 0;
+    HRESULT hr = file.Read(chunk, sizeof chunk, &done);
+    if (done > 0) {
+      if (bytes.size() + done > maxSize) return false;
+      bytes.insert(bytes.end(), chunk, chunk + done);
+    }
+    if (hr == kZuvEndOfData || done == 0) return true;
+    if (FAILED(hr)) return false;
+  }
+}
+
+GameFileRead ReadGameFile(const char* path, uint32_t maxSize, std::vector<uint8_t>& bytes) {
+  ZFile file;
+  if (!path || FAILED(file.Open(path, kZuvModeRead))) return GameFileRead::kCannotOpen;
+  return ReadRestOfFile(file, maxSize, bytes) ? GameFileRead::kRead : GameFileRead::kDamaged;
+}
+
+bool GameBytesReader::Text(ZString* out, uint32_t maxLength) {
+  int32_t length = 0;
+  if (maxLength > ZString::kMaxLength) maxLength = ZString::kMaxLength;
+  if (!Int(&length) || length < 0 || static_cast<uint32_t>(length) > maxLength ||
+      Remaining() < static_cast<size_t>(length)) {
+    return false;
+  }
+  out->Set(reinterpret_cast<const char*>(m_data + m_at), length);
+  m_at += static_cast<size_t>(length);
+  return true;
+}
+
+bool GameBytesReader::Bytes(const uint8_t** out, size_t n) {
+  if (Remaining() < n) return false;
+  *out = m_data + m_at;
+  m_at += n;
+  return true;
+}
