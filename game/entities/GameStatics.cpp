@@ -10,6 +10,8 @@
 #include "entities/WaterDropletEntity.h"
 #include "entities/WaterEntity.h"
 #include "frontend/Fonts.h"
+#include "tasks/GameModeCounters.h"
+#include "tasks/GameModeNode.h"
 #include "weapons/ExplosionEntity.h"
 
 void ResetGameStatics() {
@@ -30,4 +32,7 @@ void ResetGameStatics() {
   ExplosionEntity::ResetStatics();
   // Front end.
   ResetFonts();
+  // Game modes.
+  ResetGameModeCounters();
+  GameModeNode::ResetRunBudgetReport();
 }

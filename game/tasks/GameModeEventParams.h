@@ -66,6 +66,23 @@ struct GameModeEventParams {
     for (int32_t& i : ints) i = 0;
   }
 
+  // What a game-mode loop does to its side's block each time it runs:
+  // POSITION, VELOCITY and GRAVITY 0, SCALE1-5 and COLOUR1-3 1.0 in all four
+  // components, HIDDEN_ID and BLOCKCOLOUR 0, SIDE the side code; the other
+  // parameters keep their values.
+  void ResetForLoop(int32_t sideCode) {
+    const ZVector4 zero(0.0f, 0.0f, 0.0f, 0.0f);
+    const ZVector4 one(1.0f, 1.0f, 1.0f, 1.0f);
+    vectors[kPosition] = zero;
+    vectors[kVelocity] = zero;
+    vectors[kGravity] = zero;
+    for (int i = kScale1; i <= kScale5; ++i) vectors[i] = one;
+    for (int i = kColour1; i <= kFill3; ++i) vectors[i] = one;
+    ints[kHiddenId] = 0;
+    ints[kBlockColour] = 0;
+    ints[kSide] = sideCode;
+  }
+
   ZVector4 vectors[kVectors];
   int32_t ints[kInts];
   ZString text;

@@ -25,6 +25,8 @@ constexpr uint32_t kGameObjectPlayerTask = 0x47480002;
 constexpr uint32_t kGameObjectControlBinding = 0x47480003;
 constexpr uint32_t kGameObjectInputEvent = 0x47480004;
 constexpr uint32_t kGameObjectWater = 0x47480005;
+// A game-mode script buffer (the BUFFERNAME parameter).
+constexpr uint32_t kGameObjectScriptBuffer = 0x47480006;
 
 // The object's handle, registering it under the kind when it has none yet
 // (the same object and kind always give the same handle while registered);

@@ -33,6 +33,17 @@ inline Journal LinesStartingWith(const Journal& journal, const std::string& pref
   return lines;
 }
 
+// The bytes of a UTF-16 text file: the little-endian byte-order mark, then
+// the units little-endian.
+inline std::string Utf16LeFile(const std::u16string& text) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
 // A registry slot holding a stand-in for the scope, restored afterwards.
 template <class T, T (*Register)(int, T)>
 class ScopedRegistered {

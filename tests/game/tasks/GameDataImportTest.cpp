@@ -14,15 +14,6 @@
 
 namespace {
 
-std::string Utf16Le(const std::u16string& text) {
-  std::string bytes = "\xFF\xFE";
-  for (char16_t unit : text) {
-    bytes += static_cast<char>(unit & 0xFF);
-    bytes += static_cast<char>(unit >> 8);
-  }
-  return bytes;
-}
-
 class GameDataImportTest : public GameTest {
  protected:
   std::string Write(const char* name, const std::string& text) { return folder.Write(name, text); }
@@ -259,7 +250,7 @@ TEST_F(LanguageTextCheckTest, TheCheckOnlyReportsAndTheTextIsStoredAllTheSame) {
   // file is U+00FF, which they can, so it passes; no text read from a file
   // can hold a byte that starts no UTF-8 character.
   const std::string path =
-      folder.Write("unilang.txt", Utf16Le(u"Id\tEnglish\nCode\t1\n7\tSmile \u263A\n8\tM\u00FCde\n"));
+      folder.Write("unilang.txt", Utf16LeFile(u"Id\tEnglish\nCode\t1\n7\tSmile \u263A\n8\tM\u00FCde\n"));
   const std::string latin1 = folder.Write("latin1.txt", "Id\tEnglish\nCode\t1\n9\tA\xFF\n");
   InitFonts();  // its own lines (no kerning files here) are not the check's
   g_CheckText = true;
