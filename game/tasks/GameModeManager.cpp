@@ -53,11 +53,20 @@ GameModeManager::~GameModeManager() {
 
 void GameModeManager::DeleteParsedModes(bool announce) {
   if (announce && (!m_modes.empty() || m_pSharedCode)) Send(MSG_GME_RELEASE_PROGRAMS, 0, nullptr);
+  // Statements of these programs may be running right now (a script's send
+  // led here): then they are kept until a later deletion outside any run.
+  std::vector<std::unique_ptr<GameMode>> modes = std::move(m_modes);
   m_modes.clear();
-  delete m_pSharedCode;
-  m_pSharedCode = nullptr;
-  for (LoopStatement* list : m_replacedShared) delete list;
+  std::vector<LoopStatement*> shared = std::move(m_replacedShared);
   m_replacedShared.clear();
+  if (m_pSharedCode) shared.push_back(m_pSharedCode);
+  m_pSharedCode = nullptr;
+  for (std::unique_ptr<GameMode>& mode : modes) m_parkedModes.push_back(std::move(mode));
+  m_parkedShared.insert(m_parkedShared.end(), shared.begin(), shared.end());
+  if (GameModeNode::IsRunning()) return;
+  m_parkedModes.clear();
+  for (LoopStatement* list : m_parkedShared) delete list;
+  m_parkedShared.clear();
 }
 
 void GameModeManager::Clear() {

@@ -26,7 +26,10 @@
 //   beside the old one and renames it over it, and reports a failure.
 // - AddModeFile and Clear, which delete parsed programs, send
 //   MSG_GME_RELEASE_PROGRAMS first when programs were parsed, so no side
-//   keeps running a deleted loop.
+//   keeps running a deleted loop. Programs deleted while a script runs (a
+//   script's message led to a new selection) are kept until the next
+//   deletion outside a run, so the statements under way are not freed
+//   beneath themselves.
 #pragma once
 
 #include <cstdint>
@@ -113,4 +116,7 @@ class GameModeManager {
   std::vector<std::unique_ptr<GameModeHeader>> m_index;
   LoopStatement* m_pSharedCode = nullptr;          // owned
   std::vector<LoopStatement*> m_replacedShared;    // owned: jumps may still lead there
+  // Deleted while a program ran: freed by the next deletion outside a run.
+  std::vector<std::unique_ptr<GameMode>> m_parkedModes;
+  std::vector<LoopStatement*> m_parkedShared;
 };

@@ -18,6 +18,7 @@ int c_runDepth = 0;
 int c_runSteps = 0;
 bool c_runBudgetReported = false;
 int c_gosubDepth = 0;
+int c_sendDepth = 0;
 
 class RunScope {
  public:
@@ -129,6 +130,8 @@ void GameModeNode::ReleaseTextsList(GameModeNode* first, int* bytes) {
 }
 
 void GameModeNode::ResetRunBudgetReport() { c_runBudgetReported = false; }
+
+bool GameModeNode::IsRunning() { return c_runDepth > 0; }
 
 // --- LoopStatement -----------------------------------------------------------------
 
@@ -368,7 +371,21 @@ void StopMessageStatement::Execute(GameModeSideContext& own, GameModeSideContext
 }
 
 void SendMessageStatement::Execute(GameModeSideContext& own, GameModeSideContext&) {
-  if (g_GameRoot) g_GameRoot->SendMessage(m_messageId, own.sideCode, &own.params);
+  if (!g_GameRoot) return;
+  // A response that sends a message it responds to would send it again
+  // inside its own send, without end.
+  if (c_sendDepth >= kMaxDepth) {
+    if (!m_reported) {
+      m_reported = true;
+      g_GlobalApp_LogContext.Warning().PrintF(
+          "SENDMESSAGE %d sent from within %d script sends - send skipped\n", m_messageId,
+          kMaxDepth);
+    }
+    return;
+  }
+  ++c_sendDepth;
+  g_GameRoot->SendMessage(m_messageId, own.sideCode, &own.params);
+  --c_sendDepth;
 }
 
 SetParameterStatement::SetParameterStatement(int parameter) : m_parameter(parameter) {

@@ -29,7 +29,9 @@
 //   offered a message) nests at most 32 deep; and one run of a program (a
 //   frame, a message, a counter change, with what they nest) makes at most
 //   100000 WHILE passes and GOSUBLOOP calls in all, so no script can hang
-//   the game or overflow the stack.
+//   the game or overflow the stack. A SENDMESSAGE made while 16 script
+//   sends are under way (a response that sends the message it responds to)
+//   is skipped.
 // - RANDOMISE with its bounds reversed swaps them (so an empty range gives
 //   its lower bound); the range is computed in 64 bits.
 // - READFROMBUFFER on a text buffer, or on a data buffer without entries,
@@ -131,6 +133,9 @@ class GameModeNode : public GameModeArenaObject {
   // Lets the next run that exceeds its budget log again (a mode's
   // activation, and the tests, call it).
   static void ResetRunBudgetReport();
+  // Whether a program is running (a loop's Execute, OnMessage or
+  // OnCounterUpdate is under way).
+  static bool IsRunning();
 
  protected:
   GameModeNode* m_pNext = nullptr;  // owned
@@ -336,6 +341,8 @@ class StopMessageStatement : public GameModeNode {
 
 class SendMessageStatement : public GameModeNode {
  public:
+  // Script sends nest at most this deep.
+  static constexpr int kMaxDepth = 16;
   explicit SendMessageStatement(int32_t messageId) : m_messageId(messageId) {}
   // Sends the message to the game root: param own's side code, data own's
   // parameter block.
@@ -344,6 +351,7 @@ class SendMessageStatement : public GameModeNode {
 
  private:
   int32_t m_messageId;
+  bool m_reported = false;
 };
 
 // SETPARAMETER: the base of the integer, vector and text forms. It counts

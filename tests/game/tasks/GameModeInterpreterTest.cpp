@@ -218,6 +218,17 @@ TEST_F(GameModeInterpreterTest, WhileAndGosubAreBounded) {
   EXPECT_EQ(logic->Variable(0, 'A') - before, GosubLoopStatement::kMaxDepth);
 }
 
+TEST_F(GameModeInterpreterTest, AResponseThatSendsItsOwnMessageStops) {
+  ZuvLogCapture log;
+  Start(Mode(Loop("L", "ONMESSAGE TIMER1 DO ADD 1 TO A SENDMESSAGE TIMER1 ENDRESPONSE")));
+  logic->sides[1].currentLoop = nullptr;
+  root->SendMessage(kTimer1, 0, nullptr);
+  // The first delivery, then one per nested send.
+  EXPECT_EQ(logic->Variable(0, 'A'), 1 + SendMessageStatement::kMaxDepth);
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_NE(log.Lines()[0].find("send skipped"), std::string::npos);
+}
+
 TEST_F(GameModeInterpreterTest, CounterUpdatesReachTheCurrentLoopsResponsesOnly) {
   // Two loops that jump to each other, each with a response to C.
   Start(Mode(Loop("First", "ONCOUNTERUPDATE C DO ADD 1 TO X ENDRESPONSE GOTOLOOP Second") +
@@ -310,6 +321,27 @@ TEST_F(GameModeInterpreterTest, SelectingAModeLoadsItsFileAfterReleasingTheProgr
   EXPECT_EQ(LinesStartingWith(journal, "root"), Journal{"root 23137 0"});
   EXPECT_FALSE(logic->HasProgram(0));
   EXPECT_EQ(log.Lines(), std::vector<std::string>{"Gamemode not found: Missing"});
+}
+
+TEST_F(GameModeInterpreterTest, ASelectionMadeFromWithinAScriptLeavesItsStatementsAlive) {
+  const std::string first = folder.Write(
+      "first.txt", Mode(Loop("L", "ONMESSAGE TIMER1 DO SENDMESSAGE TIMER2 ADD 1 TO A ENDRESPONSE")));
+  const std::string second = folder.Write("second.txt", Mode(Loop("L", "ADD 10 TO B"), "").replace(9, 1, "Other"));
+  manager.AddModeFile(ZString(first.c_str()));
+  manager.AddModeFile(ZString(second.c_str()));
+  RecordingTask* restarter = AddTask("restarter");
+  restarter->onMessage = [&](Message* message) {
+    if (message->id == kTimer2) logic->StartRound(manager, "Other");
+  };
+  logic->StartRound(manager, "M");
+  root->SendMessage(kTimer1, 0, nullptr);
+  // The response went on after the new mode's first frame.
+  EXPECT_EQ(logic->Variable(0, 'A'), 1);
+  EXPECT_EQ(logic->Variable(0, 'B'), 10);
+  logic->Frame();
+  EXPECT_EQ(logic->Variable(0, 'B'), 20);
+  ASSERT_EQ(manager.GetParsedModeCount(), 1);
+  EXPECT_STREQ(manager.GetParsedMode(0)->name.GetText(), "Other");
 }
 
 TEST_F(GameModeInterpreterTest, AModeWhoseFileNoLongerParsesIsNotFound) {
