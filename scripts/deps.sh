@@ -10,10 +10,11 @@ ZUV_PACKAGES=(
   graphviz  # the scene tests read the graph-description output back with dot
 )
 
-zuv_ensure_packages() {
+# Installs those of the named packages that are missing.
+zuv_install_missing() {
   local missing=()
   local p
-  for p in "${ZUV_PACKAGES[@]}"; do
+  for p in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$p")
     fi
@@ -27,4 +28,8 @@ zuv_ensure_packages() {
     "${sudo[@]}" apt-get update
     "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
   fi
+}
+
+zuv_ensure_packages() {
+  zuv_install_missing "${ZUV_PACKAGES[@]}"
 }

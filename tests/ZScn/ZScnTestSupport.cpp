@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "IZStream.h"
+#include "ZGeoSet.h"
+#include "ZLight.h"
+#include "ZMatrix.h"
 #include "ZMField.h"
 #include "ZMemoryStream.h"
+#include "ZShape.h"
 #include "ZString.h"
 #include "ZStringStream.h"
 #include "ZTextStream.h"
@@ -55,4 +59,42 @@ const ZFieldDescriptor* FieldOf(const ZContainer* container, const char* name) {
 uint32_t ArrayCount(const ZFieldDescriptor* field, const ZContainer* container) {
   const auto* countWord = *static_cast<const ZM<uint8_t>* const*>(field->FieldAddress(container));
   return countWord->GetCount();
+}
+
+Held<ZGroup> SmallSceneGraph() {
+  Held<ZGroup> root = Make<ZGroup>();
+  root->SetName(ZString("root"));
+  Held<ZTransform> transform = Make<ZTransform>();
+  transform->SetTranslate(ZVector3(1, 2, 3));
+  transform->SetRotateOrder(kRotateOrderYXZ);
+  root->SetCore(transform);
+
+  Held<ZCoord3fSet> coords = Make<ZCoord3fSet>();
+  const ZVector3 points[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+  coords->m_Coord.Insert(0, points, 4);
+  Held<ZIndexSet> indices = Make<ZIndexSet>();
+  const uint16_t index[] = {0, 1, 2, 2, 1, 3};
+  indices->m_Index.Insert(0, index, 6);
+  indices->SetIndexAPIHandle(99);
+
+  Held<ZIndexedTriangleSet> triangles = Make<ZIndexedTriangleSet>();
+  triangles->SetCoordSet(coords);
+  triangles->SetIndexSet(indices);
+  triangles->SetPrimitiveCount(2);
+  triangles->SetFlags(ZuvSetTransparencyMode(0x10, kTransparencyAlphaTested));
+  Held<ZTriangleStripSet> strip = Make<ZTriangleStripSet>();
+  strip->SetCoordSet(coords);
+  const uint16_t lengths[] = {4};
+  strip->m_StripLength.Insert(0, lengths, 1);
+
+  Held<ZShape> shape = Make<ZShape>();
+  shape->SetGeometry(triangles);
+  shape->SetFlags(2);
+  Held<ZShape> other = Make<ZShape>();
+  other->SetGeometry(strip);
+  Held<ZPointLight> light = Make<ZPointLight>();
+  light->SetQuadraticAttenuation(0.25f);
+  ZNode* const children[] = {shape, other, light};
+  root->m_Children.Insert(0, children, 3);
+  return root;
 }

@@ -27,6 +27,14 @@ Held<T> Make() {
 
 using Bytes = std::vector<uint8_t>;
 
+class ZGroup;
+// A group named "root" under a transform (translation 1, 2, 3, rotate order
+// YXZ) with a shape (flags 2) of two indexed triangles (alpha-tested over
+// flags 0x10; index handle 99), a shape of one strip of 4, the two sharing
+// one coordinate set of 4 points, and a point light (quadratic attenuation
+// 0.25).
+Held<ZGroup> SmallSceneGraph();
+
 // The archive of the graph below root.
 Bytes SaveArchive(IZTypedObject* root);
 // The root object read back from an archive (null on failure), held.

@@ -1,0 +1,26 @@
+// The engine side of fuzz targets that read engine files: the host's
+// configuration table (arena sizes) and one engine start per process.
+#pragma once
+
+#include <cstdint>
+
+#include "IZStream.h"
+#include "ZuvPtr.h"
+
+namespace zuvfuzz {
+
+// The arena sizes the fuzz host gives: small enough that a file asking for
+// more than an arena holds is met within a campaign, large enough for every
+// seed.
+inline constexpr uint32_t kStringArenaSize = 1u << 20;
+inline constexpr uint32_t kContainerArenaSize = 4u << 20;
+inline constexpr uint32_t kMFieldArenaSize = 8u << 20;
+
+// Starts the engine (in the work folder) the first time; the engine stays
+// up until the process ends.
+void StartEngine();
+
+// A memory stream holding a copy of the input, positioned at its start.
+ZuvPtr<IZStream> MemoryStreamOf(const uint8_t* data, size_t size);
+
+}  // namespace zuvfuzz
