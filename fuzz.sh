@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds one fuzz target with clang and libFuzzer (AddressSanitizer and
-# UndefinedBehaviorSanitizer) into build/fuzz and runs a campaign on it.
+# UndefinedBehaviorSanitizer) into build/fuzz and runs a campaign on it (the
+# target's standard output is closed; libFuzzer reports on standard error).
 #
 #   ./fuzz.sh TARGET [SECONDS] [libFuzzer options...]   (default 600 seconds)
 #   ./fuzz.sh --list
@@ -19,7 +20,7 @@ targets() {
 }
 
 if [ $# -lt 1 ] || [ "$1" = "-h" ] || [ "$1" = "--help" ]; then
-  sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
+  awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"
   exit 2
 fi
 if [ "$1" = "--list" ]; then
@@ -61,5 +62,5 @@ export SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1 REELPLAY_ALLOW_EXEC=0
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Every path is absolute: a target works in a folder of its own.
 exec "$build/bin/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=25 \
-     -artifact_prefix="$crashes/" -print_final_stats=1 "$@" \
+     -artifact_prefix="$crashes/" -print_final_stats=1 -close_fd_mask=1 "$@" \
      "$corpus" "$root/tests/fuzz/regressions/$target"
