@@ -14,39 +14,9 @@
 namespace {
 using media_test::Le16;
 using media_test::Le32;
-
-using PixelBit = std::function<bool(int x, int y)>;
-
-// A one-image cursor file: the masks are given top row first and written
-// bottom row first, each row padded to 4 bytes with set bits (which must
-// never show).
-std::string CursorFile(int width, int height, int hotX, int hotY, const PixelBit& andBit, const PixelBit& xorBit) {
-  const size_t stride = ((static_cast<size_t>(width) + 31) / 32) * 4;
-  auto mask = [&](const PixelBit& bit) {
-    std::string rows;
-    for (int y = height - 1; y >= 0; --y) {
-      std::string row(stride, '\xFF');
-      for (int x = 0; x < width; ++x) {
-        const uint8_t flag = static_cast<uint8_t>(0x80 >> (x & 7));
-        if (bit(x, y)) row[x >> 3] = static_cast<char>(row[x >> 3] | flag);
-        else row[x >> 3] = static_cast<char>(row[x >> 3] & ~flag);
-      }
-      rows += row;
-    }
-    return rows;
-  };
-  std::string header = Le32(40) + Le32(static_cast<uint32_t>(width)) + Le32(static_cast<uint32_t>(height * 2)) +
-                       Le16(1) + Le16(1) + std::string(24, '\0');
-  std::string image = header + std::string("\0\0\0\0\xFF\xFF\xFF\0", 8) + mask(xorBit) + mask(andBit);
-  std::string entry = std::string(1, static_cast<char>(width & 0xFF)) + std::string(1, static_cast<char>(height & 0xFF)) +
-                      std::string("\x02\0", 2) + Le16(static_cast<uint16_t>(hotX)) + Le16(static_cast<uint16_t>(hotY)) +
-                      Le32(static_cast<uint32_t>(image.size())) + Le32(22);
-  return Le16(0) + Le16(2) + Le16(1) + entry + image;
-}
-
-// All four combinations: AND from the column, XOR from the row.
-bool AndOf(int x, int) { return (x / 4) % 2 == 1; }
-bool XorOf(int, int y) { return (y / 4) % 2 == 1; }
+using media_test::AndOf;
+using media_test::CursorFile;
+using media_test::XorOf;
 
 std::string StandardCursor(int hotX = 3, int hotY = 5) { return CursorFile(32, 32, hotX, hotY, AndOf, XorOf); }
 
