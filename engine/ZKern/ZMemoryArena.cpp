@@ -103,11 +103,8 @@ void* ZMemoryArena::MemoryFunction(ZRegion*, void* oldAddr, size_t oldSize, size
   if (oldSize == 0) {
     if (newSize > arena->m_capacity) return nullptr;
     if (arena->m_used != 0) {
-      size_t request = arena->m_request ? arena->m_request : newSize;
-      char text[320];
-      std::snprintf(text, sizeof text, "Arena '%s' out of memory\nAttempted alloc of %zu bytes.",
-                    arena->m_pName, request);
-      ZuvFatalErrorExit(text, static_cast<uint32_t>(request));
+      if (arena->m_trying) return nullptr;
+      arena->FailOutOfMemory(arena->m_request ? arena->m_request : newSize);
     }
     arena->m_used = static_cast<uint32_t>(newSize);
     if (arena->m_used > arena->m_maxUsed) arena->m_maxUsed = arena->m_used;
@@ -121,6 +118,13 @@ void* ZMemoryArena::MemoryFunction(ZRegion*, void* oldAddr, size_t oldSize, size
   arena->m_used = static_cast<uint32_t>(newSize);
   if (arena->m_used > arena->m_maxUsed) arena->m_maxUsed = arena->m_used;
   return oldAddr;
+}
+
+void ZMemoryArena::FailOutOfMemory(size_t size) const {
+  char text[320];
+  std::snprintf(text, sizeof text, "Arena '%s' out of memory\nAttempted alloc of %zu bytes.",
+                m_pName, size);
+  ZuvFatalErrorExit(text, static_cast<uint32_t>(size));
 }
 
 void ZMemoryArena::FailNotOpen(size_t size) const {
@@ -144,6 +148,20 @@ void* ZMemoryArena::AllocAligned(size_t size, size_t alignment) {
   m_request = size;
   void* p = ZuvRegionAlign(m_pRegion, size, alignment);
   m_request = 0;
+  return p;
+}
+
+void* ZMemoryArena::TryAlloc(size_t size) {
+  m_trying = true;
+  void* p = Alloc(size);
+  m_trying = false;
+  return p;
+}
+
+void* ZMemoryArena::TryAllocAligned(size_t size, size_t alignment) {
+  m_trying = true;
+  void* p = AllocAligned(size, alignment);
+  m_trying = false;
   return p;
 }
 

@@ -9,6 +9,12 @@
 // starts (ZuvInitialize), or when their library loads later. Allocating
 // from an arena that is not open is a fatal error: nothing may allocate from
 // an arena while libraries load.
+//
+// Alloc returns null for a request larger than the whole arena; callers
+// never use such a null: they end the process with FailOutOfMemory, the
+// text exhaustion gives. A request whose size comes from a file goes
+// through TryAlloc instead, which answers null, never ending the process,
+// whenever the arena cannot give the memory, so that the file is refused.
 #pragma once
 
 #include <cstddef>
@@ -61,6 +67,12 @@ class ZKERN_API ZMemoryArena {
 
   void* Alloc(size_t size);
   void* AllocAligned(size_t size, size_t alignment);
+  // As Alloc and AllocAligned, but null, with the arena as it was, when the
+  // arena cannot give the memory (exhausted or too small).
+  void* TryAlloc(size_t size);
+  void* TryAllocAligned(size_t size, size_t alignment);
+  // Ends the process with "Arena '<name>' out of memory" and the request.
+  [[noreturn]] void FailOutOfMemory(size_t size) const;
   void Free(void* p);
   // Resizes in place only (no move, no copy); null when it cannot.
   void* Resize(void* p, size_t size);
@@ -111,5 +123,6 @@ class ZKERN_API ZMemoryArena {
   uint32_t m_alignmentHint = 16;
   const char* m_pName;
   size_t m_request = 0;  // the allocation in progress, for the fatal error
+  bool m_trying = false;  // a TryAlloc is in progress: no fatal error
   uint8_t m_index = kUnregistered;
 };

@@ -77,6 +77,8 @@ HRESULT ZImage::Initialize() {
     total += uint64_t{stride} * rows;
     if (total > kZImageMaxDataSize) return E_INVALIDARG;
   }
+  // The data first: the only block large enough to be refused.
+  if (!m_Data.Edit(static_cast<uint32_t>(total), kZMFDiscard | kZMFTry)) return E_OUTOFMEMORY;
   uint32_t* strides = m_Strides.Edit(m_MipLevels);
   uint32_t* offsets = m_Offsets.Edit(m_MipLevels);
   uint32_t at = 0;
@@ -86,7 +88,6 @@ HRESULT ZImage::Initialize() {
     offsets[level] = at;
     at += strides[level] * rows;
   }
-  m_Data.Edit(static_cast<uint32_t>(total), kZMFDiscard);
   return S_OK;
 }
 

@@ -96,7 +96,9 @@ class ZSCN_API ZImage : public ZContainer {
   // MipLevels and Format; Strides and Offsets keep what they held where
   // they already had that many entries, Data's contents are not kept.
   // E_INVALIDARG, with the image unchanged, for a format beyond the last
-  // or a total larger than kZImageMaxDataSize.
+  // or a total larger than kZImageMaxDataSize; E_OUTOFMEMORY, with the
+  // image unchanged, when the "MField" arena cannot give the data (sizes
+  // come from files: a picture too large is refused, not fatal).
   HRESULT Initialize();
 
   // The value the next image will take as its number.

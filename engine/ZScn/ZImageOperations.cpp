@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ZFilteredZoom.h"
+#include "ZuvLog.h"
 
 namespace {
 
@@ -130,12 +131,30 @@ HRESULT ZuvRelayoutImage(ZImage* image, uint16_t width, uint16_t height, uint32_
   image->SetHeight(height);
   image->SetFormat(static_cast<ImageFormat>(format));
   image->SetMipLevels(mipLevels);
-  if (SUCCEEDED(image->Initialize())) return S_OK;
+  const HRESULT hr = image->Initialize();
+  if (SUCCEEDED(hr)) return S_OK;
   image->SetWidth(oldWidth);
   image->SetHeight(oldHeight);
   image->SetFormat(oldFormat);
   image->SetMipLevels(oldLevels);
-  return E_INVALIDARG;
+  return hr == E_OUTOFMEMORY ? hr : E_INVALIDARG;
+}
+
+HRESULT ZuvRelayoutLoadedImage(ZImage* image, uint16_t width, uint16_t height, uint32_t format,
+                               uint16_t mipLevels, const char* kind) {
+  const HRESULT hr = ZuvRelayoutImage(image, width, height, format, mipLevels);
+  if (hr == E_OUTOFMEMORY) {
+    uint64_t bytes = 0;
+    for (uint32_t level = 0; level < mipLevels; ++level) {
+      uint32_t stride = 0, rows = 0;
+      ZuvGetImageLevelLayout(format, width, height, level, &stride, &rows);
+      bytes += uint64_t{stride} * rows;
+    }
+    LogErrorStream() << kind << ": picture \"" << image->GetName().GetText() << "\" of " << width
+                     << " x " << height << " (" << static_cast<uint32_t>(bytes)
+                     << " bytes) refused: more than the image memory holds\n";
+  }
+  return hr;
 }
 
 uint32_t ZuvGetPackedTexelSize(uint32_t format) {

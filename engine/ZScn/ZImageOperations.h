@@ -45,9 +45,15 @@ inline std::vector<uint8_t> ZuvCopyImageLevel(const ZuvImageLevel& level) {
 
 // Gives the image a new size, format and mip-level count and lays it out
 // (ZImage::Initialize; the texels are not kept). On failure the four
-// fields go back to what they were and the result is E_INVALIDARG.
+// fields go back to what they were and the result is E_OUTOFMEMORY when
+// the data did not fit the "MField" arena, else E_INVALIDARG.
 ZSCN_API HRESULT ZuvRelayoutImage(ZImage* image, uint16_t width, uint16_t height, uint32_t format,
                                   uint16_t mipLevels);
+// The same for a picture read from a file: a picture too large for the
+// "MField" arena is refused with an error line naming the loader (`kind`),
+// the image's name (its file) and the size.
+ZSCN_API HRESULT ZuvRelayoutLoadedImage(ZImage* image, uint16_t width, uint16_t height,
+                                        uint32_t format, uint16_t mipLevels, const char* kind);
 
 // Bytes per texel of the packed formats (R8G8B8 to P8), else 0.
 ZSCN_API uint32_t ZuvGetPackedTexelSize(uint32_t format);

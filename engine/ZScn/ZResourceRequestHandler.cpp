@@ -91,12 +91,13 @@ HRESULT ZResourceRequestHandler::LoadImage(const char* uri, ZImage** out) {
   ZImage* image = ZuvCreateContainer<ZImage>();
   if (!image) return E_OUTOFMEMORY;
   image->AddRef();
+  // Named first, so that a loader's refusal names the file.
+  image->SetName(ZString(uri));
   memory->Seek(0, kZuvSeekSet, nullptr);
   if (FAILED(loader->Load(memory, image))) {
     image->Release();
     return E_FAIL;
   }
-  image->SetName(ZString(uri));
   *out = image;
   return S_OK;
 }

@@ -62,8 +62,8 @@ HRESULT ZTgaLoader::Load(IZStream* data, ZImage* target) {
 
   // Laid out first, so that a refused size leaves the image as it was.
   ZuvImageLevel level;
-  if (FAILED(ZuvRelayoutImage(target, static_cast<uint16_t>(width), static_cast<uint16_t>(height),
-                              format, 1)) ||
+  if (FAILED(ZuvRelayoutLoadedImage(target, static_cast<uint16_t>(width),
+                                    static_cast<uint16_t>(height), format, 1, "TGA")) ||
       !ZuvGetImageLevel(target, 0, true, &level))
     return E_FAIL;
   target->SetFlags(static_cast<uint16_t>(alphaClass << 1));

@@ -198,8 +198,8 @@ HRESULT ZTifLoader::Load(IZStream* data, ZImage* target) {
   const ImageFormat format =
       alphaClass != kZuvAlphaOpaque ? kImageFormat_A8R8G8B8 : kImageFormat_R8G8B8;
   ZuvImageLevel level;
-  if (FAILED(ZuvRelayoutImage(target, static_cast<uint16_t>(width), static_cast<uint16_t>(height),
-                              format, target->GetMipLevels())) ||
+  if (FAILED(ZuvRelayoutLoadedImage(target, static_cast<uint16_t>(width),
+                                    static_cast<uint16_t>(height), format, target->GetMipLevels(), "TIFF")) ||
       !ZuvGetImageLevel(target, 0, true, &level)) {
     delete[] bytes;
     return E_FAIL;

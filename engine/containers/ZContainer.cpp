@@ -21,8 +21,10 @@ IZContainerDynamicFields* c_pDynamicFields = nullptr;
 
 void* AllocContainer(size_t size) {
   void* p = c_containerArena.Alloc(size);
+  // A request larger than the whole arena: the end, as for exhaustion.
+  if (!p) c_containerArena.FailOutOfMemory(size);
   // Cleared, so that padding and anything a constructor leaves is defined.
-  if (p) std::memset(p, 0, size);
+  std::memset(p, 0, size);
   return p;
 }
 

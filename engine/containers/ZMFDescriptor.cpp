@@ -153,7 +153,15 @@ HRESULT ZMFDescriptor::DoRead(IZObjectInputStream* stream, ZContainer* container
   if (ZuvMFBlockOf(array)->share <= 1 && !ZuvIsDefaultMField(array) && array->GetCount() == count) {
     data = array->Data();
   } else {
-    data = static_cast<uint8_t*>(ZuvDoEditMF(field, count, m_pType->GetSize(), kZMFDiscard));
+    // The count comes from the file: an array the arena cannot hold
+    // refuses the archive instead of ending the process.
+    data = static_cast<uint8_t*>(
+        ZuvDoEditMF(field, count, m_pType->GetSize(), kZMFDiscard | kZMFTry));
+    if (!data) {
+      LogErrorStream() << "Archive array field '" << m_pName << "' of " << count
+                       << " elements refused: more than the array memory holds\n";
+      return E_OUTOFMEMORY;
+    }
   }
   ZFieldKind kind = m_pType->GetKind();
   if (m_pType->GetSize() == 1) {

@@ -47,10 +47,12 @@ void StoreField(void* field, ZMFData* block) {
 }
 
 // The byte size of the count word and n elements; a request that cannot
-// be met is a fatal error, like running out of the arena.
-uint32_t CapacityFor(uint64_t n, uint32_t elementSize) {
+// be met is a fatal error, like running out of the arena, unless the edit
+// only tries (then 0).
+uint32_t CapacityFor(uint64_t n, uint32_t elementSize, bool trying = false) {
   uint64_t bytes = n * elementSize + sizeof(uint32_t);
   if (bytes > 0x7FFFFFF0u) {
+    if (trying) return 0;
     char text[160];
     std::snprintf(text, sizeof text, "Array of %llu elements of %u bytes is too large",
                   static_cast<unsigned long long>(n), elementSize);
@@ -59,8 +61,16 @@ uint32_t CapacityFor(uint64_t n, uint32_t elementSize) {
   return static_cast<uint32_t>(bytes);
 }
 
-ZMFData* NewBlock(uint32_t kind, uint32_t capacity, uint32_t count) {
-  void* memory = c_mfieldArena.AllocAligned(kHeader + capacity, 16);
+// A new block; a block the arena cannot give ends the process with the
+// arena's own text, or, for an edit that only tries, is null.
+ZMFData* NewBlock(uint32_t kind, uint32_t capacity, uint32_t count, bool trying = false) {
+  if (capacity == 0) return nullptr;  // only a try is given no capacity
+  void* memory = trying ? c_mfieldArena.TryAllocAligned(kHeader + capacity, 16)
+                        : c_mfieldArena.AllocAligned(kHeader + capacity, 16);
+  if (!memory) {
+    if (trying) return nullptr;
+    c_mfieldArena.FailOutOfMemory(kHeader + capacity);
+  }
   auto* block = static_cast<ZMFData*>(memory);
   block->kind = kind;
   block->share = 1;
@@ -155,14 +165,16 @@ uint32_t RoundUpToPowerOfTwo(uint32_t n) {
   return room < n ? n : room;
 }
 
-// A new block of the old one's kind holding n elements (share count 1).
-ZMFData* Clone(ZMFData* old, uint32_t n, uint32_t elementSize, bool copy) {
+// A new block of the old one's kind holding n elements (share count 1);
+// null when only trying and the arena cannot give it.
+ZMFData* Clone(ZMFData* old, uint32_t n, uint32_t elementSize, bool copy, bool trying) {
   if (!IsReferenceKind(old->kind)) {
     // Appending to a private block doubles its room; the first edit of a
-    // default or shared block allocates exactly.
-    uint32_t room = old->capacity != 0 && old->share < 2 ? RoundUpToPowerOfTwo(n ? n : 1) : n;
-    uint32_t capacity = CapacityFor(room, elementSize);
-    ZMFData* block = NewBlock(old->kind, capacity, n);
+    // default or shared block allocates exactly (and so does a try).
+    uint32_t room = old->capacity != 0 && old->share < 2 && !trying ? RoundUpToPowerOfTwo(n ? n : 1) : n;
+    uint32_t capacity = CapacityFor(room, elementSize, trying);
+    ZMFData* block = NewBlock(old->kind, capacity, n, trying);
+    if (!block) return nullptr;
     uint32_t copied = 0;
     if (copy) {
       // From the count word on, as far as both blocks reach: elements past
@@ -177,7 +189,8 @@ ZMFData* Clone(ZMFData* old, uint32_t n, uint32_t elementSize, bool copy) {
                 capacity - sizeof(uint32_t) - from);
     return block;
   }
-  ZMFData* block = NewBlock(old->kind, CapacityFor(n, kRefSize), n);
+  ZMFData* block = NewBlock(old->kind, CapacityFor(n, kRefSize, trying), n, trying);
+  if (!block) return nullptr;
   uint32_t keep = copy ? (n < old->count ? n : old->count) : 0;
   for (uint32_t i = 0; i < keep; ++i) CopyElement(old->kind, Slot(block, i), Slot(old, i));
   for (uint32_t i = keep; i < n; ++i) ConstructEmpty(old->kind, Slot(block, i));
@@ -192,20 +205,24 @@ void SetCount(ZMFData* block, uint32_t n) {
   block->count = n;
 }
 
-ZMFData* Resize(ZMFData* old, uint32_t n, uint32_t elementSize, bool copy) {
+// Null, with the old block as it was, when only trying and the arena
+// cannot give the new one.
+ZMFData* Resize(ZMFData* old, uint32_t n, uint32_t elementSize, bool copy, bool trying) {
   if (IsReferenceKind(old->kind) && copy && old->share <= 1 && !IsDefault(old)) {
     if (RoomOf(old, kRefSize) >= n) {
       SetCount(old, n);
       return old;
     }
     // The elements move with their references into an exactly sized block.
-    ZMFData* block = NewBlock(old->kind, CapacityFor(n, kRefSize), n);
+    ZMFData* block = NewBlock(old->kind, CapacityFor(n, kRefSize, trying), n, trying);
+    if (!block) return nullptr;
     std::memcpy(Elements(block), Elements(old), size_t{old->count} * kRefSize);
     for (uint32_t i = old->count; i < n; ++i) ConstructEmpty(old->kind, Slot(block, i));
     ZMFDataManager::Free(old);
     return block;
   }
-  ZMFData* block = Clone(old, n, elementSize, copy);
+  ZMFData* block = Clone(old, n, elementSize, copy, trying);
+  if (!block) return nullptr;
   ReleaseBlock(old);
   return block;
 }
@@ -261,7 +278,9 @@ void* ZuvDoEditMF(void* field, uint32_t n, uint32_t elementSize, uint32_t flags)
     SetCount(block, n);
     return Elements(block);
   }
-  ZMFData* edited = Resize(block, n, elementSize, (flags & kZMFDiscard) == 0);
+  ZMFData* edited =
+      Resize(block, n, elementSize, (flags & kZMFDiscard) == 0, (flags & kZMFTry) != 0);
+  if (!edited) return nullptr;
   StoreField(field, edited);
   return Elements(edited);
 }

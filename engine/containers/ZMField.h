@@ -48,6 +48,7 @@ enum : uint32_t {
   kZMFDiscard = 1,    // the current elements need not be kept
   kZMFRelative = 2,   // the count is relative to the current count
   kZMFNoShrink = 4,   // the count never goes below the current count
+  kZMFTry = 8,        // a block the arena cannot give is null, not fatal
 };
 
 // A block's header.
@@ -94,10 +95,13 @@ ZBOX_API void ZuvReleaseMField(void* countWord);
 
 // Makes the array field at `field` (the address of the field's pointer)
 // writable for n elements of `elementSize` bytes and returns its first
-// element. Flags: kZMFDiscard, kZMFRelative, kZMFNoShrink. A private block
-// with room keeps its memory; otherwise the elements go to a new block (a
-// plain array that grows by appending doubles its room). New plain room
-// is zeroed; new string slots are empty, new reference slots null.
+// element. Flags: kZMFDiscard, kZMFRelative, kZMFNoShrink, kZMFTry. A
+// private block with room keeps its memory; otherwise the elements go to a
+// new block (a plain array that grows by appending doubles its room). New
+// plain room is zeroed; new string slots are empty, new reference slots
+// null. A new block that the "MField" arena cannot give ends the process
+// with the arena's "out of memory" text; with kZMFTry (for sizes that come
+// from files) the edit instead returns null and leaves the field as it was.
 ZBOX_API void* ZuvDoEditMF(void* field, uint32_t n, uint32_t elementSize, uint32_t flags);
 
 // Container and interface arrays, addressed by the container and the

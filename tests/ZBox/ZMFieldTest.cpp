@@ -179,6 +179,40 @@ TEST(ZMField, PositionsOutsideTheArrayAreRefused) {
   a->m_Items.Clear();
 }
 
+// A tried edit that the "MField" arena cannot give is null and leaves the
+// array as it was (elements and block); an edit that must succeed ends the
+// process with the arena's own text (death test below).
+TEST(ZMField, ATriedEditTooLargeForTheArenaLeavesTheArray) {
+  Held<TArrays> a = Make<TArrays>();
+  Held<TA> item = Make<TA>();
+  a->m_Shorts.Edit(3)[1] = 7;
+  a->m_Items.Append(item);
+  const auto* shorts = a->m_Shorts.Get();
+  const auto* items = a->m_Items.Get();
+  const uint32_t capacity = ZuvGetMFieldArena().GetCapacity();
+  EXPECT_EQ(a->m_Shorts.Edit(capacity, kZMFTry), nullptr);
+  EXPECT_EQ(a->m_Shorts.Edit(capacity, kZMFDiscard | kZMFTry), nullptr);
+  EXPECT_EQ(a->m_Shorts.Edit(0xF0000000u, kZMFTry), nullptr);  // past any block
+  EXPECT_EQ(a->m_Items.Edit(capacity / 4, kZMFTry), nullptr);
+  EXPECT_EQ(a->m_Shorts.Get(), shorts);
+  EXPECT_EQ(a->m_Items.Get(), items);
+  EXPECT_EQ(Elements(a->m_Shorts), (std::vector<uint16_t>{0, 7, 0}));
+  EXPECT_EQ(item->GetRefCount(), 2);
+  // A tried edit that fits is an ordinary edit.
+  ASSERT_NE(a->m_Shorts.Edit(4, kZMFTry), nullptr);
+  EXPECT_EQ(Elements(a->m_Shorts), (std::vector<uint16_t>{0, 7, 0, 0}));
+}
+
+TEST(ZMFieldDeathTest, AnArrayLargerThanItsArenaEndsWithTheArenasText) {
+  EXPECT_EXIT(
+      {
+        Held<TArrays> a = Make<TArrays>();
+        a->m_Shorts.Edit(ZuvGetMFieldArena().GetCapacity());
+      },
+      ::testing::ExitedWithCode(999 & 0xFF),
+      "FATAL ERROR: Arena 'MField' out of memory\n.*Attempted alloc of [0-9]+ bytes\\.");
+}
+
 TEST(ZMFDescriptor, EditFieldTakesRelativeAndNeverShrinkingCounts) {
   Held<TArrays> a = Make<TArrays>();
   const ZMFDescriptor* floats = ArrayField("Floats");

@@ -10,6 +10,8 @@
 #include "IZuvmo.h"
 #include "ZImageOperations.h"
 #include "ZImageTestSupport.h"
+#include "ZMField.h"
+#include "ZMemoryArena.h"
 #include "ZPalette.h"
 #include "ZTgaLoader.h"
 #include "ZTgaReader.h"
@@ -111,6 +113,31 @@ TEST_F(ZTgaLoaderTest, RunLengthPacketsRunAcrossRowEnds) {
   image = Load(colour.Build());
   ASSERT_TRUE(image);
   EXPECT_EQ(Level0(image), kImageRows24);
+}
+
+// A valid run-length picture whose texels the "MField" arena cannot hold is
+// refused by name and size; the next picture loads as ever.
+TEST_F(ZTgaLoaderTest, APictureLargerThanTheArenaIsRefusedByNameAndSize) {
+  Tga big;
+  big.imageType = 10;
+  big.width = 4096;
+  big.height = static_cast<uint16_t>(ZuvGetMFieldArena().GetCapacity() / (4096 * 3) + 1);
+  for (uint32_t packet = 0; packet < 32u * big.height; ++packet)
+    big.pixels.insert(big.pixels.end(), {0x80 | 127, 1, 2, 3});
+  Held<ZImage> image = Make<ZImage>();
+  image->SetName(ZString("levels\\sea.tga"));
+  ZuvLogCapture log;
+  EXPECT_EQ(m_loader->Load(StreamOver(big.Build()), image), E_FAIL);
+  EXPECT_EQ(image->GetWidth(), 0);
+  EXPECT_EQ(image->m_Data.GetCount(), 0u);
+  const std::string size = "4096 x " + std::to_string(big.height) + " (" +
+                           std::to_string(4096u * 3 * big.height) + " bytes)";
+  EXPECT_NE(log.Text().find("TGA: picture \"levels\\sea.tga\" of " + size + " refused"),
+            std::string::npos)
+      << log.Text();
+  Tga small;
+  small.pixels = kFileRows24;
+  EXPECT_TRUE(Load(small.Build()));
 }
 
 TEST_F(ZTgaLoaderTest, ColourMapBecomesThePaletteWithIndexBitsThreeAndFourExchanged) {

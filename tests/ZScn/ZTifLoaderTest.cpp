@@ -11,6 +11,9 @@
 #include "ZImageOperations.h"
 #include "ZImageTestSupport.h"
 #include "ZTifLoader.h"
+#include "ZuvLogCapture.h"
+#include "ZMField.h"
+#include "ZMemoryArena.h"
 
 namespace {
 
@@ -102,6 +105,20 @@ TEST_F(ZTifLoaderTest, HugeOrEmptyPicturesAreRefused) {
     PatchTag(file, TIFFTAG_IMAGELENGTH, row.height);
     EXPECT_FALSE(Load(file));
   }
+}
+
+// A valid deflated picture of a few kilobytes whose texels the "MField"
+// arena cannot hold is refused, leaving the image as it was.
+TEST_F(ZTifLoaderTest, APictureLargerThanTheArenaIsRefused) {
+  const uint32_t height = ZuvGetMFieldArena().GetCapacity() / (4096 * 3) + 1;
+  const Bytes file = WriteTiff(4096, height, 3, Bytes(size_t{4096} * 3 * height, 0x5A), 8);
+  EXPECT_LT(file.size(), 100000u);
+  ZuvLogCapture log;
+  EXPECT_FALSE(Load(file));
+  EXPECT_NE(log.Text().find("TIFF: picture \"\" of 4096 x " + std::to_string(height)),
+            std::string::npos)
+      << log.Text();
+  EXPECT_TRUE(Load(WriteTiff(1, 1, 3, {1, 2, 3})));
 }
 
 // Every prefix of two good files: refused, or loaded as a consistent image

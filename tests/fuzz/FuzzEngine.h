@@ -14,7 +14,7 @@ namespace zuvfuzz {
 // seed.
 inline constexpr uint32_t kStringArenaSize = 1u << 20;
 inline constexpr uint32_t kContainerArenaSize = 4u << 20;
-inline constexpr uint32_t kMFieldArenaSize = 8u << 20;
+inline constexpr uint32_t kMFieldArenaSize = 2u << 20;
 
 // Starts the engine (in the work folder) the first time; the engine stays
 // up until the process ends.

@@ -192,6 +192,26 @@ TEST(ZMemoryArena, ACallersBlockAndTheDebugMethod) {
   debug.Free(q);
 }
 
+// Where Alloc would end the process, TryAlloc answers null and leaves the
+// arena as it was, so a request sized by a file can be refused.
+TEST(ZMemoryArena, TryAllocIsNullWhereAllocWouldEndTheProcess) {
+  ZMemoryArena arena("Small16k", 16);
+  ASSERT_EQ(arena.Initialize(), S_OK);
+  EXPECT_EQ(arena.TryAlloc(20000), nullptr);  // larger than the whole arena
+  EXPECT_EQ(arena.TryAllocAligned(20000, 64), nullptr);
+  std::vector<void*> blocks;
+  while (void* p = arena.TryAlloc(1000)) blocks.push_back(p);
+  EXPECT_GE(blocks.size(), 7u);
+  EXPECT_LE(arena.GetUsed(), 16384u);
+  EXPECT_EQ(arena.TryAllocAligned(1000, 64), nullptr);
+  // The arena goes on: a freed block serves again, through either call.
+  arena.Free(blocks.back());
+  blocks.back() = arena.Alloc(1000);
+  EXPECT_NE(blocks.back(), nullptr);
+  for (void* p : blocks) arena.Free(p);
+  EXPECT_NE(arena.TryAlloc(4000), nullptr);
+}
+
 TEST(ZMemoryArenaDeathTest, AnExhaustedArenaIsFatalAndNamesTheRequest) {
   EXPECT_EXIT(
       {
