@@ -228,6 +228,8 @@ MMRESULT mmioClose(HMMIO mmio, UINT flags) {
 
 LONG mmioRead(HMMIO mmio, HPSTR buffer, LONG count) {
   if (!Checked(mmio) || count < 0 || (!buffer && count > 0)) return -1;
+  // Nothing to read: no copy from or into a buffer that may be null.
+  if (count == 0) return 0;
   int64_t n = mmio->reader->Read(buffer, static_cast<size_t>(count));
   return static_cast<LONG>(n);
 }

@@ -68,6 +68,7 @@ TEST(Riff, ReadsAWaveFromMemoryFileAndDescriptor) {
   MMIOINFO info{};
   HMMIO h = OpenMemory(wave, info);
   ASSERT_NE(h, nullptr);
+  EXPECT_EQ(mmioRead(h, nullptr, 0), 0);  // nothing into no buffer
   std::string fmt, data;
   ASSERT_TRUE(ReadWave(h, fmt, data));
   EXPECT_EQ(fmt.size(), 16u);
@@ -85,6 +86,7 @@ TEST(Riff, ReadsAWaveFromMemoryFileAndDescriptor) {
   ASSERT_EQ(write(fd, wave.data(), wave.size()), static_cast<ssize_t>(wave.size()));
   h = mmioOpenA(path, nullptr, MMIO_READ);
   ASSERT_NE(h, nullptr);
+  EXPECT_EQ(mmioRead(h, nullptr, 0), 0);  // and from a file
   EXPECT_TRUE(ReadWave(h, fmt, data));
   mmioClose(h, 0);
   MMIOINFO missing{};
