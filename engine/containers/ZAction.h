@@ -23,6 +23,11 @@
 // Handlers reach their action through the ZActionBase they get
 // (static_cast<ZBoundAction*>(base)) and dispatch below with Dispatch or
 // DispatchAs.
+//
+// A walk never goes deeper than kZuvActionMaxDepth handlers: a graph read
+// from a file can lead back into itself (a group among its own children, a
+// reference resolved to itself), and such a walk ends with
+// kZuvActionTooDeep instead of overflowing the stack.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +47,10 @@ inline constexpr IID IID_IZAction = ZuvGuid("50645FF1-1AC0-459B-A1E2-80215A41563
 
 // The result of ZuvActionStop: stops a traversal.
 inline constexpr HRESULT kZuvActionStopped = static_cast<HRESULT>(0x90000005u);
+// The result of a walk that went deeper than kZuvActionMaxDepth handlers,
+// far deeper than any scene: the graph leads back into itself.
+inline constexpr HRESULT kZuvActionTooDeep = static_cast<HRESULT>(0x90000006u);
+inline constexpr uint32_t kZuvActionMaxDepth = 1024;
 
 // Returns 0: a traversal goes on.
 ZBOX_API HRESULT ZuvActionContinue(ZActionBase* action, ZContainer* container);
@@ -74,7 +83,20 @@ class ZBOX_API ZActionBase : public ZuvObjectRootBase {
   HRESULT DispatchAt(uint32_t index, ZContainer* container) {
     // Every initialised container class has an entry; anything else is
     // passed over like ZuvActionContinue.
-    return index < m_methodCount ? m_pMethods[index](this, container) : S_OK;
+    if (index >= m_methodCount) return S_OK;
+    // Too deep: every dispatch of this walk answers at once from then on,
+    // so that handlers which go on with their siblings end quickly too.
+    if (m_tooDeep || m_depth >= kZuvActionMaxDepth) {
+      m_tooDeep = true;
+      return kZuvActionTooDeep;
+    }
+    ++m_depth;
+    HRESULT hr = m_pMethods[index](this, container);
+    if (--m_depth == 0 && m_tooDeep) {
+      m_tooDeep = false;
+      hr = kZuvActionTooDeep;
+    }
+    return hr;
   }
 
   // Takes the action out of its class's live instances (final Release).
@@ -92,6 +114,8 @@ class ZBOX_API ZActionBase : public ZuvObjectRootBase {
   const ZActionMethod* m_pMethods = nullptr;
   uint32_t m_methodCount = 0;
   uint32_t m_options = 1;
+  uint32_t m_depth = 0;     // handlers running in the current walk
+  bool m_tooDeep = false;   // the current walk went too deep
   ZActionBase* m_pNextAction = nullptr;
   ZActionBase* m_pPrevAction = nullptr;
   ZActionClass* m_pListClass = nullptr;  // whose live instances hold it

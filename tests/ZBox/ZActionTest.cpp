@@ -52,6 +52,7 @@ inline constexpr CLSID CLSID_TActDerived = ZuvGuid("A3000000-0000-4000-8000-0000
 inline constexpr CLSID CLSID_TActBind = ZuvGuid("A3000000-0000-4000-8000-000000000006");
 inline constexpr CLSID CLSID_TActLogged = ZuvGuid("A3000000-0000-4000-8000-000000000007");
 inline constexpr CLSID CLSID_TActPre = ZuvGuid("A3000000-0000-4000-8000-000000000008");
+inline constexpr CLSID CLSID_TActLoop = ZuvGuid("A3000000-0000-4000-8000-000000000009");
 
 #define TEST_ACTION(Class, Parent)          \
   class Class : public Parent {             \
@@ -95,6 +96,28 @@ HRESULT Record(ZActionBase* base, ZContainer*) {
   return 9;
 }
 
+// Hands its container on to itself twice, as a group does with children
+// that lead back to the group; counts its calls.
+class TActLoop final : public ZAction {
+  ZUV_DECLARE_ACTION_CLASS(TActLoop)
+
+ public:
+  uint32_t calls = 0;
+  bool loop = true;
+
+ private:
+  TActLoop() = default;
+  ~TActLoop() override = default;
+};
+
+HRESULT Loop(ZActionBase* base, ZContainer* container) {
+  auto* action = static_cast<TActLoop*>(base);
+  ++action->calls;
+  if (!action->loop) return S_OK;
+  action->Dispatch(container);  // the first result ignored, as siblings go on
+  return action->Dispatch(container);
+}
+
 }  // namespace
 
 ZUV_BEGIN_CONTAINER(CA, ZContainer, CLSID_CA, g_ZBoxUnit, kComponentCategoryContainer)
@@ -119,6 +142,7 @@ ZUV_IMPLEMENT_ACTION_CLASS(TActBind, ZAction, CLSID_TActBind, g_ZBoxUnit, nullpt
 ZUV_IMPLEMENT_ACTION_CLASS(TActLogged, ZAction, CLSID_TActLogged, g_ZBoxUnit, nullptr)
 ZUV_IMPLEMENT_ACTION_CLASS(ZBoxTestAction, ZAction, CLSID_ZBoxTestAction, g_ZBoxUnit, nullptr)
 ZUV_IMPLEMENT_ACTION_CLASS(TActPre, ZAction, CLSID_TActPre, g_ZBoxUnit, nullptr)
+ZUV_IMPLEMENT_ACTION_CLASS(TActLoop, ZAction, CLSID_TActLoop, g_ZBoxUnit, nullptr)
 
 ZUV_BEGIN_ACTION_METHODS(TActOrder1, CLSID_TActOrder1)
   ZUV_ACTION_METHOD(CLSID_CA, H<1>, 1)
@@ -156,6 +180,10 @@ ZUV_END_ACTION_METHODS(ZBoxTestAction)
 ZUV_BEGIN_ACTION_METHODS(TActPre, CLSID_TActPre)
   ZUV_ACTION_METHOD(CLSID_CA, Record, 1)
 ZUV_END_ACTION_METHODS(TActPre)
+
+ZUV_BEGIN_ACTION_METHODS(TActLoop, CLSID_TActLoop)
+  ZUV_ACTION_METHOD(CLSID_CA, Loop, 1)
+ZUV_END_ACTION_METHODS(TActLoop)
 
 namespace {
 
@@ -245,6 +273,22 @@ TEST_F(ZActionTest, ApplyRunsPreApplyTheMethodAndPostApply) {
   EXPECT_EQ(action->Read(nullptr), E_NOTIMPL);
   EXPECT_EQ(ZuvActionStop(action, a), kZuvActionStopped);
   EXPECT_LT(kZuvActionStopped, 0);
+}
+
+// A walk that leads back into itself ends at the depth limit, once, however
+// many siblings its handlers go on to, and the action walks again after it.
+TEST_F(ZActionTest, AWalkThatLeadsBackIntoItselfEndsAtTheDepthLimit) {
+  ZuvPtr<TActLoop> action = NewAction<TActLoop>();
+  EXPECT_EQ(action->Apply(a), kZuvActionTooDeep);
+  EXPECT_EQ(action->calls, kZuvActionMaxDepth);
+  EXPECT_LT(kZuvActionTooDeep, 0);
+  action->calls = 0;
+  action->loop = false;
+  EXPECT_EQ(action->Apply(a), S_OK);
+  EXPECT_EQ(action->calls, 1u);
+  action->loop = true;
+  EXPECT_EQ(action->Dispatch(a), kZuvActionTooDeep);
+  EXPECT_EQ(action->calls, 1u + kZuvActionMaxDepth);
 }
 
 TEST(ZAction, OptionBitsStartWithBitZero) {
