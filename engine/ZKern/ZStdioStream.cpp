@@ -1,5 +1,6 @@
 #include "ZStdioStream.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cerrno>
@@ -57,6 +58,12 @@ HRESULT ZStdioStream::Open(const char* hostPath, const char* displayName, uint32
   Close();
   const char* fopenMode = ModeString(mode);
   if (hostPath && *hostPath && fopenMode) m_pFile = std::fopen(hostPath, fopenMode);
+  // A directory is no file (stdio would read it as one of a huge size).
+  struct stat status {};
+  if (m_pFile && fstat(fileno(m_pFile), &status) == 0 && S_ISDIR(status.st_mode)) {
+    std::fclose(m_pFile);
+    m_pFile = nullptr;
+  }
   if (!m_pFile) {
     LogErrorStream() << "ZKern\\Win32Storage (326): " << "Unable to open file! ("
                      << (displayName ? displayName : "") << ") mode = "

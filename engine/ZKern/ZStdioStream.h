@@ -20,7 +20,9 @@ class ZKERN_API ZStdioStream final : public ZuvObjectRootBase, public IZStream {
   // Opens the platform path for the mode flags (read 1, write 2, append 8):
   // "rb", "wb", "ab", read and write "r+b", read and append "a+b"; append
   // starts at the end. `displayName` is the name the caller asked for, for
-  // the error line. kZuvCannotOpenFile when the file cannot be opened.
+  // the error line. kZuvCannotOpenFile when the file cannot be opened or
+  // is a directory (as under the Windows file functions; stdio would open
+  // it and report a size it cannot deliver).
   HRESULT Open(const char* hostPath, const char* displayName, uint32_t mode);
   void Close();
   bool IsOpen() const { return m_pFile != nullptr; }

@@ -20,6 +20,7 @@ HRESULT ZBankDefinitionReader::Open(const char* path) {
   if (!path || FAILED(file.Open(path, kZuvModeRead))) return kZuvCannotOpenFile;
   ZStreamStats stats{};
   if (FAILED(file.Stat(&stats))) return kZuvCannotOpenFile;
+  if (stats.size > kMaxFileBytes) return E_OUTOFMEMORY;
   std::string text;
   try {
     text.resize(stats.size);

@@ -19,8 +19,13 @@ class ZBankDefinitionReader {
   static constexpr int kEnd = -1;
   static constexpr size_t kMaxLength = 1023;
 
+  // The largest definition file read: a text of a few thousand lines; a
+  // larger file is not one.
+  static constexpr uint32_t kMaxFileBytes = 16u << 20;
+
   // Reads the file through the default storage: kZuvCannotOpenFile when it
-  // cannot be opened, E_OUTOFMEMORY, or 0.
+  // cannot be opened, E_OUTOFMEMORY when it is larger than kMaxFileBytes
+  // (nothing is allocated for it), or 0.
   HRESULT Open(const char* path);
   // The text as given (tests).
   void SetText(std::string text);

@@ -49,7 +49,7 @@ bool ZWavReader::Read(const char* fileName, ZSampleFile& out) {
   MMCKINFO data{};
   data.ckid = mmioFOURCC('d', 'a', 't', 'a');
   if (mmioDescend(file.handle, &data, &riff, MMIO_FINDCHUNK) != 0) return false;
-  if (data.cksize == 0 || data.cksize > 0x7FFFFFFFu) return false;
+  if (data.cksize == 0 || data.cksize > kZuvMaxSampleBytes) return false;
   std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[data.cksize]);
   if (!bytes) return false;
   if (mmioRead(file.handle, reinterpret_cast<HPSTR>(bytes.get()),
@@ -69,7 +69,7 @@ bool ZVagReader::Read(const char* fileName, ZSampleFile& out) {
   if (FAILED(file.Open(fileName, kZuvModeRead))) return false;
   ZStreamStats stats{};
   if (FAILED(file.Stat(&stats)) || stats.size == 0) return false;
-  if (stats.size < kVagBytesNeeded) return false;
+  if (stats.size < kVagBytesNeeded || stats.size > kZuvMaxSampleBytes) return false;
   std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[stats.size]);
   if (!bytes) return false;
   uint32_t done = 0;

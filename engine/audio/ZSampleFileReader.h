@@ -8,6 +8,11 @@
 #include <cstdint>
 #include <memory>
 
+// The most bytes a sample may hold: it plays from one sound buffer, which
+// holds at most DSBSIZE_MAX bytes. Both readers refuse larger files before
+// allocating anything for them.
+inline constexpr uint32_t kZuvMaxSampleBytes = 0x0FFFFFFF;
+
 struct ZSampleFile {
   int32_t frequency = 0;
   uint16_t channels = 0;

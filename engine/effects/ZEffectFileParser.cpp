@@ -929,6 +929,8 @@ class EffectReader {
   bool m_tookConsoleTechnique = false;
 };
 
+constexpr uint32_t kMaxEffectFileBytes = 16u << 20;
+
 // The whole file as zero-terminated text in a temporary block; null with
 // the failure in *result.
 char* ReadWholeFile(const char* path, HRESULT* result) {
@@ -940,6 +942,9 @@ char* ReadWholeFile(const char* path, HRESULT* result) {
   }
   ZStreamStats stats{};
   hr = file.Stat(&stats);
+  // An effect file is a text of a few hundred lines: a larger file is not
+  // one, and nothing is allocated for it.
+  if (SUCCEEDED(hr) && stats.size > kMaxEffectFileBytes) hr = E_OUTOFMEMORY;
   char* text = SUCCEEDED(hr) ? static_cast<char*>(ZuvAllocTemporary(size_t{stats.size} + 1))
                              : nullptr;
   if (SUCCEEDED(hr) && !text) hr = E_OUTOFMEMORY;

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "AudioTestSupport.h"
+#include "ZBankDefinitionReader.h"
 #include "ZDirectMusicDescriptor.h"
 #include "ZSampleData.h"
+#include "ZSampleFileReader.h"
 #include "ZSoundBank.h"
 #include "ZSoundBankBuilder.h"
 #include "ZStreamedSampleDescriptor.h"
@@ -183,8 +185,24 @@ TEST_F(BankBuilderTest, NewerFormSamplesFromVagFiles) {
 
 // Broken definitions: the build fails, names the fault in the log and writes
 // no archive.
+// A file of `size` bytes that begins with `head`, without writing them all.
+void WriteSparse(const std::string& path, const std::string& head, uint64_t size) {
+  std::ofstream(path, std::ios::binary) << head;
+  std::filesystem::resize_file(path, size);
+}
+
 TEST_F(BankBuilderTest, BrokenDefinitionsFailWithTheirMessage) {
   folder.Write("short.mic", "MIC!1234");
+  // Refused before anything is allocated for them: a folder (which stdio
+  // would open as a file of 4 GiB) and a sample larger than a sound buffer.
+  std::filesystem::create_directories(folder.PathOf("folder.vag"));
+  WriteSparse(folder.PathOf("huge.vag"), VagFile(Le32(22050)), uint64_t{kZuvMaxSampleBytes} + 1);
+  const std::string format = Chunk("fmt ", PcmFormat(1, 22050));
+  const uint32_t dataBytes = kZuvMaxSampleBytes + 1;
+  WriteSparse(folder.PathOf("huge.wav"),
+              "RIFF" + Le32(static_cast<uint32_t>(4 + format.size() + 8 + dataBytes)) + "WAVE" +
+                  format + "data" + Le32(dataBytes),
+              12 + format.size() + 8 + dataBytes + 1);
   struct Broken {
     const char* what;
     std::string text;
@@ -201,6 +219,12 @@ TEST_F(BankBuilderTest, BrokenDefinitionsFailWithTheirMessage) {
        "Error creating sample from wavfile - "},
       {"a missing vag file", "h\nSAMPLE\tA\t" + folder.PathOf("none.vag") + numbers, true,
        "Error creating sample from vagfile - "},
+      {"a folder as its vag file", "h\nSAMPLE\tA\t" + folder.PathOf("folder.vag") + numbers, true,
+       "Error creating sample from vagfile - "},
+      {"a vag file larger than a sound buffer", "h\nSAMPLE\tA\t" + folder.PathOf("huge.vag") + numbers,
+       true, "Error creating sample from vagfile - "},
+      {"a wav file larger than a sound buffer", "h\nSAMPLE\tA\t" + folder.PathOf("huge.wav") + numbers,
+       true, "Error creating sample from wavfile - "},
       {"no name", "h\nSAMPLE\t", true, "Error EOF - whilst attempting to get text ID for sample"},
       {"no source", "h\nSAMPLE\tA\t", true, "Error reading filename for sample named: A"},
       {"no numbers", "h\nSAMPLE\tA\t" + boom + "\t", true,
@@ -240,6 +264,16 @@ TEST_F(BankBuilderTest, FilesThatCannotBeOpenedOrWritten) {
             static_cast<HRESULT>(0x90000004u));
   EXPECT_EQ(builder->BuildBank2(folder.PathOf("out.aud").c_str(), folder.PathOf("none.txt").c_str()),
             static_cast<HRESULT>(0x90000004u));
+  // A folder is no definition; nor is a file larger than any definition.
+  std::filesystem::create_directories(folder.PathOf("folder.txt"));
+  WriteSparse(folder.PathOf("huge.txt"), "SAMPLE:\n", uint64_t{ZBankDefinitionReader::kMaxFileBytes} + 1);
+  {
+    ZuvLogCapture quiet;
+    EXPECT_EQ(builder->BuildBank2(folder.PathOf("out.aud").c_str(), folder.PathOf("folder.txt").c_str()),
+              static_cast<HRESULT>(0x90000004u));
+    EXPECT_EQ(builder->BuildBank(folder.PathOf("out.aud").c_str(), folder.PathOf("huge.txt").c_str()),
+              E_OUTOFMEMORY);
+  }
   // A bank that cannot be written is not reported as built.
   const std::string definition = folder.Write("empty.txt", "");
   ZuvLogCapture quiet;

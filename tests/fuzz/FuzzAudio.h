@@ -1,7 +1,7 @@
 // The sound library's files as the bank builder and the audio manager read
 // them, in the work folder: two small samples that definitions may name
-// ("boom.wav", "hit.vag"), a streamed sample ("waves.mic") and a folder
-// ("sounds").
+// ("boom.wav", "hit.vag"), a streamed sample ("waves.mic") and two folders
+// ("sounds", "sounds.vag").
 #pragma once
 
 #include <string>
@@ -21,6 +21,7 @@ inline void WriteSampleFiles() {
     WriteFile("waves.mic", "MIC!" + Le32(0) + Le32(2) + Le32(32000) + Le32(8192) +
                                std::string(44, '\0'));
     WriteFile("sounds/quiet.wav", WavFile(2, 11025, Level(10, 0)));
+    WriteFile("sounds.vag/note.txt", "a folder, not a sample");
     return true;
   }();
   (void)c_written;

@@ -132,6 +132,32 @@ TEST(ZWin32Storage, MissingNamesAreLoggedAndReported) {
       << log;
 }
 
+// A directory opens as a storage, never as a stream: stdio would read it
+// as a file and report a size of 4 GiB.
+TEST(ZWin32Storage, ADirectoryIsNoFile) {
+  TempFolder temp;
+  temp.Write("sub/inside.txt", "x");
+  ZuvPtr<ZWin32Storage> storage = StorageOver(temp.Path());
+  ::testing::internal::CaptureStderr();
+  for (uint32_t mode : {kZuvModeRead, kZuvModeWrite, kZuvModeRead | kZuvModeWrite,
+                        kZuvModeWrite | kZuvModeAppend}) {
+    HRESULT hr = S_OK;
+    OpenAndRead(storage, "sub", &hr);
+    ZuvPtr<IZStream> stream;
+    EXPECT_EQ(storage->OpenStream("SUB", mode, &stream), kZuvCannotOpenFile) << mode;
+    EXPECT_EQ(stream.Get(), nullptr);
+    EXPECT_EQ(hr, kZuvCannotOpenFile);
+  }
+  ZuvPtr<ZStdioStream> file(ZStdioStream::Create(nullptr));
+  EXPECT_EQ(file->Open(temp.Path().c_str(), "folder", kZuvModeRead), kZuvCannotOpenFile);
+  EXPECT_FALSE(file->IsOpen());
+  ZuvPtr<IZStorage> sub;
+  EXPECT_EQ(storage->OpenStorage("sub", 0, &sub), S_OK);
+  HRESULT hr = E_FAIL;
+  EXPECT_EQ(OpenAndRead(sub, "inside.txt", &hr), "x");
+  ::testing::internal::GetCapturedStderr();
+}
+
 TEST(ZWin32Storage, OpensSubStoragesAndAnswersTheRest) {
   TempFolder temp;
   temp.Write("demo/a.txt", "a");
