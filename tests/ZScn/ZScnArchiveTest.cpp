@@ -15,8 +15,10 @@
 #include "ZExternalReference.h"
 #include "ZGeoSet.h"
 #include "ZGraphSet.h"
+#include "ZInitTransparencyAction.h"
 #include "ZLight.h"
 #include "ZMatrix.h"
+#include "ZMemoryArena.h"
 #include "ZMethodRegistry.h"
 #include "ZPalette.h"
 #include "ZPathFinderData.h"
@@ -226,6 +228,31 @@ TEST(ZScnArchive, WritesReportTheFirstFailureOfTheStream) {
 }
 
 // Run-time fields come back at their initial values.
+// The init-transparency action offers three new attributes to the resource
+// manager's shared list when it is made, so a file that names it did so on
+// every load, even a failed one, until the "ZContainer" arena ran out.
+// Equal attributes are shared once: loading it again and again keeps the
+// arena's use flat.
+TEST(ZScnArchive, LoadingAnArchiveThatNamesASharingActionLeavesNothingBehind) {
+  const Bytes archive = ArchiveNamingClass(&ZInitTransparencyAction::c_class);
+  auto busyBytes = [] {
+    struct Busy : IZArenaWalkCallback {
+      void OnFreeBlock(void*, size_t) override {}
+      void OnBusyBlock(void*, size_t size) override { bytes += size; }
+      size_t bytes = 0;
+    } busy;
+    ZContainer::GetArena().Walk(&busy);
+    return busy.bytes;
+  };
+  ZuvLogCapture quiet;
+  HRESULT hr = S_OK;
+  EXPECT_FALSE(LoadObject(archive, &hr));
+  EXPECT_LT(hr, 0) << "an action reads no payload";
+  const size_t before = busyBytes();
+  for (int i = 0; i < 100000; ++i) LoadObject(archive);
+  EXPECT_EQ(busyBytes(), before);
+}
+
 TEST(ZScnArchive, RunTimeFieldsAreNotStored) {
   Held<ZMethodRegistry> registry = Make<ZMethodRegistry>();
   const ZString names[] = {ZString("Wave"), ZString("Toon")};

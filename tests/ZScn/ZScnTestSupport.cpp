@@ -25,6 +25,28 @@ Bytes SaveArchive(IZTypedObject* root) {
   return Bytes(buffer.data, buffer.data + stats.size);
 }
 
+Bytes ArchiveNamingClass(ZuvClass* record) {
+  // Stands in for an object of the class: the writer asks only its class
+  // and its payload.
+  class StandIn final : public IZTypedObject {
+   public:
+    explicit StandIn(ZuvClass* record) : m_record(record) {}
+    HRESULT QueryInterface(REFIID, void** out) override {
+      *out = this;
+      return S_OK;
+    }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    ZuvClass* GetClass() override { return m_record; }
+    HRESULT Write(IZObjectOutputStream*) override { return S_OK; }
+    HRESULT Read(IZObjectInputStream*) override { return E_NOTIMPL; }
+
+   private:
+    ZuvClass* m_record;
+  } standIn(record);
+  return SaveArchive(&standIn);
+}
+
 ZuvPtr<IZTypedObject> LoadObject(const Bytes& bytes, HRESULT* result) {
   ZuvPtr<IZMemoryMappedStream> memory(
       ZuvCreateMemoryStream(bytes.data(), static_cast<uint32_t>(bytes.size())));

@@ -37,6 +37,9 @@ Held<ZGroup> SmallSceneGraph();
 
 // The archive of the graph below root.
 Bytes SaveArchive(IZTypedObject* root);
+// An archive whose one object is of the class, with an empty payload: what
+// a file that names an action (which never writes itself) holds.
+Bytes ArchiveNamingClass(ZuvClass* record);
 // The root object read back from an archive (null on failure), held.
 ZuvPtr<IZTypedObject> LoadObject(const Bytes& bytes, HRESULT* result = nullptr);
 // The same for a container root.

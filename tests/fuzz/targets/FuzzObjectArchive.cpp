@@ -40,21 +40,6 @@ zuvfuzz::Seed SeedOf(const char* name, IZTypedObject* root) {
   return {name, std::string(bytes.begin(), bytes.end())};
 }
 
-// Writes an empty payload under an action's class, as an archive that
-// names the action holds it (actions do not write themselves).
-class ActionStandIn final : public IZTypedObject {
- public:
-  HRESULT QueryInterface(REFIID, void** out) override {
-    *out = this;
-    return S_OK;
-  }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-  ZuvClass* GetClass() override { return &ZInitTransparencyAction::c_class; }
-  HRESULT Write(IZObjectOutputStream*) override { return S_OK; }
-  HRESULT Read(IZObjectInputStream*) override { return E_NOTIMPL; }
-};
-
 }  // namespace
 
 zuvfuzz::Seeds ZuvFuzzSeeds() {
@@ -77,8 +62,8 @@ zuvfuzz::Seeds ZuvFuzzSeeds() {
   Held<ZExternalReference> reference = Make<ZExternalReference>();
   reference->SetResourceName(ZString("levels\\sea.zuv"));
 
-  ActionStandIn action;
+  const Bytes action = ArchiveNamingClass(&ZInitTransparencyAction::c_class);
   return {SeedOf("graph.zuv", SmallSceneGraph()), SeedOf("image.zuv", image),
           SeedOf("clips.zuv", clips), SeedOf("reference.zuv", reference),
-          SeedOf("action.zuv", &action)};
+          {"action.zuv", std::string(action.begin(), action.end())}};
 }
