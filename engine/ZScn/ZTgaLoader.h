@@ -1,7 +1,8 @@
 // ZTgaLoader: the image loader of TGA files (ZTgaReader.h). Colour-mapped
 // pictures become P8 images with a 256-entry palette, grey ones A8, true
 // colour R8G8B8, and 32-bit ones A8R8G8B8 unless every alpha is 255 (then
-// R8G8B8); Flags take the alpha class.
+// R8G8B8); Flags take the alpha class. A picture whose texels the "MField"
+// arena cannot hold is refused with an error line naming it and its size.
 #pragma once
 
 #include "IZImageLoader.h"

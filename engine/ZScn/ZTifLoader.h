@@ -1,7 +1,8 @@
 // ZTifLoader: the image loader of TIFF files, through libtiff. The picture
 // is read whole as 8-bit red, green, blue, alpha texels and becomes an
 // A8R8G8B8 image, or R8G8B8 when every alpha is 255; Flags take the alpha
-// class.
+// class. A picture whose texels the "MField" arena cannot hold is refused
+// with an error line naming it and its size.
 //
 // libtiff is loaded when the first TIFF is read, not with the library: a
 // program that reads no TIFF never needs it. The stream reaches libtiff

@@ -8,6 +8,8 @@
 //
 // Several fields may share a block; every write goes through ZuvDoEditMF or
 // a descriptor's edit, which copies a shared block first (copy-on-write).
+// A block the arena cannot give is never used: the edit ends the process
+// with the arena's text, or is refused when it only tries (kZMFTry).
 // The four storage kinds: plain values (copied bytewise), ZString elements
 // (copies share the representation), interface and container pointers
 // (copies add a reference; null elements take none). A new array field

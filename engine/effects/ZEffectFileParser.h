@@ -20,7 +20,8 @@
 // Every attribute technique is handed, once complete, to the attribute
 // optimiser (a ZOptimizeAttributesAction made by class id, or the action
 // given to Initialize), which shares equal attributes between its passes.
-// Parse errors go to the ZFx unit's error log.
+// Parse errors go to the ZFx unit's error log. A file over 16 MiB is no
+// effect file: it is refused (E_OUTOFMEMORY) before anything is allocated.
 //
 // All parses use the library's one shared effect token parser: they must
 // not overlap.
