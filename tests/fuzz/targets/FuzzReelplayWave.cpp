@@ -1,26 +1,27 @@
-// Reelplay's wave files: the input is Q:\SOUNDS\INPUT.WAV, which a script
-// plays as two sound objects, one held in memory and one streamed, after
-// opening the sound device (plain PCM, and the program's own delta and IMA
-// codings chosen by the average-bytes field).
+// Reelplay's wave files: the input is Q:\SOUNDS\INPUT.WAV, played as a
+// sound object plays it, held in memory and streamed, on a sound device of
+// the program's format over the platform's manual wave output (plain PCM,
+// and the program's own delta and IMA codings chosen by the average-bytes
+// field), round after round to its end or for at most 64 rounds.
 #include "../presenter/WaveTestSupport.h"
+#include "CPlayWave.h"
+#include "CWaveCache.h"
 #include "FuzzReelplay.h"
-
-namespace {
-
-constexpr char kScript[] =
-    "[Startup]\r\nOPENDEVICE 16381 N { 22050 16 1 }\r\n"
-    "[Object held]\r\ntype= Wave\r\nname= 3\r\nfilename= \"Q:\\SOUNDS\\INPUT.WAV\"\r\nmemory= TRUE\r\n"
-    "[Object streamed]\r\ntype= Wave\r\nname= 4\r\nfilename= \"Q:\\SOUNDS\\INPUT.WAV\"\r\n"
-    "memory= FALSE\r\n"
-    "[Action 0]\r\nname= 0\r\nmessage= START 3 N { FALSE }\r\nmessage= START 4 N { TRUE }\r\n";
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zuvfuzz::StartReelplay();
-  static const std::string c_script = zuvfuzz::PutOnQ("WAVE.RPS", kScript);
-  zuvfuzz::PutOnQ("SOUNDS/INPUT.WAV", data, size);
-  zuvfuzz::RunReelplay(c_script);
+  static const std::shared_ptr<CWaveOutDevice> c_device = [] {
+    zwin::SetWaveOutBackend(zwin::WaveOutBackend::Manual);
+    return CSoundTest::OpenDevice(22050, 16, 2);
+  }();
+  if (!c_device) return 0;
+  const std::string name = zuvfuzz::PutOnQ("SOUNDS/INPUT.WAV", data, size);
+  for (bool memory : {true, false}) {
+    CWaveCache::Get().Clear();
+    CPlayWave sound(name, c_device, 1.0f, memory);
+    if (sound.Start(0)) CSoundTest::PlayToEnd(sound, *c_device, 64);
+  }
+  CWaveCache::Get().Clear();
   return 0;
 }
 
