@@ -9,11 +9,13 @@
 
 namespace zuvfuzz {
 
-// The arena sizes the fuzz host gives: small enough that a file asking for
-// more than an arena holds is met within a campaign, large enough for every
-// seed.
+// The arena sizes the fuzz host gives: the string and array arenas small,
+// so that a file asking for more than they hold is met within a campaign;
+// the container arena large, since the objects of an archive that refer to
+// each other in a cycle stay alive (as documented) and a campaign loads
+// millions of them.
 inline constexpr uint32_t kStringArenaSize = 1u << 20;
-inline constexpr uint32_t kContainerArenaSize = 4u << 20;
+inline constexpr uint32_t kContainerArenaSize = 128u << 20;
 inline constexpr uint32_t kMFieldArenaSize = 2u << 20;
 
 // Starts the engine (in the work folder) the first time; the engine stays
