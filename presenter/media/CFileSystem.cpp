@@ -186,6 +186,8 @@ bool CFileSystem::IndexIsSound() const {
   for (size_t i = 0; i < m_directories.size(); ++i) {
     const CFatDirectory& d = m_directories[i];
     if (i != 0 && !NameIsSound(d.nameOffset)) return false;  // the root's name is not used
+    // ...so no directory may hold the root: its name would be read.
+    if (d.subdirCount != 0 && d.firstSubdir == 0) return false;
     if (uint64_t{d.firstSubdir} + d.subdirCount > dirCount) return false;
     if (uint64_t{d.firstFile} + d.fileCount > fileCount) return false;
   }

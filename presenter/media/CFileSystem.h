@@ -14,7 +14,9 @@
 //     LIST "FSto"   the stored files' data; offsets count from the first
 //                   byte after the list type
 // Split form: the index file holds RIFF "rpRC" with "FInf" and "FSys", the
-// data file RIFF "rpRC" with "FSto".
+// data file RIFF "rpRC" with "FSto". An index whose names, ranges or
+// offsets do not fit its tables is refused whole, and so is one where a
+// directory holds the root (entry 0), whose name is never checked.
 #pragma once
 
 #include <cstdint>

@@ -261,6 +261,11 @@ TEST_F(CMediaTest, DamagedContainersAreRefusedWhole) {
          t.Poke32(t.dirs, 8, 3);
          return WriteContainer(t);
        }},
+      {"the root as a sub-directory, its name unread", [](ContainerTables& t) {
+         t.Poke32(t.dirs, 0, 0xFFFFFFF0u);
+         t.Poke32(t.dirs, 8, 0);
+         return WriteContainer(t);
+       }},
       {"sub-directory count overflowing", [](ContainerTables& t) {
          t.Poke32(t.dirs, 4, 0xFFFFFFFFu);
          return WriteContainer(t);
