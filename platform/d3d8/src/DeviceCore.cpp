@@ -1256,6 +1256,7 @@ void DeviceCore::GetStateView(ZwinD3D8StateView* view) {
 }
 
 HRESULT DeviceCore::ReadBackBuffer(std::vector<DWORD>*, UINT*, UINT*) { return E_NOTIMPL; }
+HRESULT DeviceCore::ReadLastFrame(std::vector<DWORD>*, UINT*, UINT*) { return E_NOTIMPL; }
 
 }  // namespace zwin_d3d8
 

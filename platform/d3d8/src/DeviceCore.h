@@ -311,6 +311,7 @@ class DeviceCore : public IDirect3DDevice8 {
   void GetStateView(ZwinD3D8StateView* view);
   void Lose(UINT checksBeforeReset);
   virtual HRESULT ReadBackBuffer(std::vector<DWORD>* pixels, UINT* width, UINT* height);
+  virtual HRESULT ReadLastFrame(std::vector<DWORD>* pixels, UINT* width, UINT* height);
 
   // Resources.
   void ResourceCreated();

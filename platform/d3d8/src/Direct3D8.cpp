@@ -234,3 +234,9 @@ HRESULT ZwinD3D8ReadBackBuffer(IDirect3DDevice8* device, std::vector<DWORD>* pix
   if (!own) return D3DERR_INVALIDCALL;
   return own->ReadBackBuffer(pixels, width, height);
 }
+
+HRESULT ZwinD3D8ReadLastFrame(IDirect3DDevice8* device, std::vector<DWORD>* pixels, UINT* width, UINT* height) {
+  DeviceCore* own = OwnDevice(device);
+  if (!own) return D3DERR_INVALIDCALL;
+  return own->ReadLastFrame(pixels, width, height);
+}

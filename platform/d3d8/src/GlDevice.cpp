@@ -457,6 +457,15 @@ HRESULT GlDevice::ReadBackBuffer(std::vector<DWORD>* pixels, UINT* width, UINT* 
   return D3D_OK;
 }
 
+HRESULT GlDevice::ReadLastFrame(std::vector<DWORD>* pixels, UINT* width, UINT* height) {
+  if (!pixels || !width || !height || !m_haveLastFrame) return D3DERR_INVALIDCALL;
+  if (!MakeCurrent()) return D3DERR_DEVICELOST;
+  ReadPixels(m_lastFramebuffer, pixels);
+  *width = m_backWidth;
+  *height = m_backHeight;
+  return D3D_OK;
+}
+
 // The last presented frame at the window's place on a black desktop: the
 // front buffer itself reads black once the frame was swapped.
 HRESULT GlDevice::OnFrontBuffer(Surface* surface, UINT desktopWidth, UINT desktopHeight) {

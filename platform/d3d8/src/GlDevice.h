@@ -29,6 +29,7 @@ class GlDevice final : public DeviceCore {
                         D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device);
 
   HRESULT ReadBackBuffer(std::vector<DWORD>* pixels, UINT* width, UINT* height) override;
+  HRESULT ReadLastFrame(std::vector<DWORD>* pixels, UINT* width, UINT* height) override;
 
   // Whether devices made from now on may map their stream rings for good
   // where the context allows it (tests turn it off to run the other way).

@@ -145,6 +145,28 @@ TEST_F(D3D8Frame, AScreenshotEqualsThePresentedFrameAtTheWindowsPlace) {
   surface->Release();
 }
 
+TEST_F(D3D8Frame, TheLastFrameReadsWhatTheLastPresentShowed) {
+  Open(Windowed());
+  PixelSetup();
+  std::vector<DWORD> last;
+  UINT w = 0, h = 0;
+  EXPECT_EQ(ZwinD3D8ReadLastFrame(device, &last, &w, &h), D3DERR_INVALIDCALL);  // nothing shown yet
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF204060, 1.0f, 0);
+  device->BeginScene();
+  Quad(0, 0, 32, 16, 0.5f, 0xFFFF0000);
+  device->EndScene();
+  const std::vector<DWORD> frame = Pixels();
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  // A frame drawn and not presented does not count.
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+  ASSERT_EQ(ZwinD3D8ReadLastFrame(device, &last, &w, &h), D3D_OK);
+  EXPECT_EQ(w, kSize);
+  EXPECT_EQ(h, kSize);
+  EXPECT_EQ(last, frame);
+  EXPECT_EQ(last[0], 0xFFFF0000u);
+  EXPECT_EQ(ZwinD3D8ReadLastFrame(nullptr, &last, &w, &h), D3DERR_INVALIDCALL);
+}
+
 TEST_F(D3D8Frame, AFullScreenBackBufferIsScaledToTheWindow) {
   D3DPRESENT_PARAMETERS pp = Windowed();
   pp.Windowed = FALSE;

@@ -168,6 +168,12 @@ HRESULT ZwinD3D8ReadTexture(IDirect3DTexture8* texture, UINT level, std::vector<
 // the recording double.
 HRESULT ZwinD3D8ReadBackBuffer(IDirect3DDevice8* device, std::vector<DWORD>* pixels, UINT* width,
                                UINT* height);
+// The frame the last Present showed, back-buffer sized: 0xAARRGGBB, top row
+// first (a capture of what the window shows at the end of a run).
+// D3DERR_INVALIDCALL before the first Present; E_NOTIMPL on the recording
+// double.
+HRESULT ZwinD3D8ReadLastFrame(IDirect3DDevice8* device, std::vector<DWORD>* pixels, UINT* width,
+                              UINT* height);
 
 // ---- vs.1.x functions -----------------------------------------------------------------------
 

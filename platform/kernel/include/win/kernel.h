@@ -25,6 +25,17 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 DWORD GetTickCount();
 void Sleep(DWORD milliseconds);
 
+// Manual time, for repeatable runs: while it is on, the performance counter
+// reads a count of microseconds that only ZwinAdvanceManualTime moves, and
+// the tick count its milliseconds, so every clock built on them (the engine
+// clock, message times, input event times) follows it. It starts at
+// `startMicroseconds`. Off by default; turning it off goes back to the
+// monotonic clock. Sleep still sleeps in real time.
+void ZwinSetManualTime(bool on, LONGLONG startMicroseconds = 0);
+bool ZwinIsManualTime();
+// Moves the manual time on (nothing while it is off).
+void ZwinAdvanceManualTime(LONGLONG microseconds);
+
 // ---- The thread's last error -----------------------------------------------
 
 constexpr DWORD ERROR_SUCCESS = 0;
