@@ -28,6 +28,8 @@ void ResetGameStatics() {
   g_ShowCharacterRadius = 0;
   g_ShowBoatRadius = 0;
   g_ScoreActive = false;
+  for (uint8_t& flag : g_AiDisplayFlags) flag = 0;
+  g_WaterMode = 0;
   // Weapons.
   ExplosionEntity::ResetStatics();
   // Front end.

@@ -133,9 +133,10 @@ bool TakeDueInjected(SDL_Event* event) {
   std::lock_guard<std::mutex> lock(s.mutex);
   if (s.injected.empty()) return false;
   const InjectedEvent& first = s.injected.front();
-  if (s.backend == ZwinBackend::Scripted && static_cast<int32_t>(first.due - s.clock) > 0) {
-    return false;
-  }
+  // Events wait for their time on the back end's clock: the manual clock,
+  // or the tick count under SDL (an input script timed on it).
+  const DWORD now = s.backend == ZwinBackend::Scripted ? s.clock : GetTickCount();
+  if (static_cast<int32_t>(first.due - now) > 0) return false;
   *event = first.event;
   s.injected.pop_front();
   return true;
@@ -484,7 +485,7 @@ void ZwinInjectEventAt(DWORD time, const SDL_Event& event) {
   Insert(time, event);
 }
 
-bool ZwinLoadInputScript(const char* path, std::string* error) {
+bool ZwinLoadInputScript(const char* path, std::string* error, DWORD baseTime) {
   std::ifstream in(path ? path : "");
   if (!in) {
     if (error) *error = std::string("cannot open input script \"") + (path ? path : "") + "\"";
@@ -507,7 +508,7 @@ bool ZwinLoadInputScript(const char* path, std::string* error) {
     events.emplace_back(time, event);
   }
   EnsureStarted();
-  for (auto& e : events) Insert(e.first, e.second);
+  for (auto& e : events) Insert(baseTime + e.first, e.second);
   return true;
 }
 

@@ -2,6 +2,8 @@
 // whoever pumps; scripted input with its manual clock and input scripts.
 #include <fstream>
 
+#include "win/kernel.h"
+
 #include "UserTestSupport.h"
 
 namespace {
@@ -105,6 +107,24 @@ TEST_F(Hub, AnInputScriptDrivesAWholeRun) {
   EXPECT_FALSE(IsWindow(hwnd)) << "the close line closed the window";
 }
 
+TEST_F(Hub, AnInputScriptCountsFromItsBaseTime) {
+  std::string path = ::testing::TempDir() + "zwin_based_input.txt";
+  std::ofstream(path) << "0 key down A\n"
+                         "100 key up A\n";
+  ZwinSetClock(5000);
+  std::string error;
+  ASSERT_TRUE(ZwinLoadInputScript(path.c_str(), &error, ZwinGetClock())) << error;
+  std::vector<std::pair<DWORD, Uint32>> seen;
+  int token = ZwinSubscribeEvents([&](const SDL_Event& e) { seen.emplace_back(ZwinGetClock(), e.type); });
+  ZwinPumpEvents();
+  ZwinAdvanceClock(99);
+  ZwinPumpEvents();
+  ZwinAdvanceClock(1);
+  ZwinPumpEvents();
+  ZwinUnsubscribeEvents(token);
+  EXPECT_EQ(seen, (std::vector<std::pair<DWORD, Uint32>>{{5000, SDL_KEYDOWN}, {5100, SDL_KEYUP}}));
+}
+
 TEST_F(Hub, ABrokenInputScriptSaysWhereAndQueuesNothing) {
   struct {
     const char* text;
@@ -129,6 +149,34 @@ TEST_F(Hub, ABrokenInputScriptSaysWhereAndQueuesNothing) {
   ZwinPumpEvents();
   EXPECT_TRUE(seen.empty());
   ZwinUnsubscribeEvents(token);
+}
+
+// Under SDL the clock is the tick count: with the kernel's manual time a
+// timed event waits until the tick count reaches it.
+TEST(HubUnderSdl, TimedEventsWaitForTheTickCount) {
+  ZwinSetManualTime(true, 1000000);
+  ZwinSetBackend(ZwinBackend::Sdl);
+  if (ZwinGetBackend() != ZwinBackend::Sdl) {
+    ZwinShutdown();
+    ZwinSetManualTime(false);
+    GTEST_SKIP() << "SDL video is not available";
+  }
+  std::vector<std::pair<DWORD, Uint32>> seen;
+  int token = ZwinSubscribeEvents([&](const SDL_Event& e) {
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) seen.emplace_back(GetTickCount(), e.type);
+  });
+  EXPECT_EQ(ZwinGetClock(), 1000u);
+  ZwinInjectEventAt(1100, KeyEvent(SDL_SCANCODE_A, false));
+  ZwinInjectEvent(KeyEvent(SDL_SCANCODE_A, true));  // due now
+  ZwinPumpEvents();
+  ZwinAdvanceManualTime(99000);
+  ZwinPumpEvents();
+  ZwinAdvanceManualTime(1000);
+  ZwinPumpEvents();
+  ZwinUnsubscribeEvents(token);
+  ZwinShutdown();
+  ZwinSetManualTime(false);
+  EXPECT_EQ(seen, (std::vector<std::pair<DWORD, Uint32>>{{1000, SDL_KEYDOWN}, {1100, SDL_KEYUP}}));
 }
 
 }  // namespace

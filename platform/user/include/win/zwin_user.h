@@ -72,9 +72,11 @@ void ZwinInjectEventAt(DWORD time, const SDL_Event& event);
 //   <ms> focus gained|lost
 //   <ms> close
 //   <ms> quit
-// Coordinates are client coordinates of the active window. False, with a
-// line-numbered message, on a line it cannot read; nothing is queued then.
-bool ZwinLoadInputScript(const char* path, std::string* error);
+// Coordinates are client coordinates of the active window. The times count
+// from `baseTime` of the clock (a script loaded while a program runs can
+// count from the moment it was loaded). False, with a line-numbered
+// message, on a line it cannot read; nothing is queued then.
+bool ZwinLoadInputScript(const char* path, std::string* error, DWORD baseTime = 0);
 // The message time: the manual clock (scripted) or GetTickCount (SDL).
 DWORD ZwinGetClock();
 void ZwinSetClock(DWORD time);

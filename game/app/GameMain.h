@@ -1,0 +1,71 @@
+// The game program's outer shell: the three guarded phases of a run, the
+// game's main function and its command-line options.
+//
+// GrubsHavocMain (the program's main hands it argc and argv) runs engine
+// start-up, the game and engine shutdown, each inside a catch-all that logs
+// "****Unknown exception thrown in " and the phase's name ("ZuvInitialize",
+// "ZuvMain", "ZuvCleanup"). GameMain builds the application on its stack,
+// applies the options, sets the environment, creates the application
+// (window, renderer, game), runs the main loop, shuts down and destroys it.
+//
+// Options (case does not matter; each word is compared whole, so "/W640"
+// is not /W; /W, /H and /D take the next word as their number):
+//   /OGL /D3D /FS /WIN /W n /H n /D n /NOHWTL            display
+//   /NOSOUND /NOMUSIC                                      sound
+//   /2DW /3DW                                              water
+//   /SHOWDEBUGMENU /NODEBUGMENU /ENABLEDEBUGKEYS /DISABLEDEBUGKEYS
+//   /BOUNCEBOX /BOUNCECIRCLE /NOFEND /NOLOGO /4PLAYER /SHOWDIRECTIONS
+//   /SHOWAI /NOAI /SHOWCHARRADIUS /ALLOWCAMERAMOVES /ALLOWAIDETAILS
+//   /SHOWMAPLOCATIONS /ENABLEALLROUTES /CHECKTEXT /DONTCHECKTEXT
+//   /SETZUVVARS /NOSETZUVVARS
+//
+// Changes from the plain design:
+// - Exit codes: 0 after a normal quit, 1 when a phase fails (the engine
+//   does not start, a phase throws, the renderer cannot be made), 3 when
+//   GRUBSHAVOC_MAX_FRAMES ends the run. The plain design answers 0 in
+//   every case, which reports failures as success.
+// - Each run starts a fresh log: every "ZUV_log.txt" of the working folder
+//   (any letter case) is removed before the engine starts, which opens the
+//   log. The plain design deletes "Zuv_Log.txt" after start-up, which with
+//   this system's case-insensitive names would unlink the log just opened
+//   and lose the run's log; that later deletion is not done.
+// - /W, /H or /D as the last word is ignored and logged ("Missing value for
+//   command line option : ") instead of reading past the words.
+// - /OGL is refused ("  OpenGL renderer not available - running in
+//   Direct3D"): no library provides the second renderer.
+// - /3DW logs that 3D water is not available: the main function sets the
+//   water mode back to 0 after the options, and only 2D water is built.
+// - The words come from the argument vector (the shell has split them);
+//   CommandLineArgs::Parse keeps the quoting rules for a whole line.
+#pragma once
+
+#include "app/CommandLineArgs.h"
+#include "app/RunSwitches.h"
+
+class GameApp;
+
+inline constexpr int kExitNormal = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitFrameLimit = 3;
+
+inline constexpr char kGameBuildText[] = "Build 1.08 (PC Demo)";
+
+// The whole program: the three phases; the exit code.
+int GrubsHavocMain(int argc, char** argv);
+// The game phase: GameMain, then the engine singletons that outlive the
+// application are cleaned up; GameMain's exit code.
+int RunGame(const RunSwitches& switches, VirtualClock* clock);
+int GameMain(const RunSwitches& switches, VirtualClock* clock);
+
+// The option loop: applies every word of `args` to the application, the
+// program-wide display flags and `setEngineVariables`, with the frame lines
+// "Command line options:" and "End of Command Line Options".
+void ApplyCommandLineOptions(GameApp& app, const CommandLineArgs& args, bool& setEngineVariables);
+// Whether a window can be shown: DISPLAY or WAYLAND_DISPLAY is set, or the
+// caller chose a video driver (SDL_VIDEODRIVER, e.g. offscreen) or the
+// window layer's back end (ZWIN_BACKEND). Without one the program ends at
+// once with a message on standard error and exit code 1, instead of
+// running in a window nobody sees.
+bool HasDisplay();
+// Removes every file of `folder` named "ZUV_log.txt" in any letter case.
+void RemovePreviousLogs(const char* folder);
