@@ -265,6 +265,15 @@ bool InputTask::IsButtonHeld(int) const { return false; }
 
 // ---- Messages -----------------------------------------------------------------------------------
 
+template <class F>
+void InputTask::ForPlayerBindingsOf(const InputEvent& input, bool disabledFirst, F visit) const {
+  const std::vector<ControlBinding>* first = disabledFirst ? &m_disabledBindings : &m_activeBindings;
+  const std::vector<ControlBinding>* second = disabledFirst ? &m_activeBindings : &m_disabledBindings;
+  for (const std::vector<ControlBinding>* list : {first, second})
+    for (const ControlBinding& binding : *list)
+      if (binding.input == input && binding.owner < 4) visit(binding);
+}
+
 bool InputTask::ReadKey(int32_t key) const {
   if (!m_manager || key < 0) return false;
   ZInputDeviceState* state = nullptr;
@@ -374,19 +383,18 @@ void InputTask::HandleMessage(Message* message) {
       if (!binding || !message->data) break;
       int32_t& answer = *static_cast<int32_t*>(message->data);
       const int32_t asker = answer;
-      for (const std::vector<ControlBinding>* list : {&m_disabledBindings, &m_activeBindings})
-        for (const ControlBinding& other : *list)
-          if (other.input == binding->input && other.owner != asker && other.owner < 4) answer = other.owner;
+      ForPlayerBindingsOf(binding->input, true, [&](const ControlBinding& other) {
+        if (other.owner != asker) answer = other.owner;
+      });
       break;
     }
     case MSG_INPUT_HAS_CONFLICT: {
       const auto* binding = Resolve<ControlBinding>(message->param, kGameObjectControlBinding);
       if (!binding || !message->data) break;
       uint8_t conflict = 0;
-      for (const std::vector<ControlBinding>* list : {&m_activeBindings, &m_disabledBindings})
-        for (const ControlBinding& other : *list)
-          if (other.input == binding->input && other.messageId != binding->messageId && other.owner < 4)
-            conflict = 1;
+      ForPlayerBindingsOf(binding->input, false, [&](const ControlBinding& other) {
+        if (other.messageId != binding->messageId) conflict = 1;
+      });
       *static_cast<uint8_t*>(message->data) = conflict;
       break;
     }
@@ -394,9 +402,7 @@ void InputTask::HandleMessage(Message* message) {
       const auto* binding = Resolve<ControlBinding>(message->param, kGameObjectControlBinding);
       if (!binding || !message->data) break;
       int32_t uses = 0;
-      for (const std::vector<ControlBinding>* list : {&m_activeBindings, &m_disabledBindings})
-        for (const ControlBinding& other : *list)
-          if (other.input == binding->input && other.owner < 4) ++uses;
+      ForPlayerBindingsOf(binding->input, false, [&](const ControlBinding&) { ++uses; });
       *static_cast<int32_t*>(message->data) = uses;
       break;
     }

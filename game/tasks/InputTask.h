@@ -123,6 +123,10 @@ class InputTask : public Task {
   void StartSequences(Match matches);
   bool IsRunning(const KeySequence& definition) const;
 
+  // Calls `visit` with every binding of both lists (the disabled ones first
+  // when asked) whose input is `input` and whose owner is a player (0-3).
+  template <class F>
+  void ForPlayerBindingsOf(const InputEvent& input, bool disabledFirst, F visit) const;
   void AnswerControlName(const ControlBinding& binding, ZString* name);
   bool ReadKey(int32_t key) const;
 
