@@ -290,6 +290,19 @@ bool HasDisplay() {
   return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
 }
 
+void SetStartDefaults(GameApp& app, bool& setEngineVariables) {
+  app.m_BounceMode = 0;
+  app.m_AllRoutesEnabled = 0;
+  app.m_CameraMovesAllowed = 0;
+  app.m_AiDetailsAllowed = 0;
+  app.m_DebugKeysEnabled = 0;
+  app.m_MapLocationsShown = 0;
+  app.m_CheckText = false;
+  SetAiDisplays(0);
+  app.m_RendererKind = Zuv3dAppBase::kRendererDirect3D;
+  setEngineVariables = true;
+}
+
 void ApplyCommandLineOptions(GameApp& app, const CommandLineArgs& args, bool& setEngineVariables) {
   Info() << "Command line options:\n";
   const int count = args.GetCount();
@@ -330,16 +343,8 @@ int GameMain(const RunSwitches& switches, VirtualClock* clock) {
   g_GameApp = &app;
   CommandLineArgs* args = GetCommandLineArgs();
 
-  app.m_BounceMode = 0;
-  app.m_AllRoutesEnabled = 0;
-  app.m_CameraMovesAllowed = 0;
-  app.m_AiDetailsAllowed = 0;
-  app.m_DebugKeysEnabled = 0;
-  app.m_MapLocationsShown = 0;
-  app.m_CheckText = false;
-  SetAiDisplays(0);
-  app.m_RendererKind = Zuv3dAppBase::kRendererDirect3D;
   bool setEngineVariables = true;
+  SetStartDefaults(app, setEngineVariables);
 
   CommandLineArgs none;
   ApplyCommandLineOptions(app, args ? *args : none, setEngineVariables);

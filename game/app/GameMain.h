@@ -57,6 +57,10 @@ int GrubsHavocMain(int argc, char** argv);
 int RunGame(const RunSwitches& switches, VirtualClock* clock);
 int GameMain(const RunSwitches& switches, VirtualClock* clock);
 
+// The defaults the main function owns (on top of the application's
+// constructors): Direct3D, the debug switches off, the AI displays off, the
+// engine variables to be set.
+void SetStartDefaults(GameApp& app, bool& setEngineVariables);
 // The option loop: applies every word of `args` to the application, the
 // program-wide display flags and `setEngineVariables`, with the frame lines
 // "Command line options:" and "End of Command Line Options".

@@ -62,11 +62,7 @@ void Zuv3dAppBase::SetDebugText(std::unique_ptr<DebugTextOverlay> overlay) { m_D
 HRESULT Zuv3dAppBase::OnCreate() {
   m_EventMapper = CreateByClassId<IZWin32EventMapper>(CLSID_ZWin32EventMapper, IID_IZWin32EventMapper);
   if (m_EventMapper) AddSourceBack(m_EventMapper);
-  if (IZuvmo* zuvmo = ZuvPeekZuvmo()) {
-    m_MouseEventClass = zuvmo->FindClass(CLSID_ZMouseEvent);
-    m_KeyboardEventClass = zuvmo->FindClass(CLSID_ZKeyboardEvent);
-    m_WindowEventClass = zuvmo->FindClass(CLSID_ZWindowEvent);
-  }
+  LookUpEventClasses();
   m_AttributeOptimizer =
       CreateByClassId<IZOptimizeAttributesAction>(CLSID_ZOptimizeAttributesAction, IID_IZOptimizeAttributesAction);
 
@@ -88,6 +84,14 @@ HRESULT Zuv3dAppBase::OnCreate() {
   }
   InitGame();
   return 0;
+}
+
+void Zuv3dAppBase::LookUpEventClasses() {
+  if (IZuvmo* zuvmo = ZuvPeekZuvmo()) {
+    m_MouseEventClass = zuvmo->FindClass(CLSID_ZMouseEvent);
+    m_KeyboardEventClass = zuvmo->FindClass(CLSID_ZKeyboardEvent);
+    m_WindowEventClass = zuvmo->FindClass(CLSID_ZWindowEvent);
+  }
 }
 
 HRESULT Zuv3dAppBase::InitGame() {

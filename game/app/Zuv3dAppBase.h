@@ -146,6 +146,9 @@ class Zuv3dAppBase : public ZuvAppBase {
   uint8_t m_MaxRefreshRate = 60;
 
  protected:
+  // The class records of mouse, keyboard and window events, which
+  // HandleEvent tells events apart by.
+  void LookUpEventClasses();
   // Direct3D creation; E_FAIL when an object could not be made.
   HRESULT CreateDirect3DDevice();
   // The index of the display mode for full screen (the last that matches
