@@ -373,8 +373,11 @@ int GameMain(const RunSwitches& switches, VirtualClock* clock) {
     }
     if (clock) app.SetPassHook([clock] { clock->Advance(); });
     app.SetPassLimit(switches.maxFrames);
+    FrameCapture capture;
+    if (!switches.capture.empty()) app.SetPresentHook([&capture, &app] { capture.Take(app.GetScreen()); });
     app.Run();
-    if (!switches.capture.empty() && !CaptureLastFrame(app.GetScreen(), switches.capture.c_str()))
+    app.SetPresentHook(nullptr);
+    if (!switches.capture.empty() && !capture.Write(switches.capture.c_str()))
       g_GlobalApp_LogContext.Error() << "*** Unable to write the capture : " << switches.capture.c_str() << "\n";
     if (app.GetRendererFailure()) exitCode = kExitFailed;
     else if (app.PassLimitReached()) exitCode = kExitFrameLimit;

@@ -52,13 +52,21 @@ void VirtualClock::Advance() {
   if (ZwinGetBackend() == ZwinBackend::Scripted) ZwinSetClock(GetTickCount());
 }
 
-bool CaptureLastFrame(IZD3DScreen* screen, const char* path) {
+bool FrameCapture::Take(IZD3DScreen* screen) {
   IDirect3DDevice8* device = screen ? screen->GetDevice() : nullptr;
-  if (!device || !path) return false;
+  if (!device) return false;
   std::vector<DWORD> pixels;
   UINT width = 0, height = 0;
   if (FAILED(ZwinD3D8ReadLastFrame(device, &pixels, &width, &height)) || width == 0 || height == 0) return false;
-  for (DWORD& pixel : pixels) pixel &= 0x00FFFFFFu;
-  return SUCCEEDED(ZwinWritePng(path, pixels.data(), static_cast<int>(width), static_cast<int>(height),
-                                static_cast<int>(width)));
+  m_pixels.resize(pixels.size());
+  for (size_t i = 0; i < pixels.size(); ++i) m_pixels[i] = pixels[i] & 0x00FFFFFFu;
+  m_width = width;
+  m_height = height;
+  return true;
+}
+
+bool FrameCapture::Write(const char* path) const {
+  if (!HasFrame() || !path) return false;
+  return SUCCEEDED(ZwinWritePng(path, m_pixels.data(), static_cast<int>(m_width), static_cast<int>(m_height),
+                                static_cast<int>(m_width)));
 }

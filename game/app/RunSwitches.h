@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "win/winmm.h"
 
@@ -59,6 +60,20 @@ class VirtualClock {
   zwin::ManualMmClock m_mmClock;
 };
 
-// Writes the frame the renderer presented last as an RGB PNG file. False
-// when there is no device or no frame, or the file cannot be written.
-bool CaptureLastFrame(IZD3DScreen* screen, const char* path);
+// The frame the renderer presented last, kept after every present (the
+// window may be gone when the run ends: a close destroys it), and written
+// as an RGB PNG file at the end.
+class FrameCapture {
+ public:
+  // Reads the frame the screen's device presented last; false (the frame
+  // kept before stays) when there is none.
+  bool Take(IZD3DScreen* screen);
+  // False when no frame was taken or the file cannot be written.
+  bool Write(const char* path) const;
+  bool HasFrame() const { return m_width != 0; }
+
+ private:
+  std::vector<uint32_t> m_pixels;  // 0x00RRGGBB, top row first
+  uint32_t m_width = 0;
+  uint32_t m_height = 0;
+};

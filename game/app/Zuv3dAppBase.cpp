@@ -312,6 +312,7 @@ void Zuv3dAppBase::Draw(int) {
     m_Context->Clear(kZD3DClearTarget | kZD3DClearDepth);
     m_Context->EndScene();
     m_Window->Present();
+    if (m_PresentHook) m_PresentHook();
     return;
   }
   ZDisplayList* list = nullptr;
@@ -340,6 +341,7 @@ void Zuv3dAppBase::Draw(int) {
   }
   m_Context->EndScene();
   m_Window->Present();
+  if (m_PresentHook) m_PresentHook();
 }
 
 int32_t Zuv3dAppBase::Pump() {

@@ -29,8 +29,9 @@
 // - Full screen with no display mode matching the settings still selects
 //   mode 0, and says so in the warning log.
 // - The main loop takes a hook run before every pass (the program's
-//   virtual clock) and a pass limit after which it ends as on a window
-//   close (headless runs); neither is set by default.
+//   virtual clock), one run after every present (the capture of the last
+//   frame) and a pass limit after which it ends as on a window close
+//   (headless runs); none is set by default.
 #pragma once
 
 #include <cstdint>
@@ -108,6 +109,8 @@ class Zuv3dAppBase : public ZuvAppBase {
   // number of passes after which the loop ends (0: no limit).
   void SetPassHook(std::function<void()> hook) { m_PassHook = std::move(hook); }
   void SetPassLimit(uint64_t passes) { m_PassLimit = passes; }
+  // Run after every Present (a capture of the frame shown).
+  void SetPresentHook(std::function<void()> hook) { m_PresentHook = std::move(hook); }
   uint64_t GetPassCount() const { return m_PassCount; }
   bool PassLimitReached() const { return m_PassLimitReached; }
   // The renderer object that could not be made last, or null.
@@ -195,6 +198,7 @@ class Zuv3dAppBase : public ZuvAppBase {
 
  private:
   std::function<void()> m_PassHook;
+  std::function<void()> m_PresentHook;
   uint64_t m_PassLimit = 0;
   uint64_t m_PassCount = 0;
   bool m_PassLimitReached = false;
