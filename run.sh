@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the release configuration into
 # build/release and starts a program from build/release/bin.
-#   ./run.sh                 the game (GrubsHavoc)
+#   ./run.sh [/OPTIONS]      the game (GrubsHavoc) in its run folder, build/release/run
+#   ./run.sh GrubsHavoc [/OPTIONS]
 #   ./run.sh Reelplay        the presentation program playing its showcase
 #   ./run.sh Reelplay [args] the presentation program
 set -euo pipefail
@@ -12,8 +13,9 @@ zuv_ensure_packages
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUV_TESTS=OFF
 cmake --build build/release
 
+# A first word that starts with "/" or "-" is an option of the game.
 program=GrubsHavoc
-if [ $# -gt 0 ]; then program=$1; shift; fi
+if [ $# -gt 0 ] && [ "${1#/}" = "$1" ] && [ "${1#-}" = "$1" ]; then program=$1; shift; fi
 bin=build/release/bin/$program
 if [ ! -x "$bin" ]; then
   echo "run.sh: there is no program '$program' in build/release/bin yet" >&2
@@ -24,5 +26,11 @@ fi
 if [ "$program" = Reelplay ] && [ $# -eq 0 ]; then
   cd build/release/showcase
   exec ../bin/Reelplay
+fi
+# The game runs in its run folder: its data, its log and "ZUV/bin", through
+# which the engine finds its plug-ins.
+if [ "$program" = GrubsHavoc ]; then
+  cd build/release/run
+  exec ../bin/GrubsHavoc "$@"
 fi
 exec "$bin" "$@"
