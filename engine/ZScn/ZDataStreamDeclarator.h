@@ -32,6 +32,12 @@ inline uint32_t ZuvStreamFormatDataType(uint32_t format) { return (format >> 16)
 // StreamDataType: the identity {0, 1, 2, 3, 4}.
 extern ZSCN_API const uint32_t g_DrawActionTypeMap[kStreamDataTypeCount];
 
+// The bytes one component of a data type takes (0 beyond the table).
+inline uint32_t ZuvStreamDataTypeBytes(uint32_t type) {
+  constexpr uint32_t kBytes[kStreamDataTypeCount] = {4, 8, 12, 16, 4};
+  return type < kStreamDataTypeCount ? kBytes[type] : 0;
+}
+
 class ZSCN_API ZDataStreamDeclarator : public ZContainer {
   ZUV_DECLARE_CONTAINER(ZDataStreamDeclarator)
   ZUV_VALUE_ACCESSORS(uint32_t, FourCC)

@@ -50,21 +50,6 @@ void ReportComponent(ZDataStream* stream, int32_t index, void** data, uint8_t* o
   if (stride) *stride = stream->GetStride();
 }
 
-// The bytes one component of a data type takes.
-uint32_t DataTypeSize(uint32_t type) {
-  switch (type) {
-    case kStreamDataTypeFloat1:
-    case kStreamDataTypeColor4ub:
-      return 4;
-    case kStreamDataTypeFloat2:
-      return 8;
-    case kStreamDataTypeFloat3:
-      return 12;
-    default:
-      return 16;
-  }
-}
-
 }  // namespace
 
 ZDrawAction::ZDrawAction() = default;
@@ -369,7 +354,7 @@ HRESULT ZuvDrawSystemStream(ZActionBase* base, ZContainer* container) {
     uint32_t vertices = stream->GetVertexCount();
     // The method writes every vertex's component: the data must hold them.
     uint64_t needed =
-        vertices ? uint64_t{vertices - 1} * stride + offset + DataTypeSize(type) : 0;
+        vertices ? uint64_t{vertices - 1} * stride + offset + ZuvStreamDataTypeBytes(type) : 0;
     if (needed > stream->m_Data.GetCount()) {
       LogWarningStream() << "System stream of " << vertices << " vertices of " << stride
                          << " bytes has " << stream->m_Data.GetCount()

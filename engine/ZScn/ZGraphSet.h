@@ -34,6 +34,8 @@ inline constexpr GUID kGraphSetKindGeometryGraph = ZuvGuid("E4DBE66A-86FA-456B-A
 inline constexpr GUID kGraphSetKindGraphSet = ZuvGuid("56C23A88-52B1-47C7-BD6D-E5E9321700D6");
 // An optional second graph of a model.
 inline constexpr GUID kGraphSetKindAltGraph = ZuvGuid("39BDE95C-E122-4F19-A266-D72A21D73D62");
+// The game files a model's animation clip library under that kind.
+inline constexpr GUID kGraphSetKindClipLibrary = kGraphSetKindAltGraph;
 
 struct IZGraphSet : public IZTypedObject {
   // Appends {object with a reference, kind, name}; 0. A null name is the

@@ -19,7 +19,6 @@ ZD3DDrawAction* DrawActionOf(ZActionBase* base) { return static_cast<ZD3DDrawAct
 
 constexpr UINT kPositionStride = sizeof(ZVector3);
 // The bytes of one component of each stream data type.
-constexpr uint32_t kDataTypeBytes[kStreamDataTypeCount] = {4, 8, 12, 16, 4};
 
 void ClearCoords(ZD3DDrawState& state) {
   state.coords = nullptr;
@@ -141,7 +140,7 @@ void RunMethods(ZD3DDrawAction* action, ZVertexStream* stream, IDirect3DVertexBu
     const uint32_t offset =
         k < stream->m_ComponentProcOffset.GetCount() ? stream->m_ComponentProcOffset[k] : 0;
     const uint64_t needed =
-        vertices ? uint64_t{vertices - 1} * stride + offset + kDataTypeBytes[type] : 0;
+        vertices ? uint64_t{vertices - 1} * stride + offset + ZuvStreamDataTypeBytes(type) : 0;
     if (needed > desc.Size) {
       LogWarningStream() << "Vertex stream of " << vertices << " vertices of " << stride
                          << " bytes has a buffer of " << desc.Size

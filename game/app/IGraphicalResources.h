@@ -38,6 +38,8 @@ class IGraphicalResources {
   // full instance pool.
   virtual bool CreateInstance(uint32_t resourceId, int32_t* handle) = 0;
   virtual void DeleteInstance(int32_t handle) = 0;
+  // True while the handle names a live instance (never for -1).
+  virtual bool IsValidHandle(int32_t handle) = 0;
 
   // Draws every instance of the resource in the render bin (or the two
   // bins: opaque, transparent); set once per resource before its first
@@ -47,8 +49,17 @@ class IGraphicalResources {
   // Depth writing and testing of a bitmap resource.
   virtual bool SetDepthWrite(uint32_t resourceId, bool enable) = 0;
   virtual bool SetDepthCheck(uint32_t resourceId, bool enable) = 0;
+  // Moves every item of a bitmap resource by the offset (play-field
+  // units); kept and applied again whenever the resource is loaded again.
+  virtual bool SetBitmapOffset(uint32_t resourceId, const ZVector3& offset) = 0;
   // Marks a section to unload as soon as its last instance is deleted.
   virtual void SetSectionAutoUnload(int section, bool autoUnload) = 0;
+  // True while no instance of the section's resources lives (always for
+  // sections 0 and 255, which are not counted).
+  virtual bool IsSectionEmpty(int section) = 0;
+  // Logs the number of live instances of each resource, most first
+  // ("Count : n\tType : t\tSection : s\tID : i").
+  virtual void DumpInstanceCounts() = 0;
 
   virtual bool SetPosition(int32_t handle, const ZVector3& position) = 0;
   virtual bool SetRotation(int32_t handle, const ZVector3& angles) = 0;

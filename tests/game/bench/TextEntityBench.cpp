@@ -25,11 +25,15 @@ class CountingGraphicalResources : public IGraphicalResources {
     return Count();
   }
   void DeleteInstance(int32_t) override { Count(); }
+  bool IsValidHandle(int32_t) override { return Count(); }
   bool SetBin(uint32_t, int) override { return Count(); }
   bool SetBin(uint32_t, int, int) override { return Count(); }
   bool SetDepthWrite(uint32_t, bool) override { return Count(); }
   bool SetDepthCheck(uint32_t, bool) override { return Count(); }
+  bool SetBitmapOffset(uint32_t, const ZVector3&) override { return Count(); }
   void SetSectionAutoUnload(int, bool) override { Count(); }
+  bool IsSectionEmpty(int) override { return Count(); }
+  void DumpInstanceCounts() override { Count(); }
   bool SetPosition(int32_t, const ZVector3&) override { return Count(); }
   bool SetRotation(int32_t, const ZVector3&) override { return Count(); }
   bool SetScale(int32_t, const ZVector3&) override { return Count(); }

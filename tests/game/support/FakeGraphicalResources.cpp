@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -146,6 +147,11 @@ int FakeGraphicalResources::GetDepthCheck(uint32_t resourceId) const {
   return found == m_depthCheck.end() ? -1 : (found->second ? 1 : 0);
 }
 
+const ZVector3* FakeGraphicalResources::GetBitmapOffset(uint32_t resourceId) const {
+  auto found = m_bitmapOffsets.find(resourceId);
+  return found == m_bitmapOffsets.end() ? nullptr : &found->second;
+}
+
 bool FakeGraphicalResources::IsSectionAutoUnload(int section) const {
   auto found = m_sectionAutoUnload.find(section);
   return found != m_sectionAutoUnload.end() && found->second;
@@ -198,6 +204,10 @@ bool FakeGraphicalResources::CreateInstance(uint32_t resourceId, int32_t* handle
     Log(line);
     return false;
   }
+  if (m_instances.size() >= kMaxLiveInstances) {
+    Call("CreateInstance " + Hex(resourceId) + " -> full");
+    return false;
+  }
   const int32_t created = m_nextHandle++;
   Instance& instance = m_instances[created];
   instance.handle = created;
@@ -214,6 +224,40 @@ void FakeGraphicalResources::DeleteInstance(int32_t handle) {
     char line[64];
     std::snprintf(line, sizeof line, "*** Instance not found when deleting : 0x%.8x",
                   static_cast<uint32_t>(handle));
+    Log(line);
+  }
+}
+
+bool FakeGraphicalResources::IsValidHandle(int32_t handle) { return IsLive(handle); }
+
+bool FakeGraphicalResources::IsSectionEmpty(int section) {
+  if (section < 1 || section > 254) return true;
+  for (const auto& [handle, instance] : m_instances) {
+    if (static_cast<int>((instance.resourceId >> 16) & 0xFF) == section) return false;
+  }
+  return true;
+}
+
+void FakeGraphicalResources::DumpInstanceCounts() {
+  Call("DumpInstanceCounts");
+  // Per resource in the order first seen, then most first (a stable sort,
+  // as the real manager's passes of adjacent swaps).
+  std::vector<std::pair<uint32_t, int>> counts;
+  for (const auto& [handle, instance] : m_instances) {
+    auto found = std::find_if(counts.begin(), counts.end(), [&](const auto& pair) {
+      return pair.first == instance.resourceId;
+    });
+    if (found == counts.end())
+      counts.emplace_back(instance.resourceId, 1);
+    else
+      ++found->second;
+  }
+  std::stable_sort(counts.begin(), counts.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  for (const auto& [id, count] : counts) {
+    char line[96];
+    std::snprintf(line, sizeof line, "Count : %d\tType : %u\tSection : %u\tID : %u", count,
+                  (id >> 24) & 0x0F, (id >> 16) & 0xFF, id & 0xFFFF);
     Log(line);
   }
 }
@@ -252,6 +296,16 @@ bool FakeGraphicalResources::SetDepthCheck(uint32_t resourceId, bool enable) {
     return false;
   }
   m_depthCheck[resourceId] = enable;
+  return true;
+}
+
+bool FakeGraphicalResources::SetBitmapOffset(uint32_t resourceId, const ZVector3& offset) {
+  Call("SetBitmapOffset " + Hex(resourceId) + " " + Vector(offset));
+  if (m_missing.count(resourceId)) {
+    Log("*** Error - unable to find resource index in 'SetBitmapOffset'.");
+    return false;
+  }
+  m_bitmapOffsets[resourceId] = offset;
   return true;
 }
 

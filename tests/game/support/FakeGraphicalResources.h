@@ -10,6 +10,12 @@
 // - Every operation with an unknown handle (never issued, deleted, -1)
 //   logs the real manager's line, changes nothing, writes no output and
 //   answers false.
+// - At most 4094 instances live at once, as in the real pool; one more
+//   CreateInstance answers false without a line and leaves the handle.
+// - Sections 1 to 254 count their live instances (IsSectionEmpty); 0 and
+//   255 are always empty.
+// The contract test (tests/game/app/GraphicalResourceContractTest.cpp) runs
+// one table of calls against this double and the real manager.
 // - Everything passed in is copied; nothing of the caller's is kept.
 //
 // What it models:
@@ -38,7 +44,9 @@
 //   logs "*** Animation not found (<name>)" and starts nothing, and an
 //   animation handle the instance never gave out counts as finished;
 // - water dimensions per resource id (the game's three waters built in);
-//   SetWaterHeights refuses a grid shorter than rows x columns.
+//   SetWaterHeights refuses a grid shorter than rows x columns;
+// - bitmap offsets per resource id, and the census of DumpInstanceCounts in
+//   the real manager's lines.
 //
 // Extending it: a later operation of the interface gets its state in
 // Instance (or a resource-wide map), its not-found line from the manager's
@@ -99,6 +107,9 @@ class FakeGraphicalResources : public IGraphicalResources {
     float depth;
   };
 
+  // The real pool's limit of live instances.
+  static constexpr size_t kMaxLiveInstances = 4094;
+
   FakeGraphicalResources();
 
   // --- Set-up ---
@@ -137,6 +148,8 @@ class FakeGraphicalResources : public IGraphicalResources {
   int GetDepthCheck(uint32_t resourceId) const;
   // True when the section was last marked to unload automatically.
   bool IsSectionAutoUnload(int section) const;
+  // The offset set for the bitmap resource, or null.
+  const ZVector3* GetBitmapOffset(uint32_t resourceId) const;
   // The world transform GetTransform answers (identity for an unknown
   // handle).
   ZMatrix43 WorldTransform(int32_t handle) const;
@@ -152,11 +165,15 @@ class FakeGraphicalResources : public IGraphicalResources {
   // --- IGraphicalResources ---
   bool CreateInstance(uint32_t resourceId, int32_t* handle) override;
   void DeleteInstance(int32_t handle) override;
+  bool IsValidHandle(int32_t handle) override;
   bool SetBin(uint32_t resourceId, int bin) override;
   bool SetBin(uint32_t resourceId, int opaqueBin, int transparentBin) override;
   bool SetDepthWrite(uint32_t resourceId, bool enable) override;
   bool SetDepthCheck(uint32_t resourceId, bool enable) override;
+  bool SetBitmapOffset(uint32_t resourceId, const ZVector3& offset) override;
   void SetSectionAutoUnload(int section, bool autoUnload) override;
+  bool IsSectionEmpty(int section) override;
+  void DumpInstanceCounts() override;
   bool SetPosition(int32_t handle, const ZVector3& position) override;
   bool SetRotation(int32_t handle, const ZVector3& angles) override;
   bool SetScale(int32_t handle, const ZVector3& scale) override;
@@ -216,6 +233,7 @@ class FakeGraphicalResources : public IGraphicalResources {
   std::map<uint32_t, bool> m_depthWrite;
   std::map<uint32_t, bool> m_depthCheck;
   std::map<int, bool> m_sectionAutoUnload;
+  std::map<uint32_t, ZVector3> m_bitmapOffsets;
   std::vector<std::string> m_calls;
   std::vector<std::string> m_log;
 };

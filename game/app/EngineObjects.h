@@ -1,0 +1,33 @@
+// Engine objects as the game's code makes and inspects them: objects made
+// by class id with one of their interfaces, new containers of a class, and
+// the class test of a container; each made object is held by the caller's
+// pointer.
+#pragma once
+
+#include "IZuvmo.h"
+#include "ZContainer.h"
+#include "ZuvPtr.h"
+
+// A new object of the class with the interface, held; null when it cannot
+// be made.
+template <class I>
+ZuvPtr<I> CreateByClassId(REFCLSID clsid, REFIID iid) {
+  I* raw = nullptr;
+  ZuvPtr<I> held;
+  if (SUCCEEDED(ZuvGetZuvmo()->CreateInstance(clsid, iid, reinterpret_cast<void**>(&raw))) && raw)
+    held.Attach(raw);
+  return held;
+}
+
+// A new container of class T, held.
+template <class T>
+ZuvPtr<T> MakeContainer() {
+  return ZuvPtr<T>(ZuvCreateContainer<T>());
+}
+
+// Whether the container is of class T or of a class derived from it (false
+// for null).
+template <class T>
+bool IsA(const ZContainer* container) {
+  return container && container->GetContainerClass()->IsKindOf(&T::c_class);
+}

@@ -1,0 +1,448 @@
+// The instance pool of the graphical resource manager: handles, creating
+// and deleting instances with the scene nodes they own, and the two
+// reports on instances.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "IZuvmo.h"
+#include "ZAnimClipLibrary.h"
+#include "ZAnimInstance.h"
+#include "ZAnimScheduler.h"
+#include "ZBinSelector.h"
+#include "ZCloneAction.h"
+#include "ZMatrix.h"
+#include "ZNode.h"
+#include "ZScene.h"
+#include "ZShape.h"
+#include "ZSpriteSet.h"
+#include "ZuvLog.h"
+#include "app/EngineObjects.h"
+#include "app/GraphicalResourceManager.h"
+
+namespace {
+
+constexpr uint32_t kCounterMask = 0xFFFFF;
+constexpr uint32_t kSlotMask = 0xFFF;
+constexpr uint16_t kEndOfList = 0xFFFF;
+
+ZTextStream& Info() { return g_GlobalApp_LogContext.Info(); }
+
+// Sections 0 and 255 are never counted.
+bool IsCountedSection(int section) { return section >= 1 && section <= 254; }
+
+// Makes the array hold at least n elements, the new ones zero.
+template <class T>
+void EnsureCount(ZMField<T>& field, uint32_t n) {
+  const uint32_t old = field.GetCount();
+  if (old >= n) return;
+  T* data = field.Edit(n);
+  std::memset(static_cast<void*>(data + old), 0, sizeof(T) * (n - old));
+}
+
+}  // namespace
+
+// --- Handles --------------------------------------------------------------------------
+
+bool GraphicalResourceManager::IsValid(uint32_t handle) const {
+  if (handle == 0xFFFFFFFFu) return false;
+  const InstanceRecord& slot = m_pool[handle & kSlotMask];
+  return slot.resource != -1 && (((handle >> 12) + 1) & kCounterMask) == slot.counter;
+}
+
+bool GraphicalResourceManager::IsValidHandle(int32_t handle) {
+  return IsValid(static_cast<uint32_t>(handle));
+}
+
+const GraphicalResourceManager::InstanceRecord* GraphicalResourceManager::GetInstance(
+    int32_t handle) const {
+  const uint32_t h = static_cast<uint32_t>(handle);
+  return IsValid(h) ? &m_pool[h & kSlotMask] : nullptr;
+}
+
+GraphicalResourceManager::InstanceRecord* GraphicalResourceManager::LiveInstance(
+    int32_t handle, const char* notFoundLine) {
+  const uint32_t h = static_cast<uint32_t>(handle);
+  if (IsValid(h)) return &m_pool[h & kSlotMask];
+  Info() << notFoundLine;
+  return nullptr;
+}
+
+void GraphicalResourceManager::ResetSlot(InstanceRecord* slot) {
+  if (slot->scheduler) {
+    auto found = std::find(m_schedulers.begin(), m_schedulers.end(), slot->scheduler);
+    if (found != m_schedulers.end()) m_schedulers.erase(found);
+  }
+  slot->resource = -1;
+  slot->catalogueRow = -1;
+  slot->handle = 0xFFFFFFFFu;
+  slot->group.Release();
+  slot->animInstance.Release();
+  slot->scheduler.Release();
+  slot->hideSelector.Release();
+  slot->item = -1;
+  slot->spriteSet.Release();
+  slot->linkParent.Release();
+  slot->linkTarget = nullptr;
+  slot->linkScene.Release();
+  slot->linkProxy.Release();
+  slot->linkRoot.Release();
+  slot->linkMatrix.Release();
+  slot->rotation = ZVector3(0.0f, 0.0f, 0.0f);
+  slot->scale = ZVector3(1.0f, 1.0f, 1.0f);
+  slot->position = ZVector3(0.0f, 0.0f, 0.0f);
+  slot->visible = 1;
+  slot->counter = 1;
+}
+
+// --- Create and delete ----------------------------------------------------------------
+
+bool GraphicalResourceManager::CreateInstance(uint32_t resourceId, int32_t* handle) {
+  int32_t position = -1;
+  if (!FindResource(resourceId, &position)) {
+    Info().PrintF("*** Unable to create instance - resource not found ( 0x%.8x )\n", resourceId);
+    return false;
+  }
+  if (!m_resources[position].loaded) {
+    LoadOnDemand(resourceId);
+    if (!m_resources[position].loaded) {
+      Info().PrintF("*** Unable to create instance - section %d could not be loaded ( 0x%.8x )\n",
+                    ResourceSection(resourceId), resourceId);
+      return false;
+    }
+  }
+  if (m_freeHead == kEndOfList) return false;
+  const uint16_t index = m_freeHead;
+  m_freeHead = m_next[index];
+  InstanceRecord* slot = &m_pool[index];
+
+  const uint32_t made = index | slot->counter << 12;
+  if (handle) *handle = static_cast<int32_t>(made);
+  slot->counter = slot->counter + 1;
+  if (slot->counter > kCounterMask) {
+    slot->counter = 0;
+    Info() << "*** Warning - a wrap-around has occurred whilst creating a unique GRM ID.\n";
+  }
+
+  ResourceRecord* resource = &m_resources[position];
+  slot->handle = made;
+  slot->resource = position;
+  slot->group.Release();
+  slot->animInstance.Release();
+  slot->scheduler.Release();
+  slot->spriteSet.Release();
+  slot->visible = 1;
+  slot->catalogueRow = resource->catalogueRow;
+
+  switch (resource->type) {
+    case kResourceBitmap:
+      BuildSpriteItem(slot, resource);
+      break;
+    case kResourceClone:
+      // A clone that could not be built: an instance without anything.
+      break;
+    case kResourceScreenFilter: {
+      // A second live instance of a filter is an alias of the first.
+      bool alias = false;
+      for (int other = 0; other < kPoolSize && !alias; ++other)
+        alias = &m_pool[other] != slot && m_pool[other].resource == position;
+      if (!alias) BuildGroup(slot, resource, made);
+      break;
+    }
+    default:
+      BuildGroup(slot, resource, made);
+      break;
+  }
+  const int section = ResourceSection(resourceId);
+  if (IsCountedSection(section)) ++m_liveCount[section];
+  return true;
+}
+
+void GraphicalResourceManager::BuildGroup(InstanceRecord* slot, ResourceRecord* resource,
+                                          uint32_t handle) {
+  ZuvPtr<ZGroup> group = NewTransformGroup();
+  if (!group) return;
+  slot->group = group;
+  AppendChild(m_root, group);
+
+  const char* name = "Graph Instance (%d)";
+  if (resource->clipLibrary && resource->graph && m_cloneAction) {
+    // An animated model: its own copy of the model (attributes stay
+    // shared), driven by its own animation instance and scheduler.
+    name = "Graph Clone (%d)";
+    m_cloneAction->SetFlags(kCloneModeDeep);
+    m_cloneAction->Apply(resource->graph);
+    AppendChild(group, m_cloneAction->GetResult());
+    slot->animInstance = CreateByClassId<IZAnimInstance>(CLSID_ZAnimInstance, IID_IZAnimInstance);
+    slot->scheduler = CreateByClassId<IZAnimScheduler>(CLSID_ZAnimScheduler, IID_IZAnimScheduler);
+    if (slot->animInstance) {
+      slot->animInstance->SetClipLibrary(resource->clipLibrary);
+      slot->animInstance->Bind(group);
+    }
+    if (slot->scheduler) {
+      slot->scheduler->SetInstance(slot->animInstance);
+      slot->scheduler->SetTime(m_animationClock);
+      m_schedulers.push_back(slot->scheduler);
+    }
+  } else {
+    AppendChild(group, resource->graph);
+  }
+  char text[40];
+  std::snprintf(text, sizeof text, name, static_cast<int32_t>(handle));
+  group->SetName(ZString(text));
+}
+
+void GraphicalResourceManager::BuildSpriteItem(InstanceRecord* slot, ResourceRecord* resource) {
+  ZSpriteSet* sprites = SpriteSetOf(resource);
+  if (!sprites) return;
+  slot->spriteSet = sprites;
+  sprites->SetFlags(static_cast<uint8_t>(sprites->GetFlags() & ~4u));
+
+  // The first item given back, else a new one at the end of the arrays.
+  std::vector<uint32_t>& bits = resource->itemBits;
+  int32_t item = -1;
+  for (size_t word = 0; word < bits.size() && item < 0; ++word) {
+    if (bits[word] == 0xFFFFFFFFu) continue;
+    for (uint32_t bit = 0; bit < 32; ++bit) {
+      if (!(bits[word] & (1u << bit))) {
+        bits[word] |= 1u << bit;
+        item = static_cast<int32_t>(word * 32 + bit);
+        break;
+      }
+    }
+  }
+  if (item < 0) {
+    item = static_cast<int32_t>(sprites->m_FrameNumber.GetCount());
+    // A new word marks its items not made yet as used: only items given
+    // back are found free.
+    if (static_cast<size_t>(item / 32) < bits.size())
+      bits[item / 32] |= 1u << (item % 32);
+    else
+      bits.push_back(0xFFFFFFFFu);
+  }
+  const uint32_t n = static_cast<uint32_t>(item) + 1;
+  EnsureCount(sprites->m_FrameNumber, n);
+  EnsureCount(sprites->m_Position, n);
+  EnsureCount(sprites->m_Enable, n);
+  EnsureCount(sprites->m_Size, n);
+  // Rotation and colour stay empty until a bitmap uses them.
+  const bool rotations = sprites->m_Rotation.GetCount() != 0;
+  const bool colours = sprites->m_Color.GetCount() != 0;
+  if (rotations) EnsureCount(sprites->m_Rotation, n);
+  if (colours) EnsureCount(sprites->m_Color, n);
+  sprites->m_FrameNumber.Set(item, 0);
+  sprites->m_Position.Set(item, ZVector3(0.0f, 0.0f, 0.0f));
+  sprites->m_Enable.Set(item, 1);
+  sprites->m_Size.Set(item, ZVector2(0.1f, 0.1f));
+  if (rotations) sprites->m_Rotation.Set(item, 0.0f);
+  if (colours) sprites->m_Color.Set(item, ZColor4ub{255, 255, 255, 255});
+  slot->item = item;
+}
+
+void GraphicalResourceManager::DeleteInstance(int32_t handle) {
+  char line[64];
+  std::snprintf(line, sizeof line, "*** Instance not found when deleting : 0x%.8x\n",
+                static_cast<uint32_t>(handle));
+  InstanceRecord* slot = LiveInstance(handle, line);
+  if (!slot) return;
+  const uint16_t index = static_cast<uint16_t>(static_cast<uint32_t>(handle) & kSlotMask);
+  m_next[index] = m_freeHead;
+  m_freeHead = index;
+
+  ResourceRecord* resource = &m_resources[slot->resource];
+  if (slot->spriteSet && slot->item >= 0) {
+    const size_t word = static_cast<size_t>(slot->item) / 32;
+    if (word < resource->itemBits.size()) resource->itemBits[word] &= ~(1u << (slot->item % 32));
+    slot->spriteSet->m_Enable.Set(static_cast<uint32_t>(slot->item), 0);
+  }
+  if (slot->group) RemoveChild(m_root, slot->group);
+
+  const uint32_t counter = slot->counter;
+  ResetSlot(slot);
+  slot->counter = counter;
+
+  const int section = ResourceSection(resource->resourceId);
+  if (IsCountedSection(section)) {
+    --m_liveCount[section];
+    if (m_liveCount[section] == 0 && m_autoUnload[section]) {
+      Info() << "Unloading empty section : " << section << "\n";
+      UnloadSection(section);
+    }
+  }
+}
+
+// --- Reports and shutdown -------------------------------------------------------------
+
+void GraphicalResourceManager::DumpInstanceCounts() {
+  std::vector<std::pair<uint32_t, int>> counts;
+  for (int index = 0; index < kPoolSize; ++index) {
+    const InstanceRecord& slot = m_pool[index];
+    if (slot.resource < 0) continue;
+    const uint32_t id = m_resources[slot.resource].resourceId;
+    auto found = std::find_if(counts.begin(), counts.end(),
+                              [id](const auto& pair) { return pair.first == id; });
+    if (found == counts.end())
+      counts.emplace_back(id, 1);
+    else
+      ++found->second;
+  }
+  // Largest first; equal counts keep the order they were first seen in.
+  std::stable_sort(counts.begin(), counts.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  for (const auto& [id, count] : counts) {
+    Info() << "Count : " << count << "\tType : " << ResourceClass(id)
+           << "\tSection : " << ResourceSection(id) << "\tID : " << ResourceIndex(id) << "\n";
+  }
+}
+
+void GraphicalResourceManager::ReleaseAll() {
+  if (m_released) return;
+  int live = 0;
+  for (int index = 0; index < kPoolSize; ++index)
+    if (m_pool[index].resource >= 0) ++live;
+  if (live > 0) {
+    Info() << "**********************************************************\n";
+    Info() << "*** Some resources have not been released (" << live << ")\n";
+    Info() << "**********************************************************\n";
+    for (int index = 0; index < kPoolSize; ++index) {
+      InstanceRecord& slot = m_pool[index];
+      if (slot.resource < 0) continue;
+      const uint32_t id = m_resources[slot.resource].resourceId;
+      Info().PrintF("    (%d)\tInstance : %d\tSection:%d Type:%d ID:%d\n", index,
+                    static_cast<int32_t>(slot.handle), ResourceSection(id), ResourceClass(id),
+                    ResourceIndex(id));
+      if (slot.group) RemoveChild(m_root, slot.group);
+      slot.group.Release();
+      slot.animInstance.Release();
+      slot.scheduler.Release();
+      slot.spriteSet.Release();
+    }
+  }
+  UnloadSection(2);
+  UnloadSection(1);
+  for (ResourceRecord& record : m_resources) {
+    record.graph.Release();
+    record.clipLibrary.Release();
+    record.spriteNode.Release();
+  }
+  // The pool stays allocated but holds nothing: every handle is refused
+  // from now on.
+  for (int index = 0; index < kPoolSize; ++index) ResetSlot(&m_pool[index]);
+  m_freeHead = kEndOfList;
+  m_schedulers.clear();
+  m_resources.clear();
+  m_keys.clear();
+  m_values.clear();
+  m_bundles.clear();
+  ReleaseObjects();
+  m_released = true;
+}
+
+// --- Operations that come with their own change -----------------------------------------
+
+bool GraphicalResourceManager::SetPosition(int32_t handle, const ZVector3&) {
+  LiveInstance(handle, "*** Resource not found whilst setting position.\n");
+  return false;
+}
+
+bool GraphicalResourceManager::SetRotation(int32_t handle, const ZVector3&) {
+  char line[80];
+  std::snprintf(line, sizeof line, "*** Resource not found whilst setting rotation (%08x).\n",
+                static_cast<uint32_t>(handle));
+  LiveInstance(handle, line);
+  return false;
+}
+
+bool GraphicalResourceManager::SetScale(int32_t handle, const ZVector3&) {
+  LiveInstance(handle, "*** Resource not found whilst setting scale.\n");
+  return false;
+}
+
+bool GraphicalResourceManager::SetScale(int32_t handle, float scale) {
+  return SetScale(handle, ZVector3(scale, scale, scale));
+}
+
+bool GraphicalResourceManager::SetColour(int32_t handle, const uint8_t*) {
+  LiveInstance(handle, "*** Resource not found whilst setting colour.\n");
+  return false;
+}
+
+bool GraphicalResourceManager::SetAllItems(int32_t handle, const ZVector3*, const ZVector3*,
+                                           const ZVector3*, const uint8_t*) {
+  char line[80];
+  std::snprintf(line, sizeof line, "*** Resource not found whilst setting 'all items' (%08x).\n",
+                static_cast<uint32_t>(handle));
+  LiveInstance(handle, line);
+  return false;
+}
+
+bool GraphicalResourceManager::SetVisible(int32_t handle, bool) {
+  LiveInstance(handle, "*** Resource not found whilst setting visibility.\n");
+  return false;
+}
+
+bool GraphicalResourceManager::SetFrame(int32_t handle, uint8_t) {
+  LiveInstance(handle, "*** Resource not found whilst setting frame.\n");
+  return false;
+}
+
+bool GraphicalResourceManager::SetTransform(int32_t handle, const ZMatrix43&) {
+  LiveInstance(handle, "*** Resource not found whilst setting scale.\n");
+  return false;
+}
+
+bool GraphicalResourceManager::GetTransform(int32_t handle, ZMatrix43*) {
+  LiveInstance(handle, "*** Resource not found whilst getting position.\n");
+  return false;
+}
+
+bool GraphicalResourceManager::ConnectInstances(int32_t child, int32_t parent, const char*) {
+  if (!LiveInstance(child, "*** Source Instance not found whilst trying to connect.\n"))
+    return false;
+  if (parent != -1)
+    LiveInstance(parent, "*** Destination Instance not found whilst trying to connect.\n");
+  return false;
+}
+
+bool GraphicalResourceManager::PlayAnimation(int32_t handle, const char*, int32_t*, float,
+                                             float) {
+  LiveInstance(handle, "*** Resource not found whilst playing animation.\n");
+  return false;
+}
+
+bool GraphicalResourceManager::IsAnimationFinished(int32_t handle, int32_t) {
+  LiveInstance(handle, "*** Resource not found whilst querying animation.\n");
+  return false;
+}
+
+bool GraphicalResourceManager::StopAnimation(int32_t handle, int32_t) {
+  LiveInstance(handle, "*** Resource not found whilst stoping animation.\n");
+  return false;
+}
+
+bool GraphicalResourceManager::SetAnimationTimeAndWeight(int32_t handle, const char*, float,
+                                                         float) {
+  LiveInstance(handle, "*** Resource not found whilst setting animation time and weight.\n");
+  return false;
+}
+
+bool GraphicalResourceManager::SetDividerPositions(int32_t handle, float, float, float, float) {
+  LiveInstance(handle, "*** Resource not found whilst setting divider positions.\n");
+  return false;
+}
+
+bool GraphicalResourceManager::GetWaterDimensions(int32_t handle, uint16_t*, uint16_t*) {
+  LiveInstance(handle, "*** Resource not found whilst querying water dimensions.\n");
+  return false;
+}
+
+bool GraphicalResourceManager::GetPhysicalWaterDimensions(int32_t handle, float*, float*) {
+  LiveInstance(handle, "*** Resource not found whilst querying physical water dimensions.\n");
+  return false;
+}
+
+bool GraphicalResourceManager::SetWaterHeights(int32_t handle, const float*, uint32_t, float) {
+  LiveInstance(handle, "*** Resource not found whilst setting heights.\n");
+  return false;
+}

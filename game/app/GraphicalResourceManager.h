@@ -1,0 +1,365 @@
+// GraphicalResourceManager: the game's only road to the scene graph. Every
+// picture, model, sprite and special mesh the game shows is a resource of
+// the catalogue (ResourceCatalogue.h); the game creates instances of
+// resources by id, gets a 32-bit handle back and names the instance by it
+// from then on (IGraphicalResources).
+//
+// Resources come in sections (bits 16-23 of the id), loaded and unloaded
+// together from one bundle file each, "demo/bundles/BundleNN.zuv": an
+// object archive whose root is a graph set holding the section's prepared
+// entries under their catalogue file names. Sections 2 and 1 load at Init
+// and stay; sections 3 to 15 unload as soon as their last instance is
+// deleted (SetSectionAutoUnload changes that), and any section loads again
+// on demand when one of its resources is asked for.
+//
+// Instances live in a pool of 4096 slots (0 and 4095 are never used); a
+// handle is slot | use counter << 12, so that a handle of a deleted
+// instance is refused ("stale") by every operation, which logs its own
+// not-found line and changes nothing. A graph-like instance owns a group
+// with a transform under the root node; all instances of a bitmap are items
+// of the bitmap's one sprite set.
+//
+// Render bins, depth state and bitmap offsets are settings of a resource,
+// kept in its record and applied again whenever its section loads, so the
+// game sets them once. Clone rows give a second id to the data of a bitmap
+// or a full-screen picture, with settings and instances of their own.
+//
+// Owned by the application, which sets g_GraphicalResourceManager to it;
+// main thread only.
+//
+// Changes from the original design (a fault mended or a safer form each):
+// - A section whose bundle cannot be read leaves its resources unloaded,
+//   and CreateInstance of one of them then fails with "*** Unable to create
+//   instance - section %d could not be loaded ( 0x%.8x )" and leaves the
+//   handle as it was, instead of building an instance from a missing graph.
+// - Bundles are outside data: an entry of the wrong kind (a bitmap that is
+//   not a shape with a sprite set, a picture that is not a bin selector, a
+//   model that is not a graph set) is logged ("*** Bundle entry '%s' of
+//   section %d is not ...") and its record stays unloaded; a frame size of
+//   0 or a missing image gives no frames instead of a division by zero. The
+//   two fatal errors for a name missing from a bundle and for a root that
+//   is not a graph set are kept: they mark a damaged installation.
+// - Settings are re-applied after a section load to the records that did
+//   load only (a record that failed would load the section again from its
+//   own re-application, without end).
+// - SetBitmapOffset applies to bitmaps only (it moved a model's own core).
+// - Sections outside 0 to 255 (254 for the section flags) are refused.
+// - The root's children array, sized for 2048 instances at Init, doubles
+//   its room when it is full: grown one element at a time, a few thousand
+//   instances exhausted the array arena.
+// - Kept as designed, though worth knowing: both depth-write attributes
+//   switch depth writes off (SetDepthWrite(true) leaves a bitmap without
+//   them); growing the bundle array to a lower section releases the bundles
+//   of higher sections while their resources stay loaded; the instance
+//   counter of a slot wraps after 2^20 uses with a warning, after which a
+//   handle that old would match again.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "IZOptimizeAttributesAction.h"
+#include "ZAnimClipLibrary.h"
+#include "ZAnimInstance.h"
+#include "ZAnimScheduler.h"
+#include "ZAttribute.h"
+#include "ZBinSelector.h"
+#include "ZCloneAction.h"
+#include "ZGatherSceneAction.h"
+#include "ZGraphSet.h"
+#include "ZInitTransparencyAction.h"
+#include "ZMatrix.h"
+#include "ZNode.h"
+#include "ZScene.h"
+#include "ZSearchAction.h"
+#include "ZShape.h"
+#include "ZSpriteSet.h"
+#include "ZTextureStage.h"
+#include "ZUpdateTransparencyAction.h"
+#include "ZVerifyAction.h"
+#include "ZuvGuid.h"
+#include "ZuvPtr.h"
+#include "app/ZEFShadingEffects.h"
+#include "app/IGraphicalResources.h"
+#include "app/ResourceCatalogue.h"
+
+class ZUVShadedGeomHelper;
+struct RenderServices;
+
+class GraphicalResourceManager : public IGraphicalResources {
+ public:
+  static constexpr int kPoolSize = 4096;
+  static constexpr int kSectionCount = 255;  // sections 0 to 254 keep counts and flags
+  static constexpr int kBucketCount = 63;
+  static constexpr int kDefaultOpaqueBin = 10;
+  static constexpr int kDefaultTransparentBin = 11;
+  // The folder of the bundle files, in the default storage.
+  static constexpr const char* kBundleFolder = "demo/bundles/";
+
+  // One per catalogue row, kept sorted by resource id.
+  struct ResourceRecord {
+    uint8_t loaded = 0;
+    uint32_t resourceId = 0;
+    int32_t catalogueRow = 0;
+    // The row's type; a clone holds its original's type while loaded.
+    uint32_t type = 0;
+    // The model's geometry graph (type 0), the built mesh (2, 3, 5), the
+    // picture's bin selector (4), the empty node (6); for a bitmap the
+    // group that carries its offset.
+    ZuvPtr<ZContainer> graph;
+    ZuvPtr<ZAnimClipLibrary> clipLibrary;
+    int32_t frameCount = 0;
+    // A bitmap's shape, or the bin selector that wraps it after SetBin.
+    ZuvPtr<ZContainer> spriteNode;
+    // One bit per item of a bitmap's sprite set; a set bit is in use.
+    std::vector<uint32_t> itemBits;
+    int32_t opaqueBin = kDefaultOpaqueBin;
+    int32_t transparentBin = kDefaultTransparentBin;
+    uint8_t depthWrite = 1;
+    uint8_t depthCheck = 1;
+    ZVector3 bitmapOffset{0.0f, 0.0f, 0.0f};
+    uint8_t isClone = 0;
+  };
+
+  // One slot of the instance pool.
+  struct InstanceRecord {
+    int32_t resource = -1;  // position in the resource array; -1: free
+    int32_t catalogueRow = -1;
+    uint32_t handle = 0xFFFFFFFFu;
+    uint32_t counter = 1;  // 20 bits; survives a delete
+    ZuvPtr<ZGroup> group;
+    ZuvPtr<IZAnimInstance> animInstance;
+    ZuvPtr<IZAnimScheduler> scheduler;
+    ZuvPtr<ZBinSelector> hideSelector;
+    int32_t item = -1;
+    ZuvPtr<ZSpriteSet> spriteSet;
+    ZuvPtr<ZNode> linkParent;
+    InstanceRecord* linkTarget = nullptr;  // not owned
+    ZuvPtr<IZScene> linkScene;
+    ZuvPtr<ZProxy> linkProxy;
+    ZuvPtr<ZGroup> linkRoot;
+    ZuvPtr<ZMatrix> linkMatrix;
+    ZVector3 rotation{0.0f, 0.0f, 0.0f};
+    ZVector3 scale{1.0f, 1.0f, 1.0f};
+    ZVector3 position{0.0f, 0.0f, 0.0f};
+    uint8_t visible = 1;
+  };
+
+  // The catalogue the manager is built over: the game's, or a table of a
+  // test's own (ended by a row of type kResourceEnd; the table is not
+  // copied and must outlive the manager).
+  explicit GraphicalResourceManager(const ResourceDefinition* catalogue = g_ResourceCatalogue);
+  ~GraphicalResourceManager() override;
+  GraphicalResourceManager(const GraphicalResourceManager&) = delete;
+  GraphicalResourceManager& operator=(const GraphicalResourceManager&) = delete;
+
+  // Start-up, once: keeps the root (with a reference), the render services
+  // record (a pointer: the application refills it) and the application's
+  // attribute-sharing action (null: nothing is shared); makes the shading
+  // effects and the shading texture, builds the records and their index,
+  // and loads sections 2 and 1. True when both loaded.
+  bool Init(ZGroup* root, RenderServices* services, IZOptimizeAttributesAction* attributeSharing);
+  // Hands the current render objects to the shading effects; also after
+  // the display has been made anew. Nothing before Init.
+  void SetupShadingEffects();
+
+  // The resource's position in the sorted records; false and -1 when the
+  // id is not in the catalogue.
+  bool FindResource(uint32_t resourceId, int32_t* position) const;
+  // Reads the section's bundle when it is not in memory and builds every
+  // resource of the section that is not loaded. False when the bundle
+  // cannot be read or a resource could not be built.
+  bool LoadSection(int section);
+  // Drops the section's bundle and every loaded resource of the section.
+  void UnloadSection(int section);
+  // Builds a clone row from its original (at the section load).
+  bool InitializeClone(int32_t catalogueRow, ResourceRecord* clone);
+
+  // The census of live instances per resource, most first, in the log.
+  void DumpInstanceCounts() override;
+  // Shutdown: reports instances still live ("*** Some resources have not
+  // been released (" ...), releases them, unloads sections 2 and 1 and
+  // drops every resource and the manager's objects. The manager serves
+  // nothing afterwards.
+  void ReleaseAll();
+
+  // --- IGraphicalResources ---
+  bool CreateInstance(uint32_t resourceId, int32_t* handle) override;
+  void DeleteInstance(int32_t handle) override;
+  bool IsValidHandle(int32_t handle) override;
+  bool SetBin(uint32_t resourceId, int bin) override;
+  bool SetBin(uint32_t resourceId, int opaqueBin, int transparentBin) override;
+  bool SetDepthWrite(uint32_t resourceId, bool enable) override;
+  bool SetDepthCheck(uint32_t resourceId, bool enable) override;
+  bool SetBitmapOffset(uint32_t resourceId, const ZVector3& offset) override;
+  void SetSectionAutoUnload(int section, bool autoUnload) override;
+  bool IsSectionEmpty(int section) override;
+
+  // Placement, visibility, colour, animation, links, the divider and the
+  // water come with their own change; until then each checks its handle
+  // (logging its not-found line for a stale one) and does nothing.
+  bool SetPosition(int32_t handle, const ZVector3& position) override;
+  bool SetRotation(int32_t handle, const ZVector3& angles) override;
+  bool SetScale(int32_t handle, const ZVector3& scale) override;
+  bool SetScale(int32_t handle, float scale) override;
+  bool SetColour(int32_t handle, const uint8_t* rgba) override;
+  bool SetAllItems(int32_t handle, const ZVector3* position, const ZVector3* angles,
+                   const ZVector3* scale, const uint8_t* rgba) override;
+  bool SetVisible(int32_t handle, bool visible) override;
+  bool SetFrame(int32_t handle, uint8_t frame) override;
+  bool SetTransform(int32_t handle, const ZMatrix43& transform) override;
+  bool GetTransform(int32_t handle, ZMatrix43* transform) override;
+  bool ConnectInstances(int32_t child, int32_t parent, const char* nodeName) override;
+  bool PlayAnimation(int32_t handle, const char* clip, int32_t* animation, float rate,
+                     float blend) override;
+  bool IsAnimationFinished(int32_t handle, int32_t animation) override;
+  bool StopAnimation(int32_t handle, int32_t animation) override;
+  bool SetAnimationTimeAndWeight(int32_t handle, const char* clip, float time,
+                                 float weight) override;
+  bool SetDividerPositions(int32_t handle, float top, float gapTop, float gapBottom,
+                           float bottom) override;
+  bool GetWaterDimensions(int32_t handle, uint16_t* columns, uint16_t* rows) override;
+  bool GetPhysicalWaterDimensions(int32_t handle, float* width, float* depth) override;
+  bool SetWaterHeights(int32_t handle, const float* heights, uint32_t count,
+                       float offset) override;
+
+  // --- Inspection (tests and diagnostics) ---
+  bool IsInitialised() const { return m_initialised; }
+  int32_t GetResourceCount() const { return static_cast<int32_t>(m_resources.size()); }
+  // The record at a position of the sorted array, or null.
+  const ResourceRecord* GetResource(int32_t position) const;
+  // The record of an id, or null.
+  const ResourceRecord* FindRecord(uint32_t resourceId) const;
+  // The slot of a valid handle, or null.
+  const InstanceRecord* GetInstance(int32_t handle) const;
+  int32_t GetLiveCount(int section) const;
+  bool IsSectionAutoUnload(int section) const;
+  // The section's bundle while it is in memory (no reference added).
+  IZGraphSet* GetBundle(int section) const;
+  ZGroup* GetRoot() const { return m_root.Get(); }
+  // The eight shared render attributes, in this order.
+  enum SharedAttribute {
+    kDepthTestOn,
+    kLightingOff,
+    kAlphaTest,
+    kAlphaBlend,
+    kNoCulling,
+    kDepthWriteOff,
+    kDepthWriteOn,
+    kDepthTestOff,
+    kSharedAttributeCount
+  };
+  ZAttribute* GetSharedAttribute(SharedAttribute which) const;
+  IZEFSkin* GetSkin() const { return m_skin.Get(); }
+  IZEFNormSkin* GetNormSkin() const { return m_normSkin.Get(); }
+  IZEFToonCalc* GetToonCalc() const { return m_toonCalc.Get(); }
+  IZEFManualShading* GetManualShading() const { return m_manualShading.Get(); }
+  ZTextureMap* GetShadingTexture() const { return m_shadingTexture.Get(); }
+  // The schedulers of the live animated instances, in creation order.
+  size_t GetSchedulerCount() const { return m_schedulers.size(); }
+
+ private:
+  // What the builders need of a catalogue row.
+  const ResourceDefinition& Row(int32_t catalogueRow) const { return m_catalogue[catalogueRow]; }
+  ResourceRecord* Record(uint32_t resourceId);
+  void BuildRecords();
+  void BuildIndex();
+  // Reads the section's bundle into the bundle array; false when it cannot
+  // be read.
+  bool ReadBundle(int section);
+
+  // The builders by type; each marks the record loaded when it succeeds.
+  bool BuildResource(ResourceRecord* record, IZGraphSet* bundle, int section);
+  bool BuildModel(ResourceRecord* record, IZGraphSet* bundle, int section);
+  bool BuildBitmap(ResourceRecord* record, IZGraphSet* bundle, int section);
+  bool BuildFullScreen(ResourceRecord* record, IZGraphSet* bundle, int section);
+  bool BuildNode(ResourceRecord* record);
+  bool BuildLater(ResourceRecord* record);
+  // The bundle's entry of that kind and name with a reference; the fatal
+  // error when it is missing (null if the handler lets the program go on).
+  ZuvPtr<IZTypedObject> FindEntry(IZGraphSet* bundle, const GUID& kind, const char* name,
+                                  int section);
+  // The bundle's geometry entry of that name as a container (the fatal
+  // error when it is missing; null when it is not a container).
+  ZuvPtr<ZContainer> GeometryEntry(IZGraphSet* bundle, const char* name, int section);
+  // Logs an entry of the wrong kind ("*** Bundle entry ... is not <what>");
+  // false.
+  static bool DamagedEntry(const char* name, int section, const char* what);
+  // A new group whose core is a transform at rest (no move, no turn, scale
+  // 1).
+  static ZuvPtr<ZGroup> NewTransformGroup();
+  // Shares the attributes of a graph that comes from a bundle.
+  void ShareAttributes(ZContainer* graph);
+  // Applies the saved bins, depth flags and offset of the section's loaded
+  // records again.
+  void ReapplySettings(int section);
+
+  bool IsValid(uint32_t handle) const;
+  // The live slot of a handle, or null after logging the line.
+  InstanceRecord* LiveInstance(int32_t handle, const char* notFoundLine);
+  // Resets a slot (the counter is kept by the caller when it must be).
+  void ResetSlot(InstanceRecord* slot);
+  // The pieces CreateInstance builds.
+  void BuildGroup(InstanceRecord* slot, ResourceRecord* resource, uint32_t handle);
+  void BuildSpriteItem(InstanceRecord* slot, ResourceRecord* resource);
+  // The sprite set of a bitmap resource (through a bin selector).
+  ZSpriteSet* SpriteSetOf(const ResourceRecord* resource) const;
+  // The bitmap's shape (through a bin selector), or null.
+  ZShape* ShapeOf(const ResourceRecord* resource) const;
+  // Puts the new node at the old one's place among the root's children (or
+  // another parent's); false when the old one is not there.
+  static bool ReplaceChild(ZGroup* parent, ZContainer* old, ZContainer* replacement);
+  static void RemoveChild(ZGroup* parent, ZContainer* child);
+  static void AppendChild(ZGroup* parent, ZContainer* child);
+  // Makes the parent's children array hold room elements without growing.
+  static void ReserveChildren(ZGroup* parent, uint32_t room);
+
+  // The setters' common start: the record of an id, loading its section
+  // when needed; null after logging the function's not-found line.
+  ResourceRecord* RecordForSetting(uint32_t resourceId, const char* function, bool loadOnDemand);
+  bool ApplyDepthAttribute(ResourceRecord* record, bool write, bool enable);
+  void LoadOnDemand(uint32_t resourceId);
+  void ReleaseObjects();
+
+  const ResourceDefinition* m_catalogue;
+  bool m_initialised = false;
+  bool m_released = false;
+
+  // Records, their index and the sections.
+  std::vector<ResourceRecord> m_resources;
+  std::array<uint16_t, kBucketCount> m_bucketStart{};
+  std::array<uint16_t, kBucketCount> m_bucketCount{};
+  std::vector<uint32_t> m_keys;
+  std::vector<uint16_t> m_values;
+  std::array<int32_t, kSectionCount> m_liveCount{};
+  std::array<uint8_t, kSectionCount> m_autoUnload{};
+  std::vector<ZuvPtr<IZGraphSet>> m_bundles;
+
+  // The instance pool and its free list (0xFFFF ends it).
+  std::unique_ptr<InstanceRecord[]> m_pool;
+  std::unique_ptr<uint16_t[]> m_next;
+  uint16_t m_freeHead = 0xFFFF;
+  std::vector<ZuvPtr<IZAnimScheduler>> m_schedulers;
+  float m_animationClock = 0.0f;
+
+  // Objects of the manager's whole life.
+  ZuvPtr<ZGroup> m_root;
+  RenderServices* m_services = nullptr;
+  ZuvPtr<IZOptimizeAttributesAction> m_attributeSharing;
+  ZuvPtr<IZCloneAction> m_cloneAction;
+  ZuvPtr<IZGatherSceneAction> m_gatherAction;
+  ZuvPtr<IZVerifyAction> m_verifyAction;
+  ZuvPtr<IZInitTransparencyAction> m_initTransparency;
+  ZuvPtr<IZUpdateTransparencyAction> m_updateTransparency;
+  ZuvPtr<IZSearchAction> m_searchAction;
+  std::array<ZuvPtr<ZAttribute>, kSharedAttributeCount> m_sharedAttributes;
+  ZuvPtr<IZEFSkin> m_skin;
+  ZuvPtr<IZEFNormSkin> m_normSkin;
+  ZuvPtr<IZEFToonCalc> m_toonCalc;
+  ZuvPtr<IZEFManualShading> m_manualShading;
+  std::unique_ptr<ZUVShadedGeomHelper> m_shadedHelper;
+  ZuvPtr<ZTextureMap> m_shadingTexture;
+};

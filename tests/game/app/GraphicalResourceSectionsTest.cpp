@@ -1,0 +1,335 @@
+// The graphical resource manager's catalogue and sections: the game's table,
+// the lookup index, Init, section bundles loaded and released, damaged and
+// missing bundles, and the builders of the bundle kinds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "GraphicalResourceFixture.h"
+#include "ZSimpleShader.h"
+#include "ZSpriteSet.h"
+#include "app/ZEFShadingEffects.h"
+
+namespace grmtest {
+namespace {
+
+constexpr int kFatalExit = 999 & 0xFF;
+
+int CountRows(const ResourceDefinition* table) {
+  int rows = 0;
+  while (table[rows].type != kResourceEnd) ++rows;
+  return rows;
+}
+
+TEST(ResourceCatalogueTest, HasItsRowsTypesAndUniqueIdsWithEveryCloneAfterItsOriginal) {
+  ASSERT_EQ(CountRows(g_ResourceCatalogue), kResourceCatalogueRows);
+  std::map<uint32_t, int> types;
+  std::map<uint32_t, const ResourceDefinition*> byId;
+  for (int row = 0; row < kResourceCatalogueRows; ++row) {
+    const ResourceDefinition& definition = g_ResourceCatalogue[row];
+    ++types[definition.type];
+    EXPECT_TRUE(byId.emplace(definition.resourceId, &definition).second)
+        << "id 0x" << std::hex << definition.resourceId << " twice";
+  }
+  EXPECT_EQ(types, (std::map<uint32_t, int>{{kResourceGraph, 94},
+                                            {kResourceBitmap, 134},
+                                            {kResourceWater, 3},
+                                            {kResourceDivider, 1},
+                                            {kResourceFullScreen, 6},
+                                            {kResourceScreenFilter, 7},
+                                            {kResourceNode, 1},
+                                            {kResourceClone, 24}}));
+  std::set<int> sections;
+  for (const auto& [id, definition] : byId) {
+    sections.insert(ResourceSection(id));
+    if (definition->type != kResourceClone) continue;
+    const uint32_t original = static_cast<uint32_t>(definition->param1);
+    ASSERT_TRUE(byId.count(original)) << std::hex << id;
+    const int from = ResourceSection(original);
+    EXPECT_TRUE(from == 1 || from == 2 || (from == ResourceSection(id) && original < id))
+        << std::hex << id << " of " << original;
+    const uint32_t kind = byId[original]->type;
+    EXPECT_TRUE(kind == kResourceBitmap || kind == kResourceFullScreen) << std::hex << id;
+  }
+  EXPECT_EQ(sections, (std::set<int>{1, 2, 3, 4, 5, 7, 8, 9, 10, 12, 13}));
+}
+
+class SectionsTest : public GraphicalResourceTest {};
+
+TEST_F(SectionsTest, FindResourceAgreesWithALinearSearchAndMissesGiveMinusOne) {
+  // The game's catalogue without bundles: the records and their index are
+  // built, sections 2 and 1 cannot load.
+  folder.RemoveBundle(1);
+  folder.RemoveBundle(2);
+  EXPECT_FALSE(Start(g_ResourceCatalogue));
+  ASSERT_EQ(manager->GetResourceCount(), kResourceCatalogueRows);
+  for (int32_t i = 1; i < manager->GetResourceCount(); ++i)
+    ASSERT_LT(manager->GetResource(i - 1)->resourceId, manager->GetResource(i)->resourceId);
+  std::set<uint32_t> ids;
+  for (int row = 0; row < kResourceCatalogueRows; ++row) {
+    const uint32_t id = g_ResourceCatalogue[row].resourceId;
+    ids.insert(id);
+    int32_t linear = -1;
+    for (int32_t i = 0; i < manager->GetResourceCount() && linear < 0; ++i)
+      if (manager->GetResource(i)->resourceId == id) linear = i;
+    int32_t found = -2;
+    EXPECT_TRUE(manager->FindResource(id, &found));
+    EXPECT_EQ(found, linear) << std::hex << id;
+    EXPECT_EQ(manager->GetResource(found)->catalogueRow, row);
+  }
+  for (uint32_t id : {0u, 0x02010001u, 0x0104003cu, 0x0104004du, 0xFFFFFFFFu, 0x02020006u + 63u}) {
+    if (ids.count(id)) continue;
+    int32_t found = 7;
+    EXPECT_FALSE(manager->FindResource(id, &found)) << std::hex << id;
+    EXPECT_EQ(found, -1);
+  }
+}
+
+TEST_F(SectionsTest, InitLoadsSectionTwoThenOneAndSetsUpTheShadingEffects) {
+  ZuvLogCapture log;
+  ASSERT_TRUE(Start());
+  const std::vector<std::string> lines = log.Lines();
+  auto at = [&](const std::string& text) {
+    return static_cast<size_t>(std::find(lines.begin(), lines.end(), text) - lines.begin());
+  };
+  EXPECT_LT(at("Loading Section : 2"), at("Loading Section : 1"));
+  EXPECT_LT(at("Loading Section : 1"), lines.size());
+  for (uint32_t id : {kDot, kModel, kWhite, kWhiteClone, kFilter, kNode})
+    EXPECT_TRUE(RecordOf(id).loaded) << std::hex << id;
+  for (uint32_t id : {kAnimated, kSky, kLater}) EXPECT_FALSE(RecordOf(id).loaded) << std::hex << id;
+
+  // The shading effects, made by class id and registered by name.
+  EXPECT_EQ(std::string(render.resolve->GetEffectDirectory()), "ZEF\\");
+  EXPECT_EQ(render.resolve->FindMethod("SKINFUNC"),
+            static_cast<IZProceduralMethod*>(manager->GetSkin()));
+  EXPECT_EQ(render.resolve->FindMethod("NORMSKINFUNC"),
+            static_cast<IZProceduralMethod*>(manager->GetNormSkin()));
+  EXPECT_EQ(render.resolve->FindMethod("TOONCALC"),
+            static_cast<IZProceduralMethod*>(manager->GetToonCalc()));
+  EXPECT_EQ(render.resolve->FindMethod("MANUALSHADING"),
+            static_cast<IZProceduralMethod*>(manager->GetManualShading()));
+  EXPECT_EQ(render.draw->GetParameter(ZEFCode("CHAR")), 1);
+  EXPECT_EQ(render.draw->GetParameter(kZEFToonTexture),
+            static_cast<int32_t>(RecordingDrawAction::kTextureHandle));
+  const std::vector<std::string> drawn = render.draw->Calls();
+  EXPECT_EQ(drawn, (std::vector<std::string>{"PreApply", "PostApply", "PrepareTextureMap"}));
+  auto* shading = static_cast<ZEFManualShading*>(manager->GetManualShading());
+  EXPECT_EQ(shading->GetAmbientLevel(), 165);
+  EXPECT_EQ(shading->GetFullLevel(), 255);
+  EXPECT_TRUE(shading->GetLightDirection().IsAlmostEqual(
+      ZVector3(-0.25f, 0.5f, 1.0f) * (1.0f / std::sqrt(1.3125f)), 1e-6f));
+  // Without the shading texture file the start goes on.
+  EXPECT_TRUE(Logged(log, "*** Failed to load shading texture : ZEF\\Shader.tga"));
+
+  // A model without clips is compiled, every model resolved; the bitmaps'
+  // shapes hang under the root in the groups that carry their offsets.
+  const ZContainer* model = RecordOf(kModel).graph;
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(render.compile->Applied(), (std::vector<const ZContainer*>{model}));
+  EXPECT_TRUE(render.resolve->WasApplied(model));
+  for (uint32_t bitmap : {kDot, kWhite}) {
+    const auto& record = RecordOf(bitmap);
+    ASSERT_TRUE(IsA<ZGroup>(record.graph));
+    EXPECT_TRUE(UnderRoot(record.graph));
+    const auto& children = static_cast<ZGroup*>(record.graph.Get())->m_Children;
+    ASSERT_EQ(children.GetCount(), 1u);
+    EXPECT_EQ(reinterpret_cast<ZContainer*>(children[0]), record.spriteNode.Get());
+  }
+  EXPECT_EQ(RecordOf(kDot).frameCount, 8);
+  EXPECT_EQ(RecordOf(kWhite).frameCount, 4);
+
+  // Setting up again (a display made anew) registers the methods again.
+  const size_t methods = render.resolve->MethodCount();
+  manager->SetupShadingEffects();
+  EXPECT_EQ(render.resolve->MethodCount(), methods + 4);
+}
+
+TEST_F(SectionsTest, SectionOneAfterTwoReleasesBundleTwoButKeepsItsResources) {
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(manager->GetBundle(2), nullptr);
+  EXPECT_NE(manager->GetBundle(1), nullptr);
+  EXPECT_TRUE(RecordOf(kWhite).loaded);
+  EXPECT_TRUE(manager->CreateInstance(kWhite, nullptr));
+
+  // Unloading and loading the section again reads its file again.
+  manager->UnloadSection(2);
+  EXPECT_FALSE(RecordOf(kWhite).loaded);
+  EXPECT_FALSE(UnderRoot(RecordOf(kWhite).spriteNode));
+  folder.RemoveBundle(2);
+  ZuvLogCapture log;
+  EXPECT_FALSE(manager->LoadSection(2));
+  EXPECT_TRUE(Logged(log, "Failed to load resource section bundle: 2"));
+  EXPECT_FALSE(RecordOf(kWhite).loaded);
+}
+
+TEST_F(SectionsTest, AMissingBundleLeavesItsSectionUnloadedAndCreateInstanceFails) {
+  ASSERT_TRUE(Start());
+  folder.RemoveBundle(3);
+  ZuvLogCapture log;
+  int32_t handle = 1234;
+  EXPECT_FALSE(manager->CreateInstance(kAnimated, &handle));
+  EXPECT_EQ(handle, 1234);
+  const std::vector<std::string> lines = log.Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Loading section on demand : 3"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Failed to load resource section bundle: 3"),
+            lines.end());
+  EXPECT_EQ(FailureLines(log), (std::vector<std::string>{
+                                   "*** Unable to create instance - section 3 could not be "
+                                   "loaded ( 0x01030001 )"}));
+  EXPECT_TRUE(manager->IsSectionEmpty(3));
+  // Without section 2, Init fails and does not go on to section 1.
+  GraphicalResourceManager second(kTestCatalogue);
+  folder.RemoveBundle(2);
+  auto secondRoot = ZuvPtr<ZGroup>(ZuvCreateContainer<ZGroup>());
+  EXPECT_FALSE(second.Init(secondRoot, &render.services, nullptr));
+  EXPECT_FALSE(second.FindRecord(kDot)->loaded);
+}
+
+TEST_F(SectionsTest, DamagedEntriesAreLoggedAndTheirRecordsStayUnloaded) {
+  struct Case {
+    const char* label;
+    std::function<void(BundleBuilder&)> write;
+    uint32_t resource;
+    const char* line;
+  };
+  const std::vector<Case> cases = {
+      {"bitmap that is a group",
+       [](BundleBuilder& b) {
+         b.AddModel("Graphs\\ball.zuv");
+         b.Add(kGraphSetKindGeometryGraph, ZuvCreateContainer<ZGroup>(), "Images\\white.tga");
+       },
+       kWhite, "*** Bundle entry 'Images\\white.tga' of section 2 is not a bitmap shape"},
+      {"bitmap without a sprite set",
+       [](BundleBuilder& b) {
+         b.AddModel("Graphs\\ball.zuv");
+         b.Add(kGraphSetKindGeometryGraph, ZuvCreateContainer<ZShape>(), "Images\\white.tga");
+       },
+       kWhite, "*** Bundle entry 'Images\\white.tga' of section 2 is not a bitmap shape"},
+      {"model that is a group",
+       [](BundleBuilder& b) {
+         b.Add(kGraphSetKindGraphSet, ZuvCreateContainer<ZGroup>(), "Graphs\\ball.zuv");
+         b.AddBitmap("Images\\white.tga", 64, 64);
+       },
+       kModel, "*** Bundle entry 'Graphs\\ball.zuv' of section 2 is not a graph set"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    BundleBuilder two;
+    c.write(two);
+    two.Save(folder, 2);
+    ZuvLogCapture log;
+    EXPECT_FALSE(Start());
+    EXPECT_TRUE(Logged(log, c.line));
+    EXPECT_FALSE(RecordOf(c.resource).loaded);
+    int32_t handle = -1;
+    EXPECT_FALSE(manager->CreateInstance(c.resource, &handle));
+    EXPECT_EQ(handle, -1);
+    manager.reset();
+  }
+  // A picture that is not a bin selector, in a section loaded on demand.
+  WriteBundles();
+  BundleBuilder damaged;
+  damaged.Add(kGraphSetKindGeometryGraph, ZuvCreateContainer<ZGroup>(), "Images\\map.tga");
+  damaged.AddModel("Graphs\\spin.zuv");
+  damaged.AddModel("Graphs\\hollow.zuv");
+  damaged.AddBitmap("Images\\sky.tga", 64, 64);
+  damaged.Save(folder, 3);
+  ASSERT_TRUE(Start());
+  ZuvLogCapture log;
+  EXPECT_FALSE(manager->LoadSection(3));
+  EXPECT_TRUE(Logged(log, "*** Bundle entry 'Images\\map.tga' of section 3 is not a picture"));
+  EXPECT_FALSE(RecordOf(kPicture).loaded);
+  EXPECT_TRUE(RecordOf(kSky).loaded);
+  // The picture's clone cannot be built from it.
+  EXPECT_TRUE(Logged(log, "*** ERROR - attempting to clone an unloaded resource!"));
+  EXPECT_EQ(RecordOf(kPictureClone).type, kResourceClone);
+}
+
+TEST_F(SectionsTest, AModelWithoutGeometryLoadsWithoutAGraphAndFrameSizesOfZeroGiveNoFrames) {
+  const ResourceDefinition table[] = {
+      {kResourceGraph, kHollow, 0, 0, "Graphs\\hollow.zuv"},
+      {kResourceBitmap, kSky, 0, 16, "Images\\sky.tga"},
+      {kResourceGraph, kAnimated, 4, 0, "Graphs\\spin.zuv"},  // no 5th geometry graph
+      {kResourceEnd, 0, 0, 0, ""},
+  };
+  ASSERT_TRUE(Start(table));  // sections 1 and 2 hold nothing of this table
+  ZuvLogCapture log;
+  EXPECT_TRUE(manager->LoadSection(3));
+  EXPECT_EQ(FailureLines(log),
+            (std::vector<std::string>{
+                "*** File \"Graphs\\spin.zuv\" does not contain a geometry graph.",
+                "*** File \"Graphs\\hollow.zuv\" does not contain a geometry graph."}));
+  EXPECT_TRUE(RecordOf(kHollow).loaded);
+  EXPECT_EQ(RecordOf(kHollow).graph, nullptr);
+  EXPECT_EQ(RecordOf(kSky).frameCount, 0);
+  // Its instances get a group without a child.
+  const int32_t handle = Create(kHollow);
+  const auto* slot = manager->GetInstance(handle);
+  ASSERT_NE(slot, nullptr);
+  ASSERT_NE(slot->group, nullptr);
+  EXPECT_EQ(slot->group->m_Children.GetCount(), 0u);
+}
+
+TEST_F(SectionsTest, AnUnknownTypeEndsTheLoadWithFalse) {
+  const ResourceDefinition table[] = {
+      {kResourceNode, 0x03060001, 0, 0, ""},
+      {9, 0x03060002, 0, 0, ""},
+      {kResourceNode, 0x03060003, 0, 0, ""},
+      {kResourceEnd, 0, 0, 0, ""},
+  };
+  BundleBuilder six;
+  six.Save(folder, 6);
+  ASSERT_TRUE(Start(table));
+  ZuvLogCapture log;
+  EXPECT_FALSE(manager->LoadSection(6));
+  EXPECT_EQ(FailureLines(log), (std::vector<std::string>{"*** Unrecoginsed resource type found."}));
+  EXPECT_TRUE(manager->FindRecord(0x03060001)->loaded);
+  EXPECT_FALSE(manager->FindRecord(0x03060003)->loaded);
+}
+
+TEST_F(SectionsTest, SectionsZeroAndTwoFiftyFiveAreNeverCountedNorUnloaded) {
+  const ResourceDefinition table[] = {
+      {kResourceNode, 0x03000001, 0, 0, ""},
+      {kResourceNode, 0x03FF0001, 0, 0, ""},
+      {kResourceEnd, 0, 0, 0, ""},
+  };
+  BundleBuilder empty;
+  empty.Save(folder, 0);
+  empty.Save(folder, 255);
+  ASSERT_TRUE(Start(table));
+  for (int section : {0, 255}) {
+    manager->SetSectionAutoUnload(section, true);
+    const uint32_t id = section == 0 ? 0x03000001u : 0x03FF0001u;
+    const int32_t handle = Create(id);
+    EXPECT_TRUE(manager->IsSectionEmpty(section));
+    EXPECT_EQ(manager->GetLiveCount(section), 0);
+    manager->DeleteInstance(handle);
+    EXPECT_TRUE(RecordOf(id).loaded) << section;
+  }
+}
+
+using SectionsDeathTest = SectionsTest;
+
+TEST_F(SectionsDeathTest, ANameMissingFromABundleEndsTheProgram) {
+  BundleBuilder three;
+  three.AddModel("Graphs\\hollow.zuv");
+  three.Save(folder, 3);
+  ASSERT_TRUE(Start());
+  EXPECT_EXIT(manager->LoadSection(3), ::testing::ExitedWithCode(kFatalExit),
+              "FATAL ERROR: Failed to find 'Graphs.spin\\.zuv' in bundle 3 \\(00000000\\)");
+}
+
+TEST_F(SectionsDeathTest, ABundleWhoseRootIsNotAGraphSetEndsTheProgram) {
+  ASSERT_TRUE(Start());
+  ZuvPtr<ZGroup> group(ZuvCreateContainer<ZGroup>());
+  folder.SaveBundle(3, group.Get());
+  EXPECT_EXIT(manager->LoadSection(3), ::testing::ExitedWithCode(kFatalExit),
+              "FATAL ERROR: Invalid resource section bundle: \\(00000003\\)");
+}
+
+}  // namespace
+}  // namespace grmtest
