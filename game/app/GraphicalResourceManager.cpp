@@ -138,7 +138,6 @@ GraphicalResourceManager::~GraphicalResourceManager() {
   m_bundles.clear();
   ReleaseObjects();
   for (auto& attribute : m_sharedAttributes) attribute.Release();
-  m_cloneAction.Release();
   m_gatherAction.Release();
   m_verifyAction.Release();
   m_initTransparency.Release();
@@ -152,6 +151,7 @@ void GraphicalResourceManager::ReleaseObjects() {
   m_toonCalc.Release();
   m_manualShading.Release();
   m_shadedHelper.reset();
+  m_cloneAction.Release();
   m_searchAction.Release();
   m_attributeSharing.Release();
   m_root.Release();

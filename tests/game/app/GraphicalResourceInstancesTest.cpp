@@ -268,6 +268,29 @@ TEST_F(InstancesTest, TheLastInstanceOfAnAutoUnloadSectionUnloadsItAndTheNextLoa
   EXPECT_TRUE(RecordOf(kSky).loaded);
 }
 
+TEST_F(InstancesTest, TheUseCounterOfASlotWrapsAfterTwoToTheTwentyUsesWithAWarning) {
+  const int32_t first = Create(kDot);
+  EXPECT_EQ(first, 0x1001);
+  manager->DeleteInstance(first);
+  // Uses 2 to 0xFFFFE of slot 1.
+  for (uint32_t use = 2; use <= 0xFFFFE; ++use) manager->DeleteInstance(Create(kDot));
+  ZuvLogCapture log;
+  const int32_t last = Create(kDot);
+  EXPECT_EQ(static_cast<uint32_t>(last), 0xFFFFF001u);
+  EXPECT_EQ(FailureLines(log), std::vector<std::string>{
+                                   "*** Warning - a wrap-around has occurred whilst creating a "
+                                   "unique GRM ID."});
+  manager->DeleteInstance(last);
+  // The counter starts again at 0, and the first handle of the slot comes
+  // back to life one use later (as designed).
+  const int32_t zero = Create(kDot);
+  EXPECT_EQ(zero, 0x0001);
+  manager->DeleteInstance(zero);
+  const int32_t again = Create(kDot);
+  EXPECT_EQ(again, first);
+  EXPECT_TRUE(manager->IsValidHandle(first));
+}
+
 TEST_F(InstancesTest, TheCensusCountsLiveInstancesPerResourceMostFirst) {
   Create(kNode);
   Create(kDot);
