@@ -87,7 +87,7 @@ ZuvPtr<ZGroup> OrangeQuad() {
 }
 
 TEST(GraphicalResourceRender, AnInstanceOfAModelIsDrawnUntilItIsDeleted) {
-  ZuvPlugInHome home(ZUV_RENDER_PLUGIN_BIN, {"ZRenderDLL.so"});
+  ZuvPlugInHome home(ZUV_BIN_FOLDER, {"ZRenderDLL.so"});
   ASSERT_TRUE(home.IsReady());
   ASSERT_EQ(ZuvSetConfigVar("HOME", ZString(home.Path().c_str())), S_OK);
   ZwinSetBackend(ZwinBackend::Sdl);
