@@ -215,11 +215,11 @@ void GraphicalResourceManager::BuildSpriteItem(InstanceRecord* slot, ResourceRec
   if (item < 0) {
     item = static_cast<int32_t>(sprites->m_FrameNumber.GetCount());
     // A new word marks its items not made yet as used: only items given
-    // back are found free.
+    // back are found free. (Items a bundle's set already held count as
+    // used too.)
     if (static_cast<size_t>(item / 32) < bits.size())
       bits[item / 32] |= 1u << (item % 32);
-    else
-      bits.push_back(0xFFFFFFFFu);
+    while (bits.size() <= static_cast<size_t>(item / 32)) bits.push_back(0xFFFFFFFFu);
   }
   const uint32_t n = static_cast<uint32_t>(item) + 1;
   EnsureCount(sprites->m_FrameNumber, n);

@@ -161,6 +161,11 @@ void GraphicalResourceManager::ReleaseObjects() {
 
 bool GraphicalResourceManager::Init(ZGroup* root, RenderServices* services,
                                     IZOptimizeAttributesAction* attributeSharing) {
+  // Once: the records and the pool are built for the whole run.
+  if (m_initialised) {
+    Info() << "*** Graphical resource manager already initialised\n";
+    return false;
+  }
   m_attributeSharing = attributeSharing;
   m_initialised = true;
   m_root = root;

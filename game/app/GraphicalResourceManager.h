@@ -160,7 +160,8 @@ class GraphicalResourceManager : public IGraphicalResources {
   // record (a pointer: the application refills it) and the application's
   // attribute-sharing action (null: nothing is shared); makes the shading
   // effects and the shading texture, builds the records and their index,
-  // and loads sections 2 and 1. True when both loaded.
+  // and loads sections 2 and 1. True when both loaded; a second call
+  // changes nothing and answers false.
   bool Init(ZGroup* root, RenderServices* services, IZOptimizeAttributesAction* attributeSharing);
   // Hands the current render objects to the shading effects; also after
   // the display has been made anew. Nothing before Init.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 #include "GraphicalResourceFixture.h"
@@ -176,6 +177,31 @@ TEST_F(InstancesTest, AFreedSpriteItemIsReusedAndTheArraysGrowOneItemAtATime) {
   EXPECT_EQ(RecordOf(kDot).itemBits, std::vector<uint32_t>{0xFFFFFFFFu});
   // The root holds the bitmap once, whatever the number of items.
   EXPECT_EQ(RootChildren().size(), rootChildren);
+}
+
+class PrefilledSpritesTest : public GraphicalResourceTest {};
+
+TEST_F(PrefilledSpritesTest, ItemsABundlesSpriteSetAlreadyHoldsStayAsTheyAre) {
+  // A bitmap filed with 40 items of its own (all on).
+  BundleBuilder one;
+  auto* sprites = static_cast<ZSpriteSet*>(one.AddBitmap("Images\\dot.tga", 64, 32)->GetGeometry());
+  std::memset(sprites->m_FrameNumber.Edit(40), 3, 40);
+  std::memset(sprites->m_Enable.Edit(40), 1, 40);
+  sprites->m_Position.Edit(40);
+  sprites->m_Size.Edit(40);
+  one.Save(folder, 1);
+  ASSERT_TRUE(Start());
+  EXPECT_FALSE(manager->Init(root, &render.services, sharing));  // once only
+  const auto* shape = static_cast<ZShape*>(RecordOf(kDot).spriteNode.Get());
+  auto* loaded = static_cast<ZSpriteSet*>(shape->GetGeometry());
+  const int32_t a = Create(kDot);
+  EXPECT_EQ(manager->GetInstance(a)->item, 40);
+  manager->DeleteInstance(a);
+  EXPECT_EQ(loaded->m_Enable[40], 0);
+  const int32_t b = Create(kDot);
+  EXPECT_EQ(manager->GetInstance(b)->item, 40);
+  EXPECT_EQ(RecordOf(kDot).itemBits.size(), 2u);
+  for (uint32_t i = 0; i < 40; ++i) EXPECT_EQ(loaded->m_Enable[i], 1) << i;
 }
 
 TEST_F(InstancesTest, TheSecondInstanceOfAScreenFilterHasNoNode) {
