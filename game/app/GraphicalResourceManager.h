@@ -44,6 +44,9 @@
 //   own re-application, without end).
 // - SetBitmapOffset applies to bitmaps only (it moved a model's own core).
 // - Sections outside 0 to 255 (254 for the section flags) are refused.
+// - A bitmap whose bundle set already holds items marks every item-bit
+//   word up to a new item, so that an item given back is found again.
+// - Init runs once; a second call changes nothing.
 // - The root's children array, sized for 2048 instances at Init, doubles
 //   its room when it is full: grown one element at a time, a few thousand
 //   instances exhausted the array arena.

@@ -39,6 +39,8 @@
 // - Skinning checks the weights, palette indices and bones of the current
 //   skin against the vertex count before it runs, and writes nothing when
 //   they do not cover it.
+// - Levels set from a float that is NaN or beyond 32 bits are kept within
+//   32 bits (0 for NaN) instead of an undefined conversion.
 // - The toon method holds a reference to the draw action it keeps, so that a
 //   display made anew before the next set-up cannot leave it a pointer to a
 //   draw action that is gone.
