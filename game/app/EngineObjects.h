@@ -1,23 +1,12 @@
 // Engine objects as the game's code makes and inspects them: objects made
-// by class id with one of their interfaces, new containers of a class, and
-// the class test of a container; each made object is held by the caller's
-// pointer.
+// by class id with one of their interfaces (CreateByClassId.h), new
+// containers of a class, and the class test of a container; each made
+// object is held by the caller's pointer.
 #pragma once
 
-#include "IZuvmo.h"
 #include "ZContainer.h"
 #include "ZuvPtr.h"
-
-// A new object of the class with the interface, held; null when it cannot
-// be made.
-template <class I>
-ZuvPtr<I> CreateByClassId(REFCLSID clsid, REFIID iid) {
-  I* raw = nullptr;
-  ZuvPtr<I> held;
-  if (SUCCEEDED(ZuvGetZuvmo()->CreateInstance(clsid, iid, reinterpret_cast<void**>(&raw))) && raw)
-    held.Attach(raw);
-  return held;
-}
+#include "app/CreateByClassId.h"
 
 // A new container of class T, held.
 template <class T>

@@ -1,7 +1,11 @@
 #include "app/GameApp.h"
 
 #include "IZEvent.h"
+#include "ZNode.h"
 #include "ZuvLog.h"
+#include "app/EngineObjects.h"
+#include "app/GameServices.h"
+#include "app/RenderServices.h"
 #include "frontend/Fonts.h"
 #include "win/kernel.h"
 
@@ -24,9 +28,15 @@ GameApp::GameApp() : m_CheckText(g_CheckText) {
 GameApp::~GameApp() {
   // The platform is put back even when Shutdown never ran.
   if (m_PlatformPrepared) GameApp::Shutdown();
+  if (g_GraphicalResourceManager == &m_GraphicalResources) {
+    g_GraphicalResourceManager = nullptr;
+    g_RenderServices.Clear();
+  }
 }
 
 HRESULT GameApp::OnCreate() {
+  g_GraphicalResourceManager = &m_GraphicalResources;
+
   zwin_srand(GetTickCount());
 
   BOOL active = FALSE;
@@ -56,6 +66,8 @@ HRESULT GameApp::OnCreate() {
 }
 
 HRESULT GameApp::Shutdown() {
+  if (m_GraphicalResources.IsInitialised()) m_GraphicalResources.ReleaseAll();
+  if (g_GraphicalResourceManager == &m_GraphicalResources) g_RenderServices.Clear();
   if (m_PlatformPrepared) {
     if (m_ScreenSaverWasActive) SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, TRUE, nullptr, 0);
     if (m_ScreenSaverRunningSet) SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, FALSE, nullptr, 0);
@@ -67,6 +79,26 @@ HRESULT GameApp::Shutdown() {
     m_PlatformPrepared = false;
   }
   return Zuv3dAppBase::Shutdown();
+}
+
+HRESULT GameApp::InitGame() {
+  g_RenderServices.Set(GetCompileAction(), GetResolveAction(), GetDrawAction(), GetGeomHelper());
+  ZuvPtr<ZGroup> root = MakeContainer<ZGroup>();
+  if (!root) return E_FAIL;
+  root->SetName(ZString("Root Node"));
+  root->SetBounds(ZBoundSphere(ZVector3(0.0f, 0.0f, 20.0f), 1.0f));
+  root->SetBoundMode(kUpdateModeStatic);
+  if (!m_GraphicalResources.Init(root, &g_RenderServices, GetAttributeOptimizer()))
+    g_GlobalApp_LogContext.Info() << "**** ERROR **** Error! Graphical resource manager init failed.\n";
+  m_Root = root.Get();
+  return 0;
+}
+
+HRESULT GameApp::SetDefaultRenderStates() {
+  const HRESULT hr = Zuv3dAppBase::SetDefaultRenderStates();
+  g_RenderServices.Set(GetCompileAction(), GetResolveAction(), GetDrawAction(), GetGeomHelper());
+  m_GraphicalResources.SetupShadingEffects();
+  return hr;
 }
 
 LRESULT GameApp::GameKeyboardHook(int code, WPARAM wParam, LPARAM lParam) {

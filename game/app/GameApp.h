@@ -7,9 +7,18 @@
 // switched off and the system kept awake, and on the NT family a low-level
 // keyboard hook swallows Alt+Tab, Alt+Escape, Ctrl+Escape and
 // Ctrl+Alt+Delete; Shutdown puts the screen saver and the hook back. Then
-// the 3D creation of Zuv3dAppBase runs. The game's own services,
-// initialisation and per-frame update are not part of this class yet: until
-// they are, the game's initialisation is the base's (an empty root).
+// the 3D creation of Zuv3dAppBase runs.
+//
+// Of the game's services the application owns the graphical resource
+// manager (a member, published as g_GraphicalResourceManager from creation
+// to destruction). Every creation of the render device refills
+// g_RenderServices and sets the shading effects up again; the game's
+// initialisation makes the root group ("Root Node") and starts the manager
+// on it ("**** ERROR **** Error! Graphical resource manager init failed."
+// when sections 2 and 1 do not load, and the game goes on); Shutdown
+// reports and releases the manager's instances before the renderer goes.
+// The game's other services, the rest of its initialisation and its
+// per-frame update are not part of this class yet.
 //
 // Events: as the base, except that Escape ends the program only with the
 // system-key flag (Alt+Escape through the window); plain Escape goes on to
@@ -18,6 +27,7 @@
 
 #include <cstdint>
 
+#include "app/GraphicalResourceManager.h"
 #include "app/Zuv3dAppBase.h"
 #include "win/user.h"
 
@@ -28,8 +38,14 @@ class GameApp : public Zuv3dAppBase {
 
   // The platform step, then the 3D creation.
   HRESULT OnCreate() override;
-  // Restores the platform, then releases the renderer.
+  // Releases the graphical resources, restores the platform, then
+  // releases the renderer.
   HRESULT Shutdown() override;
+  // The root group and the graphical resource manager on it.
+  HRESULT InitGame() override;
+  // The base's, then the render services refilled and the shading effects
+  // set up again.
+  HRESULT SetDefaultRenderStates() override;
   int32_t HandleEvent(IZEvent* event) override;
 
   // The screen's two-argument offset operation (nothing happens with
@@ -58,6 +74,8 @@ class GameApp : public Zuv3dAppBase {
   // The text layer's text-check switch itself (frontend/Fonts.h).
   bool& m_CheckText;
 
+  GraphicalResourceManager& GetGraphicalResources() { return m_GraphicalResources; }
+
   bool ScreenSaverWasActive() const { return m_ScreenSaverWasActive != 0; }
   bool KeyboardHookSet() const { return m_KeyboardHookSet != 0; }
 
@@ -67,6 +85,7 @@ class GameApp : public Zuv3dAppBase {
   uint8_t m_KeyboardHookSet = 0;
   HHOOK m_KeyboardHook = nullptr;
   bool m_PlatformPrepared = false;
+  GraphicalResourceManager m_GraphicalResources;
 };
 
 // The application while GameMain runs, else null.

@@ -27,7 +27,11 @@
 #include "ZUnit.h"
 #include "ZuvConfig.h"
 #include "ZuvPlugInHome.h"
+#include "ZuvLog.h"
+#include "ZuvLogCapture.h"
 #include "app/EngineObjects.h"
+#include "app/GameApp.h"
+#include "app/GameServices.h"
 #include "app/GraphicalResourceManager.h"
 #include "app/RenderServices.h"
 #include "win/zwin_d3d8.h"
@@ -44,6 +48,13 @@ const ResourceDefinition kCatalogue[] = {
     {kResourceGraph, kQuad, 0, 0, "Graphs\\quad.zuv"},
     {kResourceEnd, 0, 0, 0, ""},
 };
+
+// Whether a line of the log contains the text.
+bool Logged(const ZuvLogCapture& log, const std::string& text) {
+  for (const std::string& line : log.Lines())
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
 
 // Whether each colour channel of 0xAARRGGBB is within 2 of the expected.
 bool Near(DWORD pixel, DWORD expected) {
@@ -170,6 +181,77 @@ TEST(GraphicalResourceRender, AnInstanceOfAModelIsDrawnUntilItIsDeleted) {
     }
     services.Clear();
   }
+  ZwinShutdown();
+}
+
+// The game's application owns the manager: it publishes it, starts it on
+// its root group over the render services of its renderer (here over
+// bundles of the game's own catalogue), hands the shading effects the new
+// render objects when the display is made anew, and reports and releases
+// the instances at shutdown.
+TEST(GraphicalResourceRender, TheApplicationOwnsAndStartsTheManager) {
+  ZuvPlugInHome home(ZUV_BIN_FOLDER, {"ZRenderDLL.so"});
+  ASSERT_TRUE(home.IsReady());
+  ASSERT_EQ(ZuvSetConfigVar("HOME", ZString(home.Path().c_str())), S_OK);
+  ZwinSetBackend(ZwinBackend::Sdl);
+  GameDataFolder folder;
+  // Every entry the catalogue files in sections 1 and 2.
+  BundleBuilder bundles[2];
+  for (int row = 0; g_ResourceCatalogue[row].type != kResourceEnd; ++row) {
+    const ResourceDefinition& definition = g_ResourceCatalogue[row];
+    const int section = ResourceSection(definition.resourceId);
+    if (section != 1 && section != 2) continue;
+    BundleBuilder& bundle = bundles[section - 1];
+    if (definition.type == kResourceGraph) bundle.AddModel(definition.fileName);
+    if (definition.type == kResourceBitmap)
+      bundle.AddBitmap(definition.fileName, static_cast<uint16_t>(definition.param1 * 2),
+                       static_cast<uint16_t>(definition.param2 * 2));
+  }
+  bundles[0].Save(folder, 1);
+  bundles[1].Save(folder, 2);
+  IGraphicalResources* const before = g_GraphicalResourceManager;
+  {
+    const uint32_t mask = ZuvGetDebugOutEnableMask();
+    GameApp app;
+    ZuvSetDebugOutEnableMask(mask);
+    app.m_RendererKind = Zuv3dAppBase::kRendererDirect3D;
+    app.m_FullScreen = 0;
+    app.m_ScreenWidth = kSize;
+    app.m_ScreenHeight = kSize;
+    ASSERT_EQ(app.Create("GrubsHavocGlTest", nullptr, 0, 0), S_OK);
+    GraphicalResourceManager& manager = app.GetGraphicalResources();
+    EXPECT_EQ(g_GraphicalResourceManager, &manager);
+    ASSERT_TRUE(manager.IsInitialised());
+    EXPECT_EQ(static_cast<ZContainer*>(manager.GetRoot()), app.GetRoot());
+    EXPECT_EQ(std::string(manager.GetRoot()->GetName()), "Root Node");
+    for (int32_t i = 0; i < manager.GetResourceCount(); ++i) {
+      const auto* record = manager.GetResource(i);
+      const int section = ResourceSection(record->resourceId);
+      if (section == 1 || section == 2) {
+        EXPECT_TRUE(record->loaded) << std::hex << record->resourceId;
+      }
+    }
+    EXPECT_EQ(g_RenderServices.drawAction, static_cast<IZDrawAction*>(app.GetDrawAction()));
+    EXPECT_EQ(g_RenderServices.geomHelper, app.GetGeomHelper());
+    int32_t droplet = -1;
+    ASSERT_TRUE(manager.CreateInstance(0x0202001c, &droplet));
+
+    // The display made anew: new render objects in the services and the
+    // shading effects.
+    ASSERT_EQ(app.SetFullScreen(false), S_OK);
+    EXPECT_EQ(g_RenderServices.drawAction, static_cast<IZDrawAction*>(app.GetDrawAction()));
+    EXPECT_EQ(static_cast<ZEFToonCalc*>(manager.GetToonCalc())->GetDrawAction(),
+              static_cast<IZDrawAction*>(app.GetDrawAction()));
+    EXPECT_TRUE(manager.IsValidHandle(droplet));
+
+    ZuvLogCapture log;
+    app.Shutdown();
+    EXPECT_TRUE(Logged(log, "*** Some resources have not been released (1)"));
+    EXPECT_EQ(g_RenderServices.drawAction, nullptr);
+    EXPECT_FALSE(manager.IsValidHandle(droplet));
+  }
+  EXPECT_EQ(g_GraphicalResourceManager, nullptr);
+  g_GraphicalResourceManager = before;
   ZwinShutdown();
 }
 
