@@ -18,6 +18,7 @@
 #include "tasks/GameDataStore.h"
 #include "tasks/GameRoot.h"
 #include "tasks/MessageIds.h"
+#include "weapons/BaseWeapon.h"
 #include "weapons/RadiusCollisionChecker.h"
 
 namespace {
@@ -172,8 +173,6 @@ bool CharacterEntity::AnnounceRemoval() { return true; }
 
 const char* CharacterEntity::GetName() { return "Character"; }
 
-void CharacterEntity::UpdateAnimation(float) {}
-
 CharacterRecord CharacterEntity::GetRecord() const {
   CharacterRecord record = CharacterRecord::Default();
   if (g_GameDataStore) g_GameDataStore->GetCharacterRecord(m_characterId, &record);
@@ -201,25 +200,28 @@ bool CharacterEntity::GetStartX(float* x) const {
 // --- The held weapon ---
 
 bool CharacterEntity::HeldWeaponIsHandHeld() const {
-  // BaseWeapon::IsHandHeld of the held weapon; none is held until the weapon
-  // classes exist.
-  return false;
+  BaseWeapon* weapon = GetHeldWeapon();
+  return weapon && weapon->IsHandHeld();
 }
 
 void CharacterEntity::PressHeldWeapon() {
-  // The held weapon starts charging when it is aiming, charging or has
-  // fired (BaseWeapon::StartCharging); comes with the weapon classes.
+  BaseWeapon* weapon = GetHeldWeapon();
+  if (weapon && (weapon->IsAiming() || weapon->IsCharging() || weapon->HasFired())) {
+    weapon->StartCharging();
+  }
 }
 
 void CharacterEntity::ReleaseHeldWeapon() {
-  // A charging held weapon fires (BaseWeapon::Fire); comes with the weapon
-  // classes.
+  BaseWeapon* weapon = GetHeldWeapon();
+  if (weapon && weapon->IsCharging()) weapon->Fire();
 }
 
 void CharacterEntity::RemoveHeldWeapon() {
-  // The held weapon is removed (BaseWeapon::Remove) and forgotten; comes
-  // with the weapon classes.
-  m_heldWeapon = nullptr;
+  if (BaseWeapon* weapon = GetHeldWeapon()) {
+    DetachWeapon(weapon);
+    weapon->Remove();
+  }
+  m_heldWeapon.Reset();
 }
 
 // --- Side, round and poses ---
@@ -473,6 +475,8 @@ void CharacterEntity::StartPaddleSound() {
   m_paddleRamp = 0.0f;
   m_paddlePlaying = 1;
 }
+
+void CharacterEntity::StopPaddleSound() { StopSound(&m_paddleSound); }
 
 void CharacterEntity::ResetPaddleSound() {
   m_paddleSoundEnabled = 1;

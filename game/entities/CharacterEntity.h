@@ -20,12 +20,24 @@
 // with it and shows its collision size under /SHOWCHARRADIUS. Requests (aim,
 // move, fire, hit, panic) live for one frame.
 //
-// The animation state machine (the body of UpdateAnimation) and the weapon
-// handling (taking weapons out of the list and the stack, stowing,
-// swapping, the HUD record, missiles in flight) belong to the weapons; the
-// members they use are declared here with their start values, and the
-// places that ask the held weapon (aiming, charging, firing) are marked
-// below.
+// The animation state machine (UpdateAnimation, CharacterEntityAnimation.cpp)
+// turns the frame's requests into animations and actions: drawing a weapon
+// out of the boat, aiming (the blended "FireAim" / "ThrowAim" clips at time
+// 3 - 6 aim / pi, which turn the model's "CharHand" node and with it the
+// weapon hung there), firing, throwing, putting the weapon away to paddle,
+// paddling and turning the boat, the hit and panic reactions, sinking, and
+// the win and lose poses. States: 0 idle, 1 draw, 2 hand weapon ready, 3
+// last shot, 4 thrown weapon ready, 5 throw delay, 6 move prep, 7 paddling,
+// 8 hit, 9 panic, 11 sinking, 12 other weapon ready, 13 won, 14 lost, 15 no
+// weapon. Most steps act once the current animation has finished.
+//
+// The weapon handling (CharacterEntityWeapons.cpp): weapons come from the
+// weapon list (g_WeaponList, at a running index) and from the character's
+// weapon stack (last in, first out); one is taken out into the hand, put
+// away, swapped, dropped; the weapon HUD learns of changes through
+// MSG_HUD_WEAPON_UPDATE; the held weapon and the hand have world positions;
+// the missiles of its weapons in flight are counted (no new weapon is drawn
+// while one flies).
 //
 // Changes from the plain design:
 // - Only types 1200 and 1201 (character 4500001, "MaleGrub") and 1208
@@ -42,6 +54,20 @@
 // - A missile's side (its owner's player index) comes from the side reader
 //   its family registers with the entity factory; a missile without one
 //   strikes nothing.
+// - The held weapon and the last weapon shown on the HUD are kept by their
+//   entity handles too.
+// - Type 1200 throws after the delay of type 1201 (the same character, no
+//   delay of its own); a throw speed of 0 or below in the record counts as
+//   1 for the delay (it divides by it).
+// - GetWeaponPosition of a weapon without a pivot marker logs its line and
+//   answers the character's own position, as the weapon itself follows its
+//   owner then.
+// - A list weapon put away unfinished steps the list index back, never
+//   below 0.
+// - A draw that makes no weapon (a weapon type without a class) leaves the
+//   character in the draw state, to try the next entry on the next frame.
+// Kept as designed: while missileCount is above 0 no weapon is drawn (the
+// count falls only on MSG_REMOVE_MISSILE, which the grenades send).
 #pragma once
 
 #include <cstdint>
@@ -51,6 +77,7 @@
 
 #include "entities/BaseEntity.h"
 #include "entities/EntityRef.h"
+#include "entities/WeaponHudRecord.h"
 #include "entities/WeaponStack.h"
 #include "tasks/GameRecords.h"
 
@@ -98,8 +125,7 @@ class CharacterEntity : public BaseEntity {
   void OnCollision(BaseEntity* other, const ZVector3* point, const ZVector3* normal) override;
   const char* GetName() override;
   // Its own virtual operation: the animation state machine, run once a frame
-  // after the aim update with the frame time in seconds. It comes with the
-  // weapons and does nothing until then.
+  // after the aim update with the frame time in seconds.
   virtual void UpdateAnimation(float seconds);
 
   // Stores the side (0-3) in the character and its boat, resets the boat and
@@ -176,6 +202,55 @@ class CharacterEntity : public BaseEntity {
   // Plays the animation on the model and, except for the type's model-only
   // clips, the same one on the boat.
   void PlayPairedAnimation(const char* clip, float speed);
+  // The held weapon spent a use (MSG_WEAPON_USED): the state machine plays
+  // the fire or throw animation.
+  void NoteWeaponUsed() { m_firedRequest = 1; }
+
+  // --- Weapons ---
+  // The swap control: the next draw takes the other source's weapon (the
+  // top of the stack, or back to the list weapon).
+  void SwapWeapon();
+  // Puts the held weapon away: weapons that stay in the hand are shrunk
+  // there, a finished one is removed, an unfinished stack weapon goes back
+  // on the stack and an unfinished list weapon back to the list.
+  void StowWeapon();
+  // A weapon picked up from a crate goes on the stack; the HUD is told.
+  void PushWeapon(int type, int colour);
+  // The game mode's EMPTYSPECIALWEAPONS: the stack emptied, a stack weapon
+  // in the hand removed.
+  void EmptySpecialWeapons();
+  // The game mode's LOADWEAPONLIST: the held weapon removed and the weapon
+  // list drawn from its start.
+  void DropWeapon();
+  // Own missiles in flight; both return the new count.
+  int AddMissile(BaseEntity* missile);
+  int RemoveMissile(BaseEntity* missile);
+  int GetMissileCount() const { return m_missileCount; }
+  // Type and colour of the held weapon while it has not fired and has uses
+  // left, else 0, 0.
+  void GetHeldWeaponInfo(int* type, int* colour) const;
+  void GetStackedWeaponInfo(int* type, int* colour) const;
+  // The weapon list's entry at the list index (0 without a list).
+  void GetNextWeaponInfo(int* type, int* colour) const;
+  // The held weapon's IsStorable; false without one.
+  bool IsHeldWeaponInUse() const;
+  // The held weapon's pivot in the world (the weapon is moved there); the
+  // character's position without a weapon.
+  ZVector3 GetWeaponPosition();
+  // The held weapon's aim direction; zero without a weapon.
+  ZVector3 GetWeaponAimDirection() const;
+  // The world position of the model's "CharHand" node.
+  ZVector3 GetHandPosition() const;
+  // Whether the held weapon allows a swap.
+  bool CanSwap() const;
+  BaseWeapon* GetHeldWeapon() const;
+  bool IsFromStack() const { return m_fromStack != 0; }
+  bool IsSwapRequested() const { return m_swapRequest != 0; }
+  bool IsSwapping() const { return m_swapping != 0; }
+  const WeaponHudRecord& GetHudRecord() const { return m_hudRecord; }
+  float GetAimAnimTime() const { return m_aimAnimTime; }
+  float GetFireDelay() const { return m_fireDelay; }
+  int32_t GetHandMarker() const { return m_handMarker; }
 
   BoatEntity* GetBoat() const;
   RadiusCollisionChecker* GetChecker() const;
@@ -225,6 +300,8 @@ class CharacterEntity : public BaseEntity {
   void UpdateAim(float dt, const CharacterRecord& record);
   // The paddling sound's ramp of the frame, for the types that ramp it.
   void UpdatePaddleSound(float dt);
+  // Stops the paddling sound (the next start plays it afresh).
+  void StopPaddleSound();
   void UpdateSounds();
   void UpdateDebugMarker();
   // The boat's velocity with a rising part turned down: where a knock-back
@@ -237,12 +314,67 @@ class CharacterEntity : public BaseEntity {
   bool GetStartX(float* x) const;
   int BoatHealth() const;
 
-  // Where the held weapon is asked; the weapon classes fill these in. With
-  // no weapon held they answer as the design does for none.
+  // Where the held weapon is asked. With no weapon held they answer as for
+  // none.
   bool HeldWeaponIsHandHeld() const;
   void PressHeldWeapon();
   void ReleaseHeldWeapon();
   void RemoveHeldWeapon();
+
+  // The state machine's parts (CharacterEntityAnimation.cpp).
+  // The frame's input code: 1 fired, 2 fire pressed, 3 swap, 6 aim up, 7
+  // aim down, 4 move left, 5 move right, 0 none (first match).
+  int InputCode() const;
+  bool IsAnimationFinished() const;
+  // Plays a clip on the model alone at the speed times the animation speed.
+  void PlayAnimation(const char* clip, float speed);
+  // The record's speed n times the animation speed.
+  float RecordSpeed(int word) const;
+  // The aim clip at time 0 and weight 0.
+  void AimClipOff(const char* clip);
+  // The aim clip at the time, weight 1.
+  void SetAimClip(const char* clip, float time);
+  // Back to the draw state: the aim clip off (when named) and the clip at
+  // the record's speed.
+  void DrawBack(const char* aimClip, const char* clip, int speedWord);
+  // A stroke from a ready state: the boat nudged, 0.2 s until a held move
+  // key puts the weapon away.
+  void StartStroke(bool left);
+  void WeightsOff();
+  void StopAllAnimations();
+  void LeavePose();
+  void CancelThrow();
+  void StartSinking();
+  void SinkingBubbles(float dt);
+  void StateStep(int code, float dt);
+  void DrawStep(int code);
+  void HandWeaponReadyStep(int code);
+  void ThrownWeaponReadyStep(int code);
+  void OtherWeaponReadyStep(int code);
+  void PaddlingStep(int code);
+  void BackMoveStep();
+  void PlayMoveSound();
+  // "Start", then the win (or lose) pose; a win says so.
+  void PlayPoseAnimation(bool won);
+  // The seconds before a thrown weapon leaves the hand.
+  float ThrowDelay() const;
+  void ShowHandPaddle();
+  void ReleaseHandPaddle();
+
+  // The weapon handling's parts (CharacterEntityWeapons.cpp).
+  // The list gives a type, or the stack is not empty.
+  bool IsWeaponAvailable() const;
+  // The weapon of the chosen source in the hand (false when none came).
+  bool TakeOutWeapon();
+  bool TakeOutFromList(bool fallBack);
+  bool TakeOutFromStack(bool fallBack);
+  // A new weapon of the type and colour, set up for this character.
+  BaseWeapon* MakeWeapon(int type, int colour);
+  // The held weapon hung under the hand with its markers; the HUD told.
+  void AttachWeaponToHand();
+  void DetachWeapon(BaseWeapon* weapon);
+  // The HUD record compared with the weapons now, and sent when it changed.
+  void SendHudRecord();
 
   int32_t m_debugMarker = -1;
   uint8_t m_firingAllowed = 1;
@@ -279,8 +411,8 @@ class CharacterEntity : public BaseEntity {
   uint8_t m_released = 1;
   uint8_t m_hitRequest = 0;
   uint8_t m_panicRequest = 0;
-  BaseWeapon* m_heldWeapon = nullptr;
-  BaseWeapon* m_lastHeldWeapon = nullptr;
+  EntityRef m_heldWeapon;
+  EntityRef m_lastHeldWeapon;
   std::unique_ptr<WeaponStack> m_weaponStack;
   int32_t m_weaponListIndex = 0;
   int32_t m_handMarker = -1;
@@ -298,6 +430,7 @@ class CharacterEntity : public BaseEntity {
   uint8_t m_speedBoost = 0;
   float m_depthOffset = 0.0f;
   uint8_t m_hudDirty = 1;
+  WeaponHudRecord m_hudRecord;
   float m_modelScale = 0.1f;
   float m_bubbleTimer = 0.14f;
   uint8_t m_paddleSoundEnabled = 1;

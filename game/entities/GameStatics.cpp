@@ -4,6 +4,8 @@
 #include "entities/BoatEntity.h"
 #include "entities/BubbleEntity.h"
 #include "entities/EyesEntity.h"
+#include "entities/FloatGaugeEntity.h"
+#include "entities/NewHealthDisplay.h"
 #include "entities/ParticleParams.h"
 #include "entities/PlayField.h"
 #include "entities/SurfletEntity.h"
@@ -12,6 +14,7 @@
 #include "frontend/Fonts.h"
 #include "tasks/GameModeCounters.h"
 #include "tasks/GameModeNode.h"
+#include "weapons/BazookaMissile.h"
 #include "weapons/ExplosionEntity.h"
 
 void ResetGameStatics() {
@@ -24,6 +27,8 @@ void ResetGameStatics() {
   BoatEntity::ResetStatics();
   SurfletEntity::ResetStatics();
   EyesEntity::ResetStatics();
+  NewHealthDisplay::ResetStatics();
+  FloatGaugeEntity::ResetStatics();
   // Switches of the command line and the game mode.
   g_ShowCharacterRadius = 0;
   g_ShowBoatRadius = 0;
@@ -32,6 +37,7 @@ void ResetGameStatics() {
   g_WaterMode = 0;
   // Weapons.
   ExplosionEntity::ResetStatics();
+  BazookaMissile::ResetStatics();
   // Front end.
   ResetFonts();
   // Game modes.

@@ -1,8 +1,8 @@
 // Every process-wide state of the game's entities and weapons, and the way
 // back to its program-start value: first-construction and render-bin flags,
 // shared particle records, the water registration slots, the scene's
-// droplet sprite, the play-field squash, the boats' lives counters, the
-// fonts' one-time set-up and the text check switch, the switches of the
+// droplet sprite, the play-field squash, the HUD gauges' list, the boats'
+// lives counters, the fonts' one-time set-up and the text check switch, the switches of the
 // command line and the game mode (app/GameSwitches.h), and the game modes'
 // counting sites and run bounds.
 //

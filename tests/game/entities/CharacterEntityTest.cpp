@@ -17,6 +17,7 @@
 #include "entities/BubbleEntity.h"
 #include "entities/CharacterEntity.h"
 #include "tasks/GameRecords.h"
+#include "tasks/WeaponList.h"
 #include "weapons/RadiusCollisionChecker.h"
 
 namespace {
@@ -35,7 +36,6 @@ class TestCharacter : public CharacterEntity {
     m_aimAngle = angle;
   }
   void RequestAim(bool up) { (up ? m_aimUpRequest : m_aimDownRequest) = 1; }
-  void StopPaddling() { m_paddlePlaying = 0; }
   void SetAnimState(int state) { m_animState = state; }
 };
 
@@ -263,6 +263,7 @@ TEST_F(CharacterEntityTest, TheSpringModesSettleOnTheTargetWithinTheRange) {
 }
 
 TEST_F(CharacterEntityTest, TheAimTargetStopsAtTheTopAndTheBottomOfItsRange) {
+  world.weapons().FillRandom(0);  // nothing to draw
   TestCharacter* character = Ready();
   const float step = 40.0f * 0.04f * 0.017453292f;
   character->SetAim(0.01f, 0.01f);
@@ -506,6 +507,13 @@ TEST_F(CharacterEntityTest, ThePaddlingSoundRampsByType) {
   for (const auto& c : cases) {
     auto* character = static_cast<TestCharacter*>(Ready(c.type, 0));
     world.audio.SetDefaultLength(100000);
+    // The sound is wanted on every frame with a move request.
+    auto paddle = [&](int frames) {
+      for (int i = 0; i < frames; ++i) {
+        character->MoveRight();
+        world.Step(40);
+      }
+    };
     character->StartPaddleSound();
     const int sound = character->GetPaddleSound();
     ASSERT_NE(sound, 0) << c.type;
@@ -517,20 +525,22 @@ TEST_F(CharacterEntityTest, ThePaddlingSoundRampsByType) {
     character->StartPaddleSound();
     EXPECT_EQ(character->GetPaddleSound(), sound);
 
-    world.Run(10, 40);  // 0.4 s
+    paddle(10);  // 0.4 s
     if (!c.ramps) {
-      EXPECT_EQ(world.audio.GetVolume(sound), 0.1f) << c.type;
+      // Played afresh with each stroke, never ramped.
+      const int playing = character->GetPaddleSound();
+      EXPECT_EQ(world.audio.GetVolume(playing), 0.1f) << c.type;
       EXPECT_EQ(character->GetPaddleFrequency(), base / 2) << c.type;
     } else {
+      EXPECT_EQ(character->GetPaddleSound(), sound);
       EXPECT_NEAR(world.audio.GetVolume(sound), 0.5f, 1e-4f) << c.type;
       EXPECT_NEAR(character->GetPaddleFrequency(), base / 2 + base / 2, 2) << c.type;
-      world.Run(15, 40);  // past 0.8 s: full volume, the frequency held
+      paddle(15);  // past 0.8 s: full volume, the frequency held
       EXPECT_EQ(world.audio.GetVolume(sound), 1.0f);
       const int held = character->GetPaddleFrequency();
       EXPECT_GE(held, base / 2 + static_cast<int>(base * 0.95f) - 2);
       EXPECT_LE(held, base / 2 + base);
       // Let go: down from 0.4 at 2.5 a second, stopped below 0.
-      character->StopPaddling();
       world.Step(40);
       EXPECT_NEAR(character->GetPaddleRamp(), 0.4f, 1e-5f);
       EXPECT_NEAR(world.audio.GetVolume(sound), 1.0f, 1e-4f);
@@ -540,10 +550,11 @@ TEST_F(CharacterEntityTest, ThePaddlingSoundRampsByType) {
       EXPECT_EQ(character->GetPaddleSound(), 0);
       EXPECT_FALSE(world.audio.IsKnown(sound));
     }
+    const int last = character->GetPaddleSound();
     character->ResetPaddleSound();
     EXPECT_EQ(character->GetPaddleSound(), 0);
     EXPECT_EQ(character->GetPaddleRamp(), -1.0f);
-    EXPECT_FALSE(world.audio.IsKnown(sound));
+    EXPECT_FALSE(world.audio.IsKnown(last));
     character->SetAlive(false);
     character->GetBoat()->SetAlive(false);
     world.Step(40);

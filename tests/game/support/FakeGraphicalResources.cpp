@@ -93,8 +93,8 @@ void FakeGraphicalResources::AddNode(uint32_t resourceId, const std::string& nam
 }
 
 void FakeGraphicalResources::AddClip(uint32_t resourceId, const std::string& name, float seconds,
-                                     const std::string& turnsNode) {
-  m_rigs[resourceId].clips[name] = Clip{seconds, turnsNode};
+                                     const std::string& turnsNode, TurnAxis axis) {
+  m_rigs[resourceId].clips[name] = Clip{seconds, turnsNode, axis};
 }
 
 void FakeGraphicalResources::SetWaterSize(uint32_t resourceId, const WaterSize& size) {
@@ -399,7 +399,7 @@ bool FakeGraphicalResources::SetTransform(int32_t handle, const ZMatrix43& trans
 ZMatrix43 FakeGraphicalResources::NodeTransform(const Instance& parent,
                                                 const std::string& node) const {
   ZVector3 offset(0.0f, 0.0f, 0.0f);
-  float turn = 0.0f;
+  float turnX = 0.0f, turnZ = 0.0f;
   if (const Rig* rig = RigOf(parent.resourceId)) {
     auto found = rig->nodes.find(node);
     if (found != rig->nodes.end()) offset = found->second;
@@ -407,11 +407,12 @@ ZMatrix43 FakeGraphicalResources::NodeTransform(const Instance& parent,
       if (clip.turnsNode != node) continue;
       auto setting = parent.clipSettings.find(name);
       if (setting != parent.clipSettings.end()) {
-        turn += setting->second.weight * AimAngle(setting->second.time);
+        const float turn = setting->second.weight * AimAngle(setting->second.time);
+        (clip.axis == TurnAxis::kX ? turnX : turnZ) += turn;
       }
     }
   }
-  return ZMatrix43(TurnZ(turn), offset);
+  return ZMatrix43(Then(TurnX(turnX), TurnZ(turnZ)), offset);
 }
 
 ZMatrix43 FakeGraphicalResources::WorldTransform(const Instance& instance, int depth) const {

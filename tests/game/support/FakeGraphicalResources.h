@@ -25,9 +25,14 @@
 // - resource-wide settings: render bins, depth write and check, section
 //   auto-unload;
 // - a rig per resource id: named nodes with offsets, clips with durations,
-//   and aim clips that turn a node about z by the elevation their time
-//   stands for (time t: (3 - t) x pi / 6, times the clip's weight), as the
-//   characters' "FireAim" and "ThrowAim" do with "CharHand";
+//   and aim clips that turn a node by the angle their time stands for (time
+//   t: (3 - t) x pi / 6, times the clip's weight), as the characters'
+//   "FireAim" and "ThrowAim" do with "CharHand": about the node's z axis
+//   (the default), or about its x axis (TurnAxis::kX), which is how a
+//   character's hand turns: its model faces along z and is turned to face
+//   left or right about y, so a turn about x swings what the hand holds
+//   from straight up (t = 3) to straight ahead (t = 0) in the play field's
+//   plane;
 // - ConnectInstances and GetTransform: a connected child's world transform
 //   is its parent node's (node offset and aim turn, then the parent's own
 //   world transform), as the real manager reads a linked instance through
@@ -110,6 +115,9 @@ class FakeGraphicalResources : public IGraphicalResources {
   // The real pool's limit of live instances.
   static constexpr size_t kMaxLiveInstances = 4094;
 
+  // The axis of a node about which an aim clip turns it.
+  enum class TurnAxis { kZ, kX };
+
   FakeGraphicalResources();
 
   // --- Set-up ---
@@ -117,7 +125,7 @@ class FakeGraphicalResources : public IGraphicalResources {
   void AddNode(uint32_t resourceId, const std::string& name, const ZVector3& offset);
   // A clip of the resource's model; an aim clip also turns the named node.
   void AddClip(uint32_t resourceId, const std::string& name, float seconds,
-               const std::string& turnsNode = "");
+               const std::string& turnsNode = "", TurnAxis axis = TurnAxis::kZ);
   void SetWaterSize(uint32_t resourceId, const WaterSize& size);
   // The resource is a bitmap: its instances are sprites.
   void AddBitmap(uint32_t resourceId);
@@ -203,6 +211,7 @@ class FakeGraphicalResources : public IGraphicalResources {
   struct Clip {
     float seconds;
     std::string turnsNode;
+    TurnAxis axis;
   };
   struct Rig {
     std::map<std::string, ZVector3> nodes;
@@ -213,7 +222,8 @@ class FakeGraphicalResources : public IGraphicalResources {
   Instance* Lookup(int32_t handle, const char* notFoundLine);
   const Rig* RigOf(uint32_t resourceId) const;
   const Clip* FindClip(const Instance& instance, const std::string& clip);
-  // The node's transform in its model: its aim turn, then its offset.
+  // The node's transform in its model: its aim turns (about x, then z),
+  // then its offset.
   ZMatrix43 NodeTransform(const Instance& parent, const std::string& node) const;
   ZMatrix43 WorldTransform(const Instance& instance, int depth) const;
   void Log(const std::string& line);

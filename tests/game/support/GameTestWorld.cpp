@@ -15,6 +15,7 @@
 #include "tasks/MessageIds.h"
 #include "tasks/PlayerTask.h"
 #include "tasks/TimerTask.h"
+#include "tasks/WeaponList.h"
 #include "win/kernel.h"
 
 int AnsweringTask::AnsweredCount(int id) const {
@@ -74,9 +75,32 @@ void CollisionPassTask::Update(int dt) {
 
 void PlayerStandInTask::HandleMessage(Message* message) {
   const int side = message->param;
-  if (side < 0 || side > 3 || !message->data) return;
+  if (side < 0 || side > 3) return;
   const PlayerTask* player = m_world.Player(side);
   if (!player) return;
+  // The fire control (the input id is the side) and the weapon messages.
+  if (CharacterEntity* character = player->GetCharacter()) {
+    switch (message->id) {
+      case MSG_INPUT_FIRE_PRESSED:
+        character->OnFirePressed();
+        return;
+      case MSG_INPUT_FIRE_RELEASED:
+        character->OnFireReleased();
+        return;
+      case MSG_WEAPON_USED:
+        character->NoteWeaponUsed();
+        return;
+      case MSG_ADD_MISSILE:
+        character->AddMissile(static_cast<BaseEntity*>(message->data));
+        return;
+      case MSG_REMOVE_MISSILE:
+        character->RemoveMissile(static_cast<BaseEntity*>(message->data));
+        return;
+      default:
+        break;
+    }
+  }
+  if (!message->data) return;
   switch (message->id) {
     case MSG_GET_PLAYER_POSITION:
       if (const BoatEntity* boat = player->GetBoat()) {
@@ -103,9 +127,13 @@ GameTestWorld::GameTestWorld()
       m_previousRoot(g_GameRoot),
       m_previousStore(g_GameDataStore),
       m_previousGraphics(g_GraphicalResourceManager),
-      m_previousAudio(g_AudioResourceManager) {
+      m_previousAudio(g_AudioResourceManager),
+      m_previousWeaponList(g_WeaponList) {
   ResetGameStatics();
   zwin_srand(1);
+  m_weaponList = std::make_unique<WeaponList>();
+  zwin_srand(1);
+  g_WeaponList = m_weaponList.get();
   g_GameRoot = m_root.get();
   g_GameDataStore = &store;
   g_GraphicalResourceManager = &graphics;
@@ -139,6 +167,7 @@ GameTestWorld::~GameTestWorld() {
   g_GameDataStore = m_previousStore;
   g_GraphicalResourceManager = m_previousGraphics;
   g_AudioResourceManager = m_previousAudio;
+  g_WeaponList = m_previousWeaponList;
 }
 
 void GameTestWorld::RegisterFixtures() {
@@ -169,6 +198,9 @@ void GameTestWorld::RegisterFixtures() {
   setInt(5001136, 500);
   setInt(5001102, 50);
   setFloat(7000011, 40.0f);
+  // The power bar's launch-speed divisor and charge per second.
+  setFloat(5001100, 0.25f);
+  setFloat(5001101, 100.0f);
   // The water level limits (offsets 307 and 41 above the water's y at the
   // squash 1.0).
   setFloat(2000006, 300.0f);

@@ -12,12 +12,14 @@
 //   }
 //
 // While a world exists it is the running game: g_GameRoot,
-// g_GameDataStore, g_GraphicalResourceManager and g_AudioResourceManager
-// point at its objects (the previous values come back when it goes).
-// Making a world puts the process-wide game state back to its start
+// g_GameDataStore, g_GraphicalResourceManager, g_AudioResourceManager and
+// g_WeaponList point at its objects (the previous values come back when it
+// goes). Making a world puts the process-wide game state back to its start
 // (ResetGameStatics) and seeds the runtime's random numbers with 1; a test
-// that wants another sequence seeds after (zwin_srand). Destroying it
-// deletes its entities (with the doubles still in place) and its tasks.
+// that wants another sequence seeds after (zwin_srand). The weapon list is
+// the game's first one, 30 bazookas of the colours that seed 1 gives (its
+// draws do not shift the world's sequence). Destroying it deletes its
+// entities (with the doubles still in place) and its tasks.
 //
 // Step(ms) runs one frame in the application's order: the world update
 // (GameRoot::UpdateWorld), then both doubles' clocks advance by ms. The
@@ -31,8 +33,12 @@
 // stand-in answers the queries the Player Task answers in the game, from
 // those objects: MSG_GET_PLAYER_POSITION (14400, the position of the side's
 // boat), MSG_GET_DAMAGE_FACTOR (21119) and MSG_CAN_GRAB_BOAT (26016, the
-// side may be hit; see SetCanBeHit). AddCharacter creates a character for a
-// side as the Player Task does and hands its boat to the side's player.
+// side may be hit; see SetCanBeHit). It also drives the side's character as
+// the Player Task does for the fire control (17008 and 17009, whose param
+// is the input id: here the side) and for its weapon messages (21110 the
+// weapon was used, 21111 and 21112 a missile in flight, the missile in the
+// data). AddCharacter creates a character for a side as the Player Task
+// does and hands its boat to the side's player.
 //
 // Store fixtures (RegisterFixtures in GameTestWorld.cpp): the character
 // records 4500001 and 4500006 and the boat records 4000001 and 4000011 (the
@@ -67,6 +73,7 @@ class GameTestWorld;
 class PlayerTask;
 class TimerTask;
 class WaterEntity;
+class WeaponList;
 
 // A task that answers query messages from a table the test fills: for a
 // message id (and param, or any param) it copies a value into the data
@@ -175,8 +182,9 @@ class CollisionPassTask : public Task {
   CollisionManager* m_manager;
 };
 
-// Answers the Player Task's queries 14400, 21119 and 26016 for the sides
-// the world has players for (see GameTestWorld).
+// Answers the Player Task's queries 14400, 21119 and 26016 and plays its
+// part for 17008, 17009, 21110, 21111 and 21112, for the sides the world
+// has players for (see GameTestWorld).
 class PlayerStandInTask : public Task {
  public:
   explicit PlayerStandInTask(GameTestWorld& world) : m_world(world) {}
@@ -215,6 +223,7 @@ class GameTestWorld {
   size_t CountOf(int typeId) const { return EntitiesOf(typeId).size(); }
 
   GameRoot& root() { return *m_root; }
+  WeaponList& weapons() { return *m_weaponList; }
   TimerTask& timers() { return *m_timers; }
   CollisionManager& collision() { return m_collision.manager(); }
 
@@ -246,10 +255,12 @@ class GameTestWorld {
   std::unique_ptr<GameRoot> m_root;
   TimerTask* m_timers = nullptr;
   std::unique_ptr<PlayerTask> m_players[4];
+  std::unique_ptr<WeaponList> m_weaponList;
   GameRoot* m_previousRoot;
   GameDataStore* m_previousStore;
   IGraphicalResources* m_previousGraphics;
   IAudioResources* m_previousAudio;
+  WeaponList* m_previousWeaponList;
 };
 
 // A fixture with a fresh world for each test.

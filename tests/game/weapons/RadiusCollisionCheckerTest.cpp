@@ -193,7 +193,13 @@ TEST_F(RadiusCollisionCheckerTest, ACharactersCheckerPassesAMissileStrikeToItsCh
   const int health = boat->GetHealth();
   world.Step(40);
   EXPECT_EQ(boat->GetHealth(), health - 10);
-  EXPECT_TRUE(character->IsHitRequest());
+  // The state machine took the hit request in the same frame.
+  const std::vector<std::string> plays = world.graphics.CallsOf("PlayAnimation");
+  EXPECT_EQ(plays.back().rfind("PlayAnimation " + std::to_string(character->GetInstance()) +
+                                   " Hit ",
+                               0),
+            0u)
+      << plays.back();
 }
 
 }  // namespace

@@ -1,0 +1,86 @@
+#include "WeaponTestRig.h"
+
+#include <map>
+
+#include "entities/BoatEntity.h"
+#include "entities/CharacterEntity.h"
+#include "tasks/GameRecords.h"
+#include "weapons/BaseWeapon.h"
+#include "weapons/BazookaWeapon.h"
+
+namespace WeaponTestRig {
+namespace {
+
+// Every clip the state machine plays on a character or its boat, with a
+// length of its own, so that a test can tell which one a state waits for.
+const std::map<std::string, float>& Clips() {
+  static const std::map<std::string, float> c_clips = {
+      {"Start", 0.4f},          {"DrawPrep", 0.2f},       {"Draw", 0.3f},
+      {"Fire", 0.25f},          {"BackDraw", 0.2f},       {"DrawThrown", 0.3f},
+      {"Throw", 0.5f},          {"BackDrawThrown", 0.2f}, {"Move", 0.5f},
+      {"Turn", 0.6f},           {"MovePrep", 0.2f},       {"BackDrawPrep", 0.2f},
+      {"BackMovePrep", 0.2f},   {"DrawPaddle", 0.3f},     {"BackDrawPaddle", 0.3f},
+      {"Hit", 0.5f},            {"Panic", 1.0f},          {"SinkPrep", 0.8f},
+      {"SinkLoop", 1.0f},       {"Breathe", 1.5f},        {"AirStrike", 0.6f},
+      {"Win", 1.0f},            {"LWin", 1.0f},           {"RWin", 1.0f},
+      {"Lose", 1.0f},           {"LLose", 1.0f},          {"RLose", 1.0f},
+  };
+  return c_clips;
+}
+
+void RigCharacter(FakeGraphicalResources& graphics, uint32_t model, uint32_t boat) {
+  using Axis = FakeGraphicalResources::TurnAxis;
+  graphics.AddNode(model, "CharHand", kHandOffset);
+  graphics.AddNode(model, "bubble_locator", ZVector3(0.0f, -50.0f, 0.0f));
+  for (const auto& [clip, seconds] : Clips()) {
+    graphics.AddClip(model, clip, seconds);
+    graphics.AddClip(boat, clip, seconds);
+  }
+  graphics.AddClip(model, "FireAim", 6.0f, "CharHand", Axis::kX);
+  graphics.AddClip(model, "ThrowAim", 6.0f, "CharHand", Axis::kX);
+}
+}  // namespace
+
+float ClipSeconds(const std::string& clip) {
+  auto found = Clips().find(clip);
+  return found == Clips().end() ? 0.0f : found->second;
+}
+
+void Install(GameTestWorld& world) {
+  RigCharacter(world.graphics, CharacterEntity::kGrubModel, BoatEntity::kGrubModel);
+  RigCharacter(world.graphics, CharacterEntity::kGoatModel, BoatEntity::kGoatModel);
+  world.graphics.AddNode(BazookaWeapon::kSprite, "CrosshairPivot", kPivotOffset);
+  world.graphics.AddNode(BazookaWeapon::kSprite, "CrosshairOrigin", ZVector3(0, 0, 0));
+
+  CharacterRecord character = CharacterRecord::Default();
+  for (int word = 0; word <= 17; ++word) character.SetFloat(word, 1.0f);
+  character.SetFloat(27, kCharacterRadius);
+  character.SetFloat(28, kCheckerRadius);
+  for (int id : {CharacterEntity::kGrubCharacterId, CharacterEntity::kGoatCharacterId}) {
+    world.store.SetValue(GameDataStore::kKindCharacter, id, false, &character);
+  }
+  BoatRecord boat = BoatRecord::Default();
+  boat.SetFloat(7, kBoatRadius);
+  for (int id : {4000001, 4000011}) world.store.SetValue(GameDataStore::kKindBoat, id, false, &boat);
+  world.AddWater(1, kWaterLevel);
+}
+
+bool RunUntilState(GameTestWorld& world, const CharacterEntity& character, int state,
+                   int limit) {
+  for (int frame = 0; frame < limit; ++frame) {
+    if (character.GetAnimState() == state) return true;
+    world.Step(40);
+  }
+  return character.GetAnimState() == state;
+}
+
+bool RunUntilAiming(GameTestWorld& world, const CharacterEntity& character, int limit) {
+  for (int frame = 0; frame <= limit; ++frame) {
+    BaseWeapon* weapon = character.GetHeldWeapon();
+    if (weapon && weapon->IsAiming()) return true;
+    if (frame < limit) world.Step(40);
+  }
+  return false;
+}
+
+}  // namespace WeaponTestRig
