@@ -77,7 +77,7 @@ bool RunUntilState(GameTestWorld& world, const CharacterEntity& character, int s
 bool RunUntilAiming(GameTestWorld& world, const CharacterEntity& character, int limit) {
   for (int frame = 0; frame <= limit; ++frame) {
     BaseWeapon* weapon = character.GetHeldWeapon();
-    if (weapon && weapon->IsAiming()) return true;
+    if (weapon && weapon->IsAiming() && character.IsAimSettled()) return true;
     if (frame < limit) world.Step(40);
   }
   return false;

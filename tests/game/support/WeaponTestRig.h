@@ -43,7 +43,8 @@ void Install(GameTestWorld& world);
 // false when it is not reached within the frame limit.
 bool RunUntilState(GameTestWorld& world, const CharacterEntity& character, int state,
                    int limit = 200);
-// Steps 40 ms frames until the character's held weapon aims.
+// Steps 40 ms frames until the character's held weapon aims and the aim
+// clip shows the character's aim angle (it eases half way each frame).
 bool RunUntilAiming(GameTestWorld& world, const CharacterEntity& character, int limit = 200);
 
 }  // namespace WeaponTestRig
