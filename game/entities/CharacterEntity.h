@@ -66,6 +66,9 @@
 //   below 0.
 // - A draw that makes no weapon (a weapon type without a class) leaves the
 //   character in the draw state, to try the next entry on the next frame.
+// - A move key pressed while aiming a hand weapon nudges the boat before it
+//   paddles it: paddling first left the boat mid-stroke, which the nudge
+//   took for a turn, so a boat already facing that way was never pushed.
 // Kept as designed: while missileCount is above 0 no weapon is drawn (the
 // count falls only on MSG_REMOVE_MISSILE, which the grenades send).
 #pragma once

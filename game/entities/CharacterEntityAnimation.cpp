@@ -454,10 +454,11 @@ void CharacterEntity::HandWeaponReadyStep(int code) {
     case kCodeMoveRight: {
       if (weapon && weapon->IsCharging()) return;
       const bool left = code == kCodeMoveLeft;
+      // The nudge comes first, so that it finds the boat facing its way
+      // rather than mid-stroke.
+      if (!m_strokeStarted) StartStroke(left);
       if (boat) left ? boat->PaddleLeft() : boat->PaddleRight();
-      if (!m_strokeStarted) {
-        StartStroke(left);
-      } else if (m_strokeTimer < 0.0f) {
+      if (m_strokeStarted && m_strokeTimer < 0.0f) {
         // Held long enough: the weapon goes away to paddle.
         if (boat) left ? boat->PaddleLeft() : boat->PaddleRight();
         DrawBack("FireAim", "BackDraw", kBackDrawSpeed);

@@ -67,6 +67,33 @@ TEST_F(ResourceDoublesTest, AWeaponMarkerUnderTheHandTurnsWithTheAimClipsTime) {
   EXPECT_EQ(world.translation, ZVector3(0, 0, 0));
 }
 
+TEST_F(ResourceDoublesTest, AHandTurnedAboutXSwingsWhatItHoldsInThePlayFieldsPlane) {
+  using Axis = FakeGraphicalResources::TurnAxis;
+  constexpr uint32_t kWeapon = 0x2040098;
+  graphics.AddNode(kCharacter, "CharHand", ZVector3(0, 0, 0));
+  graphics.AddClip(kCharacter, "FireAim", 6.0f, "CharHand", Axis::kX);
+  graphics.AddNode(kWeapon, "Tip", ZVector3(0, 10, 0));
+  const int32_t character = Create(kCharacter);
+  const int32_t weapon = Create(kWeapon);
+  const int32_t tip = Create(kMarker);
+  ASSERT_TRUE(graphics.ConnectInstances(weapon, character, "CharHand"));
+  ASSERT_TRUE(graphics.ConnectInstances(tip, weapon, "Tip"));
+  struct Case {
+    float heading;  // pi / 2 faces right, -pi / 2 left
+    float time;
+    ZVector3 tip;
+  };
+  const float s = std::sin(kPi / 6), c = std::cos(kPi / 6);
+  for (const Case& k : {Case{kPi / 2, 3.0f, {0, 10, 0}}, Case{kPi / 2, 0.0f, {10, 0, 0}},
+                        Case{kPi / 2, 2.0f, {10 * s, 10 * c, 0}},
+                        Case{-kPi / 2, 2.0f, {-10 * s, 10 * c, 0}}}) {
+    graphics.SetRotation(character, ZVector3(0, k.heading, 0));
+    graphics.SetAnimationTimeAndWeight(character, "FireAim", k.time, 1.0f);
+    EXPECT_TRUE(graphics.WorldTransform(tip).translation.IsAlmostEqual(k.tip, 1e-4f))
+        << k.heading << " " << k.time;
+  }
+}
+
 TEST_F(ResourceDoublesTest, ASpriteReadsBackItsTurnAboutZReversedAndNoScale) {
   constexpr uint32_t kBubble = 0x2040054;
   graphics.AddBitmap(kBubble);

@@ -5,8 +5,82 @@
 #include "entities/BoatEntity.h"
 #include "entities/CharacterEntity.h"
 #include "tasks/GameRecords.h"
-#include "weapons/BaseWeapon.h"
+#include "entities/PowerBarEntity.h"
+#include "tasks/GameRoot.h"
 #include "weapons/BazookaWeapon.h"
+#include "weapons/Crosshair.h"
+
+namespace {
+// Stand-in types registered at once: each has a slot with its config and a
+// creator of its own (the factory hands creators no type).
+constexpr int kSlots = 6;
+StandInWeapon::Config c_slotConfigs[kSlots];
+bool c_slotUsed[kSlots] = {};
+
+template <int N>
+BaseEntity* MakeInSlot(int) {
+  return new StandInWeapon(c_slotConfigs[N]);
+}
+constexpr EntityCreator kSlotCreators[kSlots] = {&MakeInSlot<0>, &MakeInSlot<1>, &MakeInSlot<2>,
+                                                 &MakeInSlot<3>, &MakeInSlot<4>, &MakeInSlot<5>};
+
+int TakeSlot() {
+  for (int slot = 0; slot < kSlots; ++slot) {
+    if (!c_slotUsed[slot]) {
+      c_slotUsed[slot] = true;
+      return slot;
+    }
+  }
+  ADD_FAILURE() << "more than " << kSlots << " stand-in weapon types at once";
+  return 0;
+}
+}  // namespace
+
+StandInWeapon::Register::Register(int type, const Config& config)
+    : m_type(type), m_slot(TakeSlot()) {
+  c_slotConfigs[m_slot] = config;
+  m_previous = EntityRegistry::Register(type, kSlotCreators[m_slot]);
+  Calls().clear();
+}
+
+std::vector<std::string>& StandInWeapon::Calls() {
+  static std::vector<std::string> c_calls;
+  return c_calls;
+}
+
+StandInWeapon::Register::~Register() {
+  EntityRegistry::Register(m_type, m_previous);
+  c_slotUsed[m_slot] = false;
+}
+
+StandInWeapon::StandInWeapon(const Config& config) : m_config(config) {
+  m_usesLeft = config.uses;
+  if (config.aims) {
+    const ZVector3 zero(0.0f, 0.0f, 0.0f);
+    SetCrosshair(dynamic_cast<Crosshair*>(CreateEntityAt(Crosshair::kTypeId, zero, zero, zero)));
+    SetPowerBar(
+        dynamic_cast<PowerBarEntity*>(CreateEntityAt(PowerBarEntity::kTypeId, zero, zero, zero)));
+  }
+  CreateInstance(BazookaWeapon::kSprite, BazookaWeapon::kRenderBin);
+}
+
+void StandInWeapon::Fire() {
+  Calls().push_back("Fire");
+  if (m_state != kWeaponStateCharging) return;
+  if (g_GameRoot) g_GameRoot->SendMessage(MSG_WEAPON_USED, m_side, nullptr);
+  BaseWeapon::Fire();
+  if (m_config.thrown) {
+    m_state = kWeaponStateFired;
+    return;
+  }
+  --m_usesLeft;
+  m_state = m_usesLeft > 0 ? kWeaponStateAiming : kWeaponStateFinished;
+}
+
+void StandInWeapon::FireAt(float, float, float) {
+  Calls().push_back("FireAt");
+  if (m_config.thrown && m_usesLeft > 0) --m_usesLeft;
+}
 
 namespace WeaponTestRig {
 namespace {
@@ -77,7 +151,13 @@ bool RunUntilState(GameTestWorld& world, const CharacterEntity& character, int s
 bool RunUntilAiming(GameTestWorld& world, const CharacterEntity& character, int limit) {
   for (int frame = 0; frame <= limit; ++frame) {
     BaseWeapon* weapon = character.GetHeldWeapon();
-    if (weapon && weapon->IsAiming() && character.IsAimSettled()) return true;
+    // In a ready state (a weapon drawing back may still aim); a thrown
+    // weapon's aim clip shows the aim at once.
+    const bool ready = character.IsWeaponReady() || character.GetAnimState() == 4;
+    if (ready && weapon && weapon->IsAiming() &&
+        (weapon->IsThrown() || character.IsAimSettled())) {
+      return true;
+    }
     if (frame < limit) world.Step(40);
   }
   return false;

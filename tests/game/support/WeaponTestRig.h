@@ -17,10 +17,71 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "GameTestWorld.h"
+#include "tasks/EntityRegistry.h"
+#include "weapons/BaseWeapon.h"
 
 class CharacterEntity;
+
+// A weapon of any weapon type id for the tests of its holder: the base's
+// state machine with the answers the test chose when it registered the type
+// (thrown, hand-held, uses, a crosshair and a power bar like the bazooka's),
+// and the calls its holder makes of it in one journal of all stand-ins
+// (Calls(): "PutAway", "TakeOut", "FireAt", "Fire"; it outlives the
+// weapons, which their holder deletes). Fire, while charging, sends MSG_WEAPON_USED with the
+// side and spends a use, leaving a thrown weapon fired (4) and any other
+// aiming again (2) while it has uses left, else finished (5); FireAt spends
+// a thrown weapon's use.
+//
+//   StandInWeapon::Config grenade;
+//   grenade.thrown = true;
+//   StandInWeapon::Register registered(1305, grenade);
+class StandInWeapon : public BaseWeapon {
+ public:
+  struct Config {
+    bool thrown = false;
+    bool handHeld = true;
+    int uses = 1;
+    bool aims = true;  // a crosshair and a power bar
+    float fuse = 1e30f;
+  };
+  // Registers the stand-in for the type with the config, for the scope.
+  class Register {
+   public:
+    Register(int type, const Config& config);
+    ~Register();
+    Register(const Register&) = delete;
+    Register& operator=(const Register&) = delete;
+
+   private:
+    int m_type;
+    int m_slot;
+    EntityCreator m_previous = nullptr;
+  };
+
+  explicit StandInWeapon(const Config& config);
+  const char* GetName() override { return "Stand-in Weapon"; }
+  bool IsHandHeld() override { return m_config.handHeld; }
+  bool IsThrown() override { return m_config.thrown; }
+  void Fire() override;
+  void FireAt(float x, float y, float z) override;
+  float GetAIProbeRadius() override { return 1.0f; }
+  bool CanSwap() override { return true; }
+  void PutAway() override { Calls().push_back("PutAway"); }
+  void TakeOut() override { Calls().push_back("TakeOut"); }
+  float GetRemainingFuse() override { return m_config.fuse; }
+
+  void SetState(int state) { m_state = state; }
+  void SetUses(int uses) { m_usesLeft = uses; }
+
+  // The stand-ins' calls since the last Register or clear.
+  static std::vector<std::string>& Calls();
+
+ private:
+  Config m_config;
+};
 
 namespace WeaponTestRig {
 
@@ -43,8 +104,10 @@ void Install(GameTestWorld& world);
 // false when it is not reached within the frame limit.
 bool RunUntilState(GameTestWorld& world, const CharacterEntity& character, int state,
                    int limit = 200);
-// Steps 40 ms frames until the character's held weapon aims and the aim
-// clip shows the character's aim angle (it eases half way each frame).
+// Steps 40 ms frames until the character is in a ready state (2, 4 or 12),
+// its held weapon aims and, for a
+// weapon that is not thrown, the aim clip shows the character's aim angle
+// (it eases half way each frame).
 bool RunUntilAiming(GameTestWorld& world, const CharacterEntity& character, int limit = 200);
 
 }  // namespace WeaponTestRig

@@ -25,28 +25,20 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr int kFrame = 40;
-constexpr int kTestWeaponType = 1304;
+constexpr int kPlainType = 1304;
+constexpr int kAimingType = 1305;
 
-// A weapon of the base alone, whose state a test sets; without a crosshair
-// or power bar unless the test gives it the bazooka's.
-class TestWeapon : public BaseWeapon {
- public:
-  static BaseEntity* Make(int) { return new TestWeapon(); }
-  float GetAIProbeRadius() override { return 1.0f; }
-  bool CanSwap() override { return true; }
-  void SetState(int state) { m_state = state; }
-  void SetUses(int uses) { m_usesLeft = uses; }
-  void GiveCrosshairAndBar() {
-    const ZVector3 zero(0, 0, 0);
-    SetCrosshair(static_cast<Crosshair*>(CreateEntityAt(Crosshair::kTypeId, zero, zero, zero)));
-    SetPowerBar(
-        static_cast<PowerBarEntity*>(CreateEntityAt(PowerBarEntity::kTypeId, zero, zero, zero)));
-  }
-};
+StandInWeapon::Config Plain() {
+  StandInWeapon::Config config;
+  config.aims = false;
+  return config;
+}
 
 class BaseWeaponTest : public GameWorldTest {
  protected:
-  TestWeapon* Weapon() { return world.Create<TestWeapon>(kTestWeaponType); }
+  // A weapon of the base alone, and one with a crosshair and a power bar.
+  StandInWeapon* Weapon() { return world.Create<StandInWeapon>(kPlainType); }
+  StandInWeapon* AimingWeapon() { return world.Create<StandInWeapon>(kAimingType); }
   BazookaWeapon* Bazooka(int type = BazookaWeapon::kTypeId) {
     return world.Create<BazookaWeapon>(type);
   }
@@ -59,7 +51,8 @@ class BaseWeaponTest : public GameWorldTest {
     return character;
   }
 
-  ScopedEntityCreator m_tests{kTestWeaponType, &TestWeapon::Make};
+  StandInWeapon::Register m_plain{kPlainType, Plain()};
+  StandInWeapon::Register m_aiming{kAimingType, StandInWeapon::Config()};
 };
 
 TEST_F(BaseWeaponTest, StateTransitions) {
@@ -80,8 +73,9 @@ TEST_F(BaseWeaponTest, StateTransitions) {
       {5, kUpdate, 7, false},      {2, kUpdate, 2, false},      {3, kUpdate, 3, false},
   };
   for (const Case& c : cases) {
-    TestWeapon* weapon = Weapon();
+    StandInWeapon* weapon = Weapon();
     weapon->SetState(c.from);
+    weapon->SetUses(0);
     switch (c.op) {
       case kMakeReady: weapon->MakeReady(); break;
       case kStartAiming: weapon->StartAiming(); break;
@@ -111,7 +105,7 @@ TEST_F(BaseWeaponTest, TheStateQueries) {
       {4, false, false, true, false, false, false}, {5, false, false, false, true, false, false},
       {6, false, false, true, false, false, false}, {7, false, false, true, true, true, false},
   };
-  TestWeapon* weapon = Weapon();
+  StandInWeapon* weapon = Weapon();
   for (const Case& c : cases) {
     weapon->SetState(c.state);
     EXPECT_EQ(weapon->IsAiming(), c.aiming) << c.state;
@@ -122,11 +116,11 @@ TEST_F(BaseWeaponTest, TheStateQueries) {
     EXPECT_EQ(weapon->IsReady(), c.ready) << c.state;
   }
   // The base's answers for what the classes do not say.
-  EXPECT_STREQ(weapon->GetName(), "Weapon");
-  EXPECT_TRUE(weapon->IsHandHeld());
-  EXPECT_FALSE(weapon->IsThrown());
+  EXPECT_STREQ(weapon->BaseWeapon::GetName(), "Weapon");
+  EXPECT_TRUE(weapon->BaseWeapon::IsHandHeld());
+  EXPECT_FALSE(weapon->BaseWeapon::IsThrown());
   EXPECT_TRUE(weapon->IsStorable());
-  EXPECT_EQ(weapon->GetTypeId(), kTestWeaponType);
+  EXPECT_EQ(weapon->GetTypeId(), kPlainType);
   EXPECT_EQ(weapon->GetChargeFraction(), 1.0f);
   int counts[BaseWeapon::kShotCounts];
   std::fill(std::begin(counts), std::end(counts), 9);
@@ -141,8 +135,7 @@ TEST_F(BaseWeaponTest, TheStateQueries) {
 }
 
 TEST_F(BaseWeaponTest, ChargingNeedsALitCrosshairAndShowsTheBarAtTheMuzzle) {
-  TestWeapon* weapon = Weapon();
-  weapon->GiveCrosshairAndBar();
+  StandInWeapon* weapon = AimingWeapon();
   Crosshair* crosshair = weapon->GetCrosshair();
   PowerBarEntity* bar = weapon->GetPowerBar();
   // Aiming with an unlit crosshair: nothing at all.
@@ -165,15 +158,14 @@ TEST_F(BaseWeaponTest, ChargingNeedsALitCrosshairAndShowsTheBarAtTheMuzzle) {
 
   // Ready (the holder never does this): the crosshair goes and the bar
   // shows, the state stays.
-  TestWeapon* ready = Weapon();
-  ready->GiveCrosshairAndBar();
+  StandInWeapon* ready = AimingWeapon();
   ready->SetState(1);
   ready->StartCharging();
   EXPECT_EQ(ready->GetState(), 1);
   EXPECT_EQ(ready->GetCrosshair(), nullptr);
   EXPECT_TRUE(ready->GetPowerBar()->IsBarVisible());
   // Without a bar a weapon charges for ever.
-  TestWeapon* plain = Weapon();
+  StandInWeapon* plain = Weapon();
   plain->SetState(2);
   plain->StartCharging();
   EXPECT_EQ(plain->GetState(), 3);
@@ -190,11 +182,10 @@ TEST_F(BaseWeaponTest, FireCountsTheShotOnlyWhenTheModeBindsACounterAndKillsTheB
   for (const Case& c : {Case{0, kCounterUnbound, 0}, Case{2, 4, MSG_ADD_TO_COUNTER_SIDE0},
                         Case{3, 4, MSG_ADD_TO_COUNTER_SIDE1}}) {
     g_WeaponCounter = c.counter;
-    TestWeapon* weapon = Weapon();
-    weapon->GiveCrosshairAndBar();
+    StandInWeapon* weapon = AimingWeapon();
     weapon->SetSide(c.side);
     world.messages.Clear();
-    weapon->Fire();
+    weapon->BaseWeapon::Fire();
     EXPECT_EQ(weapon->GetPowerBar(), nullptr);
     EXPECT_EQ(world.messages.Count(MSG_ADD_TO_COUNTER_SIDE0) +
                   world.messages.Count(MSG_ADD_TO_COUNTER_SIDE1),

@@ -245,6 +245,16 @@ TEST_F(BazookaMissileTest, LeavingThroughAnOffScreenBoundMakesNoExplosionAndLeav
   EXPECT_FALSE(checker);
 }
 
+TEST_F(BazookaMissileTest, TheGameModesClearProjectilesDetonatesItThroughTheMissileBase) {
+  BazookaMissile* missile = Missile(ZVector3(0, 50, 15), ZVector3(10, 0, 0));
+  const EntityRef ref(missile);
+  world.Step(kFrame);
+  world.root().SendMessage(MSG_GME_CLEAR_PROJECTILES, 0, nullptr);
+  EXPECT_FALSE(missile->IsAlive());
+  world.Step(kFrame);
+  EXPECT_FALSE(ref);
+}
+
 TEST_F(BazookaMissileTest, TheCheckerMeetsTheDividerAtNineAndBouncesTheMissile) {
   // A divider stand-in: a box with the divider's category at x 0.
   auto* divider = world.Create<ProbeEntity>(ProbeEntity::kTypeId);
