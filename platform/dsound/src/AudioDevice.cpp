@@ -24,6 +24,18 @@ OutputChoice& Choice() {
   return choice;
 }
 
+// The loopback outputs that are open, for ZwinRenderLoopbackOutputs; an
+// entry expires with its device.
+struct LoopbackOutputs {
+  std::mutex mutex;
+  std::vector<std::weak_ptr<AudioDevice>> devices;
+};
+
+LoopbackOutputs& OpenLoopbackOutputs() {
+  static LoopbackOutputs outputs;
+  return outputs;
+}
+
 // The loopback mix is float stereo: nothing is dithered or limited, so a
 // silent mix is exactly zero and every run renders the same bytes.
 std::vector<ALCint> ContextAttributes(bool loopback, uint32_t frequency) {
@@ -66,9 +78,16 @@ std::shared_ptr<AudioDevice> AudioDevice::Open(uint32_t frequency) {
     return nullptr;
   }
   std::shared_ptr<AudioDevice> result(new AudioDevice(device, context, loopback, frequency));
-  Guard guard(*result);
-  alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
-  result->ApplyListener();
+  {
+    Guard guard(*result);
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    result->ApplyListener();
+  }
+  if (loopback) {
+    LoopbackOutputs& outputs = OpenLoopbackOutputs();
+    std::lock_guard<std::mutex> lock(outputs.mutex);
+    outputs.devices.push_back(result);
+  }
   return result;
 }
 
@@ -248,4 +267,30 @@ void ZwinSetAudioOutput(ZwinAudioOutput output, const char* deviceName) {
   c.output = output;
   c.named = deviceName != nullptr;
   c.deviceName = deviceName ? deviceName : "";
+}
+
+uint32_t ZwinRenderLoopbackOutputs(float* interleaved, uint32_t frames) {
+  using zwin::dsound::AudioDevice;
+  if (!interleaved) return 0;
+  const size_t count = 2 * static_cast<size_t>(frames);
+  std::fill(interleaved, interleaved + count, 0.0f);
+  std::vector<std::shared_ptr<AudioDevice>> devices;
+  {
+    zwin::dsound::LoopbackOutputs& outputs = zwin::dsound::OpenLoopbackOutputs();
+    std::lock_guard<std::mutex> lock(outputs.mutex);
+    auto& list = outputs.devices;
+    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& d) { return d.expired(); }),
+               list.end());
+    for (const auto& entry : list)
+      if (auto device = entry.lock()) devices.push_back(std::move(device));
+  }
+  // Rendered outside the list's lock: a device may go while it renders.
+  std::vector<float> mix(count);
+  uint32_t rendered = 0;
+  for (const auto& device : devices) {
+    if (FAILED(device->Render(mix.data(), frames))) continue;
+    for (size_t i = 0; i < count; ++i) interleaved[i] += mix[i];
+    ++rendered;
+  }
+  return rendered;
 }

@@ -150,6 +150,35 @@ TEST(AudioDevice, LoopbackTimersFireAtTheirExactFrame) {
   b->Release();
 }
 
+TEST(AudioDevice, TheOpenLoopbackOutputsRenderTogetherWithoutTheirObjects) {
+  std::vector<float> mix(2 * probe::kSettle, 1.0f);
+  EXPECT_EQ(ZwinRenderLoopbackOutputs(mix.data(), 100), 0u);
+  EXPECT_EQ(std::vector<float>(mix.begin(), mix.begin() + 200), std::vector<float>(200, 0.0f))
+      << "silence when none is open";
+  {
+    probe::LoopbackSound first;
+    probe::LoopbackSound second;
+    IDirectSoundBuffer* a = first.Buffer(0xE0, 1, 4410, probe::Half);
+    IDirectSoundBuffer* b = second.Buffer(0xE0, 1, 4410, probe::Half);
+    ASSERT_EQ(a->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    ASSERT_EQ(ZwinRenderLoopbackOutputs(mix.data(), probe::kSettle), 2u);
+    EXPECT_EQ(ZwinAudioDeviceOf(first.ds)->Now(), probe::kSettle);
+    EXPECT_EQ(ZwinAudioDeviceOf(second.ds)->Now(), probe::kSettle) << "every output moves on";
+    ASSERT_EQ(ZwinRenderLoopbackOutputs(mix.data(), 100), 2u);
+    const float one = mix[0];
+    EXPECT_GT(one, 0.1f);
+    ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    ZwinRenderLoopbackOutputs(mix.data(), probe::kSettle);
+    ASSERT_EQ(ZwinRenderLoopbackOutputs(mix.data(), 100), 2u);
+    EXPECT_NEAR(mix[0], 2 * one, 1e-4) << "the two mixes are summed";
+    a->Release();
+    b->Release();
+  }
+  mix.assign(2 * 100, 1.0f);
+  EXPECT_EQ(ZwinRenderLoopbackOutputs(mix.data(), 100), 0u) << "closed outputs drop out";
+  EXPECT_EQ(mix, std::vector<float>(2 * 100, 0.0f));
+}
+
 TEST(AudioDevice, SystemOutputPlaysAndFiresTimersOnItsOwn) {
   ComScope com;
   ZwinSetAudioOutput(ZwinAudioOutput::System);

@@ -31,6 +31,14 @@ void ZwinSetAudioOutput(ZwinAudioOutput output, const char* deviceName = nullptr
 // DSERR_UNINITIALIZED before Initialize, E_INVALIDARG for a foreign object.
 HRESULT ZwinRenderAudio(IDirectSound* directSound, float* interleaved, uint32_t frames);
 
+// Renders `frames` frames of the mix of every loopback output that is open
+// (each initialised DirectSound object made while the loopback output was
+// selected, each at its own frequency: 22050 Hz in this system) and sums
+// them into `interleaved` (stereo floats, cleared first), so that a program
+// can capture what it plays without holding its DirectSound objects. With
+// none open it writes silence. Answers the number of outputs rendered.
+uint32_t ZwinRenderLoopbackOutputs(float* interleaved, uint32_t frames);
+
 // The output device behind a DirectSound object, shared with the music
 // stand-in. Times are counted in output frames since the device opened: the
 // rendered frames of a loopback device, the elapsed time of a system device.
