@@ -32,10 +32,13 @@ GameApp::~GameApp() {
     g_GraphicalResourceManager = nullptr;
     g_RenderServices.Clear();
   }
+  m_Audio.Release();
+  if (g_AudioResourceManager == &m_Audio) g_AudioResourceManager = nullptr;
 }
 
 HRESULT GameApp::OnCreate() {
   g_GraphicalResourceManager = &m_GraphicalResources;
+  g_AudioResourceManager = &m_Audio;
 
   zwin_srand(GetTickCount());
 
@@ -65,9 +68,15 @@ HRESULT GameApp::OnCreate() {
   return Zuv3dAppBase::OnCreate();
 }
 
+void GameApp::Update(int ms) {
+  Zuv3dAppBase::Update(ms);
+  m_Audio.Update(ms);
+}
+
 HRESULT GameApp::Shutdown() {
   if (m_GraphicalResources.IsInitialised()) m_GraphicalResources.ReleaseAll();
   if (g_GraphicalResourceManager == &m_GraphicalResources) g_RenderServices.Clear();
+  m_Audio.Release();
   if (m_PlatformPrepared) {
     if (m_ScreenSaverWasActive) SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, TRUE, nullptr, 0);
     if (m_ScreenSaverRunningSet) SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, FALSE, nullptr, 0);
@@ -91,6 +100,7 @@ HRESULT GameApp::InitGame() {
   if (!m_GraphicalResources.Init(root, &g_RenderServices, GetAttributeOptimizer()))
     g_GlobalApp_LogContext.Info() << "**** ERROR **** Error! Graphical resource manager init failed.\n";
   m_Root = root.Get();
+  m_Audio.Init();
   return 0;
 }
 

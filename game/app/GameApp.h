@@ -17,8 +17,12 @@
 // on it ("**** ERROR **** Error! Graphical resource manager init failed."
 // when sections 2 and 1 do not load, and the game goes on); Shutdown
 // reports and releases the manager's instances before the renderer goes.
-// The game's other services, the rest of its initialisation and its
-// per-frame update are not part of this class yet.
+// It also owns the audio resource manager (a member, published as
+// g_AudioResourceManager from creation to destruction): the game's
+// initialisation starts it after the graphical one, every update runs it,
+// and Shutdown releases it after the graphical instances. The game's other
+// services, the rest of its initialisation and of its per-frame update are
+// not part of this class yet.
 //
 // Events: as the base, except that Escape ends the program only with the
 // system-key flag (Alt+Escape through the window); plain Escape goes on to
@@ -27,6 +31,7 @@
 
 #include <cstdint>
 
+#include "app/AudioResourceManager.h"
 #include "app/GraphicalResourceManager.h"
 #include "app/Zuv3dAppBase.h"
 #include "win/user.h"
@@ -38,14 +43,17 @@ class GameApp : public Zuv3dAppBase {
 
   // The platform step, then the 3D creation.
   HRESULT OnCreate() override;
-  // Releases the graphical resources, restores the platform, then
-  // releases the renderer.
+  // Releases the graphical resources and the sound, restores the
+  // platform, then releases the renderer.
   HRESULT Shutdown() override;
-  // The root group and the graphical resource manager on it.
+  // The root group and the graphical resource manager on it, then the
+  // audio resource manager (unless /NOSOUND).
   HRESULT InitGame() override;
   // The base's, then the render services refilled and the shading effects
   // set up again.
   HRESULT SetDefaultRenderStates() override;
+  // The audio resource manager's frame.
+  void Update(int ms) override;
   int32_t HandleEvent(IZEvent* event) override;
 
   // The screen's two-argument offset operation (nothing happens with
@@ -75,6 +83,7 @@ class GameApp : public Zuv3dAppBase {
   bool& m_CheckText;
 
   GraphicalResourceManager& GetGraphicalResources() { return m_GraphicalResources; }
+  AudioResourceManager& GetAudioResources() { return m_Audio; }
 
   bool ScreenSaverWasActive() const { return m_ScreenSaverWasActive != 0; }
   bool KeyboardHookSet() const { return m_KeyboardHookSet != 0; }
@@ -86,6 +95,7 @@ class GameApp : public Zuv3dAppBase {
   HHOOK m_KeyboardHook = nullptr;
   bool m_PlatformPrepared = false;
   GraphicalResourceManager m_GraphicalResources;
+  AudioResourceManager m_Audio;
 };
 
 // The application while GameMain runs, else null.

@@ -13,6 +13,28 @@
 // forgotten. A name marked missing plays nothing (handle 0), as a name no
 // loaded bank holds. Every sample has the same base frequency. It records
 // every play (name, position), stop, volume, pan and frequency.
+//
+// Also, as the real manager does:
+// - banks: a bank the test defines (DefineBank) loads by its file name;
+//   any other fails. The names a defined bank lists play only while it is
+//   loaded (handle 0 otherwise); names no defined bank lists play always.
+//   Unloading a bank (its name in any letter case) stops its sounds.
+// - music: a name marked as music (SetMusicSound) plays as the one current
+//   music segment: it stops the music before it, StopMusic stops it, and
+//   IsCurrentMusicSegment is true while it plays.
+// - fades: each clock step lowers a fading sound's volume (remaining time /
+//   duration x its volume when the fade began) and stops it when the time
+//   is used up; pauses (PauseAllSounds) hold every sound's time.
+// - pitch (the real manager's arithmetic, PitchedFrequency), the volume
+//   levels with their game values (8000009, 8000010 in g_GameDataStore),
+//   and a switch for "no sound manager" (every operation then does
+//   nothing, as with sound switched off).
+// Global operations are recorded in Calls(): "LoadBank <file> -> 1",
+// "UnloadBank <name> -> 0", "UnloadAllBanks", "StopMusic 1",
+// "SetMusicTempo <handle> 0.95", "SetGrooveLevel <handle> 2",
+// "SetSfxVolumeLevel 3", "SetSfxVolume 0.6", "SetMusicVolumeLevel 5",
+// "DuckMusic", "PauseAllSounds", "ResumeAllSounds",
+// "FadeOutSound <handle> <ms>".
 #pragma once
 
 #include <map>
@@ -45,6 +67,11 @@ class FakeAudioResources : public IAudioResources {
   void SetSoundLength(const std::string& name, int ms) { m_lengths[name] = ms; }
   void SetDefaultLength(int ms) { m_defaultLength = ms; }
   void SetMissingSound(const std::string& name) { m_missing.insert(name); }
+  // A bank file that loads, with the names it holds.
+  void DefineBank(const std::string& fileName, const std::vector<std::string>& names);
+  void SetMusicSound(const std::string& name) { m_music.insert(name); }
+  // Without a sound manager every operation does nothing.
+  void SetNoSoundManager(bool none) { m_noSoundManager = none; }
   // The clock moves on; sounds whose time is up stop and are forgotten.
   void Advance(int ms);
   int GetClock() const { return m_clock; }
@@ -62,6 +89,19 @@ class FakeAudioResources : public IAudioResources {
   bool IsKnown(int handle) const { return m_sounds.count(handle) != 0; }
   // The current volume of a known sound (1 until set).
   float GetVolume(int handle) const;
+  // The loaded banks, in load order.
+  const std::vector<std::string>& LoadedBanks() const { return m_loadedBanks; }
+  bool IsPaused() const { return m_paused; }
+  // The music volume set last by level (ducking does not change it), and
+  // the one in effect (halved while ducked).
+  float GetMusicVolume() const { return m_musicVolume; }
+  float GetEffectiveMusicVolume() const { return m_ducked ? m_musicVolume * 0.5f : m_musicVolume; }
+  float GetSfxVolume() const { return m_sfxVolume; }
+  // One line per global operation, in order (see above).
+  const std::vector<std::string>& Calls() const { return m_calls; }
+  // The calls whose line starts with the operation name.
+  std::vector<std::string> CallsOf(const std::string& operation) const;
+  void ClearCalls() { m_calls.clear(); }
 
   // --- IAudioResources ---
   int PlaySound(const char* name, const ZVector3* position = nullptr) override;
@@ -72,6 +112,23 @@ class FakeAudioResources : public IAudioResources {
   void SetSoundFrequency(int handle, int frequency) override;
   bool GetSoundFrequency(int handle, int* frequency) override;
   bool GetSoundBaseFrequency(int handle, int* frequency) override;
+  void FadeOutSound(int handle, int durationMs) override;
+  float GetSoundVolume(int handle) override;
+  void SetSoundPitch(int handle, int semitones) override;
+  bool IsCurrentMusicSegment(int handle) override;
+  void SetGrooveLevel(int handle, int level) override;
+  void SetMusicTempo(int handle, float tempo) override;
+  void SetSfxVolumeLevel(unsigned level) override;
+  void SetSfxVolume(float volume) override;
+  void SetMusicVolumeLevel(unsigned level) override;
+  void DuckMusic() override;
+  void PauseAllSounds() override;
+  void ResumeAllSounds() override;
+  int32_t StopMusic(int immediate) override;
+  bool LoadBank(const char* fileName) override;
+  bool UnloadBank(const char* bankName) override;
+  void UnloadAllBanks() override;
+  bool HasSoundManager() const override { return !m_noSoundManager; }
 
  private:
   struct Sound {
@@ -79,8 +136,21 @@ class FakeAudioResources : public IAudioResources {
     int endMs;
     float volume = 1.0f;
     int frequency = kBaseFrequency;
+    std::string bank;  // the defined bank that holds it, or ""
+  };
+  struct Fade {
+    int handle;
+    int remaining;
+    int duration;
+    float startVolume;
   };
   Sound* Lookup(int handle);
+  // The defined bank that lists the name, or "".
+  std::string BankOf(const std::string& name) const;
+  bool IsLoaded(const std::string& bank) const;
+  // Ends the sound now (it stops playing; the next clock step forgets it).
+  void EndNow(int handle);
+  void Call(const std::string& line) { m_calls.push_back(line); }
 
   int m_clock = 0;
   int m_lastHandle = 0;
@@ -93,4 +163,15 @@ class FakeAudioResources : public IAudioResources {
   std::vector<Change> m_volumes;
   std::vector<Change> m_pans;
   std::vector<Change> m_frequencies;
+  std::map<std::string, std::vector<std::string>> m_banks;
+  std::vector<std::string> m_loadedBanks;
+  std::set<std::string> m_music;
+  int m_currentMusic = 0;
+  std::vector<Fade> m_fades;
+  bool m_noSoundManager = false;
+  bool m_paused = false;
+  bool m_ducked = false;
+  float m_sfxVolume = 1.0f;
+  float m_musicVolume = 1.0f;
+  std::vector<std::string> m_calls;
 };

@@ -205,6 +205,9 @@ void GameTestWorld::RegisterFixtures() {
   // squash 1.0).
   setFloat(2000006, 300.0f);
   setFloat(2000009, 20.0f);
+  // The sound settings: the music volume level and the effect volume.
+  setInt(8000010, 5);
+  setFloat(8000009, 1.0f);
 }
 
 PlayerTask& GameTestWorld::AddPlayer(int side, bool human) {
