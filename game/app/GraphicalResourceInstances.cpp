@@ -411,6 +411,12 @@ bool GraphicalResourceManager::PlayAnimation(int32_t handle, const char*, int32_
   return false;
 }
 
+bool GraphicalResourceManager::PlayAnimationAtGameTime(int32_t handle, const char*, int32_t*, float,
+                                                       float) {
+  LiveInstance(handle, "*** Resource not found whilst playing animation.\n");
+  return false;
+}
+
 bool GraphicalResourceManager::IsAnimationFinished(int32_t handle, int32_t) {
   LiveInstance(handle, "*** Resource not found whilst querying animation.\n");
   return false;

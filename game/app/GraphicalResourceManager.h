@@ -219,6 +219,8 @@ class GraphicalResourceManager : public IGraphicalResources {
   bool ConnectInstances(int32_t child, int32_t parent, const char* nodeName) override;
   bool PlayAnimation(int32_t handle, const char* clip, int32_t* animation, float rate,
                      float blend) override;
+  bool PlayAnimationAtGameTime(int32_t handle, const char* clip, int32_t* animation, float rate,
+                               float blend) override;
   bool IsAnimationFinished(int32_t handle, int32_t animation) override;
   bool StopAnimation(int32_t handle, int32_t animation) override;
   bool SetAnimationTimeAndWeight(int32_t handle, const char* clip, float time,

@@ -91,6 +91,10 @@ class IGraphicalResources {
   // (<name>)", starts nothing and leaves the handle untouched.
   virtual bool PlayAnimation(int32_t handle, const char* clip, int32_t* animation, float rate,
                              float blend) = 0;
+  // The same, with the instance's animation time first set to the game
+  // clock, so that clips of several instances started this way keep step.
+  virtual bool PlayAnimationAtGameTime(int32_t handle, const char* clip, int32_t* animation,
+                                       float rate, float blend) = 0;
   // True when the animation no longer runs (ended, stopped, never started).
   virtual bool IsAnimationFinished(int32_t handle, int32_t animation) = 0;
   // Stops one animation, or all of the instance's with -1.

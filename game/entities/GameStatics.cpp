@@ -14,6 +14,7 @@
 #include "frontend/Fonts.h"
 #include "tasks/GameModeCounters.h"
 #include "tasks/GameModeNode.h"
+#include "tasks/StartupLogoTask.h"
 #include "weapons/BazookaMissile.h"
 #include "weapons/ExplosionEntity.h"
 
@@ -43,4 +44,6 @@ void ResetGameStatics() {
   // Game modes.
   ResetGameModeCounters();
   GameModeNode::ResetRunBudgetReport();
+  // Scenes between games.
+  StartupLogoTask::ResetSkipping();
 }

@@ -83,6 +83,7 @@ Transcript RunTable(IGraphicalResources& graphics) {
   note("get transform", graphics.GetTransform(dot, &matrix));
   note("connect", graphics.ConnectInstances(dot, node, "x"));
   note("play", graphics.PlayAnimation(dot, "spin", &animation, 1.0f, 0.0f));
+  note("play at game time", graphics.PlayAnimationAtGameTime(dot, "spin", &animation, 1.0f, 0.0f));
   note("finished", graphics.IsAnimationFinished(dot, 0));
   note("stop", graphics.StopAnimation(dot, -1));
   note("time and weight", graphics.SetAnimationTimeAndWeight(dot, "spin", 0.0f, 1.0f));

@@ -53,6 +53,7 @@ class CountingGraphicalResources : public IGraphicalResources {
   }
   bool ConnectInstances(int32_t, int32_t, const char*) override { return Count(); }
   bool PlayAnimation(int32_t, const char*, int32_t*, float, float) override { return Count(); }
+  bool PlayAnimationAtGameTime(int32_t, const char*, int32_t*, float, float) override { return Count(); }
   bool IsAnimationFinished(int32_t, int32_t) override { return Count(); }
   bool StopAnimation(int32_t, int32_t) override { return Count(); }
   bool SetAnimationTimeAndWeight(int32_t, const char*, float, float) override { return Count(); }

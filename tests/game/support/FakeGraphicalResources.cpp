@@ -488,9 +488,19 @@ bool FakeGraphicalResources::ConnectInstances(int32_t child, int32_t parent,
 
 bool FakeGraphicalResources::PlayAnimation(int32_t handle, const char* clip, int32_t* animation,
                                            float rate, float blend) {
+  return Play("PlayAnimation", handle, clip, animation, rate, blend);
+}
+
+bool FakeGraphicalResources::PlayAnimationAtGameTime(int32_t handle, const char* clip,
+                                                     int32_t* animation, float rate, float blend) {
+  return Play("PlayAnimationAtGameTime", handle, clip, animation, rate, blend);
+}
+
+bool FakeGraphicalResources::Play(const char* operation, int32_t handle, const char* clip,
+                                  int32_t* animation, float rate, float blend) {
   const std::string name = clip ? clip : "";
-  Call("PlayAnimation " + std::to_string(handle) + " " + name + " " + Number(rate) + " " +
-       Number(blend));
+  Call(std::string(operation) + " " + std::to_string(handle) + " " + name + " " + Number(rate) +
+       " " + Number(blend));
   Instance* instance = Lookup(handle, "*** Resource not found whilst playing animation.");
   if (!instance) return false;
   const Clip* found = FindClip(*instance, name);

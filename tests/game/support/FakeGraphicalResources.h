@@ -196,6 +196,9 @@ class FakeGraphicalResources : public IGraphicalResources {
   bool ConnectInstances(int32_t child, int32_t parent, const char* nodeName) override;
   bool PlayAnimation(int32_t handle, const char* clip, int32_t* animation, float rate,
                      float blend) override;
+  // As PlayAnimation (the fake has one clock); its own line in Calls().
+  bool PlayAnimationAtGameTime(int32_t handle, const char* clip, int32_t* animation, float rate,
+                               float blend) override;
   bool IsAnimationFinished(int32_t handle, int32_t animation) override;
   bool StopAnimation(int32_t handle, int32_t animation) override;
   bool SetAnimationTimeAndWeight(int32_t handle, const char* clip, float time,
@@ -220,6 +223,8 @@ class FakeGraphicalResources : public IGraphicalResources {
 
   // The live instance, or null after logging the not-found line.
   Instance* Lookup(int32_t handle, const char* notFoundLine);
+  bool Play(const char* operation, int32_t handle, const char* clip, int32_t* animation, float rate,
+            float blend);
   const Rig* RigOf(uint32_t resourceId) const;
   const Clip* FindClip(const Instance& instance, const std::string& clip);
   // The node's transform in its model: its aim turns (about x, then z),
