@@ -1,4 +1,4 @@
-#include "WavWriter.h"
+#include "win/wav_writer.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -43,7 +43,7 @@ bool WavWriter::Open(const std::string& path, const WAVEFORMATEX& format) {
 }
 
 // The canonical 44-byte header, field by field, little-endian.
-void WavWriter::WriteHeader() {
+bool WavWriter::WriteHeader() {
   uint8_t h[44];
   h[0] = 'R', h[1] = 'I', h[2] = 'F', h[3] = 'F';
   Put32(h + 4, 36 + dataBytes_);
@@ -58,14 +58,15 @@ void WavWriter::WriteHeader() {
   Put16(h + 34, format_.wBitsPerSample);
   h[36] = 'd', h[37] = 'a', h[38] = 't', h[39] = 'a';
   Put32(h + 40, dataBytes_);
-  WriteAll(fd_, h, sizeof h, 0);
+  return WriteAll(fd_, h, sizeof h, 0);
 }
 
-void WavWriter::Append(const void* data, size_t n) {
-  if (fd_ < 0 || n == 0 || n > 0x7FFFFFFFu - dataBytes_) return;
-  if (!WriteAll(fd_, data, n, static_cast<off_t>(44 + dataBytes_))) return;
+bool WavWriter::Append(const void* data, size_t n) {
+  if (fd_ < 0 || n > 0x7FFFFFFFu - dataBytes_) return false;
+  if (n == 0) return true;
+  if (!WriteAll(fd_, data, n, static_cast<off_t>(44 + dataBytes_))) return false;
   dataBytes_ += static_cast<uint32_t>(n);
-  WriteHeader();
+  return WriteHeader();
 }
 
 void WavWriter::Close() {

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <set>
 
-#include "WavWriter.h"
+#include "win/wav_writer.h"
 #include "win/winmm.h"
 
 // The device object behind an HWAVEOUT. Blocks written to it wait in a queue;
