@@ -356,6 +356,12 @@ int GameMain(const RunSwitches& switches, VirtualClock* clock) {
   g_WaterMode = 0;
   Info() << "Grubs Havoc : " << kGameBuildText << "\n";
 
+  // The sound capture selects its output before the sound library starts.
+  SoundCapture sound;
+  if (!switches.soundCapture.empty() && !sound.Open(switches.soundCapture.c_str()))
+    g_GlobalApp_LogContext.Error() << "*** Unable to write the sound capture : " << switches.soundCapture.c_str()
+                                   << "\n";
+
   int exitCode = kExitNormal;
   if (FAILED(app.Create("GrubsHavoc", nullptr, 0, 0))) {
     const char* failure = app.GetRendererFailure();
@@ -375,8 +381,13 @@ int GameMain(const RunSwitches& switches, VirtualClock* clock) {
     app.SetPassLimit(switches.maxFrames);
     FrameCapture capture;
     if (!switches.capture.empty()) app.SetPresentHook([&capture, &app] { capture.Take(app.GetScreen()); });
+    if (sound.IsOpen()) app.SetUpdateHook([&sound](int ms) { sound.Pass(ms); });
     app.Run();
     app.SetPresentHook(nullptr);
+    app.SetUpdateHook(nullptr);
+    if (sound.IsOpen() && !sound.Close())
+      g_GlobalApp_LogContext.Error() << "*** Unable to write the sound capture : " << switches.soundCapture.c_str()
+                                     << "\n";
     if (!switches.capture.empty() && !capture.Write(switches.capture.c_str()))
       g_GlobalApp_LogContext.Error() << "*** Unable to write the capture : " << switches.capture.c_str() << "\n";
     if (app.GetRendererFailure()) exitCode = kExitFailed;

@@ -1,10 +1,13 @@
 #include "app/RunSwitches.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "IZD3DScreen.h"
+#include "win/dsound_output.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
 #include "win/zwin_d3d8.h"
@@ -31,6 +34,7 @@ RunSwitches RunSwitches::FromEnvironment() {
   switches.maxFrames = ReadCount(std::getenv("GRUBSHAVOC_MAX_FRAMES"), UINT64_MAX);
   if (const char* capture = std::getenv("GRUBSHAVOC_CAPTURE")) switches.capture = capture;
   if (const char* input = std::getenv("GRUBSHAVOC_INPUT")) switches.input = input;
+  if (const char* sound = std::getenv("GRUBSHAVOC_SOUND_CAPTURE")) switches.soundCapture = sound;
   return switches;
 }
 
@@ -69,4 +73,58 @@ bool FrameCapture::Write(const char* path) const {
   if (!HasFrame() || !path) return false;
   return SUCCEEDED(ZwinWritePng(path, m_pixels.data(), static_cast<int>(m_width), static_cast<int>(m_height),
                                 static_cast<int>(m_width)));
+}
+
+namespace {
+// The most frames one render asks of the loopback outputs: a long pass is
+// rendered in pieces.
+constexpr uint32_t kRenderFrames = 4096;
+}  // namespace
+
+SoundCapture::~SoundCapture() { Close(); }
+
+bool SoundCapture::Open(const char* path) {
+  Close();
+  if (!path || !*path) return false;
+  WAVEFORMATEX format{};
+  format.wFormatTag = WAVE_FORMAT_PCM;
+  format.nChannels = kChannels;
+  format.nSamplesPerSec = kFrequency;
+  format.wBitsPerSample = 16;
+  format.nBlockAlign = kChannels * 2;
+  format.nAvgBytesPerSec = kFrequency * format.nBlockAlign;
+  if (!m_writer.Open(path, format)) return false;
+  m_totalMs = 0;
+  m_framesWritten = 0;
+  m_failed = false;
+  ZwinSetAudioOutput(ZwinAudioOutput::Loopback);
+  return true;
+}
+
+void SoundCapture::Pass(int ms) {
+  if (!IsOpen() || ms <= 0) return;
+  m_totalMs += static_cast<uint64_t>(ms);
+  const uint64_t due = m_totalMs * kFrequency / 1000;
+  while (m_framesWritten < due) {
+    const auto frames = static_cast<uint32_t>(std::min<uint64_t>(due - m_framesWritten, kRenderFrames));
+    const size_t samples = static_cast<size_t>(frames) * kChannels;
+    m_mix.resize(samples);
+    ZwinRenderLoopbackOutputs(m_mix.data(), frames);
+    m_bytes.resize(samples * 2);
+    for (size_t i = 0; i < samples; ++i) {
+      const float level = std::clamp(m_mix[i], -1.0f, 1.0f);
+      const auto value = static_cast<uint16_t>(static_cast<int16_t>(std::lrint(level * 32767.0f)));
+      m_bytes[2 * i] = static_cast<uint8_t>(value);
+      m_bytes[2 * i + 1] = static_cast<uint8_t>(value >> 8);
+    }
+    if (!m_failed && !m_writer.Append(m_bytes.data(), m_bytes.size())) m_failed = true;
+    m_framesWritten += frames;
+  }
+}
+
+bool SoundCapture::Close() {
+  if (!IsOpen()) return !m_failed;
+  m_writer.Close();
+  ZwinSetAudioOutput(ZwinAudioOutput::System);
+  return !m_failed;
 }

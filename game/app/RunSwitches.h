@@ -19,6 +19,14 @@
 //                                   counted on the same clock from the
 //                                   moment the window exists (0 with the
 //                                   virtual clock).
+//   GRUBSHAVOC_SOUND_CAPTURE=<file.wav>
+//                                   the sound plays into the platform's
+//                                   loopback output instead of a device,
+//                                   and each pass of the main loop renders
+//                                   exactly its frame time's worth of the
+//                                   mix into the WAV file (22050 Hz, 16-bit
+//                                   stereo); with the virtual clock two runs
+//                                   write the same bytes.
 //
 // Without them nothing changes: the clocks run in real time.
 #pragma once
@@ -27,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "win/wav_writer.h"
 #include "win/winmm.h"
 
 struct IZD3DScreen;
@@ -36,6 +45,7 @@ struct RunSwitches {
   uint64_t maxFrames = 0;       // 0: no limit
   std::string capture;
   std::string input;
+  std::string soundCapture;
 
   static RunSwitches FromEnvironment();
 };
@@ -76,4 +86,42 @@ class FrameCapture {
   std::vector<uint32_t> m_pixels;  // 0x00RRGGBB, top row first
   uint32_t m_width = 0;
   uint32_t m_height = 0;
+};
+
+// The sound of a run, captured: the DirectSound objects made while it is
+// open play into the loopback output, and every pass renders the mix of
+// its frame time into a WAV file (22050 Hz, 16-bit stereo). Frame times
+// are summed in milliseconds, so that passes of m ms each hold exactly
+// their due share of sum x 22050 / 1000 frames in all. Open it before the
+// sound library starts. A pass that cannot be written (a full disk, a file
+// past 2 GiB) makes Close report the failure.
+class SoundCapture {
+ public:
+  static constexpr uint32_t kFrequency = 22050;
+  static constexpr uint16_t kChannels = 2;
+
+  SoundCapture() = default;
+  // Closes the file and puts the system output back.
+  ~SoundCapture();
+  SoundCapture(const SoundCapture&) = delete;
+  SoundCapture& operator=(const SoundCapture&) = delete;
+
+  // Creates the file (a header without samples yet) and selects the
+  // loopback output; false, and nothing selected, when it cannot be made.
+  bool Open(const char* path);
+  // One pass of ms milliseconds.
+  void Pass(int ms);
+  // Closes the file and selects the system output again; false when a
+  // write failed.
+  bool Close();
+  bool IsOpen() const { return m_writer.IsOpen(); }
+  uint64_t GetFramesWritten() const { return m_framesWritten; }
+
+ private:
+  zwin::WavWriter m_writer;
+  uint64_t m_totalMs = 0;
+  uint64_t m_framesWritten = 0;
+  bool m_failed = false;
+  std::vector<float> m_mix;
+  std::vector<uint8_t> m_bytes;
 };

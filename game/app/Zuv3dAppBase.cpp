@@ -283,7 +283,9 @@ int32_t Zuv3dAppBase::Run() {
   do {
     if (m_PassHook) m_PassHook();
     const uint32_t now = ZuvGetSystemTime();
-    TimedUpdate(static_cast<int>(now - previous));
+    const int frameMs = static_cast<int>(now - previous);
+    TimedUpdate(frameMs);
+    if (m_UpdateHook) m_UpdateHook(frameMs);
     previous = now;
     result = Pump();
     ++m_PassCount;

@@ -30,8 +30,9 @@
 //   mode 0, and says so in the warning log.
 // - The main loop takes a hook run before every pass (the program's
 //   virtual clock), one run after every present (the capture of the last
-//   frame) and a pass limit after which it ends as on a window close
-//   (headless runs); none is set by default.
+//   frame), one run after every update with the pass's frame time (the
+//   capture of the sound) and a pass limit after which it ends as on a
+//   window close (headless runs); none is set by default.
 #pragma once
 
 #include <cstdint>
@@ -111,6 +112,9 @@ class Zuv3dAppBase : public ZuvAppBase {
   void SetPassLimit(uint64_t passes) { m_PassLimit = passes; }
   // Run after every Present (a capture of the frame shown).
   void SetPresentHook(std::function<void()> hook) { m_PresentHook = std::move(hook); }
+  // Run after every pass's update with its frame time in ms (a capture of
+  // the sound of that time).
+  void SetUpdateHook(std::function<void(int)> hook) { m_UpdateHook = std::move(hook); }
   uint64_t GetPassCount() const { return m_PassCount; }
   bool PassLimitReached() const { return m_PassLimitReached; }
   // The renderer object that could not be made last, or null.
@@ -199,6 +203,7 @@ class Zuv3dAppBase : public ZuvAppBase {
  private:
   std::function<void()> m_PassHook;
   std::function<void()> m_PresentHook;
+  std::function<void(int)> m_UpdateHook;
   uint64_t m_PassLimit = 0;
   uint64_t m_PassCount = 0;
   bool m_PassLimitReached = false;

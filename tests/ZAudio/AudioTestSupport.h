@@ -15,6 +15,9 @@
 
 #include "IZAudioManager.h"
 #include "IZuvmo.h"
+#include "ZDirectMusicDescriptor.h"
+#include "ZSampleData.h"
+#include "ZSoundBank.h"
 #include "ZuvLogCapture.h"
 #include "ZuvObject.h"
 #include "ZuvPtr.h"
@@ -138,6 +141,23 @@ inline ZuvPtr<IZAudioManager> NewAudioManager() {
   ZuvPtr<IZAudioManager> made;
   made.Attach(raw);
   return made;
+}
+
+// Saves a bank of two entries to `bankPath`: the sample `sampleName` read
+// from the WAV file `wavPath`, and the music folder "Music" at
+// `musicFolder` (its segments are the folder's files, named after them).
+inline void SaveSampleAndMusicBank(const std::string& bankPath, const std::string& sampleName,
+                                   const std::string& wavPath, const std::string& musicFolder) {
+  ZuvPtr<ZSoundBank> bank = Make<ZSoundBank>();
+  ZuvPtr<ZSampleData> sample = Make<ZSampleData>();
+  ASSERT_TRUE(sample->LoadWav(wavPath.c_str()));
+  sample->SetName(sampleName.c_str());
+  bank->AddEntry(sample);
+  ZuvPtr<ZDirectMusicDescriptor> music = Make<ZDirectMusicDescriptor>();
+  music->SetName("Music");
+  music->SetDirectory(musicFolder.c_str());
+  bank->AddEntry(music);
+  ASSERT_EQ(ZSoundBank::Save(bank, bankPath.c_str(), nullptr), S_OK);
 }
 
 // Whether the captured log holds a line that contains `text`.

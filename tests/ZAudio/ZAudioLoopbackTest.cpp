@@ -34,18 +34,8 @@ TEST(ZAudioLoopback, ASoundAndASegmentAreHeard) {
   // named after the file.
   folder.Write("music/theme.sgt", WavFile(1, 22050, Level(22050, 8192)));
   const std::string boom = folder.Write("boom.wav", WavFile(1, 22050, Level(22050, 8192)));
-  {
-    ZuvPtr<ZSoundBank> bank = Make<ZSoundBank>();
-    ZuvPtr<ZSampleData> sample = Make<ZSampleData>();
-    ASSERT_TRUE(sample->LoadWav(boom.c_str()));
-    sample->SetName("Boom");
-    bank->AddEntry(sample);
-    ZuvPtr<ZDirectMusicDescriptor> music = Make<ZDirectMusicDescriptor>();
-    music->SetName("Music");
-    music->SetDirectory(folder.PathOf("music").c_str());
-    bank->AddEntry(music);
-    ASSERT_EQ(ZSoundBank::Save(bank, folder.PathOf("demo.aud").c_str(), nullptr), S_OK);
-  }
+  SaveSampleAndMusicBank(folder.PathOf("demo.aud"), "Boom", boom, folder.PathOf("music"));
+  if (HasFatalFailure()) return;
 
   ZuvPtr<IZAudioManager> manager = NewAudioManager();
   ASSERT_TRUE(manager);

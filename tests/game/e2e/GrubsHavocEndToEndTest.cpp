@@ -228,6 +228,31 @@ TEST_F(GrubsHavocEndToEnd, ASecondRunStartsAFreshLogWhateverTheOldOnesCase) {
   EXPECT_TRUE(Has(run.log, "  No Sound")) << "the second run's log";
 }
 
+// GRUBSHAVOC_SOUND_CAPTURE: the sound of every pass's 20 ms (441 frames of
+// 22050 Hz stereo) in a WAV file, the same bytes on a second run; a file
+// that cannot be written is logged and the run goes on.
+TEST_F(GrubsHavocEndToEnd, TheSoundCaptureHoldsEveryPassTheSameOnEveryRun) {
+  const fs::path wav = m_dir / "sound.wav";
+  std::vector<std::string> env = Headless(10, false);
+  env.push_back("GRUBSHAVOC_SOUND_CAPTURE=" + wav.string());
+  RunResult run = Run({"/WIN"}, env);
+  EXPECT_EQ(run.exitCode, 3) << run.errors;
+  const std::string first = ReadFile(wav);
+  ASSERT_EQ(first.size(), 44u + 10 * 441 * 4);
+  EXPECT_EQ(first.substr(0, 4), "RIFF");
+  EXPECT_EQ(first.substr(36, 4), "data");
+  fs::remove(wav);
+  run = Run({"/WIN"}, env);
+  EXPECT_EQ(run.exitCode, 3) << run.errors;
+  EXPECT_EQ(ReadFile(wav), first);
+
+  env = Headless(3, false);
+  env.push_back("GRUBSHAVOC_SOUND_CAPTURE=" + (m_dir / "missing" / "sound.wav").string());
+  run = Run({"/WIN"}, env);
+  EXPECT_EQ(run.exitCode, 3) << run.errors;
+  EXPECT_EQ(CountStartingWith(run.log, "***Error   : *** Unable to write the sound capture : "), 1u);
+}
+
 TEST_F(GrubsHavocEndToEnd, WithoutTheRendererItEndsInOrderWithExitCode1) {
   // "ZUV/bin" without any library: the renderer cannot be found.
   fs::remove(m_run / "ZUV" / "bin");

@@ -11,7 +11,8 @@ namespace {
 struct ClearGameSwitches {
   ClearGameSwitches() {
     unsetenv("GRUBSHAVOC_LOG_MISSING_VALUES");
-    for (const char* name : {"GRUBSHAVOC_CLOCK", "GRUBSHAVOC_MAX_FRAMES", "GRUBSHAVOC_CAPTURE", "GRUBSHAVOC_INPUT"})
+    for (const char* name : {"GRUBSHAVOC_CLOCK", "GRUBSHAVOC_MAX_FRAMES", "GRUBSHAVOC_CAPTURE", "GRUBSHAVOC_INPUT",
+                             "GRUBSHAVOC_SOUND_CAPTURE"})
       unsetenv(name);
   }
 } c_clearGameSwitches;
