@@ -3,11 +3,14 @@
 #include "app/GameSwitches.h"
 #include "entities/BoatEntity.h"
 #include "entities/BubbleEntity.h"
+#include "entities/DividerEntity.h"
 #include "entities/EyesEntity.h"
 #include "entities/FloatGaugeEntity.h"
+#include "entities/LandBlockEntity.h"
 #include "entities/NewHealthDisplay.h"
 #include "entities/ParticleParams.h"
 #include "entities/PlayField.h"
+#include "entities/StarEntity.h"
 #include "entities/SurfletEntity.h"
 #include "entities/WaterDropletEntity.h"
 #include "entities/WaterEntity.h"
@@ -30,6 +33,9 @@ void ResetGameStatics() {
   EyesEntity::ResetStatics();
   NewHealthDisplay::ResetStatics();
   FloatGaugeEntity::ResetStatics();
+  LandBlockEntity::ResetStatics();
+  DividerEntity::ResetStatics();
+  StarEntity::ResetStatics();
   // Switches of the command line and the game mode.
   g_ShowCharacterRadius = 0;
   g_ShowBoatRadius = 0;

@@ -2,9 +2,11 @@
 // back to its program-start value: first-construction and render-bin flags,
 // shared particle records, the water registration slots, the scene's
 // droplet sprite, the play-field squash, the HUD gauges' list, the boats'
-// lives counters, the fonts' one-time set-up and the text check switch, the switches of the
-// command line and the game mode (app/GameSwitches.h), and the game modes'
-// counting sites and run bounds.
+// lives counters, the land blocks' level sprites, chain-pop ring, pop
+// records and tide per block, the star collection switch, the fonts'
+// one-time set-up and the text check switch, the switches of the command
+// line and the game mode (app/GameSwitches.h), and the game modes' counting
+// sites and run bounds.
 //
 // The game's tests run many rounds in one process, so each test starts with
 // ResetGameStatics() (GameTestWorld does it when it is made). A family

@@ -23,10 +23,12 @@ namespace {
 constexpr float kHalfPi = std::numbers::pi_v<float> / 2.0f;
 constexpr int kBlinkFrames = 80;  // 3.2 s of 40 ms frames: past the respawn blink
 
-// Block contents whose index a test sets.
+// Block contents whose index a test sets; it stays where the test puts it
+// (a real piece dies at its first touch), so a boat touches it every frame.
 class TestContents : public BlockContentsEntity {
  public:
   static BaseEntity* Make(int) { return new TestContents(); }
+  void OnCollision(BaseEntity*, const ZVector3*, const ZVector3*) override {}
   TestContents* Set(int contents, float x = 0, float y = 0) {
     m_contents = contents;
     m_position.Set(x, y, 0);

@@ -7,6 +7,7 @@
 #include "entities/CharacterEntity.h"
 #include "entities/CollisionManager.h"
 #include "entities/GameStatics.h"
+#include "entities/ParachuteEntity.h"
 #include "entities/ParticleParams.h"
 #include "entities/WaterEntity.h"
 #include "tasks/GameModeEventParams.h"
@@ -139,6 +140,11 @@ GameTestWorld::GameTestWorld()
   g_GraphicalResourceManager = &graphics;
   g_AudioResourceManager = &audio;
   RegisterFixtures();
+  // The parachute's model: the target hangs under "cargo" (40 below the
+  // model's origin), the marker under "locator1".
+  graphics.AddNode(ParachuteEntity::kModel, "cargo", ZVector3(0.0f, -40.0f, 0.0f));
+  graphics.AddNode(ParachuteEntity::kModel, "locator1", ZVector3(0.0f, 20.0f, 0.0f));
+  graphics.AddClip(ParachuteEntity::kModel, "Falling_Target", 2.0f);
 
   // The collision pass first, as the Game Logic Task runs it before
   // anything else of the frame.
@@ -208,6 +214,16 @@ void GameTestWorld::RegisterFixtures() {
   // The sound settings: the music volume level and the effect volume.
   setInt(8000010, 5);
   setFloat(8000009, 1.0f);
+  // A buoyant pickup's float time, the divider's smallest and largest gap,
+  // and the points of a collected star and crate and of a crate and star
+  // shot on the other half.
+  setInt(1000003, 4000);
+  setFloat(7000012, 60.0f);
+  setFloat(7000013, 160.0f);
+  setInt(5001126, 100);
+  setInt(5001130, 200);
+  setInt(5001134, 300);
+  setInt(5001135, 400);
 }
 
 PlayerTask& GameTestWorld::AddPlayer(int side, bool human) {

@@ -46,7 +46,9 @@
 // defaults the game gives them. A test changes them through `store`; a
 // later family adds the values its entities read to RegisterFixtures.
 // AddWater creates an initialised water and names it in the water game
-// values 5000001/5000002 as the Water Task does.
+// values 5000001/5000002 as the Water Task does. The graphics double knows
+// the parachute model's rig ("cargo" 40 below its origin, "locator1" 20
+// above, the "Falling_Target" clip of 2 s).
 #pragma once
 
 #include <gtest/gtest.h>
