@@ -13,6 +13,7 @@
 #include "GameTestSupport.h"
 #include "GameTestWorld.h"
 #include "ProbeEntity.h"
+#include "WeaponTestRig.h"
 #include "app/BounceMode.h"
 #include "app/GameApp.h"
 #include "app/GameSwitches.h"
@@ -64,12 +65,7 @@ class LandBlockTest : public GameWorldTest {
   }
   BazookaMissile* Missile(int colour, int side, const ZVector3& at = ZVector3(0, 0, 0),
                           const ZVector3& velocity = ZVector3(0, 0, 0)) {
-    auto* missile = dynamic_cast<BazookaMissile*>(world.root().CreateEntityOfType(1316));
-    missile->SetPosition(at.x, at.y, at.z);
-    missile->SetVelocity(velocity.x, velocity.y, velocity.z);
-    missile->SetSide(side);
-    missile->SetColour(colour);
-    return missile;
+    return WeaponTestRig::LaunchBazookaMissile(world, at, velocity, colour, side);
   }
   const FakeGraphicalResources::Instance& Sprite(const LandBlockEntity* block) {
     return world.graphics.Get(block->GetInstance());

@@ -7,6 +7,7 @@
 #include "tasks/GameRecords.h"
 #include "entities/PowerBarEntity.h"
 #include "tasks/GameRoot.h"
+#include "weapons/BazookaMissile.h"
 #include "weapons/BazookaWeapon.h"
 #include "weapons/Crosshair.h"
 
@@ -161,6 +162,17 @@ bool RunUntilAiming(GameTestWorld& world, const CharacterEntity& character, int 
     if (frame < limit) world.Step(40);
   }
   return false;
+}
+
+BazookaMissile* LaunchBazookaMissile(GameTestWorld& world, const ZVector3& at,
+                                     const ZVector3& velocity, int colour, int side) {
+  auto* missile = dynamic_cast<BazookaMissile*>(world.root().CreateEntityOfType(1316));
+  if (!missile) return nullptr;
+  missile->SetPosition(at.x, at.y, at.z);
+  missile->SetVelocity(velocity.x, velocity.y, velocity.z);
+  missile->SetSide(side);
+  missile->SetColour(colour);
+  return missile;
 }
 
 }  // namespace WeaponTestRig

@@ -23,6 +23,7 @@
 #include "tasks/EntityRegistry.h"
 #include "weapons/BaseWeapon.h"
 
+class BazookaMissile;
 class CharacterEntity;
 
 // A weapon of any weapon type id for the tests of its holder: the base's
@@ -109,5 +110,10 @@ bool RunUntilState(GameTestWorld& world, const CharacterEntity& character, int s
 // weapon that is not thrown, the aim clip shows the character's aim angle
 // (it eases half way each frame).
 bool RunUntilAiming(GameTestWorld& world, const CharacterEntity& character, int limit = 200);
+
+// A bazooka missile made by the world's factory, launched from `at` with
+// the velocity, of the side and colour (null when the factory made none).
+BazookaMissile* LaunchBazookaMissile(GameTestWorld& world, const ZVector3& at,
+                                     const ZVector3& velocity, int colour = 2, int side = 0);
 
 }  // namespace WeaponTestRig

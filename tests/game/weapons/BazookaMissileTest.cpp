@@ -8,6 +8,7 @@
 #include "GameTestSupport.h"
 #include "GameTestWorld.h"
 #include "ProbeEntity.h"
+#include "WeaponTestRig.h"
 #include "entities/CollisionManager.h"
 #include "weapons/BazookaMissile.h"
 #include "weapons/ExplosionEntity.h"
@@ -36,12 +37,7 @@ class BazookaMissileTest : public GameWorldTest {
 
   BazookaMissile* Missile(const ZVector3& at, const ZVector3& velocity, int colour = 2,
                           int side = 0) {
-    auto* missile = dynamic_cast<BazookaMissile*>(world.root().CreateEntityOfType(1316));
-    missile->SetPosition(at.x, at.y, at.z);
-    missile->SetVelocity(velocity.x, velocity.y, velocity.z);
-    missile->SetSide(side);
-    missile->SetColour(colour);
-    return missile;
+    return WeaponTestRig::LaunchBazookaMissile(world, at, velocity, colour, side);
   }
   BlockStub* Block(int colourType) {
     auto* block = static_cast<BlockStub*>(world.Create(kLandBlock));
