@@ -49,6 +49,20 @@ class PickupTest : public GameWorldTest {
     other->SetTypeId(type);
     return other;
   }
+  // A bazooka missile (1316) or explosion (1127) of the side, another
+  // entity of the type, or none (0).
+  BaseEntity* Striker(int type, int side) {
+    if (type == 1316) {
+      return WeaponTestRig::LaunchBazookaMissile(world, ZVector3(0, 0, 0), ZVector3(0, 0, 0), 2,
+                                                 side);
+    }
+    if (type == ExplosionEntity::kTypeId) {
+      auto* explosion = world.Create<ExplosionEntity>(ExplosionEntity::kTypeId);
+      explosion->Start(2, 0, 0, 0, side, 0, 1.0f);
+      return explosion;
+    }
+    return type != 0 ? Other(type) : nullptr;
+  }
   // The (param, amount) of every counter message of a side.
   std::vector<std::pair<int, int>> Counted(int side) const {
     std::vector<std::pair<int, int>> counted;
@@ -376,17 +390,7 @@ TEST_F(PickupTest, AShotStarCreditsItsShooterOnTheOtherHalfAndCountsOnItsOwn) {
   for (const Case& c : cases) {
     world.messages.Clear();
     auto* star = Make<StarEntity>(1117, c.x, 20);
-    BaseEntity* striker = nullptr;
-    if (c.strikerType == 1316) {
-      striker = WeaponTestRig::LaunchBazookaMissile(world, ZVector3(0, 0, 0), ZVector3(0, 0, 0),
-                                                    2, c.side);
-    } else if (c.strikerType == 1127) {
-      auto* explosion = world.Create<ExplosionEntity>(ExplosionEntity::kTypeId);
-      explosion->Start(2, 0, 0, 0, c.side, 0, 1.0f);
-      striker = explosion;
-    } else if (c.strikerType != 0) {
-      striker = Other(c.strikerType);
-    }
+    BaseEntity* striker = Striker(c.strikerType, c.side);
     const int bangs = world.audio.PlayCount("ExplosionStar");
     star->Shatter(striker);
     EXPECT_FALSE(star->IsAlive());
@@ -418,17 +422,7 @@ TEST_F(PickupTest, AShotTargetCountsForTheShootersHalfAndOneInTheWaterForItsOwn)
   for (const Case& c : cases) {
     world.messages.Clear();
     auto* target = Make<TargetEntity>(1154, c.x, 20);
-    BaseEntity* striker = nullptr;
-    if (c.strikerType == 1316) {
-      striker = WeaponTestRig::LaunchBazookaMissile(world, ZVector3(0, 0, 0), ZVector3(0, 0, 0),
-                                                    2, c.side);
-    } else if (c.strikerType == 1127) {
-      auto* explosion = world.Create<ExplosionEntity>(ExplosionEntity::kTypeId);
-      explosion->Start(2, 0, 0, 0, c.side, 0, 1.0f);
-      striker = explosion;
-    } else if (c.strikerType != 0) {
-      striker = Other(c.strikerType);
-    }
+    BaseEntity* striker = Striker(c.strikerType, c.side);
     target->Shatter(striker);
     EXPECT_FALSE(target->IsAlive());
     std::vector<std::pair<int, int>> expected;
@@ -459,8 +453,7 @@ TEST_F(PickupTest, AShotCrateScoresForAShooterFromTheOtherHalf) {
   for (const Case& c : cases) {
     world.messages.Clear();
     auto* crate = Make<CrateEntity>(1602, c.x, 20);
-    crate->Shatter(WeaponTestRig::LaunchBazookaMissile(world, ZVector3(0, 0, 0),
-                                                        ZVector3(0, 0, 0), 2, c.side));
+    crate->Shatter(Striker(1316, c.side));
     EXPECT_FALSE(crate->IsAlive());
     world.Step(10);
     std::vector<std::pair<int, int>> scores;
