@@ -20,8 +20,10 @@
 #include "entities/BlockContentsEntity.h"
 #include "entities/BoatEntity.h"
 #include "entities/CharacterEntity.h"
+#include "entities/GameStatics.h"
 #include "entities/LandBlockEntity.h"
 #include "entities/PlayField.h"
+#include "entities/StarEntity.h"
 #include "entities/WaterEntity.h"
 #include "tasks/GameModeCounters.h"
 #include "tasks/GameRecords.h"
@@ -548,6 +550,23 @@ TEST_F(LandBlockTest, TheEleventhChainPopWithinTheLifeOfTheFirstTenStopsTheOldes
   for (int slot = 0; slot < LandBlockEntity::kChainPopSounds; ++slot) {
     EXPECT_EQ(LandBlockEntity::GetChainPopSound(slot), 0);
   }
+}
+
+TEST_F(LandBlockTest, ResetGameStaticsPutsTheSharedStateBackToProgramStart) {
+  LandBlockEntity::SetTidePerBlock(4.0f);
+  StarEntity::SetCollectionEnabled(false);
+  Block(1)->Pop(true);
+  ASSERT_NE(LandBlockEntity::GetChainPopSound(0), 0);
+  ResetGameStatics();
+  EXPECT_EQ(LandBlockEntity::GetTidePerBlock(), 0.0f);
+  EXPECT_TRUE(StarEntity::IsCollectionEnabled());
+  EXPECT_EQ(LandBlockEntity::GetChainPopSound(0), 0);
+  EXPECT_EQ(LandBlockEntity::GetLevelResources().fixedBlock,
+            LandBlockEntity::LevelResources::kNone);
+  // The next block sets the shared sprites up again.
+  const size_t bins = world.graphics.CallsOf("SetBin").size();
+  world.Create(LandBlockEntity::kTypeId);
+  EXPECT_EQ(world.graphics.CallsOf("SetBin").size(), bins + 5);
 }
 
 // --- Block contents ---
