@@ -119,3 +119,23 @@ class IGraphicalResources {
   virtual bool SetWaterHeights(int32_t handle, const float* heights, uint32_t count,
                                float offset) = 0;
 };
+
+// The world position of a named node of an instance, read through a
+// locator instance (resource 0x3020001) hung there for the read, then
+// unhung and deleted. False, out untouched, when no locator could be made,
+// hung or read.
+inline bool ReadNodePosition(IGraphicalResources& graphics, int32_t instance, const char* node,
+                             ZVector3* out) {
+  constexpr uint32_t kLocatorResource = 0x3020001;
+  int32_t locator = -1;
+  if (instance == -1 || !graphics.CreateInstance(kLocatorResource, &locator)) return false;
+  bool read = false;
+  if (graphics.ConnectInstances(locator, instance, node)) {
+    ZMatrix43 transform = ZMatrix43::Identity;
+    read = graphics.GetTransform(locator, &transform);
+    if (read && out) *out = transform.translation;
+    graphics.ConnectInstances(locator, -1, "");
+  }
+  graphics.DeleteInstance(locator);
+  return read;
+}

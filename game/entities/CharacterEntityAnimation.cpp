@@ -16,7 +16,6 @@
 
 namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr uint32_t kLocatorResource = 0x3020001;
 constexpr uint32_t kHandPaddle = 0x10C0003;
 constexpr float kStrokeSeconds = 0.2f;
 constexpr float kBubbleSeconds = 0.14f;
@@ -218,15 +217,8 @@ void CharacterEntity::SinkingBubbles(float dt) {
   IGraphicalResources* graphics = g_GraphicalResourceManager;
   if (!graphics) return;
   // The model's bubble node, read through a locator hung there for the read.
-  int32_t locator = -1;
-  if (!graphics->CreateInstance(kLocatorResource, &locator)) return;
   ZVector3 at = m_position;
-  if (graphics->ConnectInstances(locator, m_instance, "bubble_locator")) {
-    ZMatrix43 transform = ZMatrix43::Identity;
-    if (graphics->GetTransform(locator, &transform)) at = transform.translation;
-    graphics->ConnectInstances(locator, -1, "");
-  }
-  graphics->DeleteInstance(locator);
+  ReadNodePosition(*graphics, m_instance, "bubble_locator", &at);
   if (auto* bubble = dynamic_cast<BubbleEntity*>(CreateEntity(BubbleEntity::kTypeId))) {
     bubble->Spawn(at, kBubbleSize);
   }

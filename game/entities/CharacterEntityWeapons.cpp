@@ -16,7 +16,6 @@
 #include "weapons/BaseWeapon.h"
 
 namespace {
-constexpr uint32_t kLocatorResource = 0x3020001;
 constexpr const char* kHandNode = "CharHand";
 
 // The types whose weapon stays in the hand, shown again by its TakeOut,
@@ -281,15 +280,9 @@ ZVector3 CharacterEntity::GetWeaponAimDirection() const {
 
 ZVector3 CharacterEntity::GetHandPosition() const {
   ZVector3 at = m_position;
-  IGraphicalResources* graphics = g_GraphicalResourceManager;
-  int32_t locator = -1;
-  if (!graphics || !graphics->CreateInstance(kLocatorResource, &locator)) return at;
-  if (graphics->ConnectInstances(locator, m_instance, kHandNode)) {
-    ZMatrix43 transform = ZMatrix43::Identity;
-    if (graphics->GetTransform(locator, &transform)) at = transform.translation;
-    graphics->ConnectInstances(locator, -1, "");
+  if (g_GraphicalResourceManager) {
+    ReadNodePosition(*g_GraphicalResourceManager, m_instance, kHandNode, &at);
   }
-  graphics->DeleteInstance(locator);
   return at;
 }
 

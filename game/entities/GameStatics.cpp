@@ -20,6 +20,7 @@
 #include "tasks/StartupLogoTask.h"
 #include "weapons/BazookaMissile.h"
 #include "weapons/ExplosionEntity.h"
+#include "weapons/LaserMissile.h"
 
 void ResetGameStatics() {
   // Entities.
@@ -45,6 +46,7 @@ void ResetGameStatics() {
   // Weapons.
   ExplosionEntity::ResetStatics();
   BazookaMissile::ResetStatics();
+  LaserMissile::ResetStatics();
   // Front end.
   ResetFonts();
   // Game modes.

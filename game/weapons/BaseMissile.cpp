@@ -6,6 +6,7 @@
 #include "app/IGraphicalResources.h"
 #include "entities/BigSplashEntity.h"
 #include "entities/CollisionManager.h"
+#include "entities/HavocRadiusEntity.h"
 #include "tasks/EntityRegistry.h"
 #include "tasks/GameModeCounters.h"
 #include "tasks/GameRoot.h"
@@ -26,15 +27,8 @@ void DetonateMissile(BaseEntity* entity) {
 const bool c_detonateHook = (EntityRegistry::SetDetonateHook(&DetonateMissile), true);
 
 // Types of the other entity that the dispatch tells apart.
-constexpr int kWaterType = 1006;
-constexpr int kDividerType = 1111;
-constexpr int kLandBlockType = 1116;
-constexpr int kStarType = 1117;
-constexpr int kTargetType = 1154;
-constexpr int kCrateType = 1602;
 constexpr int kShieldType = 1153;
 constexpr int kHavocRadiusType = 1659;
-constexpr int kParachuteType = 1660;
 
 constexpr float kFishExplodeRadius = 80.0f;
 constexpr int kFishExplodeDamage = 20;
@@ -76,6 +70,20 @@ ZVector3 BaseMissile::ArcPosition(const ZVector3& p0, const ZVector3& v0, float 
 
 ZVector3 BaseMissile::ArcVelocity(const ZVector3& v0, float gravity, float t) {
   return v0 + ZVector3(0.0f, -gravity * t, 0.0f);
+}
+
+bool BaseMissile::IsStrikeTarget(int typeId) {
+  switch (typeId) {
+    case kDividerType:
+    case kLandBlockType:
+    case kStarType:
+    case kTargetType:
+    case kCrateType:
+    case kParachuteType:
+      return true;
+    default:
+      return false;
+  }
 }
 
 int BaseMissile::ReadSide(const BaseEntity* missile) {
@@ -249,12 +257,52 @@ void BaseMissile::OnCollision(BaseEntity* other, const ZVector3* point, const ZV
 }
 
 void BaseMissile::StartExplosion(int kind, int colour, float scale) {
+  StartExplosionAt(m_position, kind, colour, scale);
+}
+
+void BaseMissile::StartExplosionAt(const ZVector3& at, int kind, int colour, float scale) {
   auto* explosion = dynamic_cast<ExplosionEntity*>(
-      CreateEntityAt(ExplosionEntity::kTypeId, m_position, m_rotation, m_velocity));
+      CreateEntityAt(ExplosionEntity::kTypeId, at, m_rotation, m_velocity));
   if (explosion) {
-    explosion->Start(kind, m_position.x, m_position.y, m_position.z, m_side,
-                     static_cast<uint8_t>(colour), scale);
+    explosion->Start(kind, at.x, at.y, at.z, m_side, static_cast<uint8_t>(colour), scale);
   }
+}
+
+RadiusCollisionChecker* BaseMissile::GetChecker() const {
+  return m_checker.Get<RadiusCollisionChecker>();
+}
+
+void BaseMissile::MakeChecker(float radius, uint16_t collidesWith) {
+  auto* checker =
+      dynamic_cast<RadiusCollisionChecker*>(CreateEntity(RadiusCollisionChecker::kProbeTypeId));
+  if (!checker) return;
+  m_checker = EntityRef(checker);
+  checker->SetOwner(this);
+  checker->SetRadius(radius);
+  checker->SetPosition(m_position.x, m_position.y, m_position.z);
+  checker->GetCollisionShape().SetMasks(0, collidesWith);
+}
+
+void BaseMissile::StartHavocRadius(float radius, int damage) {
+  auto* zone = dynamic_cast<HavocRadiusEntity*>(CreateEntity(HavocRadiusEntity::kTypeId));
+  if (zone) zone->Start(m_position.x, m_position.y, m_position.z, radius, damage, m_side);
+}
+
+void BaseMissile::ShowModel(uint32_t resourceId, float scale) {
+  IGraphicalResources* graphics = g_GraphicalResourceManager;
+  if (m_instance != -1 && graphics) graphics->DeleteInstance(m_instance);
+  m_instance = -1;
+  if (!graphics || resourceId == 0) return;
+  if (graphics->CreateInstance(resourceId, &m_instance)) graphics->SetScale(m_instance, scale);
+}
+
+void BaseMissile::MoveChecker(const ZVector3& at) {
+  if (RadiusCollisionChecker* checker = GetChecker()) checker->SetPosition(at.x, at.y, at.z);
+}
+
+void BaseMissile::KillChecker() {
+  if (BaseEntity* checker = m_checker.Get(); checker && g_GameRoot) g_GameRoot->KillEntity(checker);
+  m_checker.Reset();
 }
 
 void BaseMissile::OnHitBlock(BaseEntity*, const ZVector3*, const ZVector3*) {
@@ -302,8 +350,16 @@ void BaseMissile::OnHitSpare(BaseEntity* other, const ZVector3* point, const ZVe
 }
 
 void BaseMissile::OnHitParachute(BaseEntity* parachute, const ZVector3*, const ZVector3*) {
-  if (c_parachuteCatcher) c_parachuteCatcher(parachute, this);
+  HandToParachute(parachute);
   Detonate();
+}
+
+void BaseMissile::ShatterPickup(BaseEntity*) {
+  // TODO: PickupEntity::Shatter (this) once the pickups exist.
+}
+
+void BaseMissile::HandToParachute(BaseEntity* parachute) {
+  if (c_parachuteCatcher && parachute) c_parachuteCatcher(parachute, this);
 }
 
 bool BaseMissile::MovesTowards(const ZVector3& at) const {
@@ -311,10 +367,14 @@ bool BaseMissile::MovesTowards(const ZVector3& at) const {
   return SameWay(d.x, m_velocity.x) || SameWay(d.y, m_velocity.y);
 }
 
-void BaseMissile::HitPlayerEntity(BaseEntity* other) {
+bool BaseMissile::Meets(const BaseEntity* other) const {
   EntitySideReader sideOf = EntityRegistry::GetSideReader(other->GetTypeId());
   const bool sameSide = sideOf && sideOf(other) == m_side;
-  if (sameSide && !MovesTowards(other->GetPosition())) return;
+  return !sameSide || MovesTowards(other->GetPosition());
+}
+
+void BaseMissile::HitPlayerEntity(BaseEntity* other) {
+  if (!Meets(other)) return;
   StartExplosion(kExplosionKindSplat, m_colour, 1.0f);
   Detonate();
 }

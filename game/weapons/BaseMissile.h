@@ -47,6 +47,9 @@
 #include <cstdint>
 
 #include "entities/BaseEntity.h"
+#include "entities/EntityRef.h"
+
+class RadiusCollisionChecker;
 
 class BaseMissile : public BaseEntity {
  public:
@@ -61,6 +64,20 @@ class BaseMissile : public BaseEntity {
   static constexpr float kJunkY = 270.0f;
   static constexpr int kJunkType = 1145;
   static constexpr int kExplosionKindSplat = 1;
+  static constexpr int kExplosionKindMine = 3;
+  static constexpr int kExplosionKindFlare = 4;
+  // Types of the other entity that the missiles tell apart.
+  static constexpr int kWaterType = 1006;
+  static constexpr int kDividerType = 1111;
+  static constexpr int kLandBlockType = 1116;
+  static constexpr int kStarType = 1117;
+  static constexpr int kTargetType = 1154;
+  static constexpr int kCrateType = 1602;
+  static constexpr int kParachuteType = 1660;
+  // The colour types of the land blocks that the missiles tell apart.
+  static constexpr int kRainbowBlock = 7;
+  static constexpr int kAnchorBlock = 8;
+  static constexpr int kBouncyBlock = 9;
 
   // The colour type of a land block (1-9), read by the block hits.
   using BlockColourReader = int (*)(const BaseEntity* block);
@@ -124,6 +141,10 @@ class BaseMissile : public BaseEntity {
   static ZVector3 ArcPosition(const ZVector3& p0, const ZVector3& v0, float gravity, float t);
   static ZVector3 ArcVelocity(const ZVector3& v0, float gravity, float t);
 
+  // What a ray's shot can strike: the divider, a land block, a star, a
+  // target, a crate or a parachute.
+  static bool IsStrikeTarget(int typeId);
+
   // The side reader every missile family registers for its type ids.
   static int ReadSide(const BaseEntity* missile);
 
@@ -133,6 +154,9 @@ class BaseMissile : public BaseEntity {
   static BlockColourReader SetBlockColourReader(BlockColourReader reader);
   static int GetBlockColour(const BaseEntity* block);
   static ParachuteCatcher SetParachuteCatcher(ParachuteCatcher catcher);
+
+  // The companion checker made by MakeChecker, or null.
+  RadiusCollisionChecker* GetChecker() const;
 
   int GetSide() const { return m_side; }
   void SetSide(int side) { m_side = side; }
@@ -159,11 +183,34 @@ class BaseMissile : public BaseEntity {
   // An explosion (1127) made with CreateEntityAt at the missile and started
   // at its position with the kind, the missile's side, the colour and scale.
   void StartExplosion(int kind, int colour, float scale);
+  // The same at a point of its own (a ray's contact point).
+  void StartExplosionAt(const ZVector3& at, int kind, int colour, float scale);
   // The approach test of a same-side boat or character at `at`.
   bool MovesTowards(const ZVector3& at) const;
-  // The splat of a boat or character hit, when the sides differ or the
-  // missile comes towards it.
+  // Whether a boat or character counts as hit: its side differs from the
+  // missile's, or the missile comes towards it.
+  bool Meets(const BaseEntity* other) const;
+  // The splat of a boat or character hit, when it counts (Meets).
   void HitPlayerEntity(BaseEntity* other);
+  // Hands the missile to the parachute through the registered catcher.
+  void HandToParachute(BaseEntity* parachute);
+  // A star, target or crate struck by this missile bursts (the laser and
+  // the shotgun do it themselves).
+  void ShatterPickup(BaseEntity* pickup);
+  // A radius collision checker (1155) owned by this missile at its
+  // position, with the radius, category 0 and the collides-with mask: it
+  // passes its contacts on, so the missile also collides with a larger
+  // circle. KillChecker (in the destructor) kills it; MoveChecker puts it
+  // at the point.
+  void MakeChecker(float radius, uint16_t collidesWith);
+  // A damage circle (HavocRadiusEntity, 1659) started at the missile with
+  // the radius, the damage and the missile's side.
+  void StartHavocRadius(float radius, int damage);
+  // The missile's model: the old instance deleted, the resource's made at
+  // the uniform scale (none for resource 0).
+  void ShowModel(uint32_t resourceId, float scale);
+  void MoveChecker(const ZVector3& at);
+  void KillChecker();
 
   bool m_struck = false;
   bool m_inWater = false;
@@ -182,4 +229,6 @@ class BaseMissile : public BaseEntity {
   bool m_flewBefore = false;
   bool m_inFlight = false;
   int32_t m_side = 0;
+  // Kept by its handle: a purge of every entity may remove it first.
+  EntityRef m_checker;
 };

@@ -61,6 +61,25 @@ void BaseWeapon::SetCrosshair(Crosshair* crosshair) { m_crosshair = EntityRef(cr
 
 void BaseWeapon::SetPowerBar(PowerBarEntity* powerBar) { m_powerBar = EntityRef(powerBar); }
 
+void BaseWeapon::MakeCrosshair() {
+  const ZVector3 zero(0.0f, 0.0f, 0.0f);
+  SetCrosshair(dynamic_cast<Crosshair*>(CreateEntityAt(Crosshair::kTypeId, m_position, zero, zero)));
+}
+
+void BaseWeapon::MakePowerBar() {
+  const ZVector3 zero(0.0f, 0.0f, 0.0f);
+  SetPowerBar(
+      dynamic_cast<PowerBarEntity*>(CreateEntityAt(PowerBarEntity::kTypeId, m_position, zero, zero)));
+}
+
+void BaseWeapon::SetHandScale(float scale, bool showCrosshair) {
+  m_scale.Set(scale, scale, scale);
+  if (m_instance != -1 && g_GraphicalResourceManager) {
+    g_GraphicalResourceManager->SetScale(m_instance, m_scale);
+  }
+  if (Crosshair* crosshair = GetCrosshair()) crosshair->SetVisible(showCrosshair);
+}
+
 void BaseWeapon::KillCrosshair() { KillEntity(m_crosshair); }
 
 void BaseWeapon::KillPowerBar() { KillEntity(m_powerBar); }

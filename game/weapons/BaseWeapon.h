@@ -200,8 +200,15 @@ class BaseWeapon : public BaseEntity {
   // The crosshair and the power bar the subclass made.
   void SetCrosshair(Crosshair* crosshair);
   void SetPowerBar(PowerBarEntity* powerBar);
+  // A Crosshair (1311) or a PowerBarEntity (1321) made at the weapon's
+  // position with zero rotation and velocity, kept as the weapon's own.
+  void MakeCrosshair();
+  void MakePowerBar();
   void KillCrosshair();
   void KillPowerBar();
+  // The put-away in the hand and the taking out again: the entity scale
+  // (s, s, s) applied to the sprite, the crosshair shown or hidden.
+  void SetHandScale(float scale, bool showCrosshair);
 
   bool m_aiResult = true;
   bool m_aiFlagA = false;

@@ -57,28 +57,16 @@ BazookaMissile::BazookaMissile() {
   if (g_AudioResourceManager) {
     m_flightSound = g_AudioResourceManager->PlaySound("BazookaFire", &m_position);
   }
-  if (auto* checker = dynamic_cast<RadiusCollisionChecker*>(
-          CreateEntity(RadiusCollisionChecker::kProbeTypeId))) {
-    m_checker = EntityRef(checker);
-    checker->SetOwner(this);
-    checker->SetRadius(kCheckerRadius);
-    checker->SetPosition(m_position.x, m_position.y, m_position.z);
-    checker->GetCollisionShape().SetMasks(0, kCheckerCollidesWith);
-  }
+  MakeChecker(kCheckerRadius, kCheckerCollidesWith);
   m_shape.SetMasks(kCategory, kOwnCollidesWith);
 }
 
 BazookaMissile::~BazookaMissile() {
-  if (BaseEntity* checker = m_checker.Get(); checker && g_GameRoot) g_GameRoot->KillEntity(checker);
-  m_checker.Reset();
+  KillChecker();
   StopFlightSound();
 }
 
 const char* BazookaMissile::GetName() { return "Bazooka Missile"; }
-
-RadiusCollisionChecker* BazookaMissile::GetChecker() const {
-  return m_checker.Get<RadiusCollisionChecker>();
-}
 
 void BazookaMissile::StopFlightSound() {
   if (m_flightSound != 0 && g_AudioResourceManager) {
@@ -88,19 +76,13 @@ void BazookaMissile::StopFlightSound() {
 }
 
 void BazookaMissile::SetColour(int colour) {
-  IGraphicalResources* graphics = g_GraphicalResourceManager;
-  if (m_instance != -1 && graphics) graphics->DeleteInstance(m_instance);
-  m_instance = -1;
   m_colour = colour;
-  if (!graphics || colour < 1 || colour > 5) return;
-  if (graphics->CreateInstance(kModels[colour], &m_instance)) {
-    graphics->SetScale(m_instance, kModelScale);
-  }
+  ShowModel(colour >= 1 && colour <= 5 ? kModels[colour] : 0, kModelScale);
 }
 
 void BazookaMissile::SetPosition(float x, float y, float z) {
   BaseMissile::SetPosition(x, y, z);
-  if (RadiusCollisionChecker* checker = GetChecker()) checker->SetPosition(x, y, z);
+  MoveChecker(m_position);
 }
 
 void BazookaMissile::Update(int ms) {
@@ -128,9 +110,7 @@ void BazookaMissile::Update(int ms) {
       g_GraphicalResourceManager->SetRotation(m_instance, m_rotation);
     }
   }
-  if (RadiusCollisionChecker* checker = GetChecker()) {
-    checker->SetPosition(m_position.x, m_position.y, m_position.z);
-  }
+  MoveChecker(m_position);
 }
 
 void BazookaMissile::Detonate() {

@@ -31,11 +31,8 @@
 
 #include <cstdint>
 
-#include "entities/EntityRef.h"
 #include "entities/ParticleParams.h"
 #include "weapons/BaseMissile.h"
-
-class RadiusCollisionChecker;
 
 class BazookaMissile : public BaseMissile {
  public:
@@ -46,9 +43,6 @@ class BazookaMissile : public BaseMissile {
   static constexpr uint16_t kOwnCollidesWith = 3453;     // the base mask without the divider
   static constexpr int kTrailPeriodMs = 5;
   static constexpr uint32_t kTrailSprite = 0x20400a2;  // "Images\drops.tga"
-  static constexpr int kBouncyBlock = 9;
-  static constexpr int kRainbowBlock = 7;
-  static constexpr int kExplosionKindFlare = 4;
 
   // The base missile; the shared trail record filled again; "BazookaFire"
   // playing; its checker made.
@@ -74,7 +68,6 @@ class BazookaMissile : public BaseMissile {
   void SetColour(int colour) override;
 
   int GetFlightSound() const { return m_flightSound; }
-  RadiusCollisionChecker* GetChecker() const;
 
   // The trail record every bazooka missile shares.
   static const ParticleParams& GetTrailParams() { return c_trailParams; }
@@ -87,7 +80,6 @@ class BazookaMissile : public BaseMissile {
   int32_t m_trailCountdownMs = kTrailPeriodMs;
   int32_t m_trailPeriodMs = kTrailPeriodMs;
   int32_t m_flightSound = 0;
-  EntityRef m_checker;
 
   static ParticleParams c_trailParams;
 };

@@ -20,11 +20,9 @@ const bool c_crateHook = (EntityRegistry::SetCrateWeaponHook(&MarkCrateWeapon), 
 }  // namespace
 
 BazookaWeapon::BazookaWeapon() {
-  const ZVector3 zero(0.0f, 0.0f, 0.0f);
-  SetCrosshair(dynamic_cast<Crosshair*>(CreateEntityAt(Crosshair::kTypeId, m_position, zero, zero)));
-  SetPowerBar(
-      dynamic_cast<PowerBarEntity*>(CreateEntityAt(PowerBarEntity::kTypeId, m_position, zero, zero)));
-  m_rotation = zero;
+  MakeCrosshair();
+  MakePowerBar();
+  m_rotation.Set(0.0f, 0.0f, 0.0f);
   CreateInstance(kSprite, kRenderBin);
   m_usesLeft = 1;
   m_storableFlag = false;

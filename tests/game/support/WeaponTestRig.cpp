@@ -57,10 +57,8 @@ StandInWeapon::Register::~Register() {
 StandInWeapon::StandInWeapon(const Config& config) : m_config(config) {
   m_usesLeft = config.uses;
   if (config.aims) {
-    const ZVector3 zero(0.0f, 0.0f, 0.0f);
-    SetCrosshair(dynamic_cast<Crosshair*>(CreateEntityAt(Crosshair::kTypeId, zero, zero, zero)));
-    SetPowerBar(
-        dynamic_cast<PowerBarEntity*>(CreateEntityAt(PowerBarEntity::kTypeId, zero, zero, zero)));
+    MakeCrosshair();
+    MakePowerBar();
   }
   CreateInstance(BazookaWeapon::kSprite, BazookaWeapon::kRenderBin);
 }
