@@ -153,6 +153,8 @@ void ExplosionEntity::Start(int kind, float x, float y, float z, int side, uint8
   m_kind = kind;
   m_position.Set(x, y, z);
   m_side = side;
+  m_colour = colour;
+  m_size = s;
   const ColourLook& look = LookOf(colour);
   const char* sound = nullptr;
   switch (kind) {

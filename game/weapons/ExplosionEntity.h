@@ -58,6 +58,9 @@ class ExplosionEntity : public BaseEntity {
 
   int GetKind() const { return m_kind; }
   int GetSide() const { return m_side; }
+  // The colour code and scale it was started with.
+  int GetColour() const { return m_colour; }
+  float GetSize() const { return m_size; }
   const ParticleParams& GetBurst() const { return m_burst; }
   const EffectSlot& GetSlot(int index) const { return m_slots[index]; }
 
@@ -72,6 +75,8 @@ class ExplosionEntity : public BaseEntity {
   int32_t m_kind = 0;
   ParticleParams m_burst;
   int32_t m_side = 0;
+  uint8_t m_colour = 0;
+  float m_size = 0.0f;
   EffectSlot m_slots[kSlots];
 
   static bool c_binsSet;

@@ -75,6 +75,15 @@ void CollisionPassTask::Update(int dt) {
 }
 
 void PlayerStandInTask::HandleMessage(Message* message) {
+  if (message->id == MSG_ENTITY_REMOVED) {
+    // A character that goes is forgotten by its player, as the Player Task
+    // does, so no later message reaches it.
+    for (int side = 0; side < 4; ++side) {
+      PlayerTask* player = m_world.Player(side);
+      if (player && player->GetCharacter() == message->data) player->SetCharacter(nullptr);
+    }
+    return;
+  }
   const int side = message->param;
   if (side < 0 || side > 3) return;
   const PlayerTask* player = m_world.Player(side);
@@ -96,6 +105,9 @@ void PlayerStandInTask::HandleMessage(Message* message) {
         return;
       case MSG_REMOVE_MISSILE:
         character->RemoveMissile(static_cast<BaseEntity*>(message->data));
+        return;
+      case MSG_STOW_WEAPON:
+        character->StowWeapon();
         return;
       default:
         break;

@@ -37,7 +37,8 @@
 // the Player Task does for the fire control (17008 and 17009, whose param
 // is the input id: here the side) and for its weapon messages (21110 the
 // weapon was used, 21111 and 21112 a missile in flight, the missile in the
-// data). AddCharacter creates a character for a side as the Player Task
+// data, 21120 stow the held weapon); a character that is removed (its
+// MSG_ENTITY_REMOVED) is forgotten by its player. AddCharacter creates a character for a side as the Player Task
 // does and hands its boat to the side's player.
 //
 // Store fixtures (RegisterFixtures in GameTestWorld.cpp): the character
@@ -185,8 +186,8 @@ class CollisionPassTask : public Task {
 };
 
 // Answers the Player Task's queries 14400, 21119 and 26016 and plays its
-// part for 17008, 17009, 21110, 21111 and 21112, for the sides the world
-// has players for (see GameTestWorld).
+// part for 17008, 17009, 21110, 21111, 21112 and 21120, for the sides the
+// world has players for (see GameTestWorld), and for 4002 of a character.
 class PlayerStandInTask : public Task {
  public:
   explicit PlayerStandInTask(GameTestWorld& world) : m_world(world) {}

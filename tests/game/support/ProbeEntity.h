@@ -69,6 +69,15 @@ class ProbeEntity : public BaseEntity {
     return found;
   }
 
+  // The colour type the missiles read for a probe that stands in for a land
+  // block, through BlockColour as their block colour reader:
+  //   ScopedBlockColourReader reader(&ProbeEntity::BlockColour);  // WeaponTestRig.h
+  static int BlockColour(const BaseEntity* block) {
+    auto* probe = dynamic_cast<const ProbeEntity*>(block);
+    return probe ? probe->colourType : 0;
+  }
+
   std::vector<Contact> contacts;
   std::function<void(BaseEntity* other, ZVector3* normal)> onCollision;
+  int colourType = 0;
 };

@@ -10,6 +10,10 @@
 #include "weapons/BazookaMissile.h"
 #include "weapons/BazookaWeapon.h"
 #include "weapons/Crosshair.h"
+#include "weapons/DynamiteWeapon.h"
+#include "weapons/GrenadeMissile.h"
+#include "weapons/LaserWeapon.h"
+#include "weapons/ShotgunWeapon.h"
 
 namespace {
 // Stand-in types registered at once: each has a slot with its config and a
@@ -114,6 +118,15 @@ void RigCharacter(FakeGraphicalResources& graphics, uint32_t model, uint32_t boa
 }
 }  // namespace
 
+const std::vector<uint32_t>& WeaponSprites() {
+  static const std::vector<uint32_t> c_sprites = {
+      BazookaWeapon::kSprite,      DynamiteWeapon::kSprite,         LaserWeapon::kSprite,
+      ShotgunWeapon::kSprite,      GrenadeMissile::ModelOf(0),      GrenadeMissile::ModelOf(1),
+      GrenadeMissile::ModelOf(2),  GrenadeMissile::ModelOf(3),      GrenadeMissile::ModelOf(4),
+      GrenadeMissile::ModelOf(5)};
+  return c_sprites;
+}
+
 float ClipSeconds(const std::string& clip) {
   auto found = Clips().find(clip);
   return found == Clips().end() ? 0.0f : found->second;
@@ -122,8 +135,14 @@ float ClipSeconds(const std::string& clip) {
 void Install(GameTestWorld& world) {
   RigCharacter(world.graphics, CharacterEntity::kGrubModel, BoatEntity::kGrubModel);
   RigCharacter(world.graphics, CharacterEntity::kGoatModel, BoatEntity::kGoatModel);
-  world.graphics.AddNode(BazookaWeapon::kSprite, "CrosshairPivot", kPivotOffset);
-  world.graphics.AddNode(BazookaWeapon::kSprite, "CrosshairOrigin", ZVector3(0, 0, 0));
+  for (uint32_t sprite : WeaponSprites()) {
+    world.graphics.AddNode(sprite, "CrosshairPivot", kPivotOffset);
+    world.graphics.AddNode(sprite, "CrosshairOrigin", ZVector3(0, 0, 0));
+  }
+  for (uint32_t model : {DynamiteWeapon::kSprite}) {
+    world.graphics.AddNode(model, "ParticleLocator", kFuseTipOffset);
+    world.graphics.AddClip(model, "Burn", kBurnSeconds);
+  }
 
   CharacterRecord character = CharacterRecord::Default();
   for (int word = 0; word <= 17; ++word) character.SetFloat(word, 1.0f);

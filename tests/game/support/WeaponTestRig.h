@@ -11,17 +11,28 @@
 //   ASSERT_TRUE(WeaponTestRig::RunUntilAiming(world, *grub));
 //
 // Geometry (model units are a tenth of a play-field unit, the models' scale):
-// the hand sits 10 ahead of the character and 15 above it; the bazooka's
-// pivot marker 30 beyond its origin along the weapon's up axis, which the
-// aim clips turn from straight up (aim angle 0) to straight ahead (pi / 2).
+// the hand sits 10 ahead of the character and 15 above it; every weapon
+// sprite's pivot marker (bazooka, dynamite, grenade models, laser, shotgun)
+// 30 beyond its origin along the weapon's up axis, which the aim clips turn
+// from straight up (aim angle 0) to straight ahead (pi / 2). The dynamite's
+// fuse tip ("ParticleLocator") is 20 up its sprite, and its "Burn" clip
+// lasts kBurnSeconds.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "GameTestSupport.h"
 #include "GameTestWorld.h"
 #include "tasks/EntityRegistry.h"
+#include "weapons/BaseMissile.h"
 #include "weapons/BaseWeapon.h"
+
+// The missiles' readers of land blocks and parachutes, replaced for a scope.
+using ScopedBlockColourReader =
+    ScopedHook<BaseMissile::BlockColourReader, &BaseMissile::SetBlockColourReader>;
+using ScopedParachuteCatcher =
+    ScopedHook<BaseMissile::ParachuteCatcher, &BaseMissile::SetParachuteCatcher>;
 
 class BazookaMissile;
 class CharacterEntity;
@@ -90,12 +101,16 @@ namespace WeaponTestRig {
 // pivot above its origin, in model units.
 inline const ZVector3 kHandOffset(0.0f, 150.0f, 100.0f);
 inline const ZVector3 kPivotOffset(0.0f, 300.0f, 0.0f);
+inline const ZVector3 kFuseTipOffset(0.0f, 200.0f, 0.0f);
+constexpr float kBurnSeconds = 0.5f;
 // The water's level above the floor: the boats float at y = -140.
 constexpr float kWaterLevel = 100.0f;
 constexpr float kBoatRadius = 20.0f;
 constexpr float kCharacterRadius = 20.0f;
 constexpr float kCheckerRadius = 10.0f;
 
+// The weapon sprites that carry the aiming nodes.
+const std::vector<uint32_t>& WeaponSprites();
 // A clip's length in seconds in the rigs (every clip the state machine
 // plays); 0 for a clip the rigs do not have.
 float ClipSeconds(const std::string& clip);
