@@ -7,6 +7,7 @@
 #include "entities/BigSplashEntity.h"
 #include "entities/CollisionManager.h"
 #include "entities/HavocRadiusEntity.h"
+#include "entities/PickupEntity.h"
 #include "tasks/EntityRegistry.h"
 #include "tasks/GameModeCounters.h"
 #include "tasks/GameRoot.h"
@@ -354,8 +355,8 @@ void BaseMissile::OnHitParachute(BaseEntity* parachute, const ZVector3*, const Z
   Detonate();
 }
 
-void BaseMissile::ShatterPickup(BaseEntity*) {
-  // TODO: PickupEntity::Shatter (this) once the pickups exist.
+void BaseMissile::ShatterPickup(BaseEntity* pickup) {
+  if (auto* struck = dynamic_cast<PickupEntity*>(pickup)) struck->Shatter(this);
 }
 
 void BaseMissile::HandToParachute(BaseEntity* parachute) {

@@ -40,7 +40,10 @@
 // Changes from the plain design: MSG_DESTROY_BLOCKS names the dynamite by
 // its entity handle (a 32-bit place), never by a pointer cut to 32 bits;
 // the block it sticks to is kept by its entity handle, so a block removed
-// meanwhile lets it go instead of being read after its deletion.
+// meanwhile lets it go instead of being read after its deletion; the first
+// contact starts a new arc at rest from the contact point (the plain step
+// kept the throw's launch velocity and flight time, so a stick let go right
+// after that contact jumped along its old arc).
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include "entities/AnimationLinkEntity.h"
 #include "entities/CharacterEntity.h"
 #include "entities/GameMath.h"
+#include "entities/LandBlockEntity.h"
 #include "tasks/EntityRegistry.h"
 #include "tasks/GameRoot.h"
 #include "tasks/MessageIds.h"
@@ -92,8 +93,8 @@ bool LaserMissile::CanStop(const Contact& contact, const ZVector3& u) const {
   return IsCharacterType(type) && m_reflected;
 }
 
-void LaserMissile::PopBlock(BaseEntity*) {
-  // TODO: LandBlockEntity::Pop (false) once the land blocks exist.
+void LaserMissile::PopBlock(BaseEntity* block) {
+  if (auto* popped = dynamic_cast<LandBlockEntity*>(block)) popped->Pop(false);
 }
 
 void LaserMissile::Hit(BaseEntity* entity) {

@@ -4,6 +4,7 @@
 
 #include "entities/BoatEntity.h"
 #include "entities/CharacterEntity.h"
+#include "entities/LandBlockEntity.h"
 #include "tasks/GameRecords.h"
 #include "entities/PowerBarEntity.h"
 #include "tasks/GameRoot.h"
@@ -179,6 +180,35 @@ bool RunUntilAiming(GameTestWorld& world, const CharacterEntity& character, int 
     if (frame < limit) world.Step(40);
   }
   return false;
+}
+
+void PressFire(GameTestWorld& world, int side) {
+  world.root().PostMessage(MSG_INPUT_FIRE_PRESSED, side, nullptr);
+  world.Step(40);
+}
+
+void ReleaseFire(GameTestWorld& world, int side) {
+  world.root().PostMessage(MSG_INPUT_FIRE_RELEASED, side, nullptr);
+  world.Step(40);
+}
+
+CharacterEntity* HoldingFromStack(GameTestWorld& world, int type, int colour) {
+  CharacterEntity* character = world.AddCharacter(1201, 0);
+  if (!character) return nullptr;
+  character->PushWeapon(type, colour);
+  character->SwapWeapon();
+  if (!RunUntilAiming(world, *character)) return nullptr;
+  BaseWeapon* weapon = character->GetHeldWeapon();
+  return weapon && weapon->GetTypeId() == type ? character : nullptr;
+}
+
+LandBlockEntity* PlaceBlock(GameTestWorld& world, int colour, const ZVector3& at) {
+  auto* block = world.Create<LandBlockEntity>(LandBlockEntity::kTypeId);
+  if (!block) return nullptr;
+  block->SetPosition(at);
+  block->SetColourType(colour);
+  block->SetState(1);
+  return block;
 }
 
 BazookaMissile* LaunchBazookaMissile(GameTestWorld& world, const ZVector3& at,

@@ -36,6 +36,7 @@ using ScopedParachuteCatcher =
 
 class BazookaMissile;
 class CharacterEntity;
+class LandBlockEntity;
 
 // A weapon of any weapon type id for the tests of its holder: the base's
 // state machine with the answers the test chose when it registered the type
@@ -125,6 +126,19 @@ bool RunUntilState(GameTestWorld& world, const CharacterEntity& character, int s
 // weapon that is not thrown, the aim clip shows the character's aim angle
 // (it eases half way each frame).
 bool RunUntilAiming(GameTestWorld& world, const CharacterEntity& character, int limit = 200);
+
+// Posts the fire control's press or release (its param, the input id, is
+// the side) and runs one 40 ms frame.
+void PressFire(GameTestWorld& world, int side = 0);
+void ReleaseFire(GameTestWorld& world, int side = 0);
+// A character of type 1201 for side 0 (which must have a player) that draws
+// the weapon of the type and colour from its stack (pushed, and swapped to
+// when the list has a weapon) and aims it; null when it does not aim in
+// time.
+CharacterEntity* HoldingFromStack(GameTestWorld& world, int type, int colour);
+// A land block of the colour type at the point, as the Land Task places one
+// (state 1: a circle of radius 16, or a 32 x 32 box when bouncy).
+LandBlockEntity* PlaceBlock(GameTestWorld& world, int colour, const ZVector3& at);
 
 // A bazooka missile made by the world's factory, launched from `at` with
 // the velocity, of the side and colour (null when the factory made none).

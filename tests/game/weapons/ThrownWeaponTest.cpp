@@ -39,20 +39,12 @@ class ThrownWeaponTest : public GameWorldTest {
   }
   // A character of side 0 aiming the weapon it took from its stack.
   CharacterEntity* Holding(int type, int colour) {
-    CharacterEntity* character = world.AddCharacter(1201, 0);
-    character->PushWeapon(type, colour);
-    EXPECT_TRUE(WeaponTestRig::RunUntilAiming(world, *character));
-    EXPECT_EQ(character->GetHeldWeapon()->GetTypeId(), type);
+    CharacterEntity* character = WeaponTestRig::HoldingFromStack(world, type, colour);
+    EXPECT_NE(character, nullptr) << type;
     return character;
   }
-  void Press() {
-    world.root().PostMessage(MSG_INPUT_FIRE_PRESSED, 0, nullptr);
-    world.Step(kFrame);
-  }
-  void Release() {
-    world.root().PostMessage(MSG_INPUT_FIRE_RELEASED, 0, nullptr);
-    world.Step(kFrame);
-  }
+  void Press() { WeaponTestRig::PressFire(world); }
+  void Release() { WeaponTestRig::ReleaseFire(world); }
   // Steps until an entity of the type exists; null when none came.
   template <class T>
   T* RunUntilMade(int type, int limit = 100) {
