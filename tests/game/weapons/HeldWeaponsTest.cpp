@@ -48,6 +48,41 @@ class HeldWeaponsTest : public GameWorldTest {
   void Release() { WeaponTestRig::ReleaseFire(world); }
 };
 
+TEST_F(HeldWeaponsTest, TheFactoryMakesEveryWeaponAndMissileTypeWithItsColour) {
+  struct Case {
+    int type;
+    const char* name;
+    int colour;  // -1: the random colour the weapon base drew
+  };
+  const Case cases[] = {
+      {1304, "Shotgun Weapon", -1},  {1632, "Shotgun Weapon", 2},  {1633, "Shotgun Weapon", 3},
+      {1634, "Shotgun Weapon", 4},   {1635, "Shotgun Weapon", 5},  {1636, "Shotgun Weapon", 1},
+      {1305, "Grenade Weapon", -1},  {1639, "Grenade Weapon", 2},  {1640, "Grenade Weapon", 3},
+      {1641, "Grenade Weapon", 4},   {1642, "Grenade Weapon", 5},  {1643, "Grenade Weapon", 1},
+      {1307, "Dynamite Weapon", -1}, {1646, "Dynamite Weapon", 0}, {1647, "Dynamite Weapon", 0},
+      {1648, "Dynamite Weapon", 0},  {1649, "Dynamite Weapon", 0}, {1650, "Dynamite Weapon", 0},
+      {1623, "Laser Weapon", -1},    {1317, "Laser Missile", -2},  {1318, "Shotgun Missile", -2},
+      {1319, "Grenade Missile", -2}, {1320, "Dynamite Missile", -2},
+  };
+  for (const Case& c : cases) {
+    BaseEntity* entity = world.Create(c.type);
+    ASSERT_NE(entity, nullptr) << c.type;
+    EXPECT_STREQ(entity->GetName(), c.name) << c.type;
+    if (auto* weapon = dynamic_cast<BaseWeapon*>(entity)) {
+      if (c.colour >= 0) {
+        EXPECT_EQ(weapon->GetColour(), c.colour) << c.type;
+      } else {
+        EXPECT_GE(weapon->GetColour(), 1);
+        EXPECT_LE(weapon->GetColour(), 5);
+      }
+    } else {
+      EXPECT_NE(dynamic_cast<BaseMissile*>(entity), nullptr) << c.type;
+    }
+    entity->SetAlive(false);
+  }
+  world.Step(kFrame);
+}
+
 TEST_F(HeldWeaponsTest, TheCanSwapTableOverEveryWeaponType) {
   struct Case {
     int type;
