@@ -32,15 +32,6 @@ ZTextStream& Info() { return g_GlobalApp_LogContext.Info(); }
 // Sections 0 and 255 are never counted.
 bool IsCountedSection(int section) { return section >= 1 && section <= 254; }
 
-// Makes the array hold at least n elements, the new ones zero.
-template <class T>
-void EnsureCount(ZMField<T>& field, uint32_t n) {
-  const uint32_t old = field.GetCount();
-  if (old >= n) return;
-  T* data = field.Edit(n);
-  std::memset(static_cast<void*>(data + old), 0, sizeof(T) * (n - old));
-}
-
 }  // namespace
 
 // --- Handles --------------------------------------------------------------------------
@@ -89,6 +80,7 @@ void GraphicalResourceManager::ResetSlot(InstanceRecord* slot) {
   slot->linkProxy.Release();
   slot->linkRoot.Release();
   slot->linkMatrix.Release();
+  slot->ownMaterial.Release();
   slot->rotation = ZVector3(0.0f, 0.0f, 0.0f);
   slot->scale = ZVector3(1.0f, 1.0f, 1.0f);
   slot->position = ZVector3(0.0f, 0.0f, 0.0f);
@@ -222,15 +214,15 @@ void GraphicalResourceManager::BuildSpriteItem(InstanceRecord* slot, ResourceRec
     while (bits.size() <= static_cast<size_t>(item / 32)) bits.push_back(0xFFFFFFFFu);
   }
   const uint32_t n = static_cast<uint32_t>(item) + 1;
-  EnsureCount(sprites->m_FrameNumber, n);
-  EnsureCount(sprites->m_Position, n);
-  EnsureCount(sprites->m_Enable, n);
-  EnsureCount(sprites->m_Size, n);
+  FillTo(sprites->m_FrameNumber, n, uint8_t{0});
+  FillTo(sprites->m_Position, n, ZVector3(0.0f, 0.0f, 0.0f));
+  FillTo(sprites->m_Enable, n, uint8_t{0});
+  FillTo(sprites->m_Size, n, ZVector2(0.0f, 0.0f));
   // Rotation and colour stay empty until a bitmap uses them.
   const bool rotations = sprites->m_Rotation.GetCount() != 0;
   const bool colours = sprites->m_Color.GetCount() != 0;
-  if (rotations) EnsureCount(sprites->m_Rotation, n);
-  if (colours) EnsureCount(sprites->m_Color, n);
+  if (rotations) FillTo(sprites->m_Rotation, n, 0.0f);
+  if (colours) FillTo(sprites->m_Color, n, ZColor4ub{0, 0, 0, 0});
   sprites->m_FrameNumber.Set(item, 0);
   sprites->m_Position.Set(item, ZVector3(0.0f, 0.0f, 0.0f));
   sprites->m_Enable.Set(item, 1);
@@ -246,6 +238,10 @@ void GraphicalResourceManager::DeleteInstance(int32_t handle) {
                 static_cast<uint32_t>(handle));
   InstanceRecord* slot = LiveInstance(handle, line);
   if (!slot) return;
+  // Free-standing and shown again first, so that the group is the root's
+  // child that is removed below.
+  if (slot->linkParent) Detach(slot);
+  ApplyVisible(slot, true);
   const uint16_t index = static_cast<uint16_t>(static_cast<uint32_t>(handle) & kSlotMask);
   m_next[index] = m_freeHead;
   m_freeHead = index;
@@ -257,6 +253,9 @@ void GraphicalResourceManager::DeleteInstance(int32_t handle) {
     slot->spriteSet->m_Enable.Set(static_cast<uint32_t>(slot->item), 0);
   }
   if (slot->group) RemoveChild(m_root, slot->group);
+  // What hangs under this instance stays there, but no later link may
+  // find its way through the freed slot.
+  ForgetLinkTarget(slot);
 
   const uint32_t counter = slot->counter;
   ResetSlot(slot);
@@ -331,124 +330,11 @@ void GraphicalResourceManager::ReleaseAll() {
   for (int index = 0; index < kPoolSize; ++index) ResetSlot(&m_pool[index]);
   m_freeHead = kEndOfList;
   m_schedulers.clear();
+  m_linkedItems.clear();
   m_resources.clear();
   m_keys.clear();
   m_values.clear();
   m_bundles.clear();
   ReleaseObjects();
   m_released = true;
-}
-
-// --- Operations that come with their own change -----------------------------------------
-
-bool GraphicalResourceManager::SetPosition(int32_t handle, const ZVector3&) {
-  LiveInstance(handle, "*** Resource not found whilst setting position.\n");
-  return false;
-}
-
-bool GraphicalResourceManager::SetRotation(int32_t handle, const ZVector3&) {
-  char line[80];
-  std::snprintf(line, sizeof line, "*** Resource not found whilst setting rotation (%08x).\n",
-                static_cast<uint32_t>(handle));
-  LiveInstance(handle, line);
-  return false;
-}
-
-bool GraphicalResourceManager::SetScale(int32_t handle, const ZVector3&) {
-  LiveInstance(handle, "*** Resource not found whilst setting scale.\n");
-  return false;
-}
-
-bool GraphicalResourceManager::SetScale(int32_t handle, float scale) {
-  return SetScale(handle, ZVector3(scale, scale, scale));
-}
-
-bool GraphicalResourceManager::SetColour(int32_t handle, const uint8_t*) {
-  LiveInstance(handle, "*** Resource not found whilst setting colour.\n");
-  return false;
-}
-
-bool GraphicalResourceManager::SetAllItems(int32_t handle, const ZVector3*, const ZVector3*,
-                                           const ZVector3*, const uint8_t*) {
-  char line[80];
-  std::snprintf(line, sizeof line, "*** Resource not found whilst setting 'all items' (%08x).\n",
-                static_cast<uint32_t>(handle));
-  LiveInstance(handle, line);
-  return false;
-}
-
-bool GraphicalResourceManager::SetVisible(int32_t handle, bool) {
-  LiveInstance(handle, "*** Resource not found whilst setting visibility.\n");
-  return false;
-}
-
-bool GraphicalResourceManager::SetFrame(int32_t handle, uint8_t) {
-  LiveInstance(handle, "*** Resource not found whilst setting frame.\n");
-  return false;
-}
-
-bool GraphicalResourceManager::SetTransform(int32_t handle, const ZMatrix43&) {
-  LiveInstance(handle, "*** Resource not found whilst setting scale.\n");
-  return false;
-}
-
-bool GraphicalResourceManager::GetTransform(int32_t handle, ZMatrix43*) {
-  LiveInstance(handle, "*** Resource not found whilst getting position.\n");
-  return false;
-}
-
-bool GraphicalResourceManager::ConnectInstances(int32_t child, int32_t parent, const char*) {
-  if (!LiveInstance(child, "*** Source Instance not found whilst trying to connect.\n"))
-    return false;
-  if (parent != -1)
-    LiveInstance(parent, "*** Destination Instance not found whilst trying to connect.\n");
-  return false;
-}
-
-bool GraphicalResourceManager::PlayAnimation(int32_t handle, const char*, int32_t*, float,
-                                             float) {
-  LiveInstance(handle, "*** Resource not found whilst playing animation.\n");
-  return false;
-}
-
-bool GraphicalResourceManager::PlayAnimationAtGameTime(int32_t handle, const char*, int32_t*, float,
-                                                       float) {
-  LiveInstance(handle, "*** Resource not found whilst playing animation.\n");
-  return false;
-}
-
-bool GraphicalResourceManager::IsAnimationFinished(int32_t handle, int32_t) {
-  LiveInstance(handle, "*** Resource not found whilst querying animation.\n");
-  return false;
-}
-
-bool GraphicalResourceManager::StopAnimation(int32_t handle, int32_t) {
-  LiveInstance(handle, "*** Resource not found whilst stoping animation.\n");
-  return false;
-}
-
-bool GraphicalResourceManager::SetAnimationTimeAndWeight(int32_t handle, const char*, float,
-                                                         float) {
-  LiveInstance(handle, "*** Resource not found whilst setting animation time and weight.\n");
-  return false;
-}
-
-bool GraphicalResourceManager::SetDividerPositions(int32_t handle, float, float, float, float) {
-  LiveInstance(handle, "*** Resource not found whilst setting divider positions.\n");
-  return false;
-}
-
-bool GraphicalResourceManager::GetWaterDimensions(int32_t handle, uint16_t*, uint16_t*) {
-  LiveInstance(handle, "*** Resource not found whilst querying water dimensions.\n");
-  return false;
-}
-
-bool GraphicalResourceManager::GetPhysicalWaterDimensions(int32_t handle, float*, float*) {
-  LiveInstance(handle, "*** Resource not found whilst querying physical water dimensions.\n");
-  return false;
-}
-
-bool GraphicalResourceManager::SetWaterHeights(int32_t handle, const float*, uint32_t, float) {
-  LiveInstance(handle, "*** Resource not found whilst setting heights.\n");
-  return false;
 }

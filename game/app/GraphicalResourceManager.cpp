@@ -171,7 +171,6 @@ bool GraphicalResourceManager::Init(ZGroup* root, RenderServices* services,
   m_root = root;
   m_services = services;
   IZResolveZUVShadersAction* resolve = services ? services->resolveAction : nullptr;
-  IZDrawAction* draw = services ? services->drawAction : nullptr;
 
   // Room for the instances' groups, so that creating them does not grow
   // the root's children again and again.
@@ -185,7 +184,7 @@ bool GraphicalResourceManager::Init(ZGroup* root, RenderServices* services,
       CreateByClassId<IZEFManualShading>(CLSID_ZEFManualShading, IID_IZEFManualShading);
   m_shadedHelper = std::make_unique<ZUVShadedGeomHelper>();
   m_shadedHelper->SetResolveZUVShadersAction(resolve);
-  if (draw) draw->SetParameter(kCharParameter, 1);
+  SetDrawCharMode(0, 1);
 
   // The shading texture, read through a request handler of its own.
   ZuvPtr<IZResourceRequestHandler> handler =
@@ -209,6 +208,12 @@ bool GraphicalResourceManager::Init(ZGroup* root, RenderServices* services,
   const bool loaded = LoadSection(2) && LoadSection(1);
   ZContainer::OptimizeMFSharing();
   return loaded;
+}
+
+bool GraphicalResourceManager::SetDrawCharMode(int flag, int value) {
+  if (flag == 0 && m_services && m_services->drawAction)
+    m_services->drawAction->SetParameter(kCharParameter, value);
+  return true;
 }
 
 void GraphicalResourceManager::SetupShadingEffects() {
@@ -432,12 +437,16 @@ bool GraphicalResourceManager::BuildResource(ResourceRecord* record, IZGraphSet*
       return BuildFullScreen(record, bundle, section);
     case kResourceNode:
       return BuildNode(record);
-    case kResourceClone:
+    case kResourceWater:
+      return BuildWater(record);
+    case kResourceDivider:
+      return BuildDivider(record);
+    case kResourceScreenFilter:
+      return BuildFilter(record);
+    default:
       // A clone that cannot be built stays a clone row; the load goes on.
       InitializeClone(record->catalogueRow, record);
       return true;
-    default:
-      return BuildLater(record);
   }
 }
 
@@ -560,16 +569,6 @@ bool GraphicalResourceManager::BuildNode(ResourceRecord* record) {
   ZuvPtr<ZNode> node = MakeContainer<ZNode>();
   if (!node) return false;
   record->graph = node.Get();
-  record->loaded = 1;
-  return true;
-}
-
-bool GraphicalResourceManager::BuildLater(ResourceRecord* record) {
-  // The water, divider and screen-filter meshes are built in code by their
-  // own change; until then the record loads without a mesh, and instances
-  // get a group with no child.
-  Info().PrintF("Resource 0x%.8x of type %u has no mesh yet\n", record->resourceId,
-                record->type);
   record->loaded = 1;
   return true;
 }
@@ -800,7 +799,7 @@ ZuvPtr<ZGroup> GraphicalResourceManager::NewTransformGroup() {
   return group;
 }
 
-void GraphicalResourceManager::ReserveChildren(ZGroup* parent, uint32_t room) {
+void GraphicalResourceManager::ReserveChildren(ZInteriorNode* parent, uint32_t room) {
   // Empty slots up to the room, then the count put back: the block keeps
   // its size.
   const uint32_t count = parent->m_Children.GetCount();
@@ -809,7 +808,7 @@ void GraphicalResourceManager::ReserveChildren(ZGroup* parent, uint32_t room) {
   parent->m_Children.Edit(count);
 }
 
-void GraphicalResourceManager::AppendChild(ZGroup* parent, ZContainer* child) {
+void GraphicalResourceManager::AppendChild(ZInteriorNode* parent, ZContainer* child) {
   if (!parent || !child) return;
   // An array that is full doubles its room: grown one element at a time,
   // thousands of instances would leave the array arena in pieces.
@@ -821,7 +820,7 @@ void GraphicalResourceManager::AppendChild(ZGroup* parent, ZContainer* child) {
   parent->m_Children.Append(AsChild(child));
 }
 
-void GraphicalResourceManager::RemoveChild(ZGroup* parent, ZContainer* child) {
+void GraphicalResourceManager::RemoveChild(ZInteriorNode* parent, ZContainer* child) {
   if (!parent || !child) return;
   const auto& children = parent->m_Children;
   for (uint32_t i = 0; i < children.GetCount(); ++i) {
@@ -832,7 +831,7 @@ void GraphicalResourceManager::RemoveChild(ZGroup* parent, ZContainer* child) {
   }
 }
 
-bool GraphicalResourceManager::ReplaceChild(ZGroup* parent, ZContainer* old,
+bool GraphicalResourceManager::ReplaceChild(ZInteriorNode* parent, ZContainer* old,
                                             ZContainer* replacement) {
   if (!parent) return false;
   const auto& children = parent->m_Children;

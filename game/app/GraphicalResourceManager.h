@@ -145,6 +145,9 @@ class GraphicalResourceManager : public IGraphicalResources {
     ZuvPtr<ZProxy> linkProxy;
     ZuvPtr<ZGroup> linkRoot;
     ZuvPtr<ZMatrix> linkMatrix;
+    // The copy of its model's first material that SetColour gave an
+    // animated instance's own clone (the original stays shared).
+    ZuvPtr<ZMaterial> ownMaterial;
     ZVector3 rotation{0.0f, 0.0f, 0.0f};
     ZVector3 scale{1.0f, 1.0f, 1.0f};
     ZVector3 position{0.0f, 0.0f, 0.0f};
@@ -202,9 +205,9 @@ class GraphicalResourceManager : public IGraphicalResources {
   void SetSectionAutoUnload(int section, bool autoUnload) override;
   bool IsSectionEmpty(int section) override;
 
-  // Placement, visibility, colour, animation, links, the divider and the
-  // water come with their own change; until then each checks its handle
-  // (logging its not-found line for a stale one) and does nothing.
+  // Placement, visibility and colour (GraphicalResourcePlacement.cpp).
+  // Graph-like instances move their group's transform (positions x 0.1
+  // into the scene); bitmap instances write their item of the sprite set.
   bool SetPosition(int32_t handle, const ZVector3& position) override;
   bool SetRotation(int32_t handle, const ZVector3& angles) override;
   bool SetScale(int32_t handle, const ZVector3& scale) override;
@@ -216,7 +219,16 @@ class GraphicalResourceManager : public IGraphicalResources {
   bool SetFrame(int32_t handle, uint8_t frame) override;
   bool SetTransform(int32_t handle, const ZMatrix43& transform) override;
   bool GetTransform(int32_t handle, ZMatrix43* transform) override;
-  bool ConnectInstances(int32_t child, int32_t parent, const char* nodeName) override;
+  bool SetDrawCharMode(int flag, int value) override;
+  // The 3 x 3 part of the group's matrix, its translation kept (a bitmap:
+  // nothing, true).
+  bool SetRotationMatrix(int32_t handle, const ZMatrix3& rotation);
+  // The group's whole matrix (translation in scene units); a bitmap item
+  // takes the angle about the view axis, the size and the position (x 0.1)
+  // of the matrix.
+  bool SetMatrix(int32_t handle, const ZMatrix43& matrix);
+
+  // Clip animation and linked instances (GraphicalResourceAnimation.cpp).
   bool PlayAnimation(int32_t handle, const char* clip, int32_t* animation, float rate,
                      float blend) override;
   bool PlayAnimationAtGameTime(int32_t handle, const char* clip, int32_t* animation, float rate,
@@ -225,12 +237,21 @@ class GraphicalResourceManager : public IGraphicalResources {
   bool StopAnimation(int32_t handle, int32_t animation) override;
   bool SetAnimationTimeAndWeight(int32_t handle, const char* clip, float time,
                                  float weight) override;
+  bool ConnectInstances(int32_t child, int32_t parent, const char* nodeName) override;
+  bool IsConnected(int32_t handle);
+  // Once a frame after the world update (and once with 0 at start-up):
+  // advances the animation clock while something plays, updates every
+  // scheduler and moves the bitmap items linked to nodes after them.
+  void Update(uint32_t frameMs);
+
+  // The divider and the water meshes (GraphicalResourceMeshes.cpp).
   bool SetDividerPositions(int32_t handle, float top, float gapTop, float gapBottom,
                            float bottom) override;
   bool GetWaterDimensions(int32_t handle, uint16_t* columns, uint16_t* rows) override;
   bool GetPhysicalWaterDimensions(int32_t handle, float* width, float* depth) override;
   bool SetWaterHeights(int32_t handle, const float* heights, uint32_t count,
                        float offset) override;
+  bool SetGradient(int32_t handle, uint32_t bitmapId) override;
 
   // --- Inspection (tests and diagnostics) ---
   bool IsInitialised() const { return m_initialised; }
@@ -266,6 +287,10 @@ class GraphicalResourceManager : public IGraphicalResources {
   ZTextureMap* GetShadingTexture() const { return m_shadingTexture.Get(); }
   // The schedulers of the live animated instances, in creation order.
   size_t GetSchedulerCount() const { return m_schedulers.size(); }
+  // The animation clock (seconds): 0 while nothing plays.
+  float GetAnimationClock() const { return m_animationClock; }
+  // The bitmap items linked to nodes, in the order they were linked.
+  size_t GetLinkedItemCount() const { return m_linkedItems.size(); }
 
  private:
   // What the builders need of a catalogue row.
@@ -283,7 +308,10 @@ class GraphicalResourceManager : public IGraphicalResources {
   bool BuildBitmap(ResourceRecord* record, IZGraphSet* bundle, int section);
   bool BuildFullScreen(ResourceRecord* record, IZGraphSet* bundle, int section);
   bool BuildNode(ResourceRecord* record);
-  bool BuildLater(ResourceRecord* record);
+  // The meshes built in code (GraphicalResourceMeshes.cpp).
+  bool BuildWater(ResourceRecord* record);
+  bool BuildDivider(ResourceRecord* record);
+  bool BuildFilter(ResourceRecord* record);
   // The bundle's entry of that kind and name with a reference; the fatal
   // error when it is missing (null if the handler lets the program go on).
   ZuvPtr<IZTypedObject> FindEntry(IZGraphSet* bundle, const GUID& kind, const char* name,
@@ -317,11 +345,68 @@ class GraphicalResourceManager : public IGraphicalResources {
   ZShape* ShapeOf(const ResourceRecord* resource) const;
   // Puts the new node at the old one's place among the root's children (or
   // another parent's); false when the old one is not there.
-  static bool ReplaceChild(ZGroup* parent, ZContainer* old, ZContainer* replacement);
-  static void RemoveChild(ZGroup* parent, ZContainer* child);
-  static void AppendChild(ZGroup* parent, ZContainer* child);
+  static bool ReplaceChild(ZInteriorNode* parent, ZContainer* old, ZContainer* replacement);
+  static void RemoveChild(ZInteriorNode* parent, ZContainer* child);
+  static void AppendChild(ZInteriorNode* parent, ZContainer* child);
   // Makes the parent's children array hold room elements without growing.
-  static void ReserveChildren(ZGroup* parent, uint32_t room);
+  static void ReserveChildren(ZInteriorNode* parent, uint32_t room);
+
+  // Makes the array hold at least n elements, the new ones equal to value.
+  template <class T>
+  static void FillTo(ZMField<T>& field, uint32_t n, const T& value) {
+    const uint32_t old = field.GetCount();
+    if (old >= n) return;
+    T* data = field.Edit(n);
+    for (uint32_t i = old; i < n; ++i) data[i] = value;
+  }
+
+  // --- Placement (GraphicalResourcePlacement.cpp) ---
+  // A bitmap instance: an item of its resource's sprite set.
+  static bool IsItem(const InstanceRecord* slot) { return slot->spriteSet && slot->item >= 0; }
+  uint32_t TypeOf(const InstanceRecord* slot) const { return m_resources[slot->resource].type; }
+  // The transform of the instance's group, or null (no group).
+  static ZTransform* TransformOf(const InstanceRecord* slot);
+  // What stands for the group among its parent's children (the hide
+  // selector while hidden), and that parent (the link node while linked,
+  // else the root).
+  static ZContainer* PlacedNode(const InstanceRecord* slot);
+  ZInteriorNode* PlacementParent(const InstanceRecord* slot) const;
+  // The single operations after the handle test (SetAllItems, Update).
+  bool ApplyPosition(InstanceRecord* slot, const ZVector3& position);
+  bool ApplyRotation(InstanceRecord* slot, const ZVector3& angles);
+  bool ApplyScale(InstanceRecord* slot, const ZVector3& scale);
+  bool ApplyColour(InstanceRecord* slot, const uint8_t* rgba);
+  bool ApplyMatrix(InstanceRecord* slot, const ZMatrix43& matrix);
+  bool ApplyVisible(InstanceRecord* slot, bool show);
+  bool ReadTransform(InstanceRecord* slot, ZMatrix43* transform);
+  bool ColourModel(InstanceRecord* slot, const uint8_t* rgba);
+  bool ColourFilter(InstanceRecord* slot, const uint8_t* rgba);
+  // The shape the instance's group holds first (through a bin selector),
+  // or null.
+  static ZShape* FirstShape(const InstanceRecord* slot);
+
+  // --- Animation and links (GraphicalResourceAnimation.cpp) ---
+  // The index of the clip named so in the instance's clip library; false
+  // after "*** Animation not found (" when there is none.
+  bool FindClip(InstanceRecord* slot, const char* name, uint32_t* clip);
+  bool StartClip(InstanceRecord* slot, const char* name, int32_t* animation, float rate,
+                 float blend, bool atGameTime);
+  void Detach(InstanceRecord* slot);
+  void Attach(InstanceRecord* slot, InstanceRecord* target, ZInteriorNode* node);
+  // The group at the top of the target's chain of links; null when the
+  // chain leads back to the source (a group cannot hang below itself).
+  ZGroup* LinkRootOf(InstanceRecord* target, const InstanceRecord* source) const;
+  // The world matrix of a linked instance's proxy (scene units).
+  bool LinkWorldMatrix(InstanceRecord* slot, ZMatrix43* matrix);
+  // Forgets every link target that is the freed slot.
+  void ForgetLinkTarget(const InstanceRecord* freed);
+
+  // --- Meshes (GraphicalResourceMeshes.cpp) ---
+  // The shape of layer 0 to 2 of a water instance, or null.
+  static ZShape* WaterLayer(const InstanceRecord* slot, int layer);
+  // A texture map of the image file (null after a log line when the image
+  // cannot be read).
+  ZuvPtr<ZOglTextureMap> LoadTextureMap(const char* file, uint32_t blend);
 
   // The setters' common start: the record of an id, loading its section
   // when needed; null after logging the function's not-found line.
@@ -350,6 +435,8 @@ class GraphicalResourceManager : public IGraphicalResources {
   uint16_t m_freeHead = 0xFFFF;
   std::vector<ZuvPtr<IZAnimScheduler>> m_schedulers;
   float m_animationClock = 0.0f;
+  // The bitmap items linked to nodes of other instances (their slots).
+  std::vector<InstanceRecord*> m_linkedItems;
 
   // Objects of the manager's whole life.
   ZuvPtr<ZGroup> m_root;

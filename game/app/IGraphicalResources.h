@@ -91,11 +91,14 @@ class IGraphicalResources {
   // (<name>)", starts nothing and leaves the handle untouched.
   virtual bool PlayAnimation(int32_t handle, const char* clip, int32_t* animation, float rate,
                              float blend) = 0;
-  // The same, with the instance's animation time first set to the game
-  // clock, so that clips of several instances started this way keep step.
+  // The same, started at the game clock's present moment within the frame
+  // (the time passed since the frame's game time was taken), so that a
+  // clip started late in a frame is not a frame ahead.
   virtual bool PlayAnimationAtGameTime(int32_t handle, const char* clip, int32_t* animation,
                                        float rate, float blend) = 0;
-  // True when the animation no longer runs (ended, stopped, never started).
+  // True when the animation no longer runs (ended, stopped, never started),
+  // and for an instance that has no clips to play: callers poll it until
+  // it is true.
   virtual bool IsAnimationFinished(int32_t handle, int32_t animation) = 0;
   // Stops one animation, or all of the instance's with -1.
   virtual bool StopAnimation(int32_t handle, int32_t animation) = 0;
@@ -115,9 +118,18 @@ class IGraphicalResources {
   virtual bool GetPhysicalWaterDimensions(int32_t handle, float* width, float* depth) = 0;
   // Sets the surface heights from rows x columns floats in row-major order
   // (count is the length of the caller's grid; a grid shorter than the
-  // instance's is refused); the offset is added to every height.
+  // instance's is refused with a line); the offset is added to every height.
   virtual bool SetWaterHeights(int32_t handle, const float* heights, uint32_t count,
                                float offset) = 0;
+  // Colours the water's layers with the columns of a gradient bitmap
+  // resource (a 4 x 64 sheet). An id the catalogue lacks logs "*** Unable
+  // to set gradient - resource not found ( 0x%.8x )"; a water-less
+  // instance or a resource that is no bitmap answers false.
+  virtual bool SetGradient(int32_t handle, uint32_t bitmapId) = 0;
+
+  // With flag 0, hands the value to the draw action's character-drawing
+  // option (the options screen's choice). Always true.
+  virtual bool SetDrawCharMode(int flag, int value) = 0;
 };
 
 // The world position of a named node of an instance, read through a

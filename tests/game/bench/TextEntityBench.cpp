@@ -61,6 +61,8 @@ class CountingGraphicalResources : public IGraphicalResources {
   bool GetWaterDimensions(int32_t, uint16_t*, uint16_t*) override { return false; }
   bool GetPhysicalWaterDimensions(int32_t, float*, float*) override { return false; }
   bool SetWaterHeights(int32_t, const float*, uint32_t, float) override { return false; }
+  bool SetGradient(int32_t, uint32_t) override { return false; }
+  bool SetDrawCharMode(int, int) override { return Count(); }
 
   int64_t Calls() const { return m_calls; }
 

@@ -51,6 +51,33 @@ void GameDataFolder::SaveBundle(int section, IZTypedObject* root) const {
   std::fclose(file);
 }
 
+void GameDataFolder::WriteMeshEffects() const {
+  const std::string stream =
+      "VERTEXSTREAM VPOS {\n"
+      "  FVF D3DFVF_XYZ D3DFVF_DIFFUSE D3DFVF_TEX1 END\n"
+      "  FLOAT3 POSITION LABEL OUTP\n"
+      "  D3DCOLOR DIFFUSE LABEL OUTD\n"
+      "  FLOAT2 TEXCOORD0 LABEL OUTT\n"
+      "}\n"
+      "VERTEXSHADER VPOS {\n"
+      "  STREAM VPOS\n"
+      "}\n";
+  auto technique = [](const char* states) {
+    return std::string("TECHNIQUE T001 LODVALID 0\n"
+                       "  PASS P001\n"
+                       "    VERTEXSHADER VPOS\n"
+                       "    Z_LIGHTINGENABLE false false false kNormalizeNever 0 0 0 1\n"
+                       "    Z_CULLFACE kCullModeOff\n") +
+           states +
+           "  END P001\n"
+           "END T001\n"
+           "ENDFILE\n";
+  };
+  WriteFile("ZEF/UNOZ.zef", stream + technique(""));
+  WriteFile("ZEF/FILTER.zef",
+            stream + technique("    Z_BLENDMODEGL kBlendFactorSrcAlpha kBlendFactorOneMinusSrcAlpha\n"));
+}
+
 // --- The bundle -----------------------------------------------------------------------
 
 BundleBuilder::BundleBuilder() {

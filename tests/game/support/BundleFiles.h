@@ -40,6 +40,16 @@ class GameDataFolder {
   // Writes any root object as the section's bundle (also one that is not a
   // graph set, for a damaged installation).
   void SaveBundle(int section, IZTypedObject* root) const;
+  // Writes a file of the folder (making its folders).
+  void WriteFile(const std::string& relative, const std::string& content) const {
+    m_folder.Write(relative, content);
+  }
+  // The effect files of the meshes the manager builds in code,
+  // "ZEF/UNOZ.zef" and "ZEF/FILTER.zef": one vertex stream of positions
+  // 'OUTP', colours 'OUTD' and texture coordinates 'OUTT', drawn by one
+  // fixed-function pass without lighting or culling (blended for the
+  // filter).
+  void WriteMeshEffects() const;
 
  private:
   TempFolder m_folder;

@@ -9,6 +9,7 @@
 
 #include "ZMatrix3.h"
 #include "ZuvLog.h"
+#include "app/ResourceCatalogue.h"
 #include "frontend/Fonts.h"
 
 namespace {
@@ -105,6 +106,21 @@ void FakeGraphicalResources::AddBitmap(uint32_t resourceId) { m_bitmaps.insert(r
 
 void FakeGraphicalResources::SetMissingResource(uint32_t resourceId) {
   m_missing.insert(resourceId);
+}
+
+uint32_t FakeGraphicalResources::TypeOf(uint32_t resourceId) const {
+  auto set = m_types.find(resourceId);
+  if (set != m_types.end()) return set->second;
+  if (m_bitmaps.count(resourceId)) return kResourceBitmap;
+  if (m_waterSizes.count(resourceId)) return kResourceWater;
+  // The game's catalogue; a clone is of its original's kind.
+  for (int step = 0; step < 2; ++step) {
+    const ResourceDefinition* row = g_ResourceCatalogue;
+    while (row->type != kResourceEnd && row->resourceId != resourceId) ++row;
+    if (row->type != kResourceClone) return row->type == kResourceEnd ? kResourceGraph : row->type;
+    resourceId = static_cast<uint32_t>(row->param1);
+  }
+  return kResourceGraph;
 }
 
 const FakeGraphicalResources::Instance* FakeGraphicalResources::Find(int32_t handle) const {
@@ -456,6 +472,9 @@ bool FakeGraphicalResources::GetTransform(int32_t handle, ZMatrix43* transform) 
   Call("GetTransform " + std::to_string(handle));
   Instance* instance = Lookup(handle, "*** Resource not found whilst getting position.");
   if (!instance) return false;
+  // The divider and the pictures have no transform to give.
+  const uint32_t type = TypeOf(instance->resourceId);
+  if (type == kResourceDivider || type == kResourceFullScreen) return false;
   if (transform) *transform = WorldTransform(*instance, 0);
   return true;
 }
@@ -542,7 +561,9 @@ bool FakeGraphicalResources::StopAnimation(int32_t handle, int32_t animation) {
   for (Animation& played : instance->animations) {
     if (animation == -1 || played.handle == animation) played.stopped = true;
   }
-  return true;
+  // As the real manager: nothing to stop on an instance without clips.
+  const Rig* rig = RigOf(instance->resourceId);
+  return rig && !rig->clips.empty();
 }
 
 bool FakeGraphicalResources::SetAnimationTimeAndWeight(int32_t handle, const char* clip,
@@ -600,9 +621,37 @@ bool FakeGraphicalResources::SetWaterHeights(int32_t handle, const float* height
   auto size = m_waterSizes.find(instance->resourceId);
   if (size == m_waterSizes.end()) return false;
   const uint32_t cells = static_cast<uint32_t>(size->second.columns) * size->second.rows;
-  if (!heights || count < cells) return false;
+  if (!heights || count < cells) {
+    char line[96];
+    std::snprintf(line, sizeof line, "*** Water heights refused - %u values for a grid of %d x %d",
+                  heights ? count : 0u, size->second.columns, size->second.rows);
+    Log(line);
+    return false;
+  }
   instance->waterHeights.assign(heights, heights + cells);
   instance->waterOffset = offset;
   ++instance->waterHeightUpdates;
+  return true;
+}
+
+bool FakeGraphicalResources::SetGradient(int32_t handle, uint32_t bitmapId) {
+  Call("SetGradient " + std::to_string(handle) + " " + Hex(bitmapId));
+  Instance* instance = Lookup(handle, "*** Resource not found whilst setting gradient.");
+  if (!instance || !m_waterSizes.count(instance->resourceId)) return false;
+  if (m_missing.count(bitmapId)) {
+    char line[80];
+    std::snprintf(line, sizeof line, "*** Unable to set gradient - resource not found ( 0x%.8x )",
+                  bitmapId);
+    Log(line);
+    return false;
+  }
+  if (TypeOf(bitmapId) != kResourceBitmap) return false;
+  instance->gradient = bitmapId;
+  return true;
+}
+
+bool FakeGraphicalResources::SetDrawCharMode(int flag, int value) {
+  Call("SetDrawCharMode " + std::to_string(flag) + " " + std::to_string(value));
+  if (flag == 0) m_drawCharMode = value;
   return true;
 }

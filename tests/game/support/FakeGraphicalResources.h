@@ -49,7 +49,20 @@
 //   logs "*** Animation not found (<name>)" and starts nothing, and an
 //   animation handle the instance never gave out counts as finished;
 // - water dimensions per resource id (the game's three waters built in);
-//   SetWaterHeights refuses a grid shorter than rows x columns;
+//   SetWaterHeights refuses a grid shorter than rows x columns with the
+//   real manager's line; SetGradient takes a bitmap resource for a water
+//   instance and refuses other kinds (an id marked missing logs the real
+//   manager's line);
+// - the kind of each resource id: what SetResourceType gave it, else the
+//   bitmaps of AddBitmap and the waters, else its row in the game's
+//   catalogue (a clone takes its original's kind), else a model.
+//   GetTransform answers false for the divider and full-screen pictures,
+//   as the real manager does;
+// - the animation rules of the real manager: an instance whose resource
+//   has no clips answers every animation as finished, StopAnimation false
+//   and PlayAnimation "*** Animation not found (<name>)";
+//   PlayAnimationAtGameTime starts a clip as PlayAnimation does;
+// - the draw action's character mode (SetDrawCharMode with flag 0);
 // - bitmap offsets per resource id, and the census of DumpInstanceCounts in
 //   the real manager's lines.
 //
@@ -104,6 +117,7 @@ class FakeGraphicalResources : public IGraphicalResources {
     std::array<float, 4> dividerPositions{0.0f, 0.0f, 0.0f, 0.0f};
     std::map<std::string, ClipSetting> clipSettings;
     std::vector<Animation> animations;
+    uint32_t gradient = 0;  // the last SetGradient's bitmap (0: none)
   };
   struct WaterSize {
     uint16_t columns;
@@ -131,6 +145,8 @@ class FakeGraphicalResources : public IGraphicalResources {
   void AddBitmap(uint32_t resourceId);
   // CreateInstance of the resource fails as for an id the catalogue lacks.
   void SetMissingResource(uint32_t resourceId);
+  // The kind of the resource (a ResourceType of app/ResourceCatalogue.h).
+  void SetResourceType(uint32_t resourceId, uint32_t type) { m_types[resourceId] = type; }
   void SetClipsFinishAtOnce(bool atOnce) { m_finishAtOnce = atOnce; }
   // The animation clock moves on.
   void Advance(int ms) { m_clock += ms * 0.001; }
@@ -161,6 +177,11 @@ class FakeGraphicalResources : public IGraphicalResources {
   // The world transform GetTransform answers (identity for an unknown
   // handle).
   ZMatrix43 WorldTransform(int32_t handle) const;
+  // The kind of a resource id as the fake takes it.
+  uint32_t TypeOf(uint32_t resourceId) const;
+  // The last value SetDrawCharMode gave the draw action (1, as the real
+  // manager's start-up sets it, until then).
+  int GetDrawCharMode() const { return m_drawCharMode; }
   // One line per call, in order: the operation's name and its arguments
   // ("CreateInstance 0x02040054 -> 3", "SetBin 0x02040054 23").
   const std::vector<std::string>& Calls() const { return m_calls; }
@@ -209,6 +230,8 @@ class FakeGraphicalResources : public IGraphicalResources {
   bool GetPhysicalWaterDimensions(int32_t handle, float* width, float* depth) override;
   bool SetWaterHeights(int32_t handle, const float* heights, uint32_t count,
                        float offset) override;
+  bool SetGradient(int32_t handle, uint32_t bitmapId) override;
+  bool SetDrawCharMode(int flag, int value) override;
 
  private:
   struct Clip {
@@ -249,6 +272,8 @@ class FakeGraphicalResources : public IGraphicalResources {
   std::map<uint32_t, bool> m_depthCheck;
   std::map<int, bool> m_sectionAutoUnload;
   std::map<uint32_t, ZVector3> m_bitmapOffsets;
+  std::map<uint32_t, uint32_t> m_types;
+  int m_drawCharMode = 1;
   std::vector<std::string> m_calls;
   std::vector<std::string> m_log;
 };

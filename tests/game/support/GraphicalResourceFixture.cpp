@@ -11,6 +11,9 @@ const ResourceDefinition kTestCatalogue[] = {
     {kResourceClone, kWhiteClone, static_cast<int32_t>(kWhite), 0, ""},
     {kResourceScreenFilter, kFilter, 0, 0, ""},
     {kResourceNode, kNode, 0, 0, ""},
+    {kResourceWater, kWater, 720, 112, "Images\\back1ref.tga"},
+    {kResourceWater, kWaterLeft, 360, 112, "Images\\back1ref.tga"},
+    {kResourceDivider, kDivider, 16, 0, "ZEF\\divider.tga"},
     {kResourceGraph, kAnimated, 0, 0, "Graphs\\spin.zuv"},
     {kResourceGraph, kHollow, 0, 0, "Graphs\\hollow.zuv"},
     {kResourceFullScreen, kPicture, 640, 480, "Images\\map.tga"},
@@ -18,6 +21,7 @@ const ResourceDefinition kTestCatalogue[] = {
     {kResourceBitmap, kSky, 32, 16, "Images\\sky.tga"},
     {kResourceClone, kOrphanClone, static_cast<int32_t>(kLater), 0, ""},
     {kResourceBitmap, kLater, 16, 16, "Images\\later.tga"},
+    {kResourceBitmap, kGradient, 4, 64, "ZEF\\w_tropic.tga"},
     {kResourceEnd, 0, 0, 0, ""},
 };
 
@@ -41,6 +45,7 @@ GraphicalResourceTest::GraphicalResourceTest() : m_previous(g_GraphicalResourceM
   ZuvGetZuvmo()->CreateInstance(CLSID_ZOptimizeAttributesAction, IID_IZOptimizeAttributesAction,
                                 reinterpret_cast<void**>(&made));
   sharing.Attach(made);
+  folder.WriteMeshEffects();
   WriteBundles();
 }
 
@@ -68,6 +73,7 @@ void GraphicalResourceTest::WriteBundles() {
 
   BundleBuilder five;
   five.AddBitmap("Images\\later.tga", 16, 16);
+  five.AddBitmap("ZEF\\w_tropic.tga", 4, 64);
   five.Save(folder, 5);
 }
 

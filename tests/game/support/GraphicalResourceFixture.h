@@ -10,6 +10,9 @@
 //      kWhiteClone   clone of kWhite
 //      kFilter       screen filter (built in code)
 //      kNode         empty node
+//      kWater        the one-player water, 720 x 112 (built in code)
+//      kWaterLeft    the left two-player water, 360 x 112
+//      kDivider      divider 16 wide (built in code)
 //   3  kAnimated     model "Graphs\spin.zuv" with the spin clips
 //      kHollow       model "Graphs\hollow.zuv" without a geometry graph
 //      kPicture      full-screen picture "Images\map.tga" (3 shapes)
@@ -17,7 +20,10 @@
 //      kSky          bitmap 32 x 16 of a 64 x 64 image (8 frames)
 //   4  kOrphanClone  clone of kLater, whose section is not loaded before 4
 //   5  kLater        bitmap 16 x 16
-// Sections 3 to 15 unload with their last instance, as in the game.
+//      kGradient     bitmap 4 x 64 of a 4 x 64 image (a water gradient)
+// Sections 3 to 15 unload with their last instance, as in the game. The
+// folder holds the effect files of the meshes built in code
+// (GameDataFolder::WriteMeshEffects).
 //
 //   class MyTest : public GraphicalResourceTest {};
 //   TEST_F(MyTest, Dots) {
@@ -48,6 +54,10 @@ inline constexpr uint32_t kWhite = 0x02020006;
 inline constexpr uint32_t kWhiteClone = 0x02020009;
 inline constexpr uint32_t kFilter = 0x0102000c;
 inline constexpr uint32_t kNode = 0x03020001;
+inline constexpr uint32_t kWater = 0x01020002;
+inline constexpr uint32_t kWaterLeft = 0x01020003;
+inline constexpr uint32_t kDivider = 0x0102000f;
+inline constexpr uint32_t kGradient = 0x02050017;
 inline constexpr uint32_t kAnimated = 0x01030001;
 inline constexpr uint32_t kHollow = 0x01030002;
 inline constexpr uint32_t kPicture = 0x02030004;

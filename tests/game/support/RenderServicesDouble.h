@@ -17,8 +17,14 @@
 //   handle, kTextureHandle, as the renderer makes one) and each
 //   ApplyViewMatrix. The tests set the stream lists and the skinning record
 //   as the draw handlers do.
-// - The geometry helper is the scene library's own (ZGeomHelper), which
-//   works on the vertex and index arrays in memory.
+// - MemoryGeomHelper: the geometry helper's rules over the data in memory
+//   (the renderer's helper locks device buffers): a component is served
+//   from the first system stream that holds it, else from the first vertex
+//   stream, whose Data it "locks" (its Locked field counts nested locks,
+//   DataAPIPointer points at Data meanwhile); ReleaseComponentData
+//   unlocks what GetComponentData locked, an unlock without a lock is
+//   E_FAIL; LockIndices gives the index set's Index array. It counts the
+//   locks still open, so a test can see that every lock was given back.
 // - ViewportContext: a Direct3D context that only keeps a viewport (the
 //   toon effect moves it); every other operation answers E_NOTIMPL or
 //   nothing.
@@ -213,6 +219,37 @@ class ViewportContext final : public IZD3DContext {
   int m_viewportChanges = 0;
 };
 
+class MemoryGeomHelper final : public IZGeomHelper {
+ public:
+  static MemoryGeomHelper* Create() { return new MemoryGeomHelper(); }
+
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+  ULONG AddRef() override { return static_cast<ULONG>(++m_refs); }
+  ULONG Release() override;
+
+  HRESULT GetComponentData(ZShape* shape, uint32_t component, void** data, uint8_t* offset,
+                           uint32_t* stride, uint32_t* count) override;
+  HRESULT ReleaseComponentData(ZShape* shape, uint32_t component) override;
+  HRESULT UnlockStream(ZVertexStream* stream) override;
+  HRESULT LockStream(ZVertexStream* stream) override;
+  HRESULT UnlockIndices(ZShape* shape) override;
+  HRESULT LockIndices(ZShape* shape, uint16_t** indices, uint32_t* count) override;
+  HRESULT GetIndices(ZShape* shape, uint16_t** indices, uint32_t* count) override;
+  HRESULT SetDevice(IDirect3DDevice8*) override { return S_OK; }
+  ZuvClass* GetClass() override { return nullptr; }
+
+  // Stream and index locks taken and not given back.
+  int OpenLocks() const { return m_openStreamLocks + m_openIndexLocks; }
+
+ private:
+  MemoryGeomHelper() = default;
+  ~MemoryGeomHelper() = default;
+
+  int m_refs = 0;
+  int m_openStreamLocks = 0;
+  int m_openIndexLocks = 0;
+};
+
 // The four objects and the record that holds them.
 struct RenderServicesDouble {
   RenderServicesDouble();
@@ -223,6 +260,6 @@ struct RenderServicesDouble {
   ZuvPtr<RecordingCompileAction> compile;
   ZuvPtr<RecordingResolveAction> resolve;
   ZuvPtr<RecordingDrawAction> draw;
-  ZuvPtr<IZGeomHelper> geometry;
+  ZuvPtr<MemoryGeomHelper> geometry;
   RenderServices services;
 };
