@@ -44,9 +44,8 @@ bool GraphicalResourceManager::FindClip(InstanceRecord* slot, const char* name, 
   return false;
 }
 
-bool GraphicalResourceManager::StartClip(InstanceRecord* slot, const char* name,
-                                         int32_t* animation, float rate, float blend,
-                                         bool atGameTime) {
+bool GraphicalResourceManager::StartClip(InstanceRecord* slot, const char* name, int32_t* animation,
+                                         float rate, float blend, bool atGameTime) {
   uint32_t clip = 0;
   if (!FindClip(slot, name, &clip) || !slot->scheduler) return false;
   if (atGameTime)
@@ -58,18 +57,16 @@ bool GraphicalResourceManager::StartClip(InstanceRecord* slot, const char* name,
   return true;
 }
 
-bool GraphicalResourceManager::PlayAnimation(int32_t handle, const char* clip,
-                                             int32_t* animation, float rate, float blend) {
-  InstanceRecord* slot =
-      LiveInstance(handle, "*** Resource not found whilst playing animation.\n");
+bool GraphicalResourceManager::PlayAnimation(int32_t handle, const char* clip, int32_t* animation,
+                                             float rate, float blend) {
+  InstanceRecord* slot = LiveInstance(handle, "*** Resource not found whilst playing animation.\n");
   return slot && StartClip(slot, clip, animation, rate, blend, false);
 }
 
 bool GraphicalResourceManager::PlayAnimationAtGameTime(int32_t handle, const char* clip,
                                                        int32_t* animation, float rate,
                                                        float blend) {
-  InstanceRecord* slot =
-      LiveInstance(handle, "*** Resource not found whilst playing animation.\n");
+  InstanceRecord* slot = LiveInstance(handle, "*** Resource not found whilst playing animation.\n");
   return slot && StartClip(slot, clip, animation, rate, blend, true);
 }
 
@@ -86,8 +83,7 @@ bool GraphicalResourceManager::SetAnimationTimeAndWeight(int32_t handle, const c
 }
 
 bool GraphicalResourceManager::StopAnimation(int32_t handle, int32_t animation) {
-  InstanceRecord* slot =
-      LiveInstance(handle, "*** Resource not found whilst stoping animation.\n");
+  InstanceRecord* slot = LiveInstance(handle, "*** Resource not found whilst stoping animation.\n");
   if (!slot || !slot->scheduler) return false;
   slot->scheduler->Stop(animation);
   return true;
@@ -156,8 +152,7 @@ bool GraphicalResourceManager::ConnectInstances(int32_t child, int32_t parent,
   if (!source) return false;
   InstanceRecord* target = nullptr;
   if (parent != -1) {
-    target =
-        LiveInstance(parent, "*** Destination Instance not found whilst trying to connect.\n");
+    target = LiveInstance(parent, "*** Destination Instance not found whilst trying to connect.\n");
     if (!target) return false;
   }
   if (!m_searchAction)

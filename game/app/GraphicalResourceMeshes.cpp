@@ -116,9 +116,8 @@ bool WriteDividerHeights(IZGeomHelper* helper, ZShape* shape, float width, float
   if (!positions.Holds(kDividerVertices, 3) || !texCoords.Holds(kDividerVertices, 2)) return false;
   const float cap = width * 18.0f * 0.03125f;
   const float tile = width * 6.0f;
-  const float heights[kDividerVertices / 2] = {p1,       p1 - cap, p1 - cap, p2 + cap,
-                                               p2 + cap, p2,       p3,       p3 - cap,
-                                               p3 - cap, p4 + cap, p4 + cap, p4};
+  const float heights[kDividerVertices / 2] = {p1, p1 - cap, p1 - cap, p2 + cap, p2 + cap, p2,
+                                               p3, p3 - cap, p3 - cap, p4 + cap, p4 + cap, p4};
   for (uint32_t vertex = 0; vertex < kDividerVertices; ++vertex)
     positions.Set(vertex, 1, heights[vertex / 2] * kToScene);
   // The stretches repeat the texture once per tile; the lower one runs it
@@ -140,8 +139,8 @@ bool WriteDividerLayout(IZGeomHelper* helper, ZShape* shape, float width) {
     if (!positions.Holds(kDividerVertices, 3) || !texCoords.Holds(kDividerVertices, 2))
       return false;
     // Vertices 4q to 4q + 3 are quad q: caps are quads 0, 2, 3 and 5.
-    const float capV[kDividerVertices / 2] = {0.0f,      0.140625f, 0.0f, 0.0f, 0.859375f, 1.0f,
-                                              0.0f,      0.140625f, 0.0f, 0.0f, 0.859375f, 1.0f};
+    const float capV[kDividerVertices / 2] = {0.0f, 0.140625f, 0.0f, 0.0f, 0.859375f, 1.0f,
+                                              0.0f, 0.140625f, 0.0f, 0.0f, 0.859375f, 1.0f};
     for (uint32_t vertex = 0; vertex < kDividerVertices; ++vertex) {
       const bool even = vertex % 2 == 0;
       const uint32_t quad = vertex / 4;
@@ -153,13 +152,11 @@ bool WriteDividerLayout(IZGeomHelper* helper, ZShape* shape, float width) {
     }
   }
   return WriteIndices(helper, shape, kDividerIndices, [](uint16_t* indices) {
-    for (uint16_t quad = 0; quad < kDividerVertices / 4; ++quad) {
-      const uint16_t v = static_cast<uint16_t>(4 * quad);
-      const uint16_t order[6] = {v, static_cast<uint16_t>(v + 1), static_cast<uint16_t>(v + 2),
-                                 static_cast<uint16_t>(v + 2), static_cast<uint16_t>(v + 1),
-                                 static_cast<uint16_t>(v + 3)};
-      for (int k = 0; k < 6; ++k) indices[quad * 6 + k] = order[k];
-    }
+    // Two triangles a quad, both turning the same way.
+    constexpr uint16_t kQuadOrder[6] = {0, 1, 2, 2, 1, 3};
+    for (uint16_t quad = 0; quad < kDividerVertices / 4; ++quad)
+      for (int k = 0; k < 6; ++k)
+        indices[quad * 6 + k] = static_cast<uint16_t>(4 * quad + kQuadOrder[k]);
   });
 }
 
@@ -220,8 +217,7 @@ bool BuildFailed(uint32_t resourceId) {
 
 // --- Building -------------------------------------------------------------------------
 
-ZuvPtr<ZOglTextureMap> GraphicalResourceManager::LoadTextureMap(const char* file,
-                                                               uint32_t blend) {
+ZuvPtr<ZOglTextureMap> GraphicalResourceManager::LoadTextureMap(const char* file, uint32_t blend) {
   ZuvPtr<IZResourceManager> resources =
       CreateByClassId<IZResourceManager>(CLSID_ZResourceManager, IID_IZResourceManager);
   ZImage* loaded = nullptr;
@@ -407,8 +403,8 @@ bool GraphicalResourceManager::GetWaterDimensions(int32_t handle, uint16_t* colu
 
 bool GraphicalResourceManager::GetPhysicalWaterDimensions(int32_t handle, float* width,
                                                           float* depth) {
-  InstanceRecord* slot = LiveInstance(
-      handle, "*** Resource not found whilst querying physical water dimensions.\n");
+  InstanceRecord* slot =
+      LiveInstance(handle, "*** Resource not found whilst querying physical water dimensions.\n");
   if (!slot || TypeOf(slot) != kResourceWater) return false;
   const ResourceDefinition& row = Row(slot->catalogueRow);
   if (width) *width = static_cast<float>(row.param1);
@@ -416,8 +412,8 @@ bool GraphicalResourceManager::GetPhysicalWaterDimensions(int32_t handle, float*
   return true;
 }
 
-bool GraphicalResourceManager::SetWaterHeights(int32_t handle, const float* heights,
-                                               uint32_t count, float offset) {
+bool GraphicalResourceManager::SetWaterHeights(int32_t handle, const float* heights, uint32_t count,
+                                               float offset) {
   InstanceRecord* slot = LiveInstance(handle, "*** Resource not found whilst setting heights.\n");
   if (!slot || TypeOf(slot) != kResourceWater) return false;
   const ResourceDefinition& row = Row(slot->catalogueRow);

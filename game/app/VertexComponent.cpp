@@ -9,8 +9,8 @@ VertexComponent::VertexComponent(IZGeomHelper* helper, ZShape* shape, uint32_t c
     : m_helper(helper), m_shape(shape), m_component(component) {
   if (!helper || !shape) return;
   void* data = nullptr;
-  m_taken = SUCCEEDED(helper->GetComponentData(shape, component, &data, &m_offset, &m_stride,
-                                               &m_count));
+  m_taken =
+      SUCCEEDED(helper->GetComponentData(shape, component, &data, &m_offset, &m_stride, &m_count));
   if (m_taken) m_data = static_cast<uint8_t*>(data);
 }
 

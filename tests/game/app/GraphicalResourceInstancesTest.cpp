@@ -18,10 +18,6 @@ namespace {
 class InstancesTest : public GraphicalResourceTest {
  protected:
   void SetUp() override { ASSERT_TRUE(Start()); }
-  ZSpriteSet* SpritesOf(uint32_t bitmap) {
-    const auto* shape = static_cast<ZShape*>(RecordOf(bitmap).spriteNode.Get());
-    return shape ? static_cast<ZSpriteSet*>(shape->GetGeometry()) : nullptr;
-  }
 };
 
 std::string Hex(uint32_t value) {
@@ -53,10 +49,15 @@ TEST_F(InstancesTest, ADeletedSlotComesBackWithANewHandleAndTheOldOneIsRefusedEv
   uint16_t columns = 5, rows = 6;
   float width = 7, depth = 8;
   const float heights[4] = {};
-  char rotation[64], all[64];
+  char rotation[64], all[64], rotationMatrix[64], matrixLine[64];
   std::snprintf(rotation, sizeof rotation, "*** Resource not found whilst setting rotation (%08x).",
                 static_cast<uint32_t>(first));
   std::snprintf(all, sizeof all, "*** Resource not found whilst setting 'all items' (%08x).",
+                static_cast<uint32_t>(first));
+  std::snprintf(rotationMatrix, sizeof rotationMatrix,
+                "*** Resource not found in SetRotation(ZMatrix3f) (%08x).",
+                static_cast<uint32_t>(first));
+  std::snprintf(matrixLine, sizeof matrixLine, "*** Resource not found in SetMatrix (%08x).",
                 static_cast<uint32_t>(first));
   const std::vector<Operation> operations = {
       {[&] { return manager->SetPosition(first, v); },
@@ -75,12 +76,18 @@ TEST_F(InstancesTest, ADeletedSlotComesBackWithANewHandleAndTheOldOneIsRefusedEv
        "*** Resource not found whilst setting scale."},
       {[&] { return manager->GetTransform(first, &matrix); },
        "*** Resource not found whilst getting position."},
+      {[&] { return manager->SetRotationMatrix(first, ZMatrix3::Identity); }, rotationMatrix},
+      {[&] { return manager->SetMatrix(first, matrix); }, matrixLine},
       {[&] { return manager->ConnectInstances(first, second, "node"); },
        "*** Source Instance not found whilst trying to connect."},
       {[&] { return manager->ConnectInstances(second, first, "node"); },
        "*** Destination Instance not found whilst trying to connect."},
       {[&] { return manager->PlayAnimation(first, "spin", &animation, 1.0f, 0.0f); },
        "*** Resource not found whilst playing animation."},
+      {[&] { return manager->PlayAnimationAtGameTime(first, "spin", &animation, 1.0f, 0.0f); },
+       "*** Resource not found whilst playing animation."},
+      {[&] { return manager->IsConnected(first); },
+       "*** Resource not found whilst checking for connection."},
       {[&] { return manager->IsAnimationFinished(first, 0); },
        "*** Resource not found whilst querying animation."},
       {[&] { return manager->StopAnimation(first, -1); },
@@ -95,6 +102,8 @@ TEST_F(InstancesTest, ADeletedSlotComesBackWithANewHandleAndTheOldOneIsRefusedEv
        "*** Resource not found whilst querying physical water dimensions."},
       {[&] { return manager->SetWaterHeights(first, heights, 4, 0.0f); },
        "*** Resource not found whilst setting heights."},
+      {[&] { return manager->SetGradient(first, kGradient); },
+       "*** Resource not found whilst setting gradient."},
   };
   for (const Operation& operation : operations) {
     ZuvLogCapture log;

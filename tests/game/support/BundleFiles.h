@@ -50,6 +50,9 @@ class GameDataFolder {
   // fixed-function pass without lighting or culling (blended for the
   // filter).
   void WriteMeshEffects() const;
+  // An uncompressed 32-bit TGA image of one colour (0xAARRGGBB).
+  void WriteTga(const std::string& relative, uint16_t width, uint16_t height,
+                uint32_t argb) const;
 
  private:
   TempFolder m_folder;

@@ -368,7 +368,12 @@ bool FakeGraphicalResources::SetColour(int32_t handle, const uint8_t* rgba) {
   Instance* instance = Lookup(handle, "*** Resource not found whilst setting colour.");
   if (!instance || !rgba) return false;
   instance->colour = {rgba[0], rgba[1], rgba[2], rgba[3]};
-  return true;
+  return TakesColour(instance->resourceId);
+}
+
+bool FakeGraphicalResources::TakesColour(uint32_t resourceId) const {
+  const uint32_t type = TypeOf(resourceId);
+  return type != kResourceWater && type != kResourceDivider;
 }
 
 bool FakeGraphicalResources::SetAllItems(int32_t handle, const ZVector3* position,
@@ -384,7 +389,7 @@ bool FakeGraphicalResources::SetAllItems(int32_t handle, const ZVector3* positio
   if (angles) instance->rotation = *angles;
   if (scale) instance->scale = *scale;
   if (rgba) instance->colour = {rgba[0], rgba[1], rgba[2], rgba[3]};
-  return true;
+  return !rgba || TakesColour(instance->resourceId);
 }
 
 bool FakeGraphicalResources::SetVisible(int32_t handle, bool visible) {
@@ -584,7 +589,7 @@ bool FakeGraphicalResources::SetDividerPositions(int32_t handle, float top, floa
                                                  float gapBottom, float bottom) {
   Call("SetDividerPositions " + std::to_string(handle));
   Instance* instance = Lookup(handle, "*** Resource not found whilst setting divider positions.");
-  if (!instance) return false;
+  if (!instance || TypeOf(instance->resourceId) != kResourceDivider) return false;
   instance->dividerPositions = {top, gapTop, gapBottom, bottom};
   return true;
 }

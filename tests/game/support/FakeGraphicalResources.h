@@ -57,7 +57,9 @@
 //   bitmaps of AddBitmap and the waters, else its row in the game's
 //   catalogue (a clone takes its original's kind), else a model.
 //   GetTransform answers false for the divider and full-screen pictures,
-//   as the real manager does;
+//   SetColour (and SetAllItems with a colour) false for waters and the
+//   divider (the colour is still recorded), SetDividerPositions false for
+//   anything but the divider, as the real manager does;
 // - the animation rules of the real manager: an instance whose resource
 //   has no clips answers every animation as finished, StopAnimation false
 //   and PlayAnimation "*** Animation not found (<name>)";
@@ -250,6 +252,8 @@ class FakeGraphicalResources : public IGraphicalResources {
             float blend);
   const Rig* RigOf(uint32_t resourceId) const;
   const Clip* FindClip(const Instance& instance, const std::string& clip);
+  // Waters and the divider take no colour.
+  bool TakesColour(uint32_t resourceId) const;
   // The node's transform in its model: its aim turns (about x, then z),
   // then its offset.
   ZMatrix43 NodeTransform(const Instance& parent, const std::string& node) const;

@@ -1,6 +1,7 @@
 #include "GraphicalResourceFixture.h"
 
 #include "IZuvmo.h"
+#include "ZBoundAction.h"
 
 namespace grmtest {
 
@@ -59,22 +60,26 @@ void GraphicalResourceTest::WriteBundles() {
   one.AddBitmap("Images\\dot.tga", 64, 32);
   one.Save(folder, 1);
 
-  BundleBuilder two;
-  two.AddModel("Graphs\\ball.zuv");
-  two.AddBitmap("Images\\white.tga", 64, 64);
-  two.Save(folder, 2);
-
-  BundleBuilder three;
-  three.AddModel("Graphs\\spin.zuv", MakeAnimatedModel(), MakeSpinClips());
-  three.AddModel("Graphs\\hollow.zuv", nullptr, nullptr, false);
-  three.AddPicture("Images\\map.tga", 3);
-  three.AddBitmap("Images\\sky.tga", 64, 64);
-  three.Save(folder, 3);
+  WriteModelBundles(nullptr, MakeAnimatedModel());
 
   BundleBuilder five;
   five.AddBitmap("Images\\later.tga", 16, 16);
   five.AddBitmap("ZEF\\w_tropic.tga", 4, 64);
   five.Save(folder, 5);
+}
+
+void GraphicalResourceTest::WriteModelBundles(ZContainer* ball, ZContainer* spin) {
+  BundleBuilder two;
+  two.AddModel("Graphs\\ball.zuv", ball);
+  two.AddBitmap("Images\\white.tga", 64, 64);
+  two.Save(folder, 2);
+
+  BundleBuilder three;
+  three.AddModel("Graphs\\spin.zuv", spin, MakeSpinClips());
+  three.AddModel("Graphs\\hollow.zuv", nullptr, nullptr, false);
+  three.AddPicture("Images\\map.tga", 3);
+  three.AddBitmap("Images\\sky.tga", 64, 64);
+  three.Save(folder, 3);
 }
 
 bool GraphicalResourceTest::Start(const ResourceDefinition* table) {
@@ -101,6 +106,25 @@ std::vector<ZContainer*> GraphicalResourceTest::RootChildren() const {
   std::vector<ZContainer*> children;
   for (ZNode* child : root->m_Children) children.push_back(reinterpret_cast<ZContainer*>(child));
   return children;
+}
+
+ZSpriteSet* GraphicalResourceTest::SpritesOf(uint32_t bitmap) const {
+  ZContainer* node = RecordOf(bitmap).spriteNode.Get();
+  if (IsA<ZBinSelector>(node)) node = static_cast<ZBinSelector*>(node)->GetChain();
+  ZGeometry* geometry = IsA<ZShape>(node) ? static_cast<ZShape*>(node)->GetGeometry() : nullptr;
+  return IsA<ZSpriteSet>(geometry) ? static_cast<ZSpriteSet*>(geometry) : nullptr;
+}
+
+ZTransform* GraphicalResourceTest::TransformOf(int32_t handle) const {
+  const GraphicalResourceManager::InstanceRecord* slot = manager->GetInstance(handle);
+  ZCore* core = slot && slot->group ? slot->group->GetCore() : nullptr;
+  return IsA<ZTransform>(core) ? static_cast<ZTransform*>(core) : nullptr;
+}
+
+void GraphicalResourceTest::UpdateScene() {
+  auto bound = CreateByClassId<IZBoundAction>(CLSID_ZBoundAction, IID_IZBoundAction);
+  ASSERT_TRUE(bound);
+  bound->Apply(root);
 }
 
 bool GraphicalResourceTest::UnderRoot(const ZContainer* container) const {

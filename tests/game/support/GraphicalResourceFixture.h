@@ -41,6 +41,7 @@
 #include "BundleFiles.h"
 #include "IZOptimizeAttributesAction.h"
 #include "RenderServicesDouble.h"
+#include "ZSpriteSet.h"
 #include "ZuvLogCapture.h"
 #include "app/EngineObjects.h"
 #include "app/GameServices.h"
@@ -83,6 +84,10 @@ class GraphicalResourceTest : public ::testing::Test {
   // Writes the bundles of sections 1, 2, 3 and 5 (each test may change
   // them before Start).
   void WriteBundles();
+  // Sections 2 and 3 as WriteBundles writes them, with other geometry
+  // graphs for the ball (null: an empty group) and the spin model (which
+  // keeps the spin clips: it needs a group "Body" with a transform).
+  void WriteModelBundles(ZContainer* ball, ZContainer* spin);
   // Makes the manager over the table and starts it (Init); the manager is
   // g_GraphicalResourceManager until the test ends.
   bool Start(const ResourceDefinition* table = kTestCatalogue);
@@ -92,6 +97,13 @@ class GraphicalResourceTest : public ::testing::Test {
   const GraphicalResourceManager::ResourceRecord& RecordOf(uint32_t resourceId) const;
   // The root's children in order.
   std::vector<ZContainer*> RootChildren() const;
+  // The sprite set of a loaded bitmap resource, or null.
+  ZSpriteSet* SpritesOf(uint32_t bitmap) const;
+  // The transform of a live graph-like instance's group, or null.
+  ZTransform* TransformOf(int32_t handle) const;
+  // The scene update of a frame: a pass over the root (the bound action's)
+  // rebuilds the matrices of the transforms whose components changed.
+  void UpdateScene();
   // Whether the container is one of the root's children.
   bool UnderRoot(const ZContainer* container) const;
 
