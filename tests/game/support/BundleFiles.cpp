@@ -59,13 +59,13 @@ void GameDataFolder::WriteMeshEffects() const {
       "  D3DCOLOR DIFFUSE LABEL OUTD\n"
       "  FLOAT2 TEXCOORD0 LABEL OUTT\n"
       "}\n"
-      "VERTEXSHADER VPOS {\n"
+      "VERTEXSHADER VSHD {\n"
       "  STREAM VPOS\n"
       "}\n";
   auto technique = [](const char* states) {
     return std::string("TECHNIQUE T001 LODVALID 0\n"
                        "  PASS P001\n"
-                       "    VERTEXSHADER VPOS\n"
+                       "    VERTEXSHADER VSHD\n"
                        "    Z_LIGHTINGENABLE false false false kNormalizeNever 0 0 0 1\n"
                        "    Z_CULLFACE kCullModeOff\n") +
            states +
