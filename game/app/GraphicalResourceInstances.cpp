@@ -311,7 +311,8 @@ void GraphicalResourceManager::ReleaseAll() {
       Info().PrintF("    (%d)\tInstance : %d\tSection:%d Type:%d ID:%d\n", index,
                     static_cast<int32_t>(slot.handle), ResourceSection(id), ResourceClass(id),
                     ResourceIndex(id));
-      if (slot.group) RemoveChild(m_root, slot.group);
+      // A hidden group stands in the root through its selector.
+      RemoveChild(m_root, PlacedNode(&slot));
       slot.group.Release();
       slot.animInstance.Release();
       slot.scheduler.Release();

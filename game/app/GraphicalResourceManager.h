@@ -19,6 +19,15 @@
 // with a transform under the root node; all instances of a bitmap are items
 // of the bitmap's one sprite set.
 //
+// Instances are moved, turned, scaled, hidden and coloured by handle
+// (GraphicalResourcePlacement.cpp); animated models play clips by name on
+// the manager's one animation clock, which Update advances once a frame,
+// and instances hang under named nodes of others
+// (GraphicalResourceAnimation.cpp); the water, the divider and the screen
+// filters are meshes built in code (GraphicalResourceMeshes.cpp). Instances
+// of a model without a clip library share its one graph, and so its
+// colour; an animated model's instances each colour their own clone.
+//
 // Render bins, depth state and bitmap offsets are settings of a resource,
 // kept in its record and applied again whenever its section loads, so the
 // game sets them once. Clone rows give a second id to the data of a bitmap
@@ -50,12 +59,35 @@
 // - The root's children array, sized for 2048 instances at Init, doubles
 //   its room when it is full: grown one element at a time, a few thousand
 //   instances exhausted the array arena.
+// - IsAnimationFinished answers true for an instance without a scheduler
+//   (a model without clips, a bitmap): callers poll it until it is true.
+//   The other clip operations answer false there, and those that name a
+//   clip log "*** Animation not found (" as for a name the library lacks.
+// - SetColour on a model applies the colour given (it wrote (1, 0, 0, 0))
+//   to the first material's four colours; a material shared with other
+//   graphs, or an animated instance's material that its resource holds,
+//   is replaced in place by a copy of its own first.
+// - A deleted instance is forgotten as a link target, and the walk to a
+//   link root stops at a freed slot and after 64 steps: a slot reused by a
+//   new instance no longer leads the walk astray. A group cannot hang
+//   below itself, and a node found that cannot hold children is refused
+//   like one not found.
+// - A linked group hidden or shown changes places with its hide selector
+//   under its node, not in the root (it would be drawn twice).
+// - SetWaterHeights takes the grid's length and refuses a grid shorter
+//   than the water's with a line (it read rows x columns floats blindly).
+// - Only the layered water is built (the program's water mode stays 0).
+// - The divider is built closed from 200 to -200 (any layout the first
+//   SetDividerPositions replaces); a mesh texture that cannot be read is
+//   logged ("*** Failed to load texture : ") and the mesh goes without.
 // - Kept as designed, though worth knowing: both depth-write attributes
 //   switch depth writes off (SetDepthWrite(true) leaves a bitmap without
 //   them); growing the bundle array to a lower section releases the bundles
 //   of higher sections while their resources stay loaded; the instance
 //   counter of a slot wraps after 2^20 uses with a warning, after which a
-//   handle that old would match again.
+//   handle that old would match again; GetTransform gives the matrix of the
+//   last scene update, not the values set since; a target's deletion leaves
+//   what hangs on its nodes hanging there (undrawn) until it is detached.
 #pragma once
 
 #include <array>

@@ -7,6 +7,7 @@
 #include "GameTestSupport.h"
 #include "GameTestWorld.h"
 #include "ZuvLogCapture.h"
+#include "app/ResourceCatalogue.h"
 #include "frontend/Fonts.h"
 
 namespace {
@@ -182,6 +183,49 @@ TEST_F(ResourceDoublesTest, UnknownClipsNodesAndHandlesAreLoggedAndChangeNothing
   EXPECT_EQ(graphics.LogLines(), expected);
   EXPECT_EQ(log.Lines(), expected);
   EXPECT_EQ(graphics.LiveCount(), 1u);
+}
+
+TEST_F(ResourceDoublesTest, KindsComeFromTheGamesCatalogueAndDecideTheAnswers) {
+  struct Case {
+    uint32_t resource;
+    uint32_t type;
+  };
+  // A clone takes its original's kind; an id the catalogue lacks is a model.
+  const Case cases[] = {{0x0104000e, kResourceDivider}, {0x02030004, kResourceFullScreen},
+                        {0x02020009, kResourceBitmap},  {0x02020017, kResourceBitmap},
+                        {0x01020003, kResourceWater},   {0x0102000c, kResourceScreenFilter},
+                        {0x0777000e, kResourceGraph}};
+  for (const Case& c : cases)
+    EXPECT_EQ(graphics.TypeOf(c.resource), c.type) << std::hex << c.resource;
+  graphics.SetResourceType(0x0777000e, kResourceDivider);
+  EXPECT_EQ(graphics.TypeOf(0x0777000e), kResourceDivider);
+
+  // The divider and pictures give no transform; waters and the divider
+  // take no colour; only the divider takes divider positions.
+  const int32_t divider = Create(0x0104000e), picture = Create(0x02030004);
+  const int32_t water = Create(0x01020002), marker = Create(kMarker);
+  ZMatrix43 matrix = ZMatrix43::Identity;
+  EXPECT_FALSE(graphics.GetTransform(divider, &matrix));
+  EXPECT_FALSE(graphics.GetTransform(picture, &matrix));
+  EXPECT_TRUE(graphics.GetTransform(water, &matrix));
+  const uint8_t rgba[4] = {1, 2, 3, 4};
+  EXPECT_FALSE(graphics.SetColour(water, rgba));
+  EXPECT_FALSE(graphics.SetAllItems(divider, nullptr, nullptr, nullptr, rgba));
+  EXPECT_TRUE(graphics.SetColour(marker, rgba));
+  EXPECT_TRUE(graphics.SetDividerPositions(divider, 150, 40, -20, -150));
+  EXPECT_FALSE(graphics.SetDividerPositions(marker, 150, 40, -20, -150));
+
+  // A gradient is a bitmap for a water.
+  EXPECT_TRUE(graphics.SetGradient(water, 0x02020017));
+  EXPECT_EQ(graphics.Get(water).gradient, 0x02020017u);
+  EXPECT_FALSE(graphics.SetGradient(water, 0x0102000e));
+  EXPECT_FALSE(graphics.SetGradient(marker, 0x02020017));
+  // Nothing plays on a marker: finished at once, nothing to stop.
+  EXPECT_TRUE(graphics.IsAnimationFinished(marker, 3));
+  EXPECT_FALSE(graphics.StopAnimation(marker, -1));
+  EXPECT_TRUE(graphics.SetDrawCharMode(0, 2));
+  EXPECT_TRUE(graphics.SetDrawCharMode(1, 5));
+  EXPECT_EQ(graphics.GetDrawCharMode(), 2);
 }
 
 TEST_F(ResourceDoublesTest, ItKeepsCopiesOfWhatItIsGiven) {
