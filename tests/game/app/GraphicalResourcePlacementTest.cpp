@@ -267,6 +267,11 @@ TEST_F(PlacementTest, FramesAndAllItemsFitTheKindOfInstance) {
   const int32_t water = Create(kWater);
   EXPECT_FALSE(manager->SetAllItems(water, &p, nullptr, nullptr, rgba));
   EXPECT_TRUE(TransformOf(water)->GetTranslate().IsAlmostEqual(ZVector3(1, 2, 3), 1e-6f));
+
+  // The character mode goes to the draw action with flag 0 only.
+  EXPECT_TRUE(manager->SetDrawCharMode(0, 3));
+  EXPECT_TRUE(manager->SetDrawCharMode(1, 7));
+  EXPECT_EQ(render.draw->GetParameter(0x43484152), 3);  // 'CHAR'
 }
 
 TEST_F(PlacementTest, HidingMovesTheGroupUnderTheUndrawnBinAndShowingPutsItLast) {
