@@ -6,6 +6,8 @@
 #include "entities/DividerEntity.h"
 #include "entities/EyesEntity.h"
 #include "entities/FloatGaugeEntity.h"
+#include "entities/FloatingGraphicEntity.h"
+#include "entities/HavocDisplayEntity.h"
 #include "entities/LandBlockEntity.h"
 #include "entities/NewHealthDisplay.h"
 #include "entities/ParticleParams.h"
@@ -37,6 +39,9 @@ void ResetGameStatics() {
   LandBlockEntity::ResetStatics();
   DividerEntity::ResetStatics();
   StarEntity::ResetStatics();
+  // HUD entities.
+  HavocDisplayEntity::ResetStatics();
+  FloatingGraphicEntity::ResetStatics();
   // Switches of the command line and the game mode.
   g_ShowCharacterRadius = 0;
   g_ShowBoatRadius = 0;

@@ -3,7 +3,8 @@
 // shared particle records, the water registration slots, the scene's
 // droplet sprite, the play-field squash, the HUD gauges' list, the boats'
 // lives counters, the land blocks' level sprites, chain-pop ring, pop
-// records and tide per block, the star collection switch, the fonts'
+// records and tide per block, the star collection switch, the HUD's and
+// emitters' shared burst records, the set pieces' shared sprites, the fonts'
 // one-time set-up and the text check switch, the switches of the command
 // line and the game mode (app/GameSwitches.h), and the game modes' counting
 // sites and run bounds.

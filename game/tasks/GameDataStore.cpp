@@ -22,6 +22,12 @@ int GetGameLanguage() {
   return language;
 }
 
+int GetGameType() {
+  int type = 0;
+  if (g_GameDataStore) g_GameDataStore->GetInt(kGameValueGameType, &type);
+  return type;
+}
+
 namespace {
 constexpr char kLogMissingVariable[] = "GRUBSHAVOC_LOG_MISSING_VALUES";
 

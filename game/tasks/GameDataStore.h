@@ -202,3 +202,11 @@ bool IsGamePaused();
 constexpr int kGameValueLanguage = 99;
 // The language code in g_GameDataStore, 1 when it is not set.
 int GetGameLanguage();
+
+// Game value 8000006: the type of the game being played (2 a tournament, 3
+// a debug game).
+constexpr int kGameValueGameType = 8000006;
+constexpr int kGameTypeTournament = 2;
+constexpr int kGameTypeDebug = 3;
+// The game type in g_GameDataStore, 0 when it is not set.
+int GetGameType();

@@ -56,6 +56,7 @@ struct GameModeEventParams {
     kBufferName = 13,
     kPlayerNum = 14,
     kCrateContents = 15,
+    kFrame = 15,
   };
   static constexpr int kVectors = 16;
   static constexpr int kInts = 16;
