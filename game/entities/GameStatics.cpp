@@ -4,15 +4,19 @@
 #include "entities/BoatEntity.h"
 #include "entities/BubbleEntity.h"
 #include "entities/DividerEntity.h"
+#include "entities/DummyCBEntity.h"
 #include "entities/EyesEntity.h"
 #include "entities/FloatGaugeEntity.h"
 #include "entities/FloatingGraphicEntity.h"
 #include "entities/HavocDisplayEntity.h"
 #include "entities/LandBlockEntity.h"
 #include "entities/NewHealthDisplay.h"
+#include "entities/ParticleEmitterEntity.h"
 #include "entities/ParticleParams.h"
 #include "entities/PlayField.h"
+#include "entities/SmokeEntity.h"
 #include "entities/StarEntity.h"
+#include "entities/SteamEntity.h"
 #include "entities/SurfletEntity.h"
 #include "entities/WaterDropletEntity.h"
 #include "entities/WaterEntity.h"
@@ -39,9 +43,13 @@ void ResetGameStatics() {
   LandBlockEntity::ResetStatics();
   DividerEntity::ResetStatics();
   StarEntity::ResetStatics();
-  // HUD entities.
+  // HUD entities, set pieces and emitters.
   HavocDisplayEntity::ResetStatics();
   FloatingGraphicEntity::ResetStatics();
+  DummyCBEntity::ResetStatics();
+  SteamEntity::ResetStatics();
+  SmokeEntity::ResetStatics();
+  ParticleEmitterEntity::ResetStatics();
   // Switches of the command line and the game mode.
   g_ShowCharacterRadius = 0;
   g_ShowBoatRadius = 0;

@@ -1,0 +1,90 @@
+#include "entities/GameOverEntity.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ZString.h"
+#include "entities/GameMath.h"
+#include "frontend/TextEntity.h"
+#include "tasks/EntityRegistry.h"
+#include "tasks/GameDataStore.h"
+#include "tasks/GameRoot.h"
+#include "tasks/MessageIds.h"
+
+namespace {
+BaseEntity* MakeGameOver(int) { return new GameOverEntity(); }
+const EntityRegistration c_registration({GameOverEntity::kTypeId}, &MakeGameOver);
+
+// The front end's screens after a game: the title, the high-score entry,
+// the map.
+constexpr int kTitleScreen = MSG_FE_SHOW_TITLE;
+constexpr int kHighScoreEntryScreen = 15020;
+constexpr int kMapScreen = MSG_FE_SHOW_MAP;
+
+// start + h x (peak - start) for each byte, truncated.
+void Blend(const uint8_t* start, const uint8_t* peak, float h, uint8_t* out) {
+  for (int i = 0; i < 4; ++i) {
+    const float value = start[i] + h * static_cast<float>(peak[i] - start[i]);
+    out[i] = static_cast<uint8_t>(std::clamp(TruncToInt(value), 0, 255));
+  }
+}
+}  // namespace
+
+GameOverEntity::GameOverEntity() {
+  m_shape.SetNone();
+  m_position.Set(0.0f, 0.0f, 30.0f);
+  const ZVector3 zero(0.0f, 0.0f, 0.0f);
+  auto* text = dynamic_cast<TextEntity*>(CreateEntityAt(TextEntity::kTypeId, m_position, zero, zero));
+  m_text = EntityRef(text);
+  if (text) {
+    text->SetAlignment(TextEntity::kAlignCentre);
+    ZString* words = nullptr;
+    if (g_GameDataStore && g_GameDataStore->GetString(kTextValue, &words) && words) {
+      text->SetText(*words, 0, 1.0f);
+    }
+    text->SetColour(kFillStart);
+    text->SetSecondColour(kOutlineStart);
+    text->SetScale(1.0f, 1.0f, 1.0f);
+  }
+  if (g_GameRoot) g_GameRoot->PostMessage(MSG_MUSIC_END_OF_ROUND, 0, nullptr);
+}
+
+const char* GameOverEntity::GetName() { return "Game Over"; }
+
+TextEntity* GameOverEntity::GetText() const { return m_text.Get<TextEntity>(); }
+
+uint8_t GameOverEntity::SetAlive(bool alive) {
+  const uint8_t before = BaseEntity::SetAlive(alive);
+  if (!alive) {
+    if (BaseEntity* text = m_text.Get(); text && g_GameRoot) g_GameRoot->KillEntity(text);
+  }
+  return before;
+}
+
+void GameOverEntity::Update(int ms) {
+  if (!IsAlive()) return;
+  m_timeLeft -= ms;
+  if (m_timeLeft < 1) {
+    SetAlive(false);
+    if (!g_GameRoot) return;
+    g_GameRoot->PostMessage(MSG_END_OF_GAME_CLEANUP, 0, nullptr);
+    const int type = GetGameType();
+    int screen = kMapScreen;
+    if (type == kGameTypeDebug) screen = kTitleScreen;
+    if (type == kGameTypeTournament) screen = kHighScoreEntryScreen;
+    g_GameRoot->PostMessage(screen, 0, nullptr);
+    return;
+  }
+  m_textScale += static_cast<float>(ms) * 0.001f * 1.5f;
+  const float e = std::clamp(1.0f - static_cast<float>(m_timeLeft) * 0.00016666666f, 0.0f, 1.0f);
+  const float h = 1.0f - std::fabs(2.0f * e - 1.0f);
+  uint8_t fill[4];
+  uint8_t outline[4];
+  Blend(kFillStart, kFillPeak, h, fill);
+  Blend(kOutlineStart, kOutlinePeak, h, outline);
+  if (TextEntity* text = GetText()) {
+    text->SetScale(m_textScale, m_textScale, m_textScale);
+    text->SetColour(fill);
+    text->SetSecondColour(outline);
+  }
+}
