@@ -4,6 +4,7 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "GameTestSupport.h"
 #include "GameTestWorld.h"
@@ -207,6 +208,31 @@ TEST_F(SetPiecesTest, EveryThemeBuildsAndRunsAndLeavesNothingBehind) {
   EXPECT_EQ(DummyCBEntity::GetExtraSprite(1), -1);
   piece->SetAlive(false);
   world.Step(20);
+}
+
+// Every type of the HUD, the pop-ups, the set pieces and the emitters comes
+// from the factory under its display name.
+TEST_F(SetPiecesTest, TheFactoryMakesEveryDisplaySetPieceAndEmitterType) {
+  const std::pair<int, const char*> types[] = {
+      {1322, "Score Entity"},     {1323, "Score Entity"},      {1658, "Hud Counter"},
+      {1312, "Weapon HUD"},       {1325, "Havoc Display"},     {1662, "HavocModeEntity"},
+      {1152, "Floating Graphic"}, {1159, "Floating Graphic"},  {1112, "DummyCB"},
+      {1664, "Scrolling Background Entity"},                   {1100, "Test"},
+      {1141, "Steam"},            {1128, "Smoke"},             {1324, "Particle Emitter"},
+      {1601, "Game Over"}};
+  for (auto [type, name] : types) {
+    BaseEntity* entity = world.Create(type);
+    ASSERT_NE(entity, nullptr) << type;
+    EXPECT_EQ(entity->GetTypeId(), type);
+    EXPECT_STREQ(entity->GetName(), name);
+    // None meets anything: no masks, or (the bonus mode before its start)
+    // a shape that never joins the collision grid.
+    const CollisionShape& shape = entity->GetCollisionShape();
+    EXPECT_TRUE(shape.GetCollidesWith() == 0 || shape.GetKind() == kShapeUnset) << type;
+    entity->SetAlive(false);
+  }
+  world.Step(16);
+  EXPECT_TRUE(world.root().GetEntities().empty());
 }
 
 TEST_F(SetPiecesTest, TheScrollingBackgroundWrapsItsOffsetRoundTheWindow) {
