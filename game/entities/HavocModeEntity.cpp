@@ -6,6 +6,7 @@
 #include "app/IAudioResources.h"
 #include "app/IGraphicalResources.h"
 #include "entities/GameMath.h"
+#include "entities/ParachuteEntity.h"
 #include "tasks/EntityRegistry.h"
 #include "tasks/GameModeEventParams.h"
 #include "tasks/GameRoot.h"
@@ -14,8 +15,6 @@
 namespace {
 BaseEntity* MakeHavocMode(int) { return new HavocModeEntity(); }
 const EntityRegistration c_registration({HavocModeEntity::kTypeId}, &MakeHavocMode);
-
-HavocModeEntity::ParachuteLauncher c_launcher = nullptr;
 
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr uint32_t kAnnounceIntervalMs = 100;
@@ -54,13 +53,6 @@ HavocModeEntity::~HavocModeEntity() {
 }
 
 const char* HavocModeEntity::GetName() { return "HavocModeEntity"; }
-
-HavocModeEntity::ParachuteLauncher HavocModeEntity::SetParachuteLauncher(
-    ParachuteLauncher launcher) {
-  ParachuteLauncher previous = c_launcher;
-  c_launcher = launcher;
-  return previous;
-}
 
 void HavocModeEntity::Start(int side) {
   m_side = side;
@@ -208,9 +200,8 @@ void HavocModeEntity::RunEffects(int ms) {
   while (!(progress > drop->progressAbove)) ++drop;
   m_parachuteTimer += dt;
   if (m_parachuteTimer > drop->intervalMs) {
-    if (BaseEntity* parachute = CreateEntity(kParachuteTypeId); parachute && c_launcher) {
-      c_launcher(parachute, m_side, drop->descent);
-    }
+    auto* parachute = dynamic_cast<ParachuteEntity*>(CreateEntity(ParachuteEntity::kTypeId));
+    if (parachute) parachute->Launch(m_side, drop->descent);
     m_parachuteTimer = 0;
   }
 

@@ -16,10 +16,8 @@
 // through phase 3, or when the entity is killed before (SetAlive(false)),
 // as the Game Logic Task does at the end of a game.
 //
-// Parachutes are made through the entity factory; the parachute family
-// registers the launcher (SetParachuteLauncher) that starts one for the
-// side at its descent value. Without a launcher the factory's parachute is
-// made and left to its creator's defaults.
+// The targets are parachutes (ParachuteEntity) made through the entity
+// factory and launched for the mode's side at the schedule's descent value.
 //
 // Decision where the design is silent: the overlay is made with the alpha
 // the mode keeps (0), so that it does not show at the resource's own colour
@@ -33,7 +31,6 @@
 class HavocModeEntity : public BaseEntity {
  public:
   static constexpr int kTypeId = 1662;
-  static constexpr int kParachuteTypeId = 1660;
   static constexpr int kAnnouncements = 10;
   static constexpr int kEffectFrames = 16;
   static constexpr uint32_t kEffectFrameSprite = 0x104003D;  // + frame index
@@ -50,9 +47,6 @@ class HavocModeEntity : public BaseEntity {
     kFinished = 5
   };
 
-  // Starts a parachute made by the factory: its side and descent value.
-  using ParachuteLauncher = void (*)(BaseEntity* parachute, int side, float descent);
-
   // Not started; no sprites.
   HavocModeEntity();
   // Deletes the effect frames and the overlay.
@@ -68,9 +62,6 @@ class HavocModeEntity : public BaseEntity {
   void Start(int side);
   // Once: the two music cues and MSG_HAVOC_MODE_END.
   void End();
-
-  // Sets the launcher; returns the previous one.
-  static ParachuteLauncher SetParachuteLauncher(ParachuteLauncher launcher);
 
   int GetPhase() const { return m_phase; }
   int GetSide() const { return m_side; }

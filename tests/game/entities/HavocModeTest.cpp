@@ -8,10 +8,10 @@
 #include <set>
 #include <vector>
 
-#include "GameTestSupport.h"
 #include "GameTestWorld.h"
 #include "entities/HavocDisplayEntity.h"
 #include "entities/HavocModeEntity.h"
+#include "entities/ParachuteEntity.h"
 #include "entities/ParticleParams.h"
 #include "tasks/GameModeEventParams.h"
 
@@ -148,34 +148,17 @@ TEST_F(HavocDisplayTest, APoppedLetterEasesBackThroughAResetAndLightsAgainAfterI
 
 // --- The mode ---
 
+// A target the mode launched, with the mode's run time at the launch.
 struct Launch {
-  int side;
-  float descent;
-  uint32_t elapsed;  // the mode's run time when it launched
+  ParachuteEntity* parachute;
+  uint32_t elapsed;
 };
-std::vector<Launch> g_launches;
-HavocModeEntity* g_launching = nullptr;
-
-void RecordLaunch(BaseEntity*, int side, float descent) {
-  g_launches.push_back(Launch{side, descent, g_launching ? g_launching->GetElapsed() : 0u});
-}
-
-using ScopedLauncher = ScopedHook<HavocModeEntity::ParachuteLauncher,
-                                  &HavocModeEntity::SetParachuteLauncher>;
 
 class HavocModeTest : public GameWorldTest {
  protected:
-  HavocModeTest() {
-    g_launches.clear();
-    // The stand-in targets keep no journal of an earlier test.
-    StubEntity::c_next = StubEntityConfig{};
-  }
-  ~HavocModeTest() override { g_launching = nullptr; }
-
   HavocModeEntity* StartMode(int side) {
     auto* mode = world.Create<HavocModeEntity>(HavocModeEntity::kTypeId);
     mode->Start(side);
-    g_launching = mode;
     return mode;
   }
   int Alpha(const HavocModeEntity& mode) {
@@ -190,9 +173,17 @@ class HavocModeTest : public GameWorldTest {
     }
     return visible;
   }
-
-  ScopedEntityCreator m_parachutes{HavocModeEntity::kParachuteTypeId, &StubEntity::Make};
-  ScopedLauncher m_launcher{&RecordLaunch};
+  // One 16 ms frame of the run; a target made in it was launched before the
+  // frame's time was added to the run time.
+  void StepRun(const HavocModeEntity& mode, std::vector<Launch>* launches) {
+    const size_t before = world.CountOf(ParachuteEntity::kTypeId);
+    world.Step(16);
+    const std::vector<BaseEntity*> parachutes = world.EntitiesOf(ParachuteEntity::kTypeId);
+    for (size_t i = before; i < parachutes.size(); ++i) {
+      launches->push_back(
+          Launch{static_cast<ParachuteEntity*>(parachutes[i]), mode.GetElapsed() - 16});
+    }
+  }
 };
 
 TEST_F(HavocModeTest, StartAnnouncesTheModeAndMakesTheHalfsOverlay) {
@@ -290,12 +281,13 @@ TEST_F(HavocModeTest, TargetsDropFasterAndFasterWhileTheEffectLoopsUntilTheEnd) 
     ++before;
   }
   EXPECT_EQ(before, 64 + 13);
-  EXPECT_TRUE(g_launches.empty());
+  EXPECT_EQ(world.CountOf(ParachuteEntity::kTypeId), 0u);
   const ZVector3 frameAt(-160, 0, 0);
   int maxVisible = 0;
   int frames = 0;
+  std::vector<Launch> launches;
   while (mode->GetPhase() == HavocModeEntity::kRunning && frames < 2000) {
-    world.Step(16);
+    StepRun(*mode, &launches);
     ++frames;
     maxVisible = std::max(maxVisible, VisibleFrames(*mode));
   }
@@ -309,22 +301,29 @@ TEST_F(HavocModeTest, TargetsDropFasterAndFasterWhileTheEffectLoopsUntilTheEnd) 
     const float progress = elapsed * 0.00005f;
     return progress > 0.75f ? 1000u : progress > 0.4f ? 1500u : 2000u;
   };
-  ASSERT_FALSE(g_launches.empty());
-  EXPECT_EQ(g_launches[0].elapsed, 0u);
+  ASSERT_FALSE(launches.empty());
+  EXPECT_EQ(launches[0].elapsed, 0u);
   std::set<float> descents;
-  for (size_t i = 0; i < g_launches.size(); ++i) {
-    const Launch& l = g_launches[i];
-    EXPECT_EQ(l.side, 2);
+  for (size_t i = 0; i < launches.size(); ++i) {
+    const Launch& l = launches[i];
+    SCOPED_TRACE(l.elapsed);
+    // Launched for the mode's side, over its half, at the schedule's
+    // descent value (which the parachute varies by up to a fifth).
+    EXPECT_TRUE(l.parachute->IsStarted());
+    EXPECT_EQ(l.parachute->GetSide(), 2);
+    EXPECT_LT(l.parachute->GetDescentPoint().x, 0.0f);
     const float progress = l.elapsed * 0.00005f;
-    EXPECT_EQ(l.descent, progress > 0.75f ? 0.2f : progress > 0.4f ? 0.12f : 0.04f) << l.elapsed;
-    descents.insert(l.descent);
+    const float descent = progress > 0.75f ? 0.2f : progress > 0.4f ? 0.12f : 0.04f;
+    EXPECT_GE(l.parachute->GetFallSpeed(), descent * 0.8f - 1e-6f);
+    EXPECT_LE(l.parachute->GetFallSpeed(), descent * 1.2f + 1e-6f);
+    descents.insert(descent);
     if (i == 0) continue;
-    const uint32_t gap = l.elapsed - g_launches[i - 1].elapsed;
-    EXPECT_GT(gap, interval(l.elapsed)) << l.elapsed;
-    EXPECT_LE(gap, interval(l.elapsed - 16) + 16) << l.elapsed;
+    const uint32_t gap = l.elapsed - launches[i - 1].elapsed;
+    EXPECT_GT(gap, interval(l.elapsed));
+    EXPECT_LE(gap, interval(l.elapsed - 16) + 16);
   }
   EXPECT_EQ(descents, (std::set<float>{0.04f, 0.12f, 0.2f}));
-  EXPECT_EQ(world.CountOf(HavocModeEntity::kParachuteTypeId), g_launches.size());
+  EXPECT_EQ(world.CountOf(ParachuteEntity::kTypeId), launches.size());
 
   // Sixteen frames, made once each and reused as the animation loops.
   for (int i = 0; i < HavocModeEntity::kEffectFrames; ++i) {
@@ -377,15 +376,6 @@ TEST_F(HavocModeTest, AModeKilledEarlyEndsOnceAndAgainNever) {
                                                     MSG_MUSIC_SPECIAL_CONDITION_ENDS,
                                                     MSG_MUSIC_HAVOC_OFF}));
   EXPECT_EQ(world.CountOf(HavocModeEntity::kTypeId), 0u);
-}
-
-TEST_F(HavocModeTest, WithoutALauncherTheFactorysTargetsAreStillMade) {
-  ScopedLauncher none(nullptr);
-  HavocModeEntity* mode = StartMode(0);
-  while (mode->GetPhase() != HavocModeEntity::kRunning) world.Step(16);
-  world.Step(16);
-  EXPECT_EQ(world.CountOf(HavocModeEntity::kParachuteTypeId), 1u);
-  EXPECT_TRUE(g_launches.empty());
 }
 
 }  // namespace
