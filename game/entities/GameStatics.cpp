@@ -6,6 +6,8 @@
 #include "entities/DividerEntity.h"
 #include "entities/DummyCBEntity.h"
 #include "entities/EyesEntity.h"
+#include "entities/FallingObjectEntity.h"
+#include "entities/FishEntity.h"
 #include "entities/FloatGaugeEntity.h"
 #include "entities/FloatingGraphicEntity.h"
 #include "entities/HavocDisplayEntity.h"
@@ -43,6 +45,9 @@ void ResetGameStatics() {
   LandBlockEntity::ResetStatics();
   DividerEntity::ResetStatics();
   StarEntity::ResetStatics();
+  JunkEntity::ResetStatics();
+  FishEntity::ResetStatics();
+  ExplodingFishEntity::ResetStatics();
   // HUD entities, set pieces and emitters.
   HavocDisplayEntity::ResetStatics();
   FloatingGraphicEntity::ResetStatics();

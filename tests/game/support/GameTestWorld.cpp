@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "entities/BoatEntity.h"
 #include "entities/CharacterEntity.h"
@@ -236,6 +237,18 @@ void GameTestWorld::RegisterFixtures() {
   setInt(5001130, 200);
   setInt(5001134, 300);
   setInt(5001135, 400);
+  // A fish burst by an explosion, and how long double damage lasts.
+  setInt(5001132, 250);
+  setInt(10000002, 20000);
+  // The pop-up texts of the health buoy and the utilities.
+  const std::pair<int, const char*> texts[] = {
+      {7000005, "PIRANHAS"},  {7000006, "REVERSED"},     {7000007, "REPAIRED"},
+      {7000008, "TIME STOP"}, {7000009, "WATER BALANCE"}, {7000010, "TORPEDO"},
+      {8000015, "SPEED UP"},  {8000016, "GHOST CRATES"}};
+  for (const auto& [id, text] : texts) {
+    const ZString value(text);
+    store.SetValue(K::kKindString, id, false, &value);
+  }
 }
 
 PlayerTask& GameTestWorld::AddPlayer(int side, bool human) {

@@ -45,7 +45,10 @@
 // records 4500001 and 4500006 and the boat records 4000001 and 4000011 (the
 // records' defaults), and the play values the entities read with the
 // defaults the game gives them. A test changes them through `store`; a
-// later family adds the values its entities read to RegisterFixtures.
+// later family adds the values its entities read to RegisterFixtures (the
+// world objects' fish score 5001132 = 250, double damage's 10000002 = 20000
+// ms and the pop-up texts 7000005-7000010, 8000015 and 8000016, each its
+// subject in capitals: "PIRANHAS", "REVERSED", "REPAIRED", ...).
 // AddWater creates an initialised water and names it in the water game
 // values 5000001/5000002 as the Water Task does. The graphics double knows
 // the parachute model's rig ("cargo" 40 below its origin, "locator1" 20

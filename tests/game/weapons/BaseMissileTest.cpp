@@ -10,6 +10,7 @@
 #include "GameTestWorld.h"
 #include "ProbeEntity.h"
 #include "entities/CollisionManager.h"
+#include "entities/FallingObjectEntity.h"
 #include "entities/WaterEntity.h"
 #include "tasks/GameModeCounters.h"
 #include "tasks/PlayerTask.h"
@@ -195,12 +196,21 @@ TEST_F(BaseMissileTest, AMissileLostOnItsFirstStepCountsAndDropsJunkOnItsBoatOnl
   EXPECT_EQ(world.messages.Count(MSG_ADD_TO_COUNTER_SIDE0), 0);
 }
 
-TEST_F(BaseMissileTest, WithoutAJunkClassNothingFalls) {
-  BaseMissile* missile = Missile(ZVector3(0, -400, 0), ZVector3(0, 0, 0), 0);
+TEST_F(BaseMissileTest, TheLostMissilesJunkFallsFromAboveTheBoat) {
+  world.answers.Answer(MSG_GET_PLAYER_POSITION, 1, ZVector3(120, -140, 0));
+  BaseMissile* missile = Missile(ZVector3(0, -400, 0), ZVector3(0, 0, 0), 1);
   const EntityRef ref(missile);
   world.Step(kFrame);
   EXPECT_FALSE(ref);
-  EXPECT_EQ(world.CountOf(BaseMissile::kJunkType), 0u);
+  const std::vector<BaseEntity*> junks = world.EntitiesOf(BaseMissile::kJunkType);
+  ASSERT_EQ(junks.size(), 1u);
+  auto* junk = dynamic_cast<JunkEntity*>(junks[0]);
+  ASSERT_NE(junk, nullptr);
+  EXPECT_EQ(junk->GetState(), FallingObjectEntity::kFalling);
+  world.Step(kFrame);
+  EXPECT_EQ(junk->GetPosition().x, 120.0f);
+  EXPECT_LT(junk->GetPosition().y, 270.0f);
+  EXPECT_LT(junk->GetVelocity().y, 0.0f);
 }
 
 TEST_F(BaseMissileTest, AnOffScreenBoundInTheFirstStepOnlyClearsInFlightLaterItIsLost) {
