@@ -387,13 +387,13 @@ TEST_F(FishEntityTest, AnExplosionScoresForThePlayerOnWhoseHalfTheFishIs) {
   }
   EXPECT_EQ(world.audio.PlayCount("CuteAnimal"), 11);
   // A second damage circle in the same pass finds it dead.
+  world.messages.Clear();
   FishEntity* fish = FishAt(ZVector3(-100, -140, 0));
   fish->OnCollision(Blast(0, fish->GetPosition()), nullptr, nullptr);
-  world.Step(kFrame);
-  world.messages.Clear();
   fish->OnCollision(Blast(2, fish->GetPosition()), nullptr, nullptr);
   world.Step(kFrame);
-  EXPECT_EQ(world.messages.Count(MSG_ADD_SCORE), 0);
+  ASSERT_EQ(world.messages.Count(MSG_ADD_SCORE), 1);
+  EXPECT_EQ(world.messages.Of(MSG_ADD_SCORE)[0].param, 0);
   EXPECT_EQ(world.audio.PlayCount("CuteAnimal"), 12);
 }
 

@@ -204,9 +204,15 @@ class StubEntity : public BaseEntity {
 
 // A fixture whose root (recording into `journal`) and store are the running
 // game's. Stub entity classes are registered for the type ids a test asks
-// for, and every registration is restored at the end.
+// for, and every registration is restored at the end, the latest first (a
+// type registered twice, as by a test that runs SetUp again, gets back the
+// family's class and not the first stub).
 class GameTest : public ::testing::Test {
  protected:
+  ~GameTest() override {
+    while (!m_creators.empty()) m_creators.pop_back();
+    while (!m_readers.empty()) m_readers.pop_back();
+  }
   void SetUp() override {
     journal.clear();
     root = new RecordingRoot(&journal);

@@ -171,10 +171,11 @@ bool RunUntilAiming(GameTestWorld& world, const CharacterEntity& character, int 
   for (int frame = 0; frame <= limit; ++frame) {
     BaseWeapon* weapon = character.GetHeldWeapon();
     // In a ready state (a weapon drawing back may still aim); a thrown
-    // weapon's aim clip shows the aim at once.
+    // weapon's aim clip shows the aim at once, and a utility (not held in
+    // the hand) has none.
     const bool ready = character.IsWeaponReady() || character.GetAnimState() == 4;
     if (ready && weapon && weapon->IsAiming() &&
-        (weapon->IsThrown() || character.IsAimSettled())) {
+        (weapon->IsThrown() || !weapon->IsHandHeld() || character.IsAimSettled())) {
       return true;
     }
     if (frame < limit) world.Step(40);

@@ -123,8 +123,8 @@ bool RunUntilState(GameTestWorld& world, const CharacterEntity& character, int s
                    int limit = 200);
 // Steps 40 ms frames until the character is in a ready state (2, 4 or 12),
 // its held weapon aims and, for a
-// weapon that is not thrown, the aim clip shows the character's aim angle
-// (it eases half way each frame).
+// hand-held weapon that is not thrown, the aim clip shows the character's
+// aim angle (it eases half way each frame).
 bool RunUntilAiming(GameTestWorld& world, const CharacterEntity& character, int limit = 200);
 
 // Posts the fire control's press or release (its param, the input id, is
