@@ -45,6 +45,11 @@
 //   one that has left the screen is not drawn after its models are gone.
 // - Enter sets the heading from its yaw, so the first move goes the way the
 //   fish faces.
+// - Only dying (SetAlive(false)) deletes the models and announces the fish
+//   gone; SetAlive(true) just sets the flag.
+// - Without an answer to MSG_GET_WATER_DEPTH the depth is 0 and the fish
+//   keeps to z = 0 (the depth limits never cross); a piranha whose target
+//   nobody answers for keeps its course.
 #pragma once
 
 #include <cstdint>

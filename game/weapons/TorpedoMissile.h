@@ -13,6 +13,9 @@
 // (radius 50, damage 50, credited to the launching side) within 10 units of
 // its target point, or on touching a boat (1211-1219) of the other half or
 // a fish of the half opposite the launcher's. It has no lifetime.
+//
+// Change from the plain design: launching a torpedo again keeps its model
+// and marker (the plain design made new ones and lost the old).
 #pragma once
 
 #include <cstdint>

@@ -20,7 +20,8 @@
 // half (1) or the middle (2). GetTargetSide names the side a utility acts
 // against: the other half's player, in a four-player game the partner slot
 // of the other half when that player takes part (game value 8000001 +
-// player names the Player Task of each player taking part).
+// player names the Player Task of each player taking part; it holds a
+// handle, so a value whose task is gone counts as no player).
 #pragma once
 
 #include "weapons/BaseWeapon.h"

@@ -57,6 +57,8 @@
 //   neither is.
 // - Double damage without game value 10000002 lasts 0 ms, its ending
 //   message at once (no timer is armed with a negative period).
+// - A phone made ready twice rings once (the plain design lost the first
+//   ring's handle, which then rang on).
 // Kept as designed: double damage that turns the factor on for the first
 // player and then finds it on for the second plays "Duff" without spending
 // a use (the first keeps the factor); the phone posts MSG_WEAPON_USED only
