@@ -14,6 +14,7 @@
 #include "GameTestWorld.h"
 #include "WeaponTestRig.h"
 #include "entities/CharacterEntity.h"
+#include "entities/CrateEntity.h"
 #include "entities/FallingObjectEntity.h"
 #include "entities/FloatingEntity.h"
 #include "tasks/GameModeEventParams.h"
@@ -121,6 +122,23 @@ TEST_F(UtilityWeaponTest, EveryUtilityIsAnUnaimedOneUseIconTheFactoryMakes) {
     EXPECT_EQ(icon.resourceId, UtilityWeapon::kIconResource);
     EXPECT_EQ(icon.scale, ZVector3(1.2f, 1.2f, 1.2f));
   }
+}
+
+TEST_F(UtilityWeaponTest, EveryUtilityACrateCanHoldIsOneTheFactoryMakes) {
+  std::vector<int> given;
+  for (int code = 0; code <= 100; ++code) {
+    const int type = CrateEntity::WeaponForContents(code);
+    const bool utility = type == 1529 || (type >= 1607 && type <= 1622 && type != 1614) ||
+                         type == 1656;
+    if (!utility) continue;
+    given.push_back(type);
+    auto* weapon = world.Create<UtilityWeapon>(type);
+    ASSERT_NE(weapon, nullptr) << code;
+    EXPECT_EQ(weapon->GetTypeId(), type);
+  }
+  // Speed up, ghost crates, mine, sea monster to boat repair, fish food to
+  // torpedo.
+  EXPECT_EQ(given.size(), 14u);
 }
 
 TEST_F(UtilityWeaponTest, TheTargetSideIsTheOtherHalfsPlayerThatTakesPart) {
