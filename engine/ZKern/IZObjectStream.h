@@ -128,3 +128,7 @@ ZKERN_API IZObjectInputStream* ZuvCreateBinaryObjectInputStream();
 // returns the open failure (kZuvCannotOpenFile for a missing file) and
 // leaves *out as it was.
 ZKERN_API HRESULT ZuvLoadObject(const char* path, IZTypedObject** out);
+// Saves the object graph under the root as an archive file, created (or
+// replaced) in the default storage. Returns the failure of creating the
+// file or the writer's result; a file left by a failed write is incomplete.
+ZKERN_API HRESULT ZuvSaveObject(const char* path, IZTypedObject* root);

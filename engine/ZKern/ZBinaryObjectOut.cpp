@@ -8,6 +8,8 @@
 #include "ZuvArchiveFormat.h"
 #include "ZuvLittleEndian.h"
 #include "ZuvLog.h"
+#include "ZuvPtr.h"
+#include "ZuvStorage.h"
 
 using namespace zuv_archive;
 
@@ -284,4 +286,27 @@ HRESULT ZBinaryObjectOut::WriteBool(bool value) { return PutLE(static_cast<uint8
 HRESULT ZBinaryObjectOut::WriteBytes(const void* data, uint32_t n) {
   if (n && !data) return E_POINTER;
   return Put(data, n);
+}
+
+// --- ZuvSaveObject --------------------------------------------------------------
+
+HRESULT ZuvSaveObject(const char* path, IZTypedObject* root) {
+  if (!path || !root) return E_POINTER;
+  IZStorage* storage = ZuvGetDefaultStorage();
+  if (!storage) return E_FAIL;
+  IZStream* raw = nullptr;
+  HRESULT hr = storage->CreateStream(path, kZuvModeWrite | kZuvModeFlag4, &raw);
+  if (FAILED(hr) || !raw) {
+    LogErrorStream().PrintF("ZuvSaveObject: failed to create file '%s'!\n", path);
+    return FAILED(hr) ? hr : E_FAIL;
+  }
+  ZuvPtr<IZStream> stream;
+  stream.Attach(raw);
+  ZuvPtr<IZObjectOutputStream> writer(ZuvCreateBinaryObjectOutputStream());
+  if (!writer) return E_FAIL;
+  hr = writer->SetStream(stream);
+  if (SUCCEEDED(hr)) hr = writer->WriteObject(root, 0);
+  writer->SetStream(nullptr);
+  if (FAILED(hr)) LogErrorStream().PrintF("ZuvSaveObject: WriteObject failed on file '%s'!\n", path);
+  return hr;
 }

@@ -268,3 +268,30 @@ TEST(ZBinaryObjectOut, ASaveReturnsTheFirstFailureOfAnObjectsWrite) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ZBinaryObjectOut, ZuvSaveObjectWritesTheArchiveToAFileOrNamesTheFileItCannotMake) {
+  TempFolder folder;
+  ZuvPtr<ZTestLeaf> child = MakeLeaf(3, 1.5f, "child");
+  ZuvPtr<ZTestLeaf> root = MakeLeaf(4, 2.5f, "root");
+  root->AddLink(child.Get());
+  const Bytes bytes = SaveGraph(root.Get());
+  const std::string path = folder.PathOf("graph.zuv");
+  ASSERT_EQ(ZuvSaveObject(path.c_str(), root.Get()), S_OK);
+  const std::string written = folder.Read("graph.zuv");
+  EXPECT_EQ(Bytes(written.begin(), written.end()), bytes) << "the bytes of a save to memory";
+  // A second save replaces the file.
+  ASSERT_EQ(ZuvSaveObject(path.c_str(), child.Get()), S_OK);
+  const std::string again = folder.Read("graph.zuv");
+  EXPECT_EQ(Bytes(again.begin(), again.end()), SaveGraph(child.Get()));
+
+  ZuvLogCapture log;
+  const std::string nowhere = folder.PathOf("no folder/graph.zuv");
+  EXPECT_LT(ZuvSaveObject(nowhere.c_str(), root.Get()), 0);
+  EXPECT_EQ(log.Lines().back(), "* ZKern      | ZuvSaveObject: failed to create file '" + nowhere + "'!");
+  EXPECT_EQ(ZuvSaveObject(path.c_str(), nullptr), E_POINTER);
+  root->ClearLinks();
+}
+
+}  // namespace

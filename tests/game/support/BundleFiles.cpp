@@ -6,12 +6,10 @@
 #include <filesystem>
 
 #include "IZObjectStream.h"
-#include "IZStream.h"
 #include "IZuvmo.h"
 #include "ZGeoSet.h"
 #include "ZImage.h"
 #include "ZMatrix.h"
-#include "ZMemoryStream.h"
 #include "ZSimpleShader.h"
 #include "ZSpriteSet.h"
 #include "ZTextureStage.h"
@@ -37,18 +35,9 @@ std::string GameDataFolder::BundlePath(int section) const {
 void GameDataFolder::RemoveBundle(int section) const { std::remove(BundlePath(section).c_str()); }
 
 void GameDataFolder::SaveBundle(int section, IZTypedObject* root) const {
-  ZuvPtr<IZMemoryMappedStream> memory(ZuvCreateMemoryStream(false));
-  ZuvPtr<IZObjectOutputStream> writer(ZuvCreateBinaryObjectOutputStream());
-  writer->SetStream(memory);
-  ASSERT_EQ(writer->WriteObject(root, 0), S_OK);
-  ZStreamStats stats{};
-  memory->Stat(&stats);
-  ZStreamBuffer buffer{};
-  memory->GetBuffer(&buffer);
-  FILE* file = std::fopen(BundlePath(section).c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  std::fwrite(buffer.data, 1, static_cast<size_t>(stats.size), file);
-  std::fclose(file);
+  char name[40];
+  std::snprintf(name, sizeof name, "demo/bundles/Bundle%02d.zuv", section);
+  ASSERT_EQ(ZuvSaveObject(name, root), S_OK);
 }
 
 void GameDataFolder::WriteMeshEffects() const {
