@@ -4,7 +4,11 @@
 // object is held by the caller's pointer.
 #pragma once
 
+#include "IZResourceManager.h"
+#include "IZTypedObject.h"
 #include "ZContainer.h"
+#include "ZContainerClass.h"
+#include "ZuvClass.h"
 #include "ZuvPtr.h"
 #include "app/CreateByClassId.h"
 
@@ -19,4 +23,16 @@ ZuvPtr<T> MakeContainer() {
 template <class T>
 bool IsA(const ZContainer* container) {
   return container && container->GetContainerClass()->IsKindOf(&T::c_class);
+}
+
+// The container behind a typed object (an entry of a bundle or an archive),
+// or null when it is something else.
+inline ZContainer* ContainerOf(IZTypedObject* object) {
+  ZuvClass* record = object ? object->GetClass() : nullptr;
+  return record && record->IsKindOf(&ZContainer::c_class) ? static_cast<ZContainer*>(object) : nullptr;
+}
+
+// The engine's resource manager singleton, held; null without one.
+inline ZuvPtr<IZResourceManager> EngineResourceManager() {
+  return CreateByClassId<IZResourceManager>(CLSID_ZResourceManager, IID_IZResourceManager);
 }

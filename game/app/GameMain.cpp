@@ -262,19 +262,6 @@ void Apply(GameApp& app, Option option, int value, bool& setEngineVariables) {
 
 // What the engine and the window need no more once the game is over: the
 // render-state manager and the resources nothing else holds.
-void CleanUpEngineSingletons() {
-  ZStateManagerSingleton::Cleanup();
-  if (IZuvmo* zuvmo = ZuvPeekZuvmo()) {
-    if (IUnknown* unknown = zuvmo->GetSingleton(CLSID_ZResourceManager)) {
-      IZResourceManager* resources = nullptr;
-      if (SUCCEEDED(unknown->QueryInterface(IID_IZResourceManager, reinterpret_cast<void**>(&resources))) &&
-          resources) {
-        resources->Collect();
-        resources->Release();
-      }
-    }
-  }
-}
 
 bool IsSet(const char* name) {
   const char* value = std::getenv(name);
@@ -396,6 +383,20 @@ int GameMain(const RunSwitches& switches, VirtualClock* clock) {
   app.Shutdown();
   g_GameApp = nullptr;
   return exitCode;
+}
+
+void CleanUpEngineSingletons() {
+  ZStateManagerSingleton::Cleanup();
+  if (IZuvmo* zuvmo = ZuvPeekZuvmo()) {
+    if (IUnknown* unknown = zuvmo->GetSingleton(CLSID_ZResourceManager)) {
+      IZResourceManager* resources = nullptr;
+      if (SUCCEEDED(unknown->QueryInterface(IID_IZResourceManager, reinterpret_cast<void**>(&resources))) &&
+          resources) {
+        resources->Collect();
+        resources->Release();
+      }
+    }
+  }
 }
 
 int RunGame(const RunSwitches& switches, VirtualClock* clock) {

@@ -73,3 +73,7 @@ void ApplyCommandLineOptions(GameApp& app, const CommandLineArgs& args, bool& se
 bool HasDisplay();
 // Removes every file of `folder` named "ZUV_log.txt" in any letter case.
 void RemovePreviousLogs(const char* folder);
+// Lets go of what the engine's singletons still hold of the run (the state
+// manager's defaults, the resource manager's images and graphs), before the
+// engine shuts down.
+void CleanUpEngineSingletons();

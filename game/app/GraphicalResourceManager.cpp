@@ -45,20 +45,6 @@ constexpr int kRootReserve = 2048;
 ZTextStream& Info() { return g_GlobalApp_LogContext.Info(); }
 ZTextStream& Error() { return g_GlobalApp_LogContext.Error(); }
 
-// The engine's resource manager singleton, held; null without one.
-ZuvPtr<IZResourceManager> ResourceManager() {
-  return CreateByClassId<IZResourceManager>(CLSID_ZResourceManager, IID_IZResourceManager);
-}
-
-// The container behind a typed object of a bundle, or null when it is not
-// one.
-ZContainer* ContainerOf(IZTypedObject* object) {
-  if (!object) return nullptr;
-  ZuvClass* record = object->GetClass();
-  if (!record || !record->IsKindOf(&ZContainer::c_class)) return nullptr;
-  return static_cast<ZContainer*>(object);
-}
-
 // The scene walks every child of a group by its class, so any container
 // can stand among the children (the bin selectors that wrap resources do).
 ZNode* AsChild(ZContainer* container) { return reinterpret_cast<ZNode*>(container); }
@@ -118,7 +104,7 @@ GraphicalResourceManager::GraphicalResourceManager(const ResourceDefinition* cat
   const std::array<ZAttribute*, kSharedAttributeCount> made = {
       depthTest.Get(), lighting.Get(), alphaTest.Get(), blend.Get(),
       culling.Get(),   writeOff.Get(), writeOn.Get(),   testOff.Get()};
-  ZuvPtr<IZResourceManager> shared = ResourceManager();
+  ZuvPtr<IZResourceManager> shared = EngineResourceManager();
   for (int i = 0; i < kSharedAttributeCount; ++i) {
     ZAttribute* attribute = made[i];
     attribute->SetDirty();
@@ -421,7 +407,7 @@ void GraphicalResourceManager::UnloadSection(int section) {
     record.loaded = 0;
     if (record.isClone) record.type = kResourceClone;
   }
-  if (ZuvPtr<IZResourceManager> manager = ResourceManager()) manager->Collect();
+  if (ZuvPtr<IZResourceManager> manager = EngineResourceManager()) manager->Collect();
 }
 
 // --- Builders -------------------------------------------------------------------------

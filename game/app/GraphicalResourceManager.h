@@ -103,6 +103,8 @@
 #include "ZAttribute.h"
 #include "ZBinSelector.h"
 #include "ZCloneAction.h"
+#include "ZCustomizeTexturesAction.h"
+#include "ZFlattenAction.h"
 #include "ZGatherSceneAction.h"
 #include "ZGraphSet.h"
 #include "ZInitTransparencyAction.h"
@@ -123,6 +125,11 @@
 
 class ZUVShadedGeomHelper;
 struct RenderServices;
+
+// The bundle-building switch: on, the preparation operations file what they
+// make in the section's bundle instead of finishing it for the device. Off
+// in the game; the demo data's bundle builder turns it on.
+extern bool g_BuildingBundles;
 
 class GraphicalResourceManager : public IGraphicalResources {
  public:
@@ -216,6 +223,21 @@ class GraphicalResourceManager : public IGraphicalResources {
   void UnloadSection(int section);
   // Builds a clone row from its original (at the section load).
   bool InitializeClone(int32_t catalogueRow, ResourceRecord* clone);
+
+  // Bundle entries made from the catalogue row's own file instead of a
+  // bundle (GraphicalResourceManagerPrepare.cpp): a model's graph set (type
+  // 0), a bitmap's sprite shape (type 1) and a full-screen picture's partly
+  // built tiles (type 4). With g_BuildingBundles on each files its result
+  // in the section's bundle under the file name, where the section loader
+  // looks for it. The record is not marked loaded. False when the file
+  // cannot be used (logged).
+  bool PrepareModel(int32_t catalogueRow, ResourceRecord* record);
+  bool PrepareBitmap(int32_t catalogueRow, ResourceRecord* record);
+  bool PrepareBackdrop(int32_t catalogueRow, ResourceRecord* record);
+  // The preparation of the resource's type (0, 1 or 4) for its record;
+  // false for an id the catalogue lacks or another type. Records exist
+  // after Init.
+  bool PrepareResource(uint32_t resourceId);
 
   // The census of live instances per resource, most first, in the log.
   void DumpInstanceCounts() override;
@@ -446,6 +468,9 @@ class GraphicalResourceManager : public IGraphicalResources {
   bool ApplyDepthAttribute(ResourceRecord* record, bool write, bool enable);
   void LoadOnDemand(uint32_t resourceId);
   void ReleaseObjects();
+  // The section's bundle for building, made when the section has none
+  // (growing the bundle array, never shrinking it).
+  IZGraphSet* BuildingBundle(int section);
 
   const ResourceDefinition* m_catalogue;
   bool m_initialised = false;
@@ -487,4 +512,7 @@ class GraphicalResourceManager : public IGraphicalResources {
   ZuvPtr<IZEFManualShading> m_manualShading;
   std::unique_ptr<ZUVShadedGeomHelper> m_shadedHelper;
   ZuvPtr<ZTextureMap> m_shadingTexture;
+  // The model preparation's actions, made on first use.
+  ZuvPtr<IZCustomizeTexturesAction> m_customizeTextures;
+  ZuvPtr<IZFlattenAction> m_flatten;
 };
