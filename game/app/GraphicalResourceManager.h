@@ -80,6 +80,15 @@
 // - The divider is built closed from 200 to -200 (any layout the first
 //   SetDividerPositions replaces); a mesh texture that cannot be read is
 //   logged ("*** Failed to load texture : ") and the mesh goes without.
+// - The preparation of a sheet lays its frame table out by whole counts
+//   (rows from the top, frames from the left), so that it holds exactly
+//   the frames the section loader counts; stepping by float fractions gave
+//   one frame more or fewer for some sizes.
+// - A prepared picture's 4 x 3 tiles of 160 x 160 pixels are quads in
+//   reading order from the top left, their corners in picture pixels
+//   centred on the picture; a picture smaller than 640 x 480 leaves the
+//   tiles it lacks untextured and says so, and one that cannot be read logs
+//   "*** Failed to load picture : " with its name.
 // - Kept as designed, though worth knowing: both depth-write attributes
 //   switch depth writes off (SetDepthWrite(true) leaves a bitmap without
 //   them); growing the bundle array to a lower section releases the bundles
