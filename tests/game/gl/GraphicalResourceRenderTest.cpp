@@ -12,19 +12,9 @@
 #include <vector>
 
 #include "BundleFiles.h"
-#include "IZD3DCompileAction.h"
-#include "IZD3DContext.h"
-#include "IZD3DDrawAction.h"
-#include "IZD3DGeomHelper.h"
-#include "IZD3DResolveZUVShadersAction.h"
-#include "IZD3DScreen.h"
-#include "IZD3DWindow.h"
-#include "IZOptimizeAttributesAction.h"
+#include "ModelWriter.h"
+#include "RenderRig.h"
 #include "ZAttribute.h"
-#include "ZBoundAction.h"
-#include "ZCamera.h"
-#include "ZCullSortAction.h"
-#include "ZGeoSet.h"
 #include "ZImage.h"
 #include "ZSimpleShader.h"
 #include "ZTextureStage.h"
@@ -46,7 +36,7 @@ namespace {
 constexpr int kSize = 64;
 constexpr uint32_t kQuad = 0x0102000e;
 constexpr DWORD kOrange = 0xFFFF8000;
-constexpr DWORD kSky = 0xFF2DA6FF;  // the game's clear colour
+constexpr DWORD kSky = RenderRig::kSky;
 
 const ResourceDefinition kCatalogue[] = {
     {kResourceGraph, kQuad, 0, 0, "Graphs\\quad.zuv"},
@@ -60,133 +50,19 @@ bool Logged(const ZuvLogCapture& log, const std::string& text) {
   return false;
 }
 
-// Whether each colour channel of 0xAARRGGBB is within 2 of the expected.
-bool Near(DWORD pixel, DWORD expected) {
-  for (int shift = 0; shift < 24; shift += 8)
-    if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) -
-                 static_cast<int>((expected >> shift) & 0xFF)) > 2)
-      return false;
-  return true;
-}
 
 // A 20 x 20 quad at the origin facing +z, under a plain shader whose
 // material glows orange, with lighting on.
 ZuvPtr<ZGroup> OrangeQuad() {
-  ZuvPtr<ZCoord3fSet> coords = MakeContainer<ZCoord3fSet>();
-  const ZVector3 corners[6] = {{-10, -10, 0}, {10, -10, 0}, {10, 10, 0},
-                               {-10, -10, 0}, {10, 10, 0},  {-10, 10, 0}};
-  ZVector3* positions = coords->m_Coord.Edit(6);
-  for (int i = 0; i < 6; ++i) positions[i] = corners[i];
-  ZuvPtr<ZTriangleSet> triangles = MakeContainer<ZTriangleSet>();
-  triangles->SetCoordSet(coords);
-  triangles->SetPrimitiveCount(2);
-  ZuvPtr<ZMaterial> material = MakeContainer<ZMaterial>();
-  material->SetEmissive(ZColor4f(1.0f, 0.5f, 0.0f, 1.0f));
-  material->SetDiffuse(ZColor4f(0, 0, 0, 1));
-  material->SetAmbient(ZColor4f(0, 0, 0, 1));
-  ZuvPtr<ZLightingEnable> lighting = MakeContainer<ZLightingEnable>();
-  lighting->SetEnable(true);
-  ZuvPtr<ZCullFace> culling = MakeContainer<ZCullFace>();
-  culling->SetCullMode(kCullModeOff);
-  ZuvPtr<ZSimpleShader> shader = MakeContainer<ZSimpleShader>();
-  shader->m_Attributes.Append(material.Get());
-  shader->m_Attributes.Append(lighting.Get());
-  shader->m_Attributes.Append(culling.Get());
-  ZuvPtr<ZShape> shape = MakeContainer<ZShape>();
-  shape->SetShader(shader);
-  shape->SetGeometry(triangles);
-  ZuvPtr<ZGroup> model = MakeContainer<ZGroup>();
-  model->SetName(ZString("Quad"));
-  model->m_Children.Append(shape.Get());
-  return model;
+  ModelRow quad;
+  quad.file = "Graphs\\quad.zuv";
+  quad.shape = "quad";
+  quad.size[0] = quad.size[1] = 20.0f;
+  quad.colour[0] = 1.0f;
+  quad.colour[1] = 0.5f;
+  quad.colour[2] = 0.0f;
+  return BuildModelGraph(quad);
 }
-
-// The renderer as the game's 3D creation makes it, in a window of the
-// size, with the game's camera at (0, 0, 50) looking at the origin through
-// the view window given (at distance 1), and the render services of its
-// objects. Frame draws a root as the game's loop does and reads the frame
-// back (0xAARRGGBB, rows from the top).
-class OffscreenRenderer {
- public:
-  OffscreenRenderer(int width, int height, const ZFrustum& view)
-      : m_width(width), m_height(height) {
-    screen = CreateByClassId<IZD3DScreen>(CLSID_ZD3DScreen, IID_IZD3DScreen);
-    window = CreateByClassId<IZD3DWindow>(CLSID_ZD3DWindow, IID_IZD3DWindow);
-    context = CreateByClassId<IZD3DContext>(CLSID_ZD3DContext, IID_IZD3DContext);
-    if (!screen || !window || !context) return;
-    if (FAILED(window->Create(screen.Get(), "resources", 0, 0, width, height, nullptr, false,
-                              false)) ||
-        FAILED(context->Attach(window.Get())) || FAILED(context->MakeCurrent()))
-      return;
-    draw = CreateByClassId<IZD3DDrawAction>(CLSID_ZD3DDrawAction, IID_IZD3DDrawAction);
-    resolve = CreateByClassId<IZD3DResolveZUVShadersAction>(CLSID_ZD3DResolveZUVShadersAction,
-                                                            IID_IZD3DResolveZUVShadersAction);
-    compile = CreateByClassId<IZD3DCompileAction>(CLSID_ZD3DCompileAction, IID_IZD3DCompileAction);
-    geometry = CreateByClassId<IZGeomHelper>(CLSID_ZD3DGeomHelper, IID_IZGeomHelper);
-    sharing = CreateByClassId<IZOptimizeAttributesAction>(CLSID_ZOptimizeAttributesAction,
-                                                          IID_IZOptimizeAttributesAction);
-    bound = CreateByClassId<IZBoundAction>(CLSID_ZBoundAction, IID_IZBoundAction);
-    cull = CreateByClassId<IZCullSortAction>(CLSID_ZCullSortAction, IID_IZCullSortAction);
-    camera = CreateByClassId<IZCamera>(CLSID_ZCamera, IID_IZCamera);
-    if (!draw || !resolve || !compile || !geometry || !sharing || !bound || !cull || !camera)
-      return;
-    draw->SetContext(context.Get());
-    resolve->SetDevice(screen->GetDevice());
-    resolve->SetDrawAction(draw.Get());
-    compile->SetDrawAction(draw.Get());
-    geometry->SetDevice(screen->GetDevice());
-    services.Set(compile.Get(), resolve.Get(), draw.Get(), geometry.Get());
-    camera->SetPosition(ZVector3(0, 0, 50));
-    camera->SetTarget(ZVector3(0, 0, 0));
-    camera->SetUp(ZVector3(0, 1, 0));
-    camera->SetProjectionParameters(view);
-    m_ready = SUCCEEDED(cull->SetCamera(camera.Get()));
-  }
-  ~OffscreenRenderer() { services.Clear(); }
-
-  bool IsReady() const { return m_ready; }
-
-  std::vector<DWORD> Frame(ZGroup* root) {
-    bound->Apply(root);
-    cull->Reset();
-    EXPECT_EQ(cull->Apply(root), S_OK);
-    const float clear[4] = {45 / 255.0f, 166 / 255.0f, 1.0f, 1.0f};
-    context->SetClearColor(clear);
-    EXPECT_EQ(context->BeginScene(), S_OK);
-    context->Clear(3);
-    D3DMATRIX projection;
-    std::memcpy(&projection, camera->GetProjectionMatrix(), sizeof projection);
-    context->SetProjectionMatrix(&projection);
-    draw->SetViewMatrix(camera->GetViewMatrix());
-    EXPECT_EQ(draw->Apply(cull->GetDrawList()), S_OK);
-    EXPECT_EQ(context->EndScene(), S_OK);
-    window->Present();
-    std::vector<DWORD> pixels;
-    UINT width = 0, height = 0;
-    EXPECT_EQ(ZwinD3D8ReadBackBuffer(screen->GetDevice(), &pixels, &width, &height), S_OK);
-    if (static_cast<int>(width) != m_width || static_cast<int>(height) != m_height) pixels.clear();
-    pixels.resize(static_cast<size_t>(m_width) * m_height);
-    return pixels;
-  }
-
-  ZuvPtr<IZD3DScreen> screen;
-  ZuvPtr<IZD3DWindow> window;
-  ZuvPtr<IZD3DContext> context;
-  ZuvPtr<IZD3DDrawAction> draw;
-  ZuvPtr<IZD3DResolveZUVShadersAction> resolve;
-  ZuvPtr<IZD3DCompileAction> compile;
-  ZuvPtr<IZGeomHelper> geometry;
-  ZuvPtr<IZOptimizeAttributesAction> sharing;
-  ZuvPtr<IZBoundAction> bound;
-  ZuvPtr<IZCullSortAction> cull;
-  ZuvPtr<IZCamera> camera;
-  RenderServices services;
-
- private:
-  int m_width;
-  int m_height;
-  bool m_ready = false;
-};
 
 TEST(GraphicalResourceRender, AnInstanceOfAModelIsDrawnUntilItIsDeleted) {
   ZuvPlugInHome home(ZUV_BIN_FOLDER, {"ZRenderDLL.so"});
@@ -200,7 +76,7 @@ TEST(GraphicalResourceRender, AnInstanceOfAModelIsDrawnUntilItIsDeleted) {
   two.AddModel("Graphs\\quad.zuv", OrangeQuad());
   two.Save(folder, 2);
   {
-    OffscreenRenderer renderer(kSize, kSize, ZFrustum(-1, 1, -1, 1, 1, 100, false));
+    RenderRig renderer(kSize, kSize, ZFrustum(-1, 1, -1, 1, 1, 100, false));
     ASSERT_TRUE(renderer.IsReady());
     ZuvPtr<ZGroup> root = MakeContainer<ZGroup>();
     root->SetName(ZString("Root Node"));
@@ -208,14 +84,14 @@ TEST(GraphicalResourceRender, AnInstanceOfAModelIsDrawnUntilItIsDeleted) {
       GraphicalResourceManager manager(kCatalogue);
       ASSERT_TRUE(manager.Init(root, &renderer.services, renderer.sharing));
       auto centre = [&] { return renderer.Frame(root)[(kSize / 2) * kSize + kSize / 2]; };
-      EXPECT_TRUE(Near(centre(), kSky)) << std::hex << centre();
+      EXPECT_TRUE(NearColour(centre(), kSky)) << std::hex << centre();
       int32_t quad = -1;
       ASSERT_TRUE(manager.CreateInstance(kQuad, &quad));
       const DWORD shown = centre();
-      EXPECT_TRUE(Near(shown, kOrange)) << std::hex << shown;
+      EXPECT_TRUE(NearColour(shown, kOrange)) << std::hex << shown;
       manager.DeleteInstance(quad);
       const DWORD gone = centre();
-      EXPECT_TRUE(Near(gone, kSky)) << std::hex << gone;
+      EXPECT_TRUE(NearColour(gone, kSky)) << std::hex << gone;
       manager.ReleaseAll();
     }
   }
@@ -254,7 +130,7 @@ TEST(GraphicalResourceRender, AnItemTheDividerAndTheWaterChangeTheFrame) {
   two.Save(folder, 2);
   constexpr int kWidth = 64, kHeight = 48;
   {
-    OffscreenRenderer renderer(kWidth, kHeight,
+    RenderRig renderer(kWidth, kHeight,
                                ZFrustum(-0.64f, 0.64f, -0.48f, 0.48f, 1, 200, false));
     ASSERT_TRUE(renderer.IsReady());
     // The game's bins: 47, of which 46 is never drawn (hidden groups wait
@@ -307,17 +183,17 @@ TEST(GraphicalResourceRender, AnItemTheDividerAndTheWaterChangeTheFrame) {
         for (const auto& [frame, expected] :
              {std::pair{&before, p.before}, std::pair{&after, p.after}}) {
           const DWORD seen = pixel(*frame, p.x, p.y);
-          EXPECT_TRUE(expected == 0 ? dark(seen) : Near(seen, expected)) << std::hex << seen;
+          EXPECT_TRUE(expected == 0 ? dark(seen) : NearColour(seen, expected)) << std::hex << seen;
         }
       }
-      EXPECT_TRUE(Near(pixel(after, 2, 2), kSky));
+      EXPECT_TRUE(NearColour(pixel(after, 2, 2), kSky));
 
       // A hidden divider waits in bin 46, which is not drawn.
       const DWORD bar = pixel(after, 32, 10);
       EXPECT_TRUE(dark(bar)) << std::hex << bar;
       ASSERT_TRUE(manager.SetVisible(divider, false));
       const DWORD hidden = pixel(renderer.Frame(root), 32, 10);
-      EXPECT_TRUE(Near(hidden, kSky)) << std::hex << hidden;
+      EXPECT_TRUE(NearColour(hidden, kSky)) << std::hex << hidden;
       manager.ReleaseAll();
     }
   }

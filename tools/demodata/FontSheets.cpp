@@ -1,0 +1,227 @@
+#include "FontSheets.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "BitmapFont.h"
+#include "DataFiles.h"
+#include "ImageSheets.h"
+#include "frontend/FontCharacterMapping.h"
+
+namespace {
+
+constexpr int kLatinCell = 32;
+constexpr int kKanaCell = 25;
+constexpr int kScale = 3;
+// The letter's band: rows 9 to 29 of the cell, the accents above it.
+constexpr int kLetterTop = 9;
+constexpr int kAccentGap = 4;  // between two glyphs, in text units
+constexpr int kAccentWidth = 15;
+constexpr int kKanaAdvance = 26;
+
+// The accent marks the mapping uses that the font has no character for.
+enum AccentGlyph : int {
+  kDiaeresis = 53,
+  kAcute = 54,
+  kGrave = 55,
+  kCircumflex = 56,
+  kTilde = 57,
+  kRing = 58,
+  kCedilla = 59,
+  kOgonek = 60,
+  kStroke = 63,
+};
+
+bool IsAccentGlyph(int glyph) {
+  switch (glyph) {
+    case kDiaeresis:
+    case kAcute:
+    case kGrave:
+    case kCircumflex:
+    case kTilde:
+    case kRing:
+    case kCedilla:
+    case kOgonek:
+    case kStroke:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Per Latin glyph the character the main list draws with it alone (no
+// accent, page 0), the first such row winning.
+const std::array<char32_t, kLatinGlyphs>& GlyphCharacters() {
+  static const std::array<char32_t, kLatinGlyphs> table = [] {
+    std::array<char32_t, kLatinGlyphs> characters{};
+    for (const FontCharacterMapping* row = g_FontMappingMain; row->glyph != kGlyphEnd; ++row) {
+      if (row->page != kPageLatin || row->accent != kGlyphNone || row->glyph >= kLatinGlyphs ||
+          row->code == 0)
+        continue;
+      if (!characters[row->glyph]) characters[row->glyph] = row->code;
+    }
+    return characters;
+  }();
+  return table;
+}
+
+// Marks drawn into a cell at (x, y) as blocks of kScale pixels of a 5 x 3
+// grid above the letter band (rows 1 to 7), or below it.
+void Blocks(Picture& p, int x, int y, std::initializer_list<std::pair<int, int>> cells, int top) {
+  for (const auto& [column, row] : cells)
+    p.FillRect(x + 8 + column * kScale, y + top + row * kScale, kScale, kScale, kWhite);
+}
+
+void DrawAccent(Picture& p, int glyph, int x, int y) {
+  switch (glyph) {
+    case kDiaeresis:
+      Blocks(p, x, y, {{1, 1}, {3, 1}}, 1);
+      break;
+    case kAcute:
+      Blocks(p, x, y, {{2, 1}, {3, 0}}, 1);
+      break;
+    case kGrave:
+      Blocks(p, x, y, {{1, 0}, {2, 1}}, 1);
+      break;
+    case kCircumflex:
+      Blocks(p, x, y, {{1, 1}, {2, 0}, {3, 1}}, 1);
+      break;
+    case kTilde:
+      Blocks(p, x, y, {{0, 1}, {1, 0}, {2, 1}, {3, 0}}, 1);
+      break;
+    case kRing:
+      Blocks(p, x, y, {{1, 0}, {2, 0}, {3, 0}, {1, 1}, {3, 1}}, 0);
+      break;
+    case kCedilla:
+      Blocks(p, x, y, {{2, 0}, {3, 1}}, kLetterTop + 7 * kScale - 1);
+      break;
+    case kOgonek:
+      Blocks(p, x, y, {{3, 0}, {4, 1}}, kLetterTop + 7 * kScale - 1);
+      break;
+    case kStroke:
+      Blocks(p, x, y, {{0, 4}, {1, 3}, {2, 2}, {3, 1}}, kLetterTop);
+      break;
+    default:
+      break;
+  }
+}
+
+Picture DrawLatinSheet() {
+  Picture sheet(8 * kLatinCell, 8 * kLatinCell);
+  for (int glyph = 0; glyph < kLatinGlyphs; ++glyph) {
+    const int x = (glyph % 8) * kLatinCell, y = (glyph / 8) * kLatinCell;
+    if (IsAccentGlyph(glyph)) {
+      DrawAccent(sheet, glyph, x, y);
+      continue;
+    }
+    const uint8_t* font = FontGlyph(GlyphCharacters()[glyph]);
+    if (!font) continue;
+    // The ink centred across the cell.
+    const int left =
+        x + (kLatinCell - FontInkWidth(font) * kScale) / 2 - FontInkLeft(font) * kScale;
+    for (int column = 0; column < kFontColumns; ++column)
+      for (int row = 0; row < kFontRows; ++row)
+        if (FontPixel(font, column, row))
+          sheet.FillRect(left + column * kScale, y + kLetterTop + row * kScale, kScale, kScale,
+                         kWhite);
+  }
+  return sheet;
+}
+
+// The outline page: each glyph grown by two pixels, in black, within its
+// own cell.
+Picture Outline(const Picture& faces, int cell) {
+  Picture outlines(faces.Width(), faces.Height());
+  for (int y = 0; y < faces.Height(); y += cell) {
+    for (int x = 0; x < faces.Width(); x += cell) {
+      Picture glyph = faces.Crop(x, y, cell, cell);
+      glyph.Grow(2, kBlack);
+      for (int py = 0; py < cell; ++py)
+        for (int px = 0; px < cell; ++px)
+          if (glyph.At(px, py).a) outlines.Set(x + px, y + py, kBlack);
+    }
+  }
+  return outlines;
+}
+
+void Le32(std::vector<uint8_t>& bytes, int32_t value) {
+  const uint32_t v = static_cast<uint32_t>(value);
+  for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+}  // namespace
+
+char32_t LatinGlyphCharacter(int glyph) {
+  if (glyph < 0 || glyph >= kLatinGlyphs || IsAccentGlyph(glyph)) return 0;
+  return GlyphCharacters()[glyph];
+}
+
+int LatinGlyphWidth(int glyph) {
+  if (glyph < 0 || glyph >= kLatinGlyphs) return 0;
+  if (IsAccentGlyph(glyph)) return kAccentWidth;
+  const uint8_t* font = FontGlyph(GlyphCharacters()[glyph]);
+  return font ? FontInkWidth(font) * kScale : 0;
+}
+
+Picture DrawLatinFaces() { return DrawLatinSheet(); }
+Picture DrawLatinOutlines() { return Outline(DrawLatinSheet(), kLatinCell); }
+
+Picture DrawKanaFaces() {
+  Picture sheet(10 * kKanaCell, 10 * kKanaCell);
+  for (int glyph = 0; glyph < kKanaGlyphs; ++glyph) {
+    const int x = (glyph % 10) * kKanaCell, y = (glyph / 10) * kKanaCell;
+    sheet.FrameRect(x + 3, y + 3, kKanaCell - 6, kKanaCell - 6, kWhite);
+    char number[12];
+    std::snprintf(number, sizeof number, "%d", glyph);
+    const int width = static_cast<int>(std::char_traits<char>::length(number)) * 6 - 1;
+    sheet.DrawText(x + (kKanaCell - width) / 2, y + (kKanaCell - kFontRows) / 2, number, 1, kWhite);
+  }
+  return sheet;
+}
+
+Picture DrawKanaOutlines() { return Outline(DrawKanaFaces(), kKanaCell); }
+
+std::vector<uint8_t> KerningFile(const std::vector<int>& widths,
+                                 const std::vector<std::vector<int>>& pairs) {
+  const int n = static_cast<int>(widths.size());
+  std::vector<uint8_t> bytes;
+  bytes.reserve(4 * (1 + n * n + n));
+  Le32(bytes, n);
+  for (int left = 0; left < n; ++left)
+    for (int right = 0; right < n; ++right) Le32(bytes, pairs[left][right]);
+  for (int width : widths) Le32(bytes, width);
+  return bytes;
+}
+
+std::vector<uint8_t> LatinKerningFile() {
+  std::vector<int> widths(kLatinGlyphs);
+  for (int glyph = 0; glyph < kLatinGlyphs; ++glyph) widths[glyph] = LatinGlyphWidth(glyph);
+  // Glyphs stand centred in their cells: from one to the next is half of
+  // each one's ink and a gap (an unused glyph counts as a cell's width).
+  std::vector<std::vector<int>> pairs(kLatinGlyphs, std::vector<int>(kLatinGlyphs));
+  for (int left = 0; left < kLatinGlyphs; ++left) {
+    for (int right = 0; right < kLatinGlyphs; ++right) {
+      const int a = widths[left] ? widths[left] : kLatinCell;
+      const int b = widths[right] ? widths[right] : kLatinCell;
+      pairs[left][right] = (a + b + 1) / 2 + kAccentGap;
+    }
+  }
+  return KerningFile(widths, pairs);
+}
+
+std::vector<uint8_t> KanaKerningFile() {
+  const std::vector<int> widths(kKanaGlyphs, kKanaCell - 4);
+  const std::vector<std::vector<int>> pairs(kKanaGlyphs,
+                                            std::vector<int>(kKanaGlyphs, kKanaAdvance));
+  return KerningFile(widths, pairs);
+}
+
+bool WriteFontSheets(std::string* error) {
+  return SavePicture(DrawLatinFaces(), "Images\\white.tga", error) &&
+         SavePicture(DrawLatinOutlines(), "Images\\black.tga", error) &&
+         SavePicture(DrawKanaFaces(), "Images\\ywsmall.tga", error) &&
+         SavePicture(DrawKanaOutlines(), "Images\\ybsmall.tga", error) &&
+         WriteDataFile("demo\\data\\font1.krn", LatinKerningFile(), error) &&
+         WriteDataFile("demo\\data\\jfont1.krn", KanaKerningFile(), error);
+}

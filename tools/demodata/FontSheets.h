@@ -1,0 +1,45 @@
+// The text entity's glyph sheets and kerning files, drawn from the
+// generator's bitmap font in the glyph order of the game's own character
+// mapping (frontend/FontCharacterMapping.h), so that data and code agree:
+// - "Images\white.tga" (faces) and "Images\black.tga" (outlines): 64 Latin
+//   glyphs of 32 x 32 in an 8 x 8 grid, frame = glyph index. A glyph is the
+//   font's character scaled by 3 and centred in its cell below a band for
+//   the accents, which are drawn in that band (or below the letter: cedilla
+//   and ogonek) so that they sit over the letter they are drawn on;
+// - "Images\ywsmall.tga" and "Images\ybsmall.tga": the kana page, 100
+//   glyphs of 25 x 25 in a 10 x 10 grid, each a framed cell showing its
+//   index (the font has no kana);
+// - "demo\data\font1.krn" (64 glyphs) and "demo\data\jfont1.krn" (100): the
+//   widths of the glyphs' ink and the advance of each pair, in text units
+//   of a 32-unit cell (one unit a pixel of the Latin sheet).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Picture.h"
+
+inline constexpr int kLatinGlyphs = 64;
+inline constexpr int kKanaGlyphs = 100;
+
+// The character a Latin glyph draws (0 for an accent or an unused glyph).
+char32_t LatinGlyphCharacter(int glyph);
+// The Latin glyph's ink width in text units (0 for an unused glyph).
+int LatinGlyphWidth(int glyph);
+
+Picture DrawLatinFaces();
+Picture DrawLatinOutlines();
+Picture DrawKanaFaces();
+Picture DrawKanaOutlines();
+
+// A kerning file of N glyphs: S = N, N x N pair values, N widths, each a
+// little-endian int32 whose low byte is the value.
+std::vector<uint8_t> KerningFile(const std::vector<int>& widths,
+                                 const std::vector<std::vector<int>>& pairs);
+std::vector<uint8_t> LatinKerningFile();
+std::vector<uint8_t> KanaKerningFile();
+
+// Writes the four sheets and the two kerning files into the working
+// folder; false with a message on failure.
+bool WriteFontSheets(std::string* error);

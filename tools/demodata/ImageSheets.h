@@ -1,0 +1,67 @@
+// The demo data's pictures, written as TGA files into the working folder
+// under the names the catalogue and the game use:
+// - every bitmap sheet of the catalogue: whole frames of the row's frame
+//   size, at least as many as the sheet table (data/source/sheets.txt)
+//   asks, each numbered unless the table gives another look;
+// - the 640 x 480 full-screen pictures; the menu background and the game
+//   backdrop are plain, in two colours a capture tells apart;
+// - the files of "ZEF": the shading ramp, the debug font, the divider and
+//   the three water gradients.
+// The glyph sheets of the text entity are FontSheets.h's.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Picture.h"
+#include "app/ResourceCatalogue.h"
+
+struct SheetSpec {
+  std::string file;
+  int frames = 0;
+  std::string look = "numbered";
+  Rgba plain;
+};
+
+class SheetTable {
+ public:
+  bool Parse(const std::string& text, std::string* error);
+  bool Load(const std::string& path, std::string* error);
+  const SheetSpec* Find(const std::string& file) const;
+  const std::vector<SheetSpec>& Specs() const { return m_specs; }
+
+ private:
+  std::vector<SheetSpec> m_specs;
+};
+
+// The frames a sheet holds at least: the table's count, else the default
+// for its frame size.
+int SheetFrames(const SheetTable& table, const ResourceDefinition& row);
+// The sheet's picture: whole frames, as many columns as fit 512 pixels.
+Picture DrawSheet(const SheetTable& table, const ResourceDefinition& row);
+
+// The colour of a numbered sheet's frames, from its file name.
+Rgba SheetColour(const std::string& file);
+
+// The plain colours of the menu background and of the game backdrop.
+inline constexpr Rgba kMenuBackgroundColour{72, 40, 120};
+inline constexpr Rgba kGameBackdropColour{40, 110, 170};
+// The land's block colours 1 to 9 (frame = colour - 1).
+extern const Rgba kBlockColours[9];
+
+// Writes the picture, making its folder; false with a message on failure.
+bool SavePicture(const Picture& picture, const std::string& catalogueName, std::string* error);
+
+// Writes every bitmap sheet of the catalogue but the glyph sheets and the
+// water gradients.
+bool WriteBitmapSheets(const ResourceDefinition* catalogue, const SheetTable& table,
+                       std::string* error);
+// Writes the full-screen pictures of the catalogue.
+bool WritePictures(const ResourceDefinition* catalogue, std::string* error);
+// Writes ZEF\Shader.tga, font.tga, divider.tga, w_tropic.tga, w_lava.tga and
+// w_temper.tga.
+bool WriteEffectTextures(std::string* error);
+// The debug overlay's font: 256 x 256, the ASCII characters in 16 x 16
+// cells at their codes, rows from the top.
+Picture DrawDebugFont();

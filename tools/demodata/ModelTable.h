@@ -1,0 +1,55 @@
+// ModelTable: the demo data's model table (data/source/models.txt), one row
+// per model file of the resource catalogue: the shape, size and colour the
+// generator builds, the clips of its clip library (with their lengths and
+// the motion each plays) and its named nodes. The format is described at
+// the top of the table itself.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ModelClip {
+  std::string name;
+  float seconds = 1.0f;
+  std::string motion = "wobble";
+  std::string node = "Body";
+};
+
+struct ModelNode {
+  std::string name;
+  float x = 0, y = 0, z = 0;
+  std::string parent = "Body";
+};
+
+struct ModelRow {
+  std::string file;   // as the catalogue names it, e.g. "Graphs\grub.zuv"
+  std::string shape;  // box, quad or hexagon
+  float size[3] = {1, 1, 1};
+  float colour[3] = {1, 1, 1};
+  std::vector<ModelClip> clips;
+  std::vector<ModelNode> nodes;
+
+  // Whether the model needs a clip library: it names clips or nodes.
+  bool Animated() const { return !clips.empty() || !nodes.empty(); }
+  const ModelClip* FindClip(const std::string& clip) const;
+  const ModelNode* FindNode(const std::string& node) const;
+};
+
+// The motions a clip may name.
+bool IsKnownMotion(const std::string& motion);
+
+class ModelTable {
+ public:
+  // Parses the table's text. False with a message naming the line when a
+  // line is not understood or a number is out of range; rows read before
+  // it are kept.
+  bool Parse(const std::string& text, std::string* error);
+  bool Load(const std::string& path, std::string* error);
+
+  const std::vector<ModelRow>& Rows() const { return m_rows; }
+  // The row of a file, compared without regard to case; null when absent.
+  const ModelRow* Find(const std::string& file) const;
+
+ private:
+  std::vector<ModelRow> m_rows;
+};
