@@ -7,25 +7,12 @@
 // with E_FAIL and writes no archive.
 #pragma once
 
+#include "IZSoundBankBuilder.h"
 #include "ZAudioApi.h"
 #include "ZuvObject.h"
 
 class ZBankDefinitionReader;
 class ZSoundBank;
-
-inline constexpr CLSID CLSID_ZSoundBankBuilder = ZuvGuid("0A2EFE56-FAD5-43AF-967E-2DF4F875F72E");
-inline constexpr IID IID_IZSoundBankBuilder = ZuvGuid("10F7995C-9ED5-4AED-800F-A2FCDAD3578F");
-
-struct IZSoundBankBuilder : public IUnknown {
-  // kZuvCannotOpenFile when the definition file cannot be opened, E_FAIL
-  // when a definition fails, else the result of writing the archive.
-  virtual HRESULT BuildBank(const char* bankName, const char* definitionPath) = 0;
-  virtual HRESULT BuildBank2(const char* bankName, const char* definitionPath) = 0;
-  virtual ZuvClass* GetClass() = 0;
-
- protected:
-  ~IZSoundBankBuilder() = default;
-};
 
 class ZAUDIO_API ZSoundBankBuilder final : public ZuvObjectRootBase, public IZSoundBankBuilder {
   ZUV_DECLARE_CLASS(ZSoundBankBuilder)

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "DataFiles.h"
-#include "ZSoundBankBuilder.h"
+#include "IZSoundBankBuilder.h"
 #include "app/EngineObjects.h"
 
 namespace fs = std::filesystem;
