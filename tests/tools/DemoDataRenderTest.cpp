@@ -1,9 +1,13 @@
 // The data set drawn by the real renderer on SDL's offscreen driver, through
-// the game's resource manager over the run folder: the bundles' entries,
+// the game's resource manager over the run folder, in one frame of the
+// game's view (640 x 480 game units in 160 x 120 pixels, so pixel (px, py)
+// shows the game's point (4 px - 318, 238 - 4 py)). The bundles' entries,
 // filed without device objects, are compiled and resolved by the section
-// loader on this device and show at known pixels: the game backdrop's plain
-// colour, a model's glowing colour, and a sprite frame in its sheet's
-// colour with its number in white.
+// loader on this device; the meshes built in code read the data set's
+// effect files and textures. Each shows at known pixels: the game backdrop
+// at the Game Logic Task's placement, a model in its material's colour, a
+// sprite frame in its sheet's colour with its number in white, the divider
+// open around its gap and the water below its surface.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -22,16 +26,27 @@ constexpr int kHeight = 120;
 constexpr uint32_t kGameBackdrop = 0x020a0001;  // "Images\back1.tga"
 constexpr uint32_t kRays = 0x0103002d;          // "Graphs\vs_rays.zuv", a hexagon 20 across
 constexpr uint32_t kScores = 0x02040097;        // "Images\scores1.tga", numbered 32 x 32
+constexpr uint32_t kDivider = 0x0104000e;
+constexpr uint32_t kWater = 0x01020002;  // one player's, 720 wide
 
 DWORD Argb(Rgba c) { return 0xFF000000u | c.r << 16 | c.g << 8 | c.b; }
+int Red(DWORD c) { return (c >> 16) & 0xFF; }
+int Green(DWORD c) { return (c >> 8) & 0xFF; }
+int Blue(DWORD c) { return c & 0xFF; }
 
 class DataSetRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(plugIns.IsReady());
     ASSERT_TRUE(rig.IsReady());
+    // The game's bins: 47, of which 46 is never drawn.
+    ASSERT_EQ(rig.cull->SetBinCount(47), S_OK);
+    ASSERT_EQ(rig.cull->SetBinSortMode(46, kBinSortDisabled), S_OK);
+    // The game's root, with a fixed bound inside the view.
     root = MakeContainer<ZGroup>();
     root->SetName(ZString("Root Node"));
+    root->SetBounds(ZBoundSphere(ZVector3(0.0f, 0.0f, 20.0f), 1.0f));
+    root->SetBoundMode(kUpdateModeStatic);
     manager = std::make_unique<GraphicalResourceManager>();
     ASSERT_TRUE(manager->Init(root, &rig.services, rig.sharing));
   }
@@ -41,69 +56,91 @@ class DataSetRenderTest : public ::testing::Test {
     root.Release();
   }
 
-  DWORD At(const std::vector<DWORD>& pixels, int x, int y) const {
-    return pixels.empty() ? 0 : pixels[static_cast<size_t>(y) * kWidth + x];
+  int32_t Create(uint32_t id) {
+    int32_t handle = -1;
+    EXPECT_TRUE(manager->CreateInstance(id, &handle)) << std::hex << id;
+    return handle;
+  }
+  // The pixel that shows the game's point (x, y).
+  static DWORD At(const std::vector<DWORD>& frame, float x, float y) {
+    const int px = static_cast<int>((x + 320.0f) / 4.0f),
+              py = static_cast<int>((240.0f - y) / 4.0f);
+    return frame.empty() ? 0 : frame[static_cast<size_t>(py) * kWidth + px];
   }
 
   PlugIns plugIns;
   RunFolderScope runFolder;
-  RenderRig rig{kWidth, kHeight};
+  RenderRig rig{kWidth, kHeight, ZFrustum(-0.64f, 0.64f, -0.48f, 0.48f, 1, 200, false)};
   ZuvPtr<ZGroup> root;
   std::unique_ptr<GraphicalResourceManager> manager;
 };
 
-TEST_F(DataSetRenderTest, TheBackdropAModelAndASpriteFrameShowInTheirColours) {
-  const std::vector<DWORD> empty = rig.Frame(root);
-  ASSERT_FALSE(empty.empty());
-  EXPECT_TRUE(NearColour(At(empty, kWidth / 2, kHeight / 2), RenderRig::kSky));
+TEST_F(DataSetRenderTest, EveryKindOfResourceShowsAtItsPixelsInOneFrame) {
+  // The backdrop where the Game Logic Task puts it: it fills the view.
+  const int32_t backdrop = Create(kGameBackdrop);
+  const ZVector3 place(0, 0, -70), turn(0, 0, 0), size(4.75f, 2.4f, 1.0f);
+  ASSERT_TRUE(manager->SetAllItems(backdrop, &place, &turn, &size, nullptr));
+  // A model up left, a sprite frame up right, made four times its size.
+  const int32_t rays = Create(kRays);
+  ASSERT_TRUE(manager->SetPosition(rays, ZVector3(-200, 140, 0)));
+  const int32_t score = Create(kScores);
+  ASSERT_TRUE(manager->SetPosition(score, ZVector3(200, 140, 10)));
+  ASSERT_TRUE(manager->SetScale(score, 4.0f));
+  ASSERT_TRUE(manager->SetFrame(score, 2));
+  // The divider open from 60 down to -20, the water's surface at -120.
+  const int32_t divider = Create(kDivider);
+  ASSERT_TRUE(manager->SetDividerPositions(divider, 230, 60, -20, -230));
+  const int32_t water = Create(kWater);
+  const std::vector<float> flat(90 * 7, 0.0f);
+  ASSERT_TRUE(manager->SetWaterHeights(water, flat.data(), 90 * 7, -120));
 
-  // The game backdrop: the picture's tiles, completed on this device.
-  int32_t backdrop = -1;
-  ASSERT_TRUE(manager->CreateInstance(kGameBackdrop, &backdrop));
-  const std::vector<DWORD> picture = rig.Frame(root);
-  EXPECT_TRUE(NearColour(At(picture, kWidth / 2, kHeight / 2), Argb(kGameBackdropColour), 3))
-      << std::hex << At(picture, kWidth / 2, kHeight / 2);
-  EXPECT_TRUE(NearColour(At(picture, 2, 2), RenderRig::kSky))
-      << "the picture at the origin, scale 1";
-  manager->DeleteInstance(backdrop);
+  const std::vector<DWORD> frame = rig.Frame(root);
+  ASSERT_EQ(frame.size(), static_cast<size_t>(kWidth * kHeight));
+  const DWORD backdropColour = Argb(kGameBackdropColour);
+  for (const auto& [x, y] : {std::pair{-310.0f, 230.0f},
+                             {310.0f, 230.0f},
+                             {-100.0f, 0.0f},
+                             {100.0f, 40.0f},
+                             {0.0f, 20.0f}}) {
+    EXPECT_TRUE(NearColour(At(frame, x, y), backdropColour, 3))
+        << "the backdrop at " << x << ", " << y << ": " << std::hex << At(frame, x, y);
+  }
+  EXPECT_TRUE(NearColour(At(frame, -200, 140), 0xFFFFE67F, 3)) << std::hex << At(frame, -200, 140);
+  // The divider's bar above and below the gap, in its texture's browns.
+  for (float y : {150.0f, -120.0f}) {
+    const DWORD bar = At(frame, 0, y);
+    EXPECT_FALSE(NearColour(bar, backdropColour, 10)) << y << ": " << std::hex << bar;
+    EXPECT_TRUE(Red(bar) > Green(bar) && Green(bar) > Blue(bar)) << y << ": " << std::hex << bar;
+  }
+  // The water below its surface, in the gradient's blues.
+  for (float x : {-250.0f, 250.0f}) {
+    const DWORD sea = At(frame, x, -200);
+    EXPECT_FALSE(NearColour(sea, backdropColour, 10)) << x << ": " << std::hex << sea;
+    EXPECT_GT(Blue(sea), Red(sea)) << x << ": " << std::hex << sea;
+  }
 
-  // A model in its material's colour.
-  int32_t rays = -1;
-  ASSERT_TRUE(manager->CreateInstance(kRays, &rays));
-  const std::vector<DWORD> model = rig.Frame(root);
-  EXPECT_TRUE(NearColour(At(model, kWidth / 2, kHeight / 2), 0xFFFFE67F, 3))
-      << std::hex << At(model, kWidth / 2, kHeight / 2);
-  manager->DeleteInstance(rays);
-
-  // A sprite of the numbered sheet, made large: the sheet's colour, and
-  // the number in white, which differs from frame to frame.
-  int32_t score = -1;
-  ASSERT_TRUE(manager->CreateInstance(kScores, &score));
-  const auto* record = manager->FindRecord(kScores);
-  ASSERT_TRUE(record && IsA<ZShape>(record->spriteNode));
-  auto* sprites =
-      static_cast<ZSpriteSet*>(static_cast<ZShape*>(record->spriteNode.Get())->GetGeometry());
-  const int32_t item = manager->GetInstance(score)->item;
-  sprites->m_Size.Set(item, ZVector2(0.6f, 0.6f));
-  auto whitePixels = [&](uint8_t frame) {
-    sprites->m_FrameNumber.Set(item, frame);
-    const std::vector<DWORD> pixels = rig.Frame(root);
+  // The sprite: its sheet's colour, and the number in white, which differs
+  // from frame to frame.
+  auto whitePixels = [&](uint8_t shown, std::vector<DWORD>* pixels) {
+    EXPECT_TRUE(manager->SetFrame(score, shown));
+    *pixels = rig.Frame(root);
     std::set<int> white;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x)
-        if (NearColour(At(pixels, x, y), 0xFFFFFFFF, 8)) white.insert(y * kWidth + x);
-    return std::make_pair(white, pixels);
+    for (int y = 0; y < kHeight / 2; ++y)
+      for (int x = kWidth / 2; x < kWidth; ++x)
+        if (NearColour((*pixels)[y * kWidth + x], 0xFFFFFFFF, 8)) white.insert(y * kWidth + x);
+    return white;
   };
-  const auto [one, frameOne] = whitePixels(1);
-  const auto [two, frameTwo] = whitePixels(2);
-  EXPECT_GT(one.size(), 20u) << "the number shows";
-  EXPECT_GT(two.size(), 20u);
-  EXPECT_NE(one, two) << "each frame its own number";
+  std::vector<DWORD> one, two;
+  const std::set<int> numberOne = whitePixels(1, &one), numberTwo = whitePixels(2, &two);
+  EXPECT_GT(numberOne.size(), 20u) << "the number shows";
+  EXPECT_GT(numberTwo.size(), 20u);
+  EXPECT_NE(numberOne, numberTwo) << "each frame its own number";
   int sheetColoured = 0;
   const DWORD colour = Argb(SheetColour("Images\\scores1.tga"));
-  for (DWORD pixel : frameOne) sheetColoured += NearColour(pixel, colour, 3);
+  for (DWORD pixel : one) sheetColoured += NearColour(pixel, colour, 3);
   EXPECT_GT(sheetColoured, 200) << "the frame in its sheet's colour";
-  manager->DeleteInstance(score);
+
+  for (int32_t handle : {backdrop, rays, score, divider, water}) manager->DeleteInstance(handle);
 }
 
 }  // namespace

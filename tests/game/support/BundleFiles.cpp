@@ -7,6 +7,7 @@
 
 #include "IZObjectStream.h"
 #include "IZuvmo.h"
+#include "Picture.h"
 #include "ZGeoSet.h"
 #include "ZImage.h"
 #include "ZMatrix.h"
@@ -69,19 +70,12 @@ void GameDataFolder::WriteMeshEffects() const {
 
 void GameDataFolder::WriteTga(const std::string& relative, uint16_t width, uint16_t height,
                               uint32_t argb) const {
-  // Type 2 (true colour), 32 bits, the first row at the top.
-  std::string bytes(18, '\0');
-  bytes[2] = 2;
-  bytes[12] = static_cast<char>(width & 0xFF);
-  bytes[13] = static_cast<char>(width >> 8);
-  bytes[14] = static_cast<char>(height & 0xFF);
-  bytes[15] = static_cast<char>(height >> 8);
-  bytes[16] = 32;
-  bytes[17] = 0x28;
-  const char pixel[4] = {static_cast<char>(argb & 0xFF), static_cast<char>((argb >> 8) & 0xFF),
-                         static_cast<char>((argb >> 16) & 0xFF), static_cast<char>(argb >> 24)};
-  for (uint32_t i = 0; i < uint32_t{width} * height; ++i) bytes.append(pixel, 4);
-  WriteFile(relative, bytes);
+  // The demo data's TGA writer: 32 bits, uncompressed.
+  const Picture picture(width, height,
+                        Rgba(static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
+                             static_cast<uint8_t>(argb), static_cast<uint8_t>(argb >> 24)));
+  const std::vector<uint8_t> bytes = picture.TgaBytes();
+  WriteFile(relative, std::string(bytes.begin(), bytes.end()));
 }
 
 // --- The bundle -----------------------------------------------------------------------
