@@ -93,8 +93,7 @@ class AudioResourceManager : public IAudioResources {
   void UnloadAllBanks() override;
   bool HasSoundManager() const override { return m_SoundManager.Get() != nullptr; }
 
-  // Whether PlaySound pans by the position it is given (on at start).
-  void SetPanEnabled(bool enabled) { m_PanEnabled = enabled ? 1 : 0; }
+  void SetPanEnabled(bool enabled) override { m_PanEnabled = enabled ? 1 : 0; }
   float GetSfxVolume() const { return m_SfxVolume; }
   float GetMusicVolume() const { return m_MusicVolume; }
   // The sounds not dropped yet and the fades running, for diagnostics.

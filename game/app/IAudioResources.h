@@ -76,4 +76,7 @@ class IAudioResources {
   // Whether a sound manager runs (false with sound switched off or when
   // the sound library could not start).
   virtual bool HasSoundManager() const = 0;
+  // Whether PlaySound pans by the position it is given (on at start; the
+  // front end's sound flag).
+  virtual void SetPanEnabled(bool enabled) = 0;
 };

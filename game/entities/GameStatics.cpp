@@ -1,6 +1,7 @@
 #include "entities/GameStatics.h"
 
 #include "app/GameSwitches.h"
+#include "entities/BackdropTheme.h"
 #include "entities/BoatEntity.h"
 #include "entities/BubbleEntity.h"
 #include "entities/DividerEntity.h"
@@ -23,6 +24,7 @@
 #include "entities/WaterDropletEntity.h"
 #include "entities/WaterEntity.h"
 #include "frontend/Fonts.h"
+#include "frontend/FrontendState.h"
 #include "tasks/GameModeCounters.h"
 #include "tasks/GameModeNode.h"
 #include "tasks/StartupLogoTask.h"
@@ -36,6 +38,7 @@ void ResetGameStatics() {
   WaterEntity::ClearRegistrations();
   BubbleEntity::ResetStatics();
   WaterDropletEntity::ResetStatics();
+  ResetBackdropTheme();
   ResetParticleBurstStatics();
   BoatEntity::ResetStatics();
   SurfletEntity::ResetStatics();
@@ -67,6 +70,7 @@ void ResetGameStatics() {
   LaserMissile::ResetStatics();
   // Front end.
   ResetFonts();
+  FrontendState::ResetForTests();
   // Game modes.
   ResetGameModeCounters();
   GameModeNode::ResetRunBudgetReport();

@@ -6,8 +6,9 @@
 // records and tide per block, the star collection switch, the HUD's and
 // emitters' shared burst records, the set pieces' shared sprites, the fonts'
 // one-time set-up and the text check switch, the switches of the command
-// line and the game mode (app/GameSwitches.h), and the game modes' counting
-// sites and run bounds.
+// line and the game mode (app/GameSwitches.h), the game modes' counting
+// sites and run bounds, the backdrop's theme values and the front end's
+// once-per-run set-ups (frontend/FrontendState.h).
 //
 // The game's tests run many rounds in one process, so each test starts with
 // ResetGameStatics() (GameTestWorld does it when it is made). A family

@@ -19,10 +19,12 @@
 // Ids whose param names an object carry a handle of the kernel's handle
 // table (GameObjectValue.h), never a pointer cut to 32 bits.
 //
-// Two names stand for two ids each; the second id has the suffix _2.
+// A name that stands for two ids has a twin with the suffix _2.
 // MSG_FE_PLAYER_SETUP stands for 15026-15028 and MSG_FE_SHOW_SCREEN_N for
 // 15023-15025 (the first id of each range is the constant).
 #pragma once
+
+#include "tasks/FrontendMessageIds.h"
 
 // Tasks: made by the root's task factory, deleted by the root; 2301 and 2302 end a game.
 constexpr int MSG_CREATE_TASK = 2000;
@@ -92,87 +94,7 @@ constexpr int MSG_BLOCK_HIT = 14800;
 constexpr int MSG_BLOCK_STRUCK = MSG_BLOCK_HIT;
 constexpr int MSG_LAND_RESET = 14899;
 
-// Front end.
-constexpr int MSG_BUTTON_GONE = 15000;
-constexpr int MSG_BUTTON_SELECTED = 15001;
-constexpr int MSG_FE_SHOW_TITLE = 15005;
-constexpr int MSG_FE_CLEAR = 15006;
-constexpr int MSG_FE_NEW_TYPE1_GAME = 15012;
-constexpr int MSG_FE_NEW_TYPE3_GAME = 15022;
-constexpr int MSG_FE_SHOW_SCREEN_N = 15023;
-constexpr int MSG_FE_PLAYER_SETUP = 15026;
-constexpr int MSG_FE_PREV_CHARACTER = 15029;
-constexpr int MSG_FE_NEXT_CHARACTER = 15030;
-constexpr int MSG_FE_CHARACTER_CHOSEN = 15031;
-constexpr int MSG_FE_SHOW_DEBUG_MENU = 15032;
-constexpr int MSG_FE_PAUSE = 15037;
-constexpr int MSG_FE_RESUME = 15038;
-constexpr int MSG_FE_SET_SOUND_FLAG = 15039;
-constexpr int MSG_FE_SET_SFX_VOLUME = 15040;
-constexpr int MSG_FE_SET_MUSIC_VOLUME = 15041;
-constexpr int MSG_FE_ENTRY_ADD_CHAR = 15042;
-constexpr int MSG_FE_ENTRY_DELETE = 15043;
-constexpr int MSG_FE_ENTRY_DONE = 15044;
-constexpr int MSG_FE_RELEASE_WIDGET = 15045;
-constexpr int MSG_FE_SHOW_CREDITS = 15046;
-constexpr int MSG_FE_SHOW_ATTRACT = 15047;
-constexpr int MSG_FE_AFTER_GAME = 15048;
-constexpr int MSG_FE_SCREEN_WITH_PARAM = 15049;
-constexpr int MSG_FE_QUIT_GAME = 15050;
-constexpr int MSG_FE_CONTROLS_ACCEPT = 15052;
-constexpr int MSG_FE_CONTROLS_CANCEL = 15053;
-constexpr int MSG_FE_SET_CHAR_OPTION = 15054;
-constexpr int MSG_FE_TEST_JINGLE = 15059;
-constexpr int MSG_FE_SHOW_MAP = 15060;
-constexpr int MSG_FE_LEAVE_TO_GAME = 15061;
-constexpr int MSG_FE_MODE_CHOSEN = 15063;
-constexpr int MSG_FE_MODE_PAGE_UP = 15064;
-constexpr int MSG_FE_MODE_PAGE_DOWN = 15065;
-constexpr int MSG_FE_ASK_QUIT_TO_MENU = 15067;
-constexpr int MSG_FE_DIALOG_ANSWER = 15068;
-constexpr int MSG_FE_DIALOG_INPUT = 15070;
-constexpr int MSG_FE_QUERY_ACTIVE = 15071;
-constexpr int MSG_FE_QUERY_SCREEN = 15072;
-constexpr int MSG_FE_ASK_QUIT_GAME = 15077;
-constexpr int MSG_FE_CONTROLLER_LOST = 15078;
-constexpr int MSG_FE_SET_CONTROL_SCHEME = 15079;
-constexpr int MSG_FE_NEW_TYPE2_GAME = 15080;
-constexpr int MSG_FE_LEAVE_TO_GAME_2 = 15082;
-constexpr int MSG_FE_SET_OPTION_1000201 = 15083;
-constexpr int MSG_FE_START_MISSION = 15084;
-constexpr int MSG_FE_MISSION_PAGE_UP = 15085;
-constexpr int MSG_FE_MISSION_PAGE_DOWN = 15086;
-constexpr int MSG_FE_SET_PLAYER_TAG = 15090;
-constexpr int MSG_FE_SET_ROUNDS = 15091;
-constexpr int MSG_FE_SET_GAME_PARAM = 15092;
-constexpr int MSG_FE_QUIT = 15094;
-constexpr int MSG_FE_BACK_FROM_TITLE = 15095;
-constexpr int MSG_FE_LANGUAGE_CHOSEN = 15097;
-constexpr int MSG_FE_RELOAD_TEXT_DATA = 15098;
-constexpr int MSG_GAME_DATA_RELOADED = MSG_FE_RELOAD_TEXT_DATA;
-constexpr int MSG_FE_SET_FOCUS_WIDGET = 15099;
-constexpr int MSG_FE_NEW_TYPE3_CPU_GAME = 15100;
-constexpr int MSG_FE_NEW_TYPE3_PAIR_GAME = 15101;
-constexpr int MSG_RESET_ROUND_STATE = 15106;
-constexpr int MSG_FE_QUIT_TO_MAP = 15107;
-constexpr int MSG_FE_FOCUS_WIDGET = 15109;
-constexpr int MSG_FE_BROADCAST_SET_VISIBLE = 15110;
-constexpr int MSG_FE_ASK_LOAD_DEFAULTS = 15111;
-constexpr int MSG_FE_CONTROLLER_DIALOG_DONE = 15113;
-constexpr int MSG_FE_APPLY_SCREEN_OFFSET = 15114;
-constexpr int MSG_FE_ASK_REPLAY = 15115;
-constexpr int MSG_FE_BACK_TO_TITLE = 15117;
-constexpr int MSG_FE_RESUME_INPUT = 15118;
-constexpr int MSG_FE_QUERY_SELECT_SOUND = 15119;
-constexpr int MSG_FE_ENABLE_PLAYER_INPUT = 15121;
-constexpr int MSG_FE_SHOW_DEMO_SCREEN = 15123;
-constexpr int MSG_FE_BROADCAST_CHAR_FLAG = 15197;
-constexpr int MSG_FE_SET_VIBRATION_TEXT = 15199;
-constexpr int MSG_FE_REFRESH_MAPPER = 15200;
-constexpr int MSG_FE_LOAD_DEFAULT_SCORES = 15201;
-constexpr int MSG_FE_ASK_LOAD_DEFAULT_SAVE = 15202;
-constexpr int MSG_FE_LOAD_DEFAULT_SAVE = 15203;
-constexpr int MSG_FE_SET_MUSIC_FLAG = 15204;
+// Front end (15000-15204): FrontendMessageIds.h, included above.
 
 // Start and stop of a game.
 constexpr int MSG_START_GAME = 15500;
@@ -462,8 +384,3 @@ constexpr int MSG_FE_ASK_QUIT_PROGRAM = 26057;
 constexpr int MSG_FE_DIALOG_BROADCAST = 26058;
 constexpr int MSG_DIVIDER_CLOSING = 26062;
 constexpr int MSG_DIVIDER_OPENING = 26063;
-
-// Front-end queries.
-constexpr int MSG_FE_SELECT_SOUND_OFF = 27003;
-constexpr int MSG_FE_SELECT_SOUND_ON = 27004;
-constexpr int MSG_FE_QUERY_DIALOG = 27006;

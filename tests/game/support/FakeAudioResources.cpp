@@ -229,6 +229,11 @@ void FakeAudioResources::ResumeAllSounds() {
   m_paused = false;
 }
 
+void FakeAudioResources::SetPanEnabled(bool enabled) {
+  Call(std::string("SetPanEnabled ") + (enabled ? "1" : "0"));
+  m_panEnabled = enabled;
+}
+
 int32_t FakeAudioResources::StopMusic(int immediate) {
   Call("StopMusic " + std::to_string(immediate != 0 ? 1 : 0));
   EndNow(m_currentMusic);

@@ -33,7 +33,7 @@
 // "UnloadBank <name> -> 0", "UnloadAllBanks", "StopMusic 1",
 // "SetMusicTempo <handle> 0.95", "SetGrooveLevel <handle> 2",
 // "SetSfxVolumeLevel 3", "SetSfxVolume 0.6", "SetMusicVolumeLevel 5",
-// "DuckMusic", "PauseAllSounds", "ResumeAllSounds",
+// "DuckMusic", "PauseAllSounds", "ResumeAllSounds", "SetPanEnabled 0",
 // "FadeOutSound <handle> <ms>".
 #pragma once
 
@@ -92,6 +92,9 @@ class FakeAudioResources : public IAudioResources {
   // The loaded banks, in load order.
   const std::vector<std::string>& LoadedBanks() const { return m_loadedBanks; }
   bool IsPaused() const { return m_paused; }
+  // Whether plays pan by their position (the last SetPanEnabled; on at
+  // start).
+  bool IsPanEnabled() const { return m_panEnabled; }
   // The music volume set last by level (ducking does not change it), and
   // the one in effect (halved while ducked).
   float GetMusicVolume() const { return m_musicVolume; }
@@ -129,6 +132,7 @@ class FakeAudioResources : public IAudioResources {
   bool UnloadBank(const char* bankName) override;
   void UnloadAllBanks() override;
   bool HasSoundManager() const override { return !m_noSoundManager; }
+  void SetPanEnabled(bool enabled) override;
 
  private:
   struct Sound {
@@ -170,6 +174,7 @@ class FakeAudioResources : public IAudioResources {
   std::vector<Fade> m_fades;
   bool m_noSoundManager = false;
   bool m_paused = false;
+  bool m_panEnabled = true;
   bool m_ducked = false;
   float m_sfxVolume = 1.0f;
   float m_musicVolume = 1.0f;
