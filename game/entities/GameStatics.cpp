@@ -11,12 +11,17 @@
 #include "entities/FishEntity.h"
 #include "entities/FloatGaugeEntity.h"
 #include "entities/FloatingGraphicEntity.h"
+#include "entities/FogGeneratorEntity.h"
 #include "entities/HavocDisplayEntity.h"
 #include "entities/LandBlockEntity.h"
+#include "entities/LeafGeneratorEntity.h"
+#include "entities/LightFlashEntity.h"
+#include "entities/LightningBoltEntity.h"
 #include "entities/NewHealthDisplay.h"
 #include "entities/ParticleEmitterEntity.h"
 #include "entities/ParticleParams.h"
 #include "entities/PlayField.h"
+#include "entities/SeaMonsterEntity.h"
 #include "entities/SmokeEntity.h"
 #include "entities/StarEntity.h"
 #include "entities/SteamEntity.h"
@@ -58,6 +63,12 @@ void ResetGameStatics() {
   SteamEntity::ResetStatics();
   SmokeEntity::ResetStatics();
   ParticleEmitterEntity::ResetStatics();
+  // Weather and the sea monster.
+  LightningBoltEntity::ResetStatics();
+  LightFlashEntity::ResetStatics();
+  FogEntity::ResetStatics();
+  LeafEntity::ResetStatics();
+  ButtonBashIconEntity::ResetStatics();
   // Switches of the command line and the game mode.
   g_ShowCharacterRadius = 0;
   g_ShowBoatRadius = 0;
