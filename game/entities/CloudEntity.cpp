@@ -8,6 +8,7 @@
 #include "app/IGraphicalResources.h"
 #include "entities/GameMath.h"
 #include "entities/LightningBoltEntity.h"
+#include "entities/WaterEntity.h"
 #include "tasks/EntityRegistry.h"
 #include "tasks/GameRoot.h"
 #include "tasks/MessageIds.h"
@@ -34,17 +35,6 @@ uint8_t FadeAlpha(uint8_t alpha, float rate, int ms) {
   return static_cast<uint8_t>(std::max(static_cast<float>(alpha) - step, 0.0f));
 }
 
-// Adds delta to the water target of the half; false (and nothing stored)
-// when no task answers the query.
-bool ShiftWaterTarget(int half, float delta) {
-  if (!g_GameRoot) return false;
-  float target = std::numeric_limits<float>::quiet_NaN();
-  g_GameRoot->SendMessage(MSG_GET_WATER_TARGET, half, &target);
-  if (std::isnan(target)) return false;
-  target += delta;
-  g_GameRoot->SendMessage(MSG_SET_WATER_TARGET, half, &target);
-  return true;
-}
 }  // namespace
 
 // --- CloudEntity ---

@@ -340,16 +340,6 @@ void SailorsDelightEntity::OnHitWater(const ZVector3& point) {
   }
 }
 
-bool SailorsDelightEntity::ShiftWaterTarget(int half, float delta) {
-  if (!g_GameRoot) return false;
-  float target = std::numeric_limits<float>::quiet_NaN();
-  g_GameRoot->SendMessage(MSG_GET_WATER_TARGET, half, &target);
-  if (std::isnan(target)) return false;
-  target += delta;
-  g_GameRoot->SendMessage(MSG_SET_WATER_TARGET, half, &target);
-  return true;
-}
-
 uint8_t SailorsDelightEntity::SetAlive(bool alive) {
   const uint8_t before = BaseEntity::SetAlive(alive);
   if (!alive && m_raisedHalf >= 0) {

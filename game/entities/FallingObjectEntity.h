@@ -230,9 +230,6 @@ class SailorsDelightEntity : public FallingObjectEntity {
   // Once: the chilli model, its sinking animation and bubbles, the steaming
   // splash, a slow sink.
   void Deploy();
-  // Adds delta to the water target of the half of x (MSG_GET_WATER_TARGET,
-  // MSG_SET_WATER_TARGET); false when no task answered the query.
-  bool ShiftWaterTarget(int half, float delta);
 
   bool IsDeployed() const { return m_deployed != 0; }
   float GetFloatTime() const { return m_floatTime; }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "ZuvLog.h"
 #include "app/IGraphicalResources.h"
@@ -12,6 +13,8 @@
 #include "tasks/EntityRegistry.h"
 #include "tasks/GameDataStore.h"
 #include "tasks/GameObjectValue.h"
+#include "tasks/GameRoot.h"
+#include "tasks/MessageIds.h"
 
 WaterEntity* WaterEntity::c_pLeftWater = nullptr;
 WaterEntity* WaterEntity::c_pRightWater = nullptr;
@@ -289,4 +292,14 @@ void WaterEntity::ClearWaves() {
 float WaterEntity::GetSpeed(unsigned column, unsigned row) const {
   if (column >= m_field.columns || row >= m_field.rows) return 0.0f;
   return m_speeds[row * m_field.columns + column];
+}
+
+bool ShiftWaterTarget(int half, float delta) {
+  if (!g_GameRoot) return false;
+  float target = std::numeric_limits<float>::quiet_NaN();
+  g_GameRoot->SendMessage(MSG_GET_WATER_TARGET, half, &target);
+  if (std::isnan(target)) return false;
+  target += delta;
+  g_GameRoot->SendMessage(MSG_SET_WATER_TARGET, half, &target);
+  return true;
 }

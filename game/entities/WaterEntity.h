@@ -140,3 +140,8 @@ class WaterEntity : public BaseEntity {
   static WaterEntity* c_pLeftWater;
   static WaterEntity* c_pRightWater;
 };
+
+// Adds delta to the water target of the half (0 left, 1 right) through the
+// Water Task (MSG_GET_WATER_TARGET, then MSG_SET_WATER_TARGET); false, and
+// nothing stored, when no task answers the query.
+bool ShiftWaterTarget(int half, float delta);
