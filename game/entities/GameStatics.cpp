@@ -17,6 +17,7 @@
 #include "entities/LeafGeneratorEntity.h"
 #include "entities/LightFlashEntity.h"
 #include "entities/LightningBoltEntity.h"
+#include "entities/MeteorGeneratorEntity.h"
 #include "entities/NewHealthDisplay.h"
 #include "entities/ParticleEmitterEntity.h"
 #include "entities/ParticleParams.h"
@@ -69,6 +70,7 @@ void ResetGameStatics() {
   FogEntity::ResetStatics();
   LeafEntity::ResetStatics();
   ButtonBashIconEntity::ResetStatics();
+  CosmicMeteorEntity::ResetStatics();
   // Switches of the command line and the game mode.
   g_ShowCharacterRadius = 0;
   g_ShowBoatRadius = 0;

@@ -25,6 +25,8 @@ TEST_F(WorldEffectsTest, TheFactoryMakesEveryTypeUnderItsDisplayName) {
       {1140, "Solar Eclipse"},
       {1151, "LeafGeneratorEntity"},
       {1605, "LeafEntity"},
+      {1149, "MeteorGeneratorEntity"},
+      {1103, "Cosmic Meteor"},
       {1109, "Sea Monster"},
       {1147, "Button Bash Icon"},
       {1300, "Winch"},
