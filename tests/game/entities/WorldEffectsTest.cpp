@@ -2,12 +2,19 @@
 // weather, sea-monster, winch and airstrike type under its display name, and
 // the side freeze stops exactly the frozen half's sea monsters (the weather
 // itself belongs to no side and runs on).
+#include <functional>
 #include <utility>
 
 #include "GameTestSupport.h"
 #include "GameTestWorld.h"
 #include "entities/CloudEntity.h"
 #include "entities/EntityRef.h"
+#include "entities/FogGeneratorEntity.h"
+#include "entities/GameStatics.h"
+#include "entities/LeafGeneratorEntity.h"
+#include "entities/LightFlashEntity.h"
+#include "entities/LightningBoltEntity.h"
+#include "entities/MeteorGeneratorEntity.h"
 #include "entities/SeaMonsterEntity.h"
 
 namespace {
@@ -69,6 +76,30 @@ TEST_F(WorldEffectsTest, FreezingASideStopsExactlyThatHalfsSeaMonsters) {
   world.root().SendMessage(MSG_UNFREEZE_SIDE, 1, nullptr);
   world.Step(20);
   EXPECT_EQ(monsters[3].Get<SeaMonsterEntity>()->GetStateTime(), 20u);
+}
+
+TEST_F(WorldEffectsTest, ResetGameStaticsSetsTheirBinsUpAgainAndCountsNoFlash) {
+  const std::pair<const char*, std::function<void()>> makers[] = {
+      {"bolt", [this] { world.Create<LightningBoltEntity>(1604)->Start(0, -1, nullptr); }},
+      {"fog", [this] { world.Create<FogEntity>(FogEntity::kTypeId)->Start(true); }},
+      {"leaf", [this] { world.Create<LeafEntity>(LeafEntity::kTypeId)->Start(true, {}); }},
+      {"icon", [this] { world.Create(ButtonBashIconEntity::kTypeId); }},
+      {"meteor", [this] { world.Create(CosmicMeteorEntity::kTypeId); }},
+  };
+  for (const auto& [name, make] : makers) {
+    make();
+    const size_t bins = world.graphics.CallsOf("SetBin").size();
+    make();
+    EXPECT_EQ(world.graphics.CallsOf("SetBin").size(), bins) << name;
+    ResetGameStatics();
+    make();
+    EXPECT_GT(world.graphics.CallsOf("SetBin").size(), bins) << name;
+  }
+  world.Create(LightFlashEntity::kTypeId);
+  EXPECT_EQ(LightFlashEntity::GetLiveCount(), 1);
+  ResetGameStatics();
+  EXPECT_EQ(LightFlashEntity::GetLiveCount(), 0);
+  EXPECT_TRUE(world.Create(LightFlashEntity::kTypeId)->IsAlive());
 }
 
 }  // namespace
