@@ -17,6 +17,14 @@ class FrontendState {
     kSliderBins,         // Slider: the bars' render bin
     kSlidingButtonBins,  // SlidingButton: its four resources' bins
     kLogoFirstUnblock,   // Logo: the first one active unblocks the menus
+    // Menu texts, lists, dialogs, high scores, control mapper, decorations.
+    kMenuTextBins,           // MenuText: the two bars' bins and depth
+    kBarTextButtonBins,      // BarTextButton: its four resources' bins
+    kListButtonBins,         // ListButton: the arrows' and flags' bins
+    kBackgroundButtonBins,   // BackgroundButton: the frame's bin
+    kLogoBins,               // Logo: the halves' bin and depth writing
+    kDecorationBins,         // DriftingDecorationButton: the clouds' bins
+    kMapDisplayBins,         // MapDisplay: the twinkles' and smoke's bins
     kOnceCount
   };
 

@@ -11,8 +11,16 @@
 #include "app/IGraphicalResources.h"
 #include "entities/BackdropTheme.h"
 #include "frontend/Button.h"
+#include "frontend/ControlMapperButton.h"
+#include "frontend/ControlMapperDisplay.h"
+#include "frontend/ControlSchemeText.h"
+#include "frontend/DialogBoxEntity.h"
+#include "frontend/FrontendBackground.h"
 #include "frontend/FrontendScreens.h"
 #include "frontend/ScreenAdjustButton.h"
+#include "frontend/StateText.h"
+#include "frontend/VibrationText.h"
+#include "frontend/WidgetParts.h"
 #include "tasks/GameDataStore.h"
 #include "tasks/GameRoot.h"
 #include "tasks/HighScoreTable.h"
@@ -31,6 +39,11 @@ constexpr int kBackgroundButtonType = 1505;
 constexpr int kLeftTreeType = 1513;
 constexpr int kRightTreeType = 1514;
 constexpr int kDecorationType = 1517;
+constexpr uint32_t kBackgroundPicture = 0x2030015;
+
+// The players' colours of the menus, by a chooser's option.
+constexpr uint8_t kPlayerColours[4][4] = {
+    {208, 31, 32, 255}, {12, 118, 202, 255}, {0, 146, 46, 255}, {155, 34, 204, 255}};
 
 // The screen requests of the common path.
 constexpr int kCommonPathScreens[] = {
@@ -108,8 +121,9 @@ Button* FrontendTask::GetPlayerFocus(int player) const {
 
 void FrontendTask::SetSpareWidget(Button* widget) { m_spareWidget = EntityRef(widget); }
 Button* FrontendTask::GetSpareWidget() const { return Live(m_spareWidget); }
-BaseEntity* FrontendTask::GetDialog() const {
-  BaseEntity* dialog = m_dialog.Get();
+void FrontendTask::SetDialog(DialogBoxEntity* dialog) { m_dialog = EntityRef(dialog); }
+DialogBoxEntity* FrontendTask::GetDialog() const {
+  auto* dialog = dynamic_cast<DialogBoxEntity*>(m_dialog.Get());
   return dialog && dialog->IsAlive() ? dialog : nullptr;
 }
 void FrontendTask::SetEntryText(Button* widget) { m_entryText = EntityRef(widget); }
@@ -248,8 +262,11 @@ void FrontendTask::RouteInput(const Message& message) {
     SendMessage(MSG_FE_QUIT, 0, nullptr);
     return;
   }
-  // An open dialog takes the input before the screen (its widget class
-  // adds that step).
+  if (DialogBoxEntity* dialog = GetDialog()) {
+    Message input = message;
+    m_dialog = EntityRef(dialog->HandleInput(&input));
+    return;
+  }
   if (!m_active) return;
   if (m_perPlayerInput || m_teamInput) {
     if (id == MSG_KEY_DOWN || id == MSG_KEY_UP) return;
@@ -486,14 +503,102 @@ void FrontendTask::HandleMessage(Message* message) {
       if (data) *static_cast<int32_t*>(data) = m_screen;
       break;
     case MSG_FE_QUERY_SELECT_SOUND:
-      if (data) *static_cast<int32_t*>(data) = m_selectSoundOn && !m_inputBlocked ? 1 : 0;
+      if (data && !IsDialogOpen()) *static_cast<int32_t*>(data) = m_selectSoundOn && !m_inputBlocked ? 1 : 0;
       break;
     case MSG_FE_QUERY_DIALOG:
-      if (data) *static_cast<BaseEntity**>(data) = GetDialog();
+      if (data) *static_cast<DialogBoxEntity**>(data) = GetDialog();
+      break;
+
+    // Dialogs and the control mapper.
+    case MSG_FE_DIALOG_INPUT:
+      if (DialogBoxEntity* dialog = GetDialog()) m_dialog = EntityRef(dialog->HandleInput(message));
+      break;
+    case MSG_FE_SET_CONTROL_SCHEME:
+      SetControlPlayer(param);
+      break;
+    case MSG_FE_BROADCAST_CHAR_FLAG:
+      BroadcastScheme(param);
+      break;
+    case MSG_FE_SET_VIBRATION_TEXT:
+      SetVibrationText(param != 0);
+      break;
+    case MSG_FE_REFRESH_MAPPER:
+      RefreshMapper();
       break;
     default:
       break;
   }
+}
+
+// --- Dialogs ---
+
+DialogBoxEntity* FrontendTask::CreateDialog(int textId) {
+  if (IsDialogOpen()) return nullptr;
+  auto* dialog = dynamic_cast<DialogBoxEntity*>(CreateEntity(DialogBoxEntity::kTypeId));
+  if (!dialog) return nullptr;
+  ZString title;
+  if (GetGameText(textId, &title)) dialog->SetTitle(title);
+  m_dialog = EntityRef(dialog);
+  return dialog;
+}
+
+DialogBoxEntity* FrontendTask::OpenDialog(int textId, int yesMessage, int yesParam, int noMessage, int noParam) {
+  DialogBoxEntity* dialog = CreateDialog(textId);
+  if (!dialog) return nullptr;
+  dialog->SetYesNo(yesMessage, yesParam, noMessage, noParam);
+  m_buttonCount += 3;
+  return dialog;
+}
+
+DialogBoxEntity* FrontendTask::OpenOkDialog(int textId, int message, int param) {
+  DialogBoxEntity* dialog = CreateDialog(textId);
+  if (!dialog) return nullptr;
+  dialog->SetOk(message, param);
+  m_buttonCount += 2;
+  return dialog;
+}
+
+// --- The control mapper ---
+
+void FrontendTask::SetControlPlayer(int player) {
+  ForEachSlotWidget([player](Button& widget) {
+    const int type = widget.GetTypeId();
+    if (type == ControlMapperButton::kTypeId || type == ControlMapperDisplay::kTypeId) {
+      if (auto* row = dynamic_cast<ControlMapperButton*>(&widget)) row->SetPlayer(player);
+    } else if (type == ControlSchemeText::kTypeId) {
+      if (auto* scheme = dynamic_cast<ControlSchemeText*>(&widget)) scheme->SetPlayer(player);
+    } else if (type == VibrationText::kTypeId) {
+      if (auto* vibration = dynamic_cast<VibrationText*>(&widget)) vibration->SetPlayer(player);
+    }
+  });
+  ForEachSlotWidget([](Button& widget) {
+    auto* chooser = dynamic_cast<StateText*>(&widget);
+    if (chooser && chooser->GetOption() < 4) chooser->SetColours(kPlayerColours[chooser->GetOption()]);
+  });
+}
+
+void FrontendTask::BroadcastScheme(int scheme) {
+  ForEachSlotWidget([scheme](Button& widget) {
+    auto* chooser = dynamic_cast<ControlSchemeText*>(&widget);
+    if (chooser && widget.GetTypeId() == ControlSchemeText::kTypeId) chooser->ApplyScheme(scheme);
+  });
+}
+
+void FrontendTask::SetVibrationText(bool on) {
+  for (int slot = 1; slot <= kSlotCount; ++slot) {
+    auto* chooser = dynamic_cast<VibrationText*>(Live(m_items[slot]));
+    if (chooser && chooser->GetTypeId() == VibrationText::kTypeId) {
+      chooser->SetVibration(on);
+      return;
+    }
+  }
+}
+
+void FrontendTask::RefreshMapper() {
+  ForEachSlotWidget([](Button& widget) {
+    auto* row = dynamic_cast<ControlMapperDisplay*>(&widget);
+    if (row && widget.GetTypeId() == ControlMapperDisplay::kTypeId) row->Refresh();
+  });
 }
 
 // --- The background set ---
@@ -516,9 +621,11 @@ EntityRef FrontendTask::CreateBackgroundWidget(int typeId, bool arrive) {
 void FrontendTask::EnsureBackground() {
   if (Button* spare = Live(m_spareWidget)) spare->Release();
   m_spareWidget.Reset();
-  // The background shows the front end's picture (0x2030015) through its
-  // own class.
-  if (!Live(m_background)) m_background = CreateBackgroundWidget(kBackgroundType, true);
+  if (!Live(m_background)) {
+    m_background = CreateBackgroundWidget(kBackgroundType, true);
+    if (auto* background = dynamic_cast<FrontendBackground*>(Live(m_background)))
+      background->SetPicture(kBackgroundPicture);
+  }
   if (!Live(m_leftTree)) m_leftTree = CreateBackgroundWidget(kLeftTreeType, true);
   if (!Live(m_rightTree)) m_rightTree = CreateBackgroundWidget(kRightTreeType, true);
   if (!Live(m_decoration)) m_decoration = CreateBackgroundWidget(kDecorationType, false);

@@ -29,6 +29,19 @@
 // Task with 17106). Escape (17109) and pause (15037, 17014) have their own
 // handling.
 //
+// Dialogs. OpenDialog and OpenOkDialog put a confirmation dialog over the
+// screen (none while one is open); while it is open it takes every routed
+// input first, also while input is blocked, and MSG_FE_DIALOG_INPUT; the
+// dialog it answers with (its parent, or none once it closed) becomes the
+// open one.
+//
+// The control mapper. MSG_FE_SET_CONTROL_SCHEME gives the player to every
+// mapper row, pad row, scheme and vibration chooser of the slots and
+// colours every chooser by its option 0-3 in the players' colours;
+// MSG_FE_BROADCAST_CHAR_FLAG applies the scheme of its parameter to every
+// scheme chooser, MSG_FE_SET_VIBRATION_TEXT switches the first vibration
+// chooser and MSG_FE_REFRESH_MAPPER refreshes every pad row.
+//
 // Pause and resume. Pause (not on the credits, not while blocked outside
 // the pause menu) tells the Wiper Task 17120 and, while no screen is shown
 // and the game is not paused, shows the pause menu (15037), sets game value
@@ -79,6 +92,8 @@
 //   list of routed ids leaves them out (no menu could be moved through).
 // - 15114 resets the screen-position widget's offsets (ResetOffset, the
 //   one operation of that widget the front end calls).
+// - The control-mapper broadcasts (15079, 15197, 15199, 15200) reach the
+//   widgets of the slots, as every other broadcast does, walking a copy.
 #pragma once
 
 #include <cstdint>
@@ -90,6 +105,7 @@
 #include "tasks/Task.h"
 
 class Button;
+class DialogBoxEntity;
 
 class FrontendTask : public Task {
  public:
@@ -225,10 +241,17 @@ class FrontendTask : public Task {
   int GetPlayersToConfirm() const { return m_playersToConfirm; }
   void SetSpareWidget(Button* widget);
   Button* GetSpareWidget() const;
-  // The open dialog (any entity while open), null when none.
-  void SetDialog(BaseEntity* dialog) { m_dialog = EntityRef(dialog); }
-  BaseEntity* GetDialog() const;
+  // The open dialog, null when none.
+  void SetDialog(DialogBoxEntity* dialog);
+  DialogBoxEntity* GetDialog() const;
   bool IsDialogOpen() const { return GetDialog() != nullptr; }
+  // A confirmation dialog over the screen, titled with the text of the id:
+  // yes and no buttons sending (yesMessage, yesParam) and (noMessage,
+  // noParam), the widget count 3 higher. Null (and nothing opens) while a
+  // dialog is open.
+  DialogBoxEntity* OpenDialog(int textId, int yesMessage, int yesParam, int noMessage, int noParam);
+  // The same with one button sending (message, param); the count 2 higher.
+  DialogBoxEntity* OpenOkDialog(int textId, int message, int param);
   void SetEntryText(Button* widget);
   Button* GetEntryText() const;
   // The name typed on the high-score entry screen; null when none.
@@ -265,6 +288,14 @@ class FrontendTask : public Task {
   void HandlePause(int param);
   void Unblock();
   void Block();
+  // The dialog of the type with its title; null while one is open.
+  DialogBoxEntity* CreateDialog(int textId);
+  // The control-mapper broadcasts: the player (15079), the scheme (15197),
+  // vibration (15199) and the pad rows' refresh (15200).
+  void SetControlPlayer(int player);
+  void BroadcastScheme(int scheme);
+  void SetVibrationText(bool on);
+  void RefreshMapper();
   // Each live widget of the slots (a copy: the call may change them) that
   // is still in its slot when its turn comes.
   void ForEachSlotWidget(const std::function<void(Button&)>& call);

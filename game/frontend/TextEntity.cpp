@@ -225,11 +225,11 @@ void TextEntity::Layout() {
       break;
     case kAlignRight: {
       const int half = GetGlyphWidth(m_glyphs.back(), m_pages.back()) / 2;
-      offset = -static_cast<float>(GetWidth() + half) * sx;
+      offset = -static_cast<float>(TextEntity::GetWidth() + half) * sx;
       break;
     }
     case kAlignCentre:
-      offset = -(static_cast<float>(GetWidth()) * sx * 0.5f);
+      offset = -(static_cast<float>(TextEntity::GetWidth()) * sx * 0.5f);
       break;
     default:
       break;

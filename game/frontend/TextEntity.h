@@ -32,6 +32,9 @@
 //   table.
 // - PrintF formats with a bounded call and cuts the result at 127 bytes,
 //   never inside a UTF-8 sequence.
+// - The layout aligns with the text's own advance width (TextEntity's
+//   GetWidth), also in a class that answers GetWidth otherwise (a menu
+//   text answers its bar's width), so such a text stays centred.
 #pragma once
 
 #include <cstdarg>
@@ -119,6 +122,10 @@ class TextEntity : public BaseEntity {
   const std::vector<uint8_t>& GetGlyphIndices() const { return m_glyphs; }
   const std::vector<uint8_t>& GetAccentIndices() const { return m_accents; }
 
+ protected:
+  // The next Update lays the text out again.
+  void MarkDirty() { m_layoutDirty = true; }
+
  private:
   void VPrintF(const char* format, va_list args);
   void DeleteInstances();
@@ -128,7 +135,6 @@ class TextEntity : public BaseEntity {
   // The advance from character i to the next, unscaled.
   int Advance(uint32_t i) const;
   void Layout();
-  void MarkDirty() { m_layoutDirty = true; }
 
   std::vector<int32_t> m_faceGlyphs;
   std::vector<int32_t> m_faceAccents;

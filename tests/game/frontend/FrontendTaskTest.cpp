@@ -232,7 +232,9 @@ TEST_F(FrontendTaskTest, TheBackgroundSetIsNotCountedAndStaysAcrossScreens) {
   Button* right = frontend->GetRightTree();
   ASSERT_TRUE(left && right);
   EXPECT_EQ(frontend->GetButtonCount(), 1);
-  EXPECT_EQ(frontend->GetBackground(), nullptr) << "its class comes later; the factory gives null";
+  ASSERT_NE(frontend->GetBackground(), nullptr);
+  ASSERT_NE(frontend->GetDecoration(0), nullptr);
+  ASSERT_NE(frontend->GetDecoration(1), nullptr);
   Send(kScreenB);
   Frames(40);
   EXPECT_EQ(builtB, 1) << "the trees do not hold the build";

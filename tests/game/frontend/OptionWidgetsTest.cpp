@@ -22,38 +22,7 @@
 
 namespace {
 
-using Colour = std::array<uint8_t, 4>;
-
-Colour ColourOf(const uint8_t* rgba) { return {rgba[0], rgba[1], rgba[2], rgba[3]}; }
-
-class OptionWidgetsTest : public FrontendTest {
- protected:
-  template <class T>
-  T* Arrived(int typeId, const ZVector3& at = ZVector3(0.0f, 0.0f, 10.0f)) {
-    T* widget = MakeWidget<T>(typeId);
-    widget->SetPosition(at);
-    widget->SetTarget(at);
-    widget->StartArriving();
-    Frames(1);
-    EXPECT_EQ(widget->GetState(), kButtonActive);
-    return widget;
-  }
-  static Button* Input(Button* widget, int id, int param = 0) {
-    Message message{id, 1, param, nullptr};
-    return widget->HandleInput(&message);
-  }
-  Colour InstanceColour(int32_t handle) {
-    const auto& c = world.graphics.Get(handle).colour;
-    return {c[0], c[1], c[2], c[3]};
-  }
-  int GetInt(int id) {
-    int32_t value = -99;
-    world.store.GetInt(id, &value);
-    return value;
-  }
-  void SetInt(int id, int32_t value) { world.store.SetValue(GameDataStore::kKindInt, id, false, &value); }
-  size_t PlaysOf(const std::string& name) { return static_cast<size_t>(world.audio.PlayCount(name)); }
-};
+class OptionWidgetsTest : public FrontendWidgetTest {};
 
 // --- TitleButton ---
 

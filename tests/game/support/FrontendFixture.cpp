@@ -1,10 +1,12 @@
 #include "FrontendFixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "ZString.h"
 #include "entities/BackdropTheme.h"
+#include "tasks/GameObjectValue.h"
 #include "frontend/Button.h"
 #include "tasks/MessageIds.h"
 #include "tasks/WiperTask.h"
@@ -33,9 +35,45 @@ void InputStandIn::HandleMessage(Message* message) {
         *static_cast<uint8_t*>(message->data) = key != m_keys.end() && key->second ? 1 : 0;
       }
       break;
+    case MSG_INPUT_BIND_CONTROL:
+      if (message->data) m_bindings.push_back(*static_cast<const ControlBinding*>(message->data));
+      break;
+    case MSG_INPUT_UNBIND_CONTROL:
+      if (message->data) {
+        const auto it = std::find(m_bindings.begin(), m_bindings.end(),
+                                  *static_cast<const ControlBinding*>(message->data));
+        if (it != m_bindings.end()) m_bindings.erase(it);
+      }
+      break;
+    case MSG_INPUT_GET_CONTROL_NAME: {
+      const auto* binding = GameObjectFromValue<ControlBinding>(message->param, kGameObjectControlBinding);
+      if (!binding || !message->data) break;
+      const InputEvent& control = binding->input;
+      const auto name = m_names.find({control.deviceNumber, control.objectKind, control.objectIndex});
+      if (name != m_names.end()) *static_cast<ZString*>(message->data) = name->second.c_str();
+      break;
+    }
+    case MSG_INPUT_COUNT_CONTROL_USERS: {
+      const auto* binding = GameObjectFromValue<ControlBinding>(message->param, kGameObjectControlBinding);
+      if (!binding || !message->data) break;
+      int32_t users = 0;
+      for (const ControlBinding& other : m_bindings)
+        if (other.input == binding->input && other.owner < 4) ++users;
+      *static_cast<int32_t*>(message->data) = users;
+      break;
+    }
     default:
       break;
   }
+}
+
+void InputStandIn::SetControlName(const InputEvent& control, const std::string& name) {
+  m_names[{control.deviceNumber, control.objectKind, control.objectIndex}] = name;
+}
+
+void InputStandIn::SendControlEvent(const InputEvent& control) {
+  m_event = control;
+  SendMessage(MSG_KEY_UP, -1, &m_event);
 }
 
 // --- WiperStandIn ---
@@ -164,4 +202,30 @@ std::vector<int> FrontendTest::BuildsIn(const std::string& log) {
 void FrontendTest::ScrambleTheme() {
   SetThemeValue(kThemeWaterGradient, 0x2020099);
   SetThemeValue(kThemeSeaLifeVariant, 7);
+}
+
+// --- FrontendWidgetTest ---
+
+Button* FrontendWidgetTest::Input(Button* widget, int id, int param, void* data) {
+  Message message{id, 1, param, data};
+  return widget->HandleInput(&message);
+}
+
+Colour FrontendWidgetTest::InstanceColour(int32_t handle) const {
+  return world.graphics.Get(handle).colour;
+}
+
+int FrontendWidgetTest::GetInt(int id) {
+  int32_t value = -99;
+  world.store.GetInt(id, &value);
+  return value;
+}
+
+void FrontendWidgetTest::SetInt(int id, int32_t value) {
+  world.store.SetValue(GameDataStore::kKindInt, id, false, &value);
+}
+
+void FrontendWidgetTest::SetString(int id, const char* text) {
+  const ZString value(text);
+  world.store.SetValue(GameDataStore::kKindString, id, false, &value);
 }

@@ -21,7 +21,16 @@
 // - InputStandIn records the binding and controller-check requests (17102,
 //   17103, 17113-17115) and answers the key-state query (17106) from its
 //   key table, as the Input Task answers it from the keyboard: a byte of 1
-//   while the key is down, else 0; nothing without data.
+//   while the key is down, else 0; nothing without data. It keeps the
+//   bindings the store registers (17100, 17101) and answers, as the Input
+//   Task does, for a binding named by a handle of the kernel's handle table
+//   (kGameObjectControlBinding): 17107 with the control's name from its name
+//   table (nothing for a control it has no name for) and 17111 with how
+//   many bindings of players 0-3 use the control; a handle that does not
+//   resolve, or no data, leaves the answer untouched. SendControlEvent sends
+//   a control event as the Input Task does for every release: MSG_KEY_UP
+//   with param -1 and data its own copy of the five words, valid during the
+//   send.
 // - WiperStandIn answers the cover requests (23022, 26033, 27010), the
 //   uncover (23023) and the word (26044) with their completion messages
 //   after a set number of its updates (at once when the screen already is
@@ -39,19 +48,22 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <memory>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "GameTestSupport.h"
 #include "GameTestWorld.h"
 #include "ScopedGameApp.h"
+#include "frontend/Button.h"
 #include "frontend/FrontendScreens.h"
 #include "frontend/FrontendTask.h"
+#include "tasks/ControlBinding.h"
 #include "tasks/Task.h"
-
-class Button;
 
 // An (id, param) the stand-ins were asked.
 using Request = std::pair<int, int>;
@@ -65,10 +77,20 @@ class InputStandIn : public Task {
   const std::vector<Request>& Requests() const { return m_requests; }
   std::vector<int> ParamsOf(int id) const;
   void Clear() { m_requests.clear(); }
+  // The name 17107 gives the control (device number, object kind and index,
+  // as the Input Task asks its devices).
+  void SetControlName(const InputEvent& control, const std::string& name);
+  // A control event (MSG_KEY_UP) of the control.
+  void SendControlEvent(const InputEvent& control);
+  // The bindings registered now.
+  const std::vector<ControlBinding>& Bindings() const { return m_bindings; }
 
  private:
   std::map<int, bool> m_keys;
   std::vector<Request> m_requests;
+  std::vector<ControlBinding> m_bindings;
+  std::map<std::tuple<int32_t, int32_t, int32_t>, std::string> m_names;
+  InputEvent m_event{};
 };
 
 class WiperStandIn : public Task {
@@ -151,4 +173,37 @@ class FrontendTest : public GameWorldTest {
 
  private:
   std::vector<std::unique_ptr<ScopedScreen>> m_screens;
+};
+
+// A colour as four bytes, comparable in expectations.
+using Colour = std::array<uint8_t, 4>;
+inline Colour ColourOf(const uint8_t* rgba) { return {rgba[0], rgba[1], rgba[2], rgba[3]}; }
+
+// The widget tests' fixture: the front-end rig with helpers that make
+// widgets, hand them input and read and write game values.
+class FrontendWidgetTest : public FrontendTest {
+ protected:
+  // A widget of the type placed at `at` and arrived there (one frame).
+  template <class T>
+  T* Arrived(int typeId, const ZVector3& at = ZVector3(0.0f, 0.0f, 10.0f)) {
+    T* widget = MakeWidget<T>(typeId);
+    if (!widget) return nullptr;
+    widget->SetPosition(at);
+    widget->SetTarget(at);
+    widget->StartArriving();
+    Frames(1);
+    EXPECT_EQ(widget->GetState(), kButtonActive);
+    return widget;
+  }
+  // The widget's HandleInput with a message of the id, param and data.
+  static Button* Input(Button* widget, int id, int param = 0, void* data = nullptr);
+  Colour InstanceColour(int32_t handle) const;
+  // An int game value (-99 when it is missing).
+  int GetInt(int id);
+  // Adds or sets an int game value (not persistent).
+  void SetInt(int id, int32_t value);
+  // Adds or sets a text game value (a language text).
+  void SetString(int id, const char* text);
+  // How many times the sound was played.
+  size_t PlaysOf(const std::string& name) const { return static_cast<size_t>(world.audio.PlayCount(name)); }
 };
