@@ -13,7 +13,9 @@
 #include "FrontendFixture.h"
 #include "GameTestWorld.h"
 #include "SceneRigs.h"
+#include "ZString.h"
 #include "tasks/AudioTask.h"
+#include "tasks/GameObjectValue.h"
 #include "tasks/InputTask.h"
 #include "tasks/MessageIds.h"
 #include "tasks/WiperTask.h"
@@ -127,6 +129,82 @@ TEST(FrontendStandInTest, TheInputStandInAnswersTheKeyStateAsTheInputTask) {
   EXPECT_EQ(run(world), real);
   EXPECT_EQ(real, (std::vector<int>{1, 0, 0}));
   EXPECT_EQ(static_cast<int>(DIK_LSHIFT), FrontendTask::kKeyLeftShift);
+}
+
+// The stand-in keeps the bindings the store registers and answers the
+// control queries for a binding named by a handle, and sends a control
+// event, as the Input Task with its devices does.
+TEST(FrontendStandInTest, TheInputStandInAnswersTheControlQueriesAsTheInputTask) {
+  const ControlBinding a{17002, 0, 0, 0, {0, 0, 0, 1, 30}};
+  const ControlBinding b{17000, 1, 1, 0, {0, 0, 0, 1, 30}};
+  const ControlBinding c{17004, 0, 0, 0, {0, 0, 0, 1, 31}};
+  const ControlBinding menu{17006, 12, 0, 0, {0, 0, 0, 1, 30}};
+  auto run = [&](GameTestWorld& world, const std::function<void()>& releaseKey30) {
+    world.messages.Keep<InputEvent>(MSG_KEY_UP);
+    std::vector<std::string> lines;
+    world.store.SetValue(GameDataStore::kKindBinding, 1, true, &a);
+    world.store.SetValue(GameDataStore::kKindBinding, 2, true, &b);
+    world.store.SetValue(GameDataStore::kKindBinding, 3, true, &c);
+    world.store.SetValue(GameDataStore::kKindBinding, 4, true, &menu);
+    ControlBinding moved = c;  // re-registered: the old one goes
+    moved.input.objectIndex = 32;
+    world.store.SetValue(GameDataStore::kKindBinding, 3, true, &moved);
+    for (int id = 1; id <= 4; ++id) {
+      ControlBinding binding = world.store.GetControlBinding(id);
+      ScopedGameObjectValue handle(&binding, kGameObjectControlBinding);
+      ZString name("untouched");
+      int32_t users = 99;
+      world.root().SendMessage(MSG_INPUT_GET_CONTROL_NAME, handle.Value(), &name);
+      world.root().SendMessage(MSG_INPUT_COUNT_CONTROL_USERS, handle.Value(), &users);
+      world.root().SendMessage(MSG_INPUT_GET_CONTROL_NAME, handle.Value(), nullptr);
+      world.root().SendMessage(MSG_INPUT_COUNT_CONTROL_USERS, handle.Value(), nullptr);
+      lines.push_back(std::to_string(id) + ": " + name.GetText() + " " + std::to_string(users));
+    }
+    // A handle that names nothing leaves the answers as they were.
+    ControlBinding gone = a;
+    int32_t stale = 0;
+    {
+      ScopedGameObjectValue handle(&gone, kGameObjectControlBinding);
+      stale = handle.Value();
+    }
+    ZString name("untouched");
+    int32_t users = 99;
+    world.root().SendMessage(MSG_INPUT_GET_CONTROL_NAME, stale, &name);
+    world.root().SendMessage(MSG_INPUT_COUNT_CONTROL_USERS, stale, &users);
+    lines.push_back(std::string("stale: ") + name.GetText() + " " + std::to_string(users));
+    releaseKey30();
+    for (const RecordedMessage& m : world.messages.Of(MSG_KEY_UP)) {
+      const InputEvent& e = *m.Data<InputEvent>();
+      lines.push_back("9601 " + std::to_string(m.param) + ": " + std::to_string(e.deviceType) + " " +
+                      std::to_string(e.objectKind) + " " + std::to_string(e.deviceNumber) + " " +
+                      std::to_string(e.action) + " " + std::to_string(e.objectIndex));
+    }
+    return lines;
+  };
+  std::vector<std::string> real;
+  {
+    ScopedFakeInputDeviceManager devices;
+    GameTestWorld world;
+    world.root().SendMessage(MSG_CREATE_TASK, InputTask::kTypeId, nullptr);
+    FakeInputDeviceManager* manager = FakeInputDeviceManager::GetLast();
+    ASSERT_NE(manager, nullptr);
+    manager->SetObjectName(0, 0, 30, "A");
+    manager->SetObjectName(0, 0, 32, "C");
+    real = run(world, [&] {
+      manager->PushKey(30, true);
+      manager->PushKey(30, false);
+      world.Step(40);
+    });
+  }
+  GameTestWorld world;
+  auto* input = new InputStandIn();
+  world.root().AddChild(input);
+  input->SetControlName(InputEvent{0, 0, 0, 2, 30}, "A");
+  input->SetControlName(InputEvent{0, 0, 0, 2, 32}, "C");
+  EXPECT_EQ(run(world, [&] { input->SendControlEvent(InputEvent{0, 0, 0, 2, 30}); }), real);
+  EXPECT_EQ(real, (std::vector<std::string>{"1: A 2", "2: A 2", "3: C 1", "4: A 2", "stale: untouched 99",
+                                            "9601 -1: 0 0 0 2 30"}));
+  EXPECT_EQ(input->Bindings().size(), 4u);
 }
 
 // Without a sound manager the Audio Task answers a music request with a
