@@ -3,6 +3,10 @@
 // has passed it plays the clip "cup_a"; each time the graphics manager
 // reports the clip playing as finished, it plays "cup_b" (clips play once
 // and end, so "cup_b" follows itself for as long as the cup is shown).
+//
+// Changes from the plain design:
+// - A clip the model lacks leaves no animation to wait for: the cup stops
+//   there instead of asking after a clip that never played every frame.
 #pragma once
 
 #include <cstdint>

@@ -24,6 +24,9 @@
 // - A dialog deleted without Close (a purge at the end of a game) puts game
 //   value 1000001 back to 0 unless it was set before the dialog opened, so
 //   the game is not left paused; Close itself is unchanged.
+// - After a button's select message (sent at once) the dialog goes on only
+//   while it still exists, so a message that deletes it cannot leave it
+//   running in freed memory.
 #pragma once
 
 #include <cstdint>

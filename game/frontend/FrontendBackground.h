@@ -3,6 +3,10 @@
 // fill the screen, and never moves. It counts as arrived (state 2) 1000 ms
 // after its arrive delay has run out, and goes at once when it leaves,
 // without MSG_BUTTON_GONE (it is not one of a screen's counted widgets).
+//
+// Changes from the plain design:
+// - SetPicture on a background that shows one replaces it (the old
+//   instance is deleted, not lost).
 #pragma once
 
 #include <cstdint>

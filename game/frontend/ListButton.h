@@ -10,6 +10,10 @@
 //
 // The first list of the run puts the arrows (2, 3, 14) into render bin 39
 // and the flags (2, 7, 36)-(2, 7, 40), (2, 3, 102) and (2, 3, 104) into 40.
+//
+// Changes from the plain design:
+// - Select on a list without items posts nothing (the plain design reads
+//   an item that is not there).
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,10 @@
 // bobbing in y and stretching a little as it goes, coming back at x -380
 // once past 380. It leaves at once when the screen changes
 // (MSG_BUTTON_GONE, not alive).
+//
+// Changes from the plain design:
+// - SetKind on a marker that shows a picture replaces it (the old instance
+//   is deleted, not lost).
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,10 @@
 // showing "Images\teamdiv.tga" (0x203000D, render bin 30) that fades out
 // over its 400 ms leave delay instead of flying off, then posts
 // MSG_BUTTON_GONE and releases itself.
+//
+// Changes from the plain design:
+// - A leave delay set above 400 ms keeps the sprite opaque until 400 ms
+//   are left (the alpha is capped at 255 instead of wrapping round).
 #pragma once
 
 #include <cstdint>
