@@ -7,6 +7,7 @@
 #include <map>
 
 #include "IZuvmo.h"
+#include "GameTestSupport.h"
 #include "app/ZuvHelpUnit.h"
 
 ZUV_IMPLEMENT_CLASS_NO_CLSID(FakeAudioManager, FakeAudioManager, g_ZuvHelpUnit, kComponentCategoryClass, nullptr)
@@ -28,12 +29,6 @@ struct Setup {
 Setup& TheSetup() {
   static Setup setup;
   return setup;
-}
-
-std::string Number(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
 }
 
 }  // namespace
@@ -249,7 +244,7 @@ ZSoundInstance* FakeAudioManager::PlaySoundByName(const char* name) {
 HRESULT FakeAudioManager::SetVolume(int32_t kind, float* volume) {
   if (!volume) return E_POINTER;
   *volume = std::clamp(*volume, 0.0f, 1.0f);
-  Call("SetVolume " + std::to_string(kind) + " " + Number(*volume));
+  Call("SetVolume " + std::to_string(kind) + " " + JournalNumber(*volume));
   return 0;
 }
 

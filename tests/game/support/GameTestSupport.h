@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -31,6 +32,13 @@ inline Journal LinesStartingWith(const Journal& journal, const std::string& pref
     if (line.rfind(prefix, 0) == 0) lines.push_back(line);
   }
   return lines;
+}
+
+// A float as a journal line writes it ("%g": 0.8, 550, 1e+06).
+inline std::string JournalNumber(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
 }
 
 // The bytes of a UTF-16 text file: the little-endian byte-order mark, then
