@@ -41,6 +41,7 @@
 void ResetGameStatics() {
   // Entities.
   g_PlayFieldSquash = 1.0f;
+  g_BlockBaseline = kDefaultBlockBaseline;
   WaterEntity::ClearRegistrations();
   BubbleEntity::ResetStatics();
   WaterDropletEntity::ResetStatics();

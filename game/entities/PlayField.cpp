@@ -1,3 +1,4 @@
 #include "entities/PlayField.h"
 
 float g_PlayFieldSquash = 1.0f;
+float g_BlockBaseline = kDefaultBlockBaseline;

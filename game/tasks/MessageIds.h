@@ -86,6 +86,9 @@ constexpr int MSG_GET_GRID_GEOMETRY = MSG_GET_LAND_GEOMETRY;
 constexpr int MSG_START_LEVEL_FILE = 14500;
 constexpr int MSG_LAND_LOAD_FILE = 14501;
 constexpr int MSG_LOAD_WEAPON_LIST_FILE = 14503;
+// The land's next level row of a side wrapped to the level's last row.
+constexpr int MSG_LAND_WRAPPED_SIDE0 = 14505;
+constexpr int MSG_LAND_WRAPPED_SIDE1 = 14506;
 constexpr int MSG_LAND_PAUSE_SIDE0 = 14507;
 constexpr int MSG_LAND_PAUSE_SIDE1 = 14508;
 constexpr int MSG_LOAD_LEVEL = 14509;

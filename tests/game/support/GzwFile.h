@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "ZuvLittleEndian.h"
+#include "GameFileBytes.h"
 #include "tasks/WeaponList.h"
 
 // The bytes of a weapon-list file.
@@ -26,11 +26,7 @@ struct GzwFile {
 
   std::string Bytes() const {
     std::string bytes;
-    auto put = [&](int32_t value) {
-      uint8_t le[4];
-      ZuvStoreLE(le, value);
-      bytes.append(reinterpret_cast<char*>(le), 4);
-    };
+    auto put = [&](int32_t value) { AppendInt32LE(bytes, value); };
     put(version);
     put(entryCount.value_or(static_cast<int32_t>(entries.size())));
     put(weaponCount.value_or(static_cast<int32_t>(weapons.size())));
