@@ -14,7 +14,7 @@
 
 #include "entities/PickupEntity.h"
 
-class CrateEntity : public PickupEntity {
+class CrateEntity : public PickupEntity, public ILandCrate {
  public:
   static constexpr int kTypeId = 1602;
   static constexpr int kEmptyCrateTypeId = 1121;
@@ -40,7 +40,7 @@ class CrateEntity : public PickupEntity {
 
   // Stores the contents (26, the piranha weapon, becomes 53, the torpedo),
   // chooses the collect message and makes the two sprites again.
-  void SetContents(int code);
+  void SetContents(int code) override;
   int GetContents() const { return m_contents; }
   int GetCollectMessage() const { return m_collectMessage; }
   int32_t GetLid() const { return m_lidInstance; }

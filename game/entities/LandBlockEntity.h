@@ -17,7 +17,8 @@
 // hit, 5 nobody), the block flags (odd row, falling, recolourable), the
 // state, the size (its squash), the shake time (the fall value), the
 // position and the home position. Moving a block, it clears kBlockPlaced so
-// that the next update draws the sprites at the new place.
+// that the next update draws the sprites at the new place. The Land Task
+// reaches all of these through ILandBlock.
 //
 // Process-wide: the level's block resources (set by the Land Task with the
 // level, none until then), the ring of ten "ChainPop" sounds, the three pop
@@ -45,32 +46,18 @@
 #include <cstdint>
 
 #include "entities/BaseEntity.h"
+#include "entities/ILandBlock.h"
 #include "entities/ParticleParams.h"
 
-class LandBlockEntity : public BaseEntity {
+class LandBlockEntity : public BaseEntity, public ILandBlock {
  public:
   static constexpr int kTypeId = 1116;
 
-  // Colour types.
-  static constexpr int kYellow = 1;
-  static constexpr int kOrange = 5;
-  static constexpr int kGrey = 6;
-  static constexpr int kRainbow = 7;
-  static constexpr int kAnchor = 8;
-  static constexpr int kBouncy = 9;
-
-  // Block flags.
-  static constexpr uint8_t kBlockOddRow = 0x01;  // the Land Task's shift flag
-  static constexpr uint8_t kBlockFalling = 0x02;
-  static constexpr uint8_t kBlockPlaced = 0x04;  // the sprites are drawn at the block
+  // The colour types, the Land Task's block flags and the last hitter
+  // values are ILandBlock's; the block's own flags:
   static constexpr uint8_t kBlockBouncing = 0x08;
   static constexpr uint8_t kBlockInWater = 0x10;
   static constexpr uint8_t kBlockBounceSideways = 0x20;  // the bounce direction
-  static constexpr uint8_t kBlockRecolourable = 0x80;
-
-  // Last hitter values besides the player indexes 0-3.
-  static constexpr uint8_t kNeverHit = 4;
-  static constexpr uint8_t kHitByNobody = 5;
 
   static constexpr float kHalfSize = 16.0f;
   static constexpr float kLostY = -320.0f;
@@ -115,45 +102,45 @@ class LandBlockEntity : public BaseEntity {
   // A new block sprite when the state changes; then the shape (a circle of
   // radius 16, a 32 x 32 box for a bouncy block in bounce mode 0), the
   // frame and the rainbow star follow the colour.
-  void SetState(int state);
+  void SetState(int state) override;
   // Size s; the sprite's scale becomes (s, s x (1 + q) / 2, s), q the
   // play-field squash.
-  void SetSquash(float size);
+  void SetSquash(float size) override;
   // Collides with the water, or with nothing.
-  void EnableCollision(bool enable);
+  void EnableCollision(bool enable) override;
   // Shows the overlay of a struck block for 46 updates (nothing while one
   // shows).
-  void ShowOverlay();
+  void ShowOverlay() override;
   void SetLoose(uint8_t loose) { m_loose = loose; }
   // Shakes for the time, then drops.
-  void StartFalling(int shakeMs);
+  void StartFalling(int shakeMs) override;
   // Pops: particles, contents and "ChainPop" for a credited block of colour
   // 1-5, nothing for other credited blocks up to grey, one small burst for
   // the rest; the block dies.
-  void Pop(bool chain);
+  void Pop(bool chain) override;
   // Records the side of a missile (1316-1320) or explosion (1127), 5 for
   // none; others change nothing. Returns the other's type id (0 for none).
-  int SetLastHitter(BaseEntity* hitter);
-  void SetLastHitSide(uint8_t side) { m_lastHitter = side; }
+  int SetLastHitter(BaseEntity* hitter) override;
+  void SetLastHitSide(uint8_t side) override { m_lastHitter = side; }
   static float GetHalfSize() { return kHalfSize; }
 
   // Fields the Land Task reads and writes.
-  int GetColourType() const { return m_colourType; }
-  void SetColourType(int colourType) { m_colourType = colourType; }
-  int GetState() const { return m_state; }
-  float GetSize() const { return m_size; }
-  int16_t GetHitDelay() const { return m_hitDelay; }
-  void SetHitDelay(int16_t ms) { m_hitDelay = ms; }
-  uint8_t GetLastHitter() const { return m_lastHitter; }
+  int GetColourType() const override { return m_colourType; }
+  void SetColourType(int colourType) override { m_colourType = colourType; }
+  int GetState() const override { return m_state; }
+  float GetSize() const override { return m_size; }
+  int16_t GetHitDelay() const override { return m_hitDelay; }
+  void SetHitDelay(int16_t ms) override { m_hitDelay = ms; }
+  uint8_t GetLastHitter() const override { return m_lastHitter; }
   uint8_t GetLoose() const { return m_loose; }
-  uint8_t GetBlockFlags() const { return m_blockFlags; }
-  void SetBlockFlags(uint8_t flags) { m_blockFlags = flags; }
-  bool IsFalling() const { return (m_blockFlags & kBlockFalling) != 0; }
-  bool IsRecolourable() const { return (m_blockFlags & kBlockRecolourable) != 0; }
-  void SetRecolourable(bool recolourable);
-  int16_t GetShakeTime() const { return m_shakeTime; }
-  const ZVector3& GetHomePosition() const { return m_homePosition; }
-  void SetHomePosition(const ZVector3& position) { m_homePosition = position; }
+  uint8_t GetBlockFlags() const override { return m_blockFlags; }
+  void SetBlockFlags(uint8_t flags) override { m_blockFlags = flags; }
+  bool IsFalling() const override { return (m_blockFlags & kBlockFalling) != 0; }
+  bool IsRecolourable() const override { return (m_blockFlags & kBlockRecolourable) != 0; }
+  void SetRecolourable(bool recolourable) override;
+  int16_t GetShakeTime() const override { return m_shakeTime; }
+  const ZVector3& GetHomePosition() const override { return m_homePosition; }
+  void SetHomePosition(const ZVector3& position) override { m_homePosition = position; }
 
   // Inspection.
   int32_t GetExtraSprite() const { return m_extraSprite; }

@@ -15,9 +15,10 @@
 // pickup with none of the first three never moves. Velocity is in units per
 // second.
 //
-// The Land Task's view: attached = kPickupInGrid, released = kPickupHeld,
-// the hand-over value = the hold countdown, and its own no-neighbour mark
-// and anchor position, which the pickup keeps for it.
+// The Land Task's view (ILandPickup, and ILandCrate for the crate):
+// attached = kPickupInGrid, released = kPickupHeld, the hand-over value = the
+// hold countdown, and its own no-neighbour mark and anchor position, which
+// the pickup keeps for it.
 //
 // Every pickup's removal (its destructor) removes a running float timer and
 // sends MSG_PICKUP_RELEASED with the pickup, so the Land Task never keeps a
@@ -34,16 +35,17 @@
 #include <cstdint>
 
 #include "entities/BaseEntity.h"
+#include "entities/ILandPickup.h"
 
 // Pickup flags.
 constexpr uint8_t kPickupFloating = 0x01;
 constexpr uint8_t kPickupSinking = 0x02;
-constexpr uint8_t kPickupNoNeighbour = 0x04;  // the Land Task's mark
-constexpr uint8_t kPickupHeld = 0x10;
-constexpr uint8_t kPickupInGrid = 0x20;
+constexpr uint8_t kPickupNoNeighbour = ILandPickup::kNoNeighbour;  // the Land Task's mark
+constexpr uint8_t kPickupHeld = ILandPickup::kReleased;
+constexpr uint8_t kPickupInGrid = ILandPickup::kAttached;
 constexpr uint8_t kPickupBuoyant = 0x40;
 
-class PickupEntity : public BaseEntity {
+class PickupEntity : public BaseEntity, public ILandPickup {
  public:
   static constexpr float kRadius = 15.0f;
   static constexpr float kLostY = -350.0f;
@@ -75,18 +77,18 @@ class PickupEntity : public BaseEntity {
   // The airstrike's payload shatters it.
   virtual void OnTouch(BaseEntity* other);
   // An explosion (kind 0) and death; subclasses credit the striker.
-  virtual void Shatter(BaseEntity* striker);
+  void Shatter(BaseEntity* striker) override;
   // A bubble every 300 ms.
   virtual void EmitBubbles(int ms);
 
-  uint8_t GetPickupFlags() const { return m_pickupFlags; }
-  void SetPickupFlags(uint8_t flags) { m_pickupFlags = flags; }
-  int16_t GetHoldCountdown() const { return m_holdCountdown; }
-  void SetHoldCountdown(int16_t ms) { m_holdCountdown = ms; }
+  uint8_t GetPickupFlags() const override { return m_pickupFlags; }
+  void SetPickupFlags(uint8_t flags) override { m_pickupFlags = flags; }
+  int16_t GetHoldCountdown() const override { return m_holdCountdown; }
+  void SetHoldCountdown(int16_t ms) override { m_holdCountdown = ms; }
   int GetFloatTimer() const { return m_floatTimer; }
   int GetBubbleTimer() const { return m_bubbleTimer; }
-  const ZVector3& GetAnchorPosition() const { return m_anchorPosition; }
-  void SetAnchorPosition(const ZVector3& position) { m_anchorPosition = position; }
+  const ZVector3& GetAnchorPosition() const override { return m_anchorPosition; }
+  void SetAnchorPosition(const ZVector3& position) override { m_anchorPosition = position; }
 
  protected:
   // The side a striker credits: a missile's or an explosion's side, else

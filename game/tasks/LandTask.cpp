@@ -11,6 +11,7 @@
 #include "entities/GameMath.h"
 #include "entities/ILandBlock.h"
 #include "entities/ILandPickup.h"
+#include "entities/LandBlockEntity.h"
 #include "entities/PlayField.h"
 #include "tasks/GameDataStore.h"
 #include "tasks/GameFileReader.h"
@@ -354,6 +355,14 @@ void LandTask::InstallLevel(LevelFile& level, std::vector<LevelCell> rows, int h
   m_rows = std::move(rows);
   m_columnMask = m_width > 1 ? static_cast<uint32_t>((uint64_t{1} << m_width) - 1) : 1u;
   m_levelLoaded = true;
+  LandBlockEntity::LevelResources sprites;
+  sprites.fixedBlock = kLeftBlockSprite;
+  sprites.secondBlock = kRightBlockSprite;
+  sprites.fallingBlock = kFallingBlockSprite;
+  sprites.blockContents = kBlockContentsSprite;
+  sprites.overlay[0] = kRightOverlaySprite;
+  sprites.overlay[1] = kLeftOverlaySprite;
+  LandBlockEntity::SetLevelResources(sprites);
   for (Side& side : m_side) {
     side.nextLevelRow = height - 1;
     side.parity = ((height - 1) & 1) != 0;

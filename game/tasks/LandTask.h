@@ -56,6 +56,9 @@
 //   been moved, so the land always comes back to rest at offset 0.
 // - The chain delay (game value 1000004) reads as 0 when it is missing, with
 //   one log line.
+// Where the Parts are silent: a level hands the land blocks their sprites
+// (LandBlockEntity::SetLevelResources) from the theme values above, the
+// overlay of state 1 (left) being the blocks' second overlay.
 // Message ids without a value elsewhere: MSG_LAND_WRAPPED_SIDE0 and _SIDE1
 // are 14505 and 14506 (MessageIds.h).
 #pragma once
@@ -120,8 +123,12 @@ class LandTask : public Task {
   static constexpr int kChainDelayValue = 1000004;
   static constexpr int kLowestLeftValue = 5000004;
   static constexpr int kLowestRightValue = 5000005;
-  // The land's six sprites (theme values 3-6 of every backdrop, and the
-  // rainbow stars).
+  // The blocks' sprites: theme values 1-6, the same for every backdrop
+  // (block contents, falling block, then the block and the overlay of the
+  // left and of the right half), and the rainbow stars. The six the shake
+  // moves are the blocks, overlays and stars of each half.
+  static constexpr uint32_t kBlockContentsSprite = 0x2090074;
+  static constexpr uint32_t kFallingBlockSprite = 0x2090069;
   static constexpr uint32_t kLeftBlockSprite = 0x209006F;
   static constexpr uint32_t kLeftOverlaySprite = 0x2090081;
   static constexpr uint32_t kRightBlockSprite = 0x20900D4;

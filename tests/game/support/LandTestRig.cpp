@@ -3,15 +3,17 @@
 #include "ZWin32Storage.h"
 #include "tasks/GameRoot.h"
 
-LandTestRig::LandTestRig(GameTestWorld& world)
+LandTestRig::LandTestRig(GameTestWorld& world, bool standIns)
     : m_world(world), m_previousStorage(ZuvGetDefaultStorage()) {
   ZuvSetDefaultStorage(ZWin32Storage::Create(folder.Path().c_str()));
   int delay = kChainDelay;
   world.store.SetValue(GameDataStore::kKindInt, LandTask::kChainDelayValue, false, &delay);
-  standIns.Use<StandInLandBlock>({LandTask::kBlockType});
-  standIns.Use<StandInPickup>({LandTask::kStarType, LandTask::kTargetType});
-  standIns.Use<StandInCrate>({LandTask::kCrateType});
-  standIns.Use<StandInMissile>({1316, 1317, 1318, 1319, 1320});
+  if (standIns) {
+    this->standIns.Use<StandInLandBlock>({LandTask::kBlockType});
+    this->standIns.Use<StandInPickup>({LandTask::kStarType, LandTask::kTargetType});
+    this->standIns.Use<StandInCrate>({LandTask::kCrateType});
+  }
+  this->standIns.Use<StandInMissile>({1316, 1317, 1318, 1319, 1320});
 }
 
 LandTestRig::~LandTestRig() { ZuvSetDefaultStorage(m_previousStorage); }
@@ -43,7 +45,9 @@ std::vector<std::vector<int>> LandTestRig::Kinds(int side) const {
     std::vector<int> kinds;
     for (int column = 0; column < m_land->GetWidth(); ++column) {
       int kind = 0;
-      if (auto* block = Block(side, row, column)) kind = block->GetColourType();
+      if (ILandBlock* block = LandBlockOf(m_land->GetBlock(side, row, column))) {
+        kind = block->GetColourType();
+      }
       if (BaseEntity* object = m_land->GetObject(side, row, column)) {
         const int type = object->GetTypeId();
         kind = type == LandTask::kStarType ? 10 : type == LandTask::kCrateType ? 11 : 12;

@@ -1,5 +1,6 @@
 // A Land Task in a test world, with stand-in blocks, stars, crates, targets
-// and missiles in the entity factory, and the world's storage a temporary
+// and missiles in the entity factory (or the real classes), and the world's
+// storage a temporary
 // folder where level files are written ("demo\levels\<name>" as the game
 // names them).
 //
@@ -34,7 +35,9 @@ class LandTestRig {
  public:
   static constexpr int kChainDelay = 200;
 
-  explicit LandTestRig(GameTestWorld& world);
+  // With the stand-ins in the entity factory, or with the real classes
+  // (the missiles are stand-ins either way).
+  explicit LandTestRig(GameTestWorld& world, bool standIns = true);
   ~LandTestRig();
   LandTestRig(const LandTestRig&) = delete;
   LandTestRig& operator=(const LandTestRig&) = delete;

@@ -10,7 +10,10 @@
 
 #include "LandTestRig.h"
 #include "ZuvLogCapture.h"
+#include "entities/CrateEntity.h"
+#include "entities/LandBlockEntity.h"
 #include "entities/PlayField.h"
+#include "entities/StarEntity.h"
 #include "tasks/GameModeCounters.h"
 #include "tasks/GameModeEventParams.h"
 #include "tasks/ScriptBuffer.h"
@@ -552,6 +555,59 @@ TEST_F(LandTaskTest, TheGridsForgetEntitiesThatGo) {
   }
   world.root().SendMessage(MSG_LAND_ADD_ROW, 0, nullptr);
   world.Run(5, 20);
+}
+
+// --- The real entity classes ---
+
+class LandWithRealEntitiesTest : public GameWorldTest {
+ protected:
+  LandTestRig rig{world, false};
+};
+
+TEST_F(LandWithRealEntitiesTest, TheRealBlocksAndPickupsFitTheLand) {
+  LandTask& land = rig.Create(2);
+  GameModeEventParams lines;
+  lines.ints[GameModeEventParams::kNumLines] = 3;
+  world.root().SendMessage(MSG_GME_SET_START_LINES, 0, &lines);
+  rig.LoadAndReset(GzlFile::FromRows({{1, 1, 1, 1}, {2, 10, 11, 2}, {2, 2, 12, 2}}));
+  const LandBlockEntity::LevelResources& sprites = LandBlockEntity::GetLevelResources();
+  EXPECT_EQ(sprites.fixedBlock, LandTask::kLeftBlockSprite);
+  EXPECT_EQ(sprites.secondBlock, LandTask::kRightBlockSprite);
+
+  auto* left = dynamic_cast<LandBlockEntity*>(land.GetBlock(0, 1, 0));
+  auto* right = dynamic_cast<LandBlockEntity*>(land.GetBlock(1, 1, 0));
+  ASSERT_TRUE(left && right);
+  EXPECT_EQ(left->GetColourType(), 2);
+  EXPECT_EQ(left->GetState(), 1);
+  EXPECT_EQ(right->GetState(), 2);
+  EXPECT_NE(left->GetInstance(), -1);
+  auto* star = dynamic_cast<StarEntity*>(land.GetObject(0, 1, 1));
+  auto* crate = dynamic_cast<CrateEntity*>(land.GetObject(0, 1, 2));
+  ASSERT_TRUE(star && crate);
+  EXPECT_TRUE(star->GetPickupFlags() & kPickupInGrid);
+  EXPECT_EQ(crate->GetAnchorPosition(), crate->GetPosition());
+
+  // A red shot: the red blocks joined to the one it struck pop; the two red
+  // blocks joined only through the crate and the target stay.
+  StandInMissile* missile = rig.Missile(1316, 2, 0, left->GetPosition());
+  world.root().SendMessage(MSG_BLOCK_HIT, missile->GetHandle(), static_cast<BaseEntity*>(left));
+  world.Run(60, 20);
+  const Rows kinds = rig.Kinds(0);
+  EXPECT_EQ(kinds[1], (std::vector<int>{0, 0, 11, 2}));
+  EXPECT_EQ(kinds[2], (std::vector<int>{0, 0, 12, 2}));
+  EXPECT_EQ(rig.Kinds(1)[1][0], 2);
+
+  // The end of the game deletes every entity; the land keeps none of them.
+  world.root().SendMessage(MSG_END_OF_GAME_CLEANUP, 0, nullptr);
+  for (int side = 0; side < 2; ++side) {
+    for (int row = 0; row < LandTask::kRows; ++row) {
+      for (int column = 0; column < land.GetWidth(); ++column) {
+        EXPECT_EQ(land.GetBlock(side, row, column), nullptr);
+        EXPECT_EQ(land.GetObject(side, row, column), nullptr);
+      }
+    }
+  }
+  world.Run(3, 20);
 }
 
 }  // namespace
