@@ -56,9 +56,17 @@
 //   been moved, so the land always comes back to rest at offset 0.
 // - The chain delay (game value 1000004) reads as 0 when it is missing, with
 //   one log line.
-// Where the Parts are silent: a level hands the land blocks their sprites
-// (LandBlockEntity::SetLevelResources) from the theme values above, the
-// overlay of state 1 (left) being the blocks' second overlay.
+// - Numbers from scripts are held to their range: starting lines to 0-100
+//   (more only scroll the level through again, and a huge count would keep
+//   a reset placing rows for minutes),
+//   a spawned cell's kind and crate contents to a byte (others place
+//   nothing).
+// Where the Parts are silent: a block hit whose missile has gone (its handle
+// no longer resolves) changes nothing; a block below -350 is removed from
+// any grid position, with or without an object there; a level hands the
+// land blocks their sprites (LandBlockEntity::SetLevelResources) from the
+// theme values below, the overlay of state 1 (left) being the blocks'
+// second overlay.
 // Message ids without a value elsewhere: MSG_LAND_WRAPPED_SIDE0 and _SIDE1
 // are 14505 and 14506 (MessageIds.h).
 #pragma once

@@ -1,5 +1,7 @@
 #include "LandTestRig.h"
 
+#include <algorithm>
+
 #include "ZWin32Storage.h"
 #include "tasks/GameRoot.h"
 
@@ -57,6 +59,22 @@ std::vector<std::vector<int>> LandTestRig::Kinds(int side) const {
     rows.push_back(kinds);
   }
   return rows;
+}
+
+int LandTestRig::StaleEntries() const {
+  if (!m_land) return 0;
+  const std::vector<BaseEntity*>& listed = m_world.root().GetEntities();
+  int stale = 0;
+  for (int side = 0; side < 2; ++side) {
+    for (int row = 0; row < LandTask::kRows; ++row) {
+      for (int column = 0; column < m_land->GetWidth(); ++column) {
+        for (BaseEntity* entry : {m_land->GetBlock(side, row, column), m_land->GetObject(side, row, column)}) {
+          if (entry && std::find(listed.begin(), listed.end(), entry) == listed.end()) ++stale;
+        }
+      }
+    }
+  }
+  return stale;
 }
 
 StandInLandBlock* LandTestRig::Block(int side, int row, int column) const {

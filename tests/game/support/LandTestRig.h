@@ -58,6 +58,10 @@ class LandTestRig {
   // The stand-in block or object at a grid position (null when none).
   StandInLandBlock* Block(int side, int row, int column) const;
   StandInPickup* Object(int side, int row, int column) const;
+  // How many grid entries name no entity the root still lists (a deleted
+  // entity: the entity arena is not watched by AddressSanitizer, so tests
+  // look for stale entries themselves).
+  int StaleEntries() const;
   // A stand-in missile of the type, colour and owner at a point.
   StandInMissile* Missile(int type, int colour, int owner, const ZVector3& at);
 

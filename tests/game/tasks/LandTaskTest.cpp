@@ -185,6 +185,14 @@ TEST_F(LandTaskTest, StartingRowsComeFromTheBottomOfTheLevelAndWrap) {
   world.Step(20);
   EXPECT_EQ(world.messages.Count(MSG_LAND_WRAPPED_SIDE0), 1);
   EXPECT_EQ(world.messages.Count(MSG_LAND_WRAPPED_SIDE1), 0);
+
+  // A script's count of starting lines is held to 0-100.
+  GameModeEventParams lines;
+  for (const auto& [asked, kept] : {std::pair{7, 7}, {-3, 0}, {2000000000, 100}}) {
+    lines.ints[GameModeEventParams::kNumLines] = asked;
+    world.root().SendMessage(MSG_GME_SET_START_LINES, 0, &lines);
+    EXPECT_EQ(land.GetStartingRows(), kept);
+  }
 }
 
 TEST_F(LandTaskTest, OneSideAddsEveryRowForBothHalvesAndHasNoRightGrid) {
@@ -548,8 +556,10 @@ TEST_F(LandTaskTest, TheGridsForgetEntitiesThatGo) {
   }
 
   // The end of a game deletes everything; the land keeps nothing of it.
+  EXPECT_EQ(rig.StaleEntries(), 0);
   world.root().SendMessage(MSG_END_OF_GAME_CLEANUP, 0, nullptr);
   EXPECT_TRUE(StandInScope::Live<StandInEntity>().empty());
+  EXPECT_EQ(rig.StaleEntries(), 0);
   for (int side = 0; side < 2; ++side) {
     for (const std::vector<int>& row : rig.Kinds(side)) EXPECT_EQ(row, Row(3, 0));
   }
@@ -591,7 +601,10 @@ TEST_F(LandWithRealEntitiesTest, TheRealBlocksAndPickupsFitTheLand) {
   // blocks joined only through the crate and the target stay.
   StandInMissile* missile = rig.Missile(1316, 2, 0, left->GetPosition());
   world.root().SendMessage(MSG_BLOCK_HIT, missile->GetHandle(), static_cast<BaseEntity*>(left));
-  world.Run(60, 20);
+  for (int frame = 0; frame < 60; ++frame) {
+    world.Step(20);
+    ASSERT_EQ(rig.StaleEntries(), 0) << frame;
+  }
   const Rows kinds = rig.Kinds(0);
   EXPECT_EQ(kinds[1], (std::vector<int>{0, 0, 11, 2}));
   EXPECT_EQ(kinds[2], (std::vector<int>{0, 0, 12, 2}));
@@ -599,14 +612,12 @@ TEST_F(LandWithRealEntitiesTest, TheRealBlocksAndPickupsFitTheLand) {
 
   // The end of the game deletes every entity; the land keeps none of them.
   world.root().SendMessage(MSG_END_OF_GAME_CLEANUP, 0, nullptr);
-  for (int side = 0; side < 2; ++side) {
-    for (int row = 0; row < LandTask::kRows; ++row) {
-      for (int column = 0; column < land.GetWidth(); ++column) {
-        EXPECT_EQ(land.GetBlock(side, row, column), nullptr);
-        EXPECT_EQ(land.GetObject(side, row, column), nullptr);
-      }
-    }
-  }
+  EXPECT_EQ(rig.StaleEntries(), 0);
+  EXPECT_TRUE(world.EntitiesOf(LandTask::kBlockType).empty());
+  // Its posted deletion comes with the next frame; rows added before it
+  // take new blocks.
+  world.root().SendMessage(MSG_LAND_ADD_ROW, 0, nullptr);
+  EXPECT_EQ(rig.StaleEntries(), 0);
   world.Run(3, 20);
 }
 
