@@ -2,7 +2,8 @@
 // engine's image loader, the sheets of the catalogue, the glyph pages and
 // kerning files against the game's character mapping and kerning reader,
 // the model and sheet tables (their errors included), the models with their
-// clips and nodes, and the sound files in the music stand-in's format.
+// clips and nodes, the sound files in the music stand-in's format, and the
+// level and weapon-list descriptions with the bytes written from them.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "FontSheets.h"
 #include "IZResourceRequestHandler.h"
 #include "IZuvmo.h"
+#include "LevelFiles.h"
 #include "ModelWriter.h"
 #include "SoundGenerator.h"
 #include "StreamTestSupport.h"
@@ -22,6 +24,7 @@
 #include "ZMatrix.h"
 #include "ZNode.h"
 #include "ZSearchAction.h"
+#include "ZuvLittleEndian.h"
 #include "ZuvLogCapture.h"
 #include "app/EngineObjects.h"
 #include "frontend/FontCharacterMapping.h"
@@ -190,11 +193,24 @@ TEST(DemoDataFont, KerningFilesHaveTheirSizesAndLoadThroughTheGamesReader) {
   EXPECT_EQ(log.Text().find("Failed to load kerning table"), std::string::npos);
 }
 
+// A description that does not parse, and the message its error holds.
+struct ParseFailure {
+  const char* text;
+  const char* message;
+};
+// Each text fails to parse with a message that holds the case's.
+template <class Table>
+void ExpectParseFailures(const std::vector<ParseFailure>& cases) {
+  for (const ParseFailure& c : cases) {
+    Table table;
+    std::string error;
+    EXPECT_FALSE(table.Parse(c.text, &error)) << c.text;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " -> " << error;
+  }
+}
+
 TEST(DemoDataTables, BadRowsNameTheirLine) {
-  const struct {
-    const char* text;
-    const char* message;
-  } cases[] = {
+  ExpectParseFailures<ModelTable>({
       {"  clip A 1\n", "line 1: an indented line before the first model"},
       {"modle Graphs\\a.zuv box 1 1 1 1 1 1\n", "line 1: a model row starts with \"model\""},
       {"model Graphs\\a.zuv cone 1 1 1 1 1 1\n", "line 1: unknown shape \"cone\""},
@@ -212,29 +228,104 @@ TEST(DemoDataTables, BadRowsNameTheirLine) {
       {"model Graphs\\a.zuv box 1 1 1 1 1 1\n  clip A 1 spin Hand\n",
        "moves a node it lacks: Hand"},
       {"model Graphs\\a.zuv box 1 1 1 1 1 1\n  wobble\n", "line 2: unknown keyword"},
-  };
-  for (const auto& c : cases) {
-    ModelTable table;
-    std::string error;
-    EXPECT_FALSE(table.Parse(c.text, &error)) << c.text;
-    EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " -> " << error;
-  }
-  const struct {
-    const char* text;
-    const char* message;
-  } sheetCases[] = {
+  });
+  ExpectParseFailures<SheetTable>({
       {"Images\\a.tga\n", "line 1: a sheet needs a frame count"},
       {"Images\\a.tga 300\n", "line 1: a sheet needs a frame count"},
       {"Images\\a.tga 3 striped\n", "line 1: unknown look"},
       {"Images\\a.tga 3 plain 1 2\n", "line 1: plain needs a colour"},
       {"Images\\a.tga 3\n# a comment\nimages\\A.tga 2\n", "line 3: a sheet listed twice"},
+  });
+}
+
+TEST(DemoDataLevels, BadDescriptionsNameTheirLine) {
+  ExpectParseFailures<LevelTable>({
+      {"  YRG\n", "line 1: a row before the first level"},
+      {"level a.gzl\n  YRQ\n", "line 2: unknown cell letter Q"},
+      {"level a.gzl\n  YRG\n  YR\n", "line 3: a row of another width"},
+      {"level a.gzl\n  YR G\n", "line 2: a row is one word"},
+      {"level a.txt\n", "line 1: a level is named by one file name ending in .gzl"},
+      {"level ..\\a.gzl\n", "line 1: a level is named by one file name"},
+      {"level a.gzl\n  YRG\nlevel A.GZL\n", "line 3: a second level A.GZL"},
+      {"level a.gzl\nlevel b.gzl\n  Y\n", "line 2: a.gzl has no rows"},
+      {"level a.gzl\n  YCG\n", "line 2: a.gzl: the crate at row 0, column 1 has no contents"},
+      {"level a.gzl\n  YCG\ncrate 0 0 Torpedo\n", "line 3: crate names a cell that holds no crate"},
+      {"level a.gzl\n  YCG\ncrate 0 1 Rocket\n", "line 3: unknown crate contents \"Rocket\""},
+      {"level a.gzl\n  YCG\ncrate 0 1 Torpedo\ncrate 0 1 Mine\n",
+       "line 4: a crate's contents given twice"},
+      {"level a.gzl\n  YCG\ncrate 1 1 Torpedo\n", "line 3: crate names a cell outside"},
+      {"level a.gzl\n  YCG\ncrate 0 -1 Torpedo\n", "line 3: crate names a cell outside"},
+      {"level a.gzl\n  .RG\nfalling 0 0 H\n", "line 3: falling names an empty cell"},
+      {"level a.gzl\n  YRG\nfalling 0 0 h\n", "line 3: unknown falling object \"h\""},
+      {"level a.gzl\n  YRG\nfalling 0 0 Net\n  YRG\n", "line 4: a row after the level's crates"},
+      {"level a.gzl\n  YRG\nwall 0 0\n", "line 3: unknown keyword \"wall\""},
+      {"level a.gzl\n  YYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYY\n", "line 2: a row is at most 32 cells"},
+  });
+  ExpectParseFailures<WeaponListTable>({
+      {"  Bazooka Red\n", "line 1: an entry before the first weapon list"},
+      {"weapons a.gzw\n  Bazooka\n", "line 2: an entry is a weapon and a colour"},
+      {"weapons a.gzw\n  Bazooka Red Green\n", "line 2: an entry is a weapon and a colour"},
+      {"weapons a.gzw\n  bazooka Red\n", "line 2: unknown weapon \"bazooka\""},
+      {"weapons a.gzw\n  Bazooka red\n", "line 2: unknown colour \"red\""},
+      {"weapons a.gzw\nweapons b.gzw\n  Bazooka Red\n", "line 2: a.gzw has no entries"},
+      {"weapons a.gzw\n", "line 1: a.gzw has no entries"},
+      {"weapons a.gzl\n", "line 1: a weapon list is named by one file name ending in .gzw"},
+      {"weapons a.gzw\n  Grenade Red\nweapons A.gzw\n", "line 3: a second weapon list"},
+  });
+}
+
+TEST(DemoDataLevels, ALevelAndAWeaponListAreWrittenInTheirFileLayouts) {
+  LevelTable levels;
+  std::string error;
+  ASSERT_TRUE(
+      levels.Parse("# two rows\nlevel two.gzl\n  YC.\n  IWT  # a comment\n"
+                   "crate 0 1 Ghost Crates\nfalling 0 0 Cannonball\nfalling 0 0 C\n",
+                   &error))
+      << error;
+  ASSERT_EQ(levels.Levels().size(), 1u);
+  const std::vector<uint8_t> bytes = LevelFileBytes(levels.Levels()[0]);
+  const size_t names = 10 + 12 + 3 + 36;
+  const size_t cells = 1320 + names * 64;
+  ASSERT_EQ(bytes.size(), cells + 6 * 48);
+  auto word = [&](size_t at) { return ZuvLoadLE<int32_t>(bytes.data() + at); };
+  const int32_t header[] = {1, 3, 2, 20, 5, 10, 12, 3, 36, 0};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(word(4 * i), header[i]) << i;
+  for (size_t at = 40; at < 1320; ++at) ASSERT_EQ(bytes[at], 0) << at;
+  auto name = [&](size_t index) {
+    return std::string(reinterpret_cast<const char*>(bytes.data() + 1320 + 64 * index));
   };
-  for (const auto& c : sheetCases) {
-    SheetTable table;
-    std::string error;
-    EXPECT_FALSE(table.Parse(c.text, &error)) << c.text;
-    EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " -> " << error;
+  EXPECT_EQ(name(0), "Empty");
+  EXPECT_EQ(name(9), "Bouncy");
+  EXPECT_EQ(name(10), "Cannonball");
+  EXPECT_EQ(name(22), "Star");
+  EXPECT_EQ(name(25), "Shield");
+  EXPECT_EQ(name(60), "Ghost Crates");
+  // Y with a cannonball and the letter C; a crate of ghost crates; empty;
+  // then pin, rainbow, target.
+  const struct {
+    uint8_t kind, crate;
+    uint32_t falling;
+  } expected[] = {
+      {1, 255, 1u | 1u << 11}, {11, 35, 0}, {0, 255, 0}, {8, 255, 0}, {7, 255, 0}, {12, 255, 0}};
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const size_t at = cells + 48 * i;
+    EXPECT_EQ(bytes[at], expected[i].kind) << i;
+    EXPECT_EQ(bytes[at + 1], expected[i].crate) << i;
+    EXPECT_EQ(bytes[at + 2] | bytes[at + 3], 0) << i;
+    EXPECT_EQ(static_cast<uint32_t>(word(at + 4)), expected[i].falling) << i;
+    for (int slot = 0; slot < 10; ++slot) EXPECT_EQ(word(at + 8 + 4 * slot), -1) << i;
   }
+  EXPECT_EQ(LevelFileBytes(levels.Levels()[0]), bytes) << "the same bytes every time";
+
+  WeaponListTable lists;
+  ASSERT_TRUE(lists.Parse("weapons w.gzw\n  Shotgun Orange\n  Dynamite Empty\n", &error)) << error;
+  const std::vector<uint8_t> list = WeaponListFileBytes(lists.Lists()[0]);
+  ASSERT_EQ(list.size(), 16 + 14 * 64 + 4u);
+  const int32_t listHeader[] = {1, 2, 4, 10};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(ZuvLoadLE<int32_t>(list.data() + 4 * i), listHeader[i]);
+  EXPECT_STREQ(reinterpret_cast<const char*>(list.data() + 16 + 3 * 64), "Shotgun");
+  EXPECT_STREQ(reinterpret_cast<const char*>(list.data() + 16 + 4 * 64 + 5 * 64), "Orange");
+  EXPECT_EQ(std::vector<uint8_t>(list.end() - 4, list.end()), std::vector<uint8_t>({3, 5, 2, 0}));
 }
 
 TEST(DemoDataTables, TheModelTableNamesEveryModelOfTheCatalogue) {

@@ -6,11 +6,13 @@
 //
 // Everything is made in the working folder, which the program makes its
 // current folder (the engine resolves every data name against it): the
-// pictures, models, bundles, kerning files, effect files and sound banks.
+// pictures, models, bundles, kerning files, effect files and sound banks,
+// the text tables, game modes and routes, levels and weapon lists.
 // The engine finds its plug-ins (the renderer's actions, the bank builder)
 // through a home "ZUV" there whose "bin" links to the given folder. What
 // the game reads at run time is then copied into the run folder: "ZEF",
-// "demo/bundles", "demo/data" and "audio" (banks and music folders). The
+// "demo/bundles", "demo/data", "audio" (banks and music folders), the text
+// tables, "demo/demorts.txt", "demo/modes" and "demo/levels". The
 // same inputs give the same bytes on every run.
 #include <unistd.h>
 

@@ -9,6 +9,7 @@
 #include "BundleWriter.h"
 #include "FontSheets.h"
 #include "ImageSheets.h"
+#include "LevelFiles.h"
 #include "ModelTable.h"
 #include "ModelWriter.h"
 #include "SoundGenerator.h"
@@ -34,7 +35,22 @@ const InstalledFolder kInstalled[] = {
     {"demo/bundles", {".zuv"}, false},
     {"demo/data", {".krn"}, false},
     {"audio", {".aud", ".sgt", ".sty", ".wav"}, true},
+    {"demo", {".txt"}, false},
+    {"demo/modes", {".txt"}, false},
+    {"demo/levels", {".gzl", ".gzw"}, false},
 };
+// The text tables the game converts or reads at start-up, from the data
+// folder's "tables" into the run folder itself.
+const char* const kTextTables[] = {
+    "boats.txt",    "chars.txt",       "tweakme.txt", "aitweaks.txt", "hiscore.txt",
+    "controls.txt", "controlsps2.txt", "unilang.txt", "missions.txt", "mapnodes.txt"};
+// Folders made whole from the data folder: emptied first, so that a file
+// the data no longer has does not stay behind (a stale mode file would
+// still be indexed).
+const char* const kMadeFolders[] = {"demo/modes", "demo/levels"};
+// What the game derives from the mode files: removed from the run folder
+// at each installation, so that the next start builds it afresh.
+const char* const kDerivedFiles[] = {"demo/data/gmindex.dat"};
 // The ZEF textures the game loads itself (the others are bundle entries).
 const char* const kRunTimeTextures[] = {"ZEF/Shader.tga", "ZEF/font.tga", "ZEF/divider.tga",
                                         "ZEF/w_temper.tga"};
@@ -65,6 +81,8 @@ std::vector<fs::path> FilesToInstall() {
   }
   for (const char* texture : kRunTimeTextures)
     if (fs::exists(texture)) files.push_back(texture);
+  for (const char* table : kTextTables)
+    if (fs::exists(table)) files.push_back(table);
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -81,6 +99,44 @@ bool CopyEffectFiles(const std::string& dataFolder, std::string* error) {
   if (!failed) return true;
   if (error) *error = "cannot copy the effect files: " + failed.message();
   return false;
+}
+
+// The text half of the data set: the tables into the working folder, the
+// front end's route file and the game-mode scripts under "demo", then the
+// level files and weapon lists made from their descriptions. A file in the
+// data folder's "tables" that the list does not name is an error, so that
+// no table is left out of the run folder unnoticed.
+bool MakeTextData(const fs::path& data, std::string* error) {
+  std::error_code failed;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  for (const auto& entry : fs::directory_iterator(data / "tables", failed)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() == ".md") continue;
+    if (std::none_of(std::begin(kTextTables), std::end(kTextTables),
+                     [&](const char* table) { return name == table; }))
+      return fail("the data folder's table " + name + " is not one the game reads");
+  }
+  if (failed) return fail("cannot list " + (data / "tables").string() + ": " + failed.message());
+  for (const char* table : kTextTables) {
+    fs::copy_file(data / "tables" / table, table, fs::copy_options::overwrite_existing, failed);
+    if (failed)
+      return fail(std::string("cannot copy the table ") + table + ": " + failed.message());
+  }
+  for (const char* folder : kMadeFolders) {
+    fs::remove_all(folder, failed);
+    fs::create_directories(folder, failed);
+    if (failed) return fail(std::string("cannot make ") + folder + ": " + failed.message());
+  }
+  fs::copy_file(data / "demo" / "demorts.txt", "demo/demorts.txt",
+                fs::copy_options::overwrite_existing, failed);
+  if (!failed)
+    fs::copy(data / "demo" / "modes", "demo/modes",
+             fs::copy_options::overwrite_existing | fs::copy_options::recursive, failed);
+  if (failed) return fail("cannot copy the routes and game modes: " + failed.message());
+  return WriteLevelFiles((data / "source").string(), error);
 }
 
 // The model table must name every model file of the catalogue.
@@ -121,11 +177,13 @@ bool MakeDemoDataFiles(const std::string& dataFolder, std::string* error) {
          WriteBitmapSheets(g_ResourceCatalogue, sheets, error) &&
          WritePictures(g_ResourceCatalogue, error) && WriteFontSheets(error) &&
          WriteModels(models, ".", error) && WriteBundles(error) &&
-         WriteSounds((data / "audio").string(), error);
+         WriteSounds((data / "audio").string(), error) && MakeTextData(data, error);
 }
 
 bool InstallDemoData(const std::string& runFolder, std::string* error) {
   std::error_code failed;
+  for (const char* folder : kMadeFolders) fs::remove_all(fs::path(runFolder) / folder, failed);
+  for (const char* file : kDerivedFiles) fs::remove(fs::path(runFolder) / file, failed);
   for (const fs::path& file : FilesToInstall()) {
     const fs::path target = fs::path(runFolder) / file;
     fs::create_directories(target.parent_path(), failed);

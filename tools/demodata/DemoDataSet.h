@@ -1,7 +1,11 @@
 // The demo data set's steps in order, with the engine started around them:
 // effect files and textures, bitmap sheets, pictures, glyph sheets and
-// kerning files, models, bundles, sounds; then the files the game reads are
-// installed in the run folder. DemoDataGenerator runs it; the tests run it
+// kerning files, models, bundles, sounds, then the text half (the tables,
+// the map routes, the game modes, and the level files and weapon lists made
+// from their descriptions); then the files the game reads are installed in
+// the run folder. The mode and level folders are made whole on each run,
+// and installing removes the run folder's mode index, which the game
+// rebuilds from the mode files. DemoDataGenerator runs it; the tests run it
 // into folders of their own.
 #pragma once
 
