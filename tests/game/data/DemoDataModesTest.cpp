@@ -1,0 +1,328 @@
+// The demo data set's game modes, as the game reads them from a copy of the
+// run folder: the index built from "demo\modes" lists every mode with its
+// game type and titles and no file fails to parse; and each mode, selected
+// and run by the game-mode harness (the Game Logic Task's part), sends what
+// its round needs (the level with its row count, the weapons, the score, the
+// clock) and ends its round by its own rules: the versus mode on a cleared
+// wall, on the other boat's last life, or on time; the tournament mode after
+// its sixty ticks or on the last life; the campaign's modes on their goal or
+// the last life.
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "DemoTextData.h"
+#include "GameModeHarness.h"
+#include "tasks/GameModeEventParams.h"
+#include "tasks/MessageIds.h"
+#include "tasks/ScriptBuffer.h"
+
+namespace {
+
+constexpr int kTimer1 = 23100;
+// NUMWEAPONS is the integer parameter 0 (with HIDDEN_ID).
+constexpr int kNumWeapons = GameModeEventParams::kHiddenId;
+
+// A message a program sent, with a copy of the side's parameter block and
+// the words of the text buffer it names.
+struct SentMessage {
+  int id = 0;
+  int param = 0;
+  GameModeEventParams params;
+  std::vector<std::string> buffer;
+
+  int Int(int index) const { return params.ints[index]; }
+  std::string Text() const { return params.text.GetText(); }
+};
+
+// Whether an id is a message that scripts send with their parameter block
+// (the level load and the game-mode events, but the timers' ticks, which the
+// tests send themselves).
+bool IsScriptMessage(int id) {
+  return id == MSG_LOAD_LEVEL || (id >= 23000 && id <= 23140 && (id < kTimer1 || id > 23109));
+}
+
+class DemoDataModesTest : public GameModeTest {
+ protected:
+  void SetUp() override {
+    GameModeTest::SetUp();
+    RecordingTask* recorder = AddTask("script");
+    recorder->onMessage = [this](Message* message) {
+      if (!IsScriptMessage(message->id) || !message->data) return;
+      SentMessage sent;
+      sent.id = message->id;
+      sent.param = message->param;
+      sent.params = *static_cast<const GameModeEventParams*>(message->data);
+      ScriptBuffer* buffer =
+          ScriptBuffer::FromHandle(sent.params.ints[GameModeEventParams::kBufferName]);
+      if (TextBuffer* words = buffer ? buffer->AsTextBuffer() : nullptr)
+        for (size_t i = 0; i < words->GetCount(); ++i) sent.buffer.push_back(words->GetWord(i));
+      this->sent.push_back(sent);
+    };
+  }
+
+  // Loads the mode file of the data set and starts a round of the mode.
+  void StartMode(const char* file, const char* mode, int sides) {
+    SetValue(5000003, sides);
+    ASSERT_EQ(manager.LoadModeFile(ZString((std::string("demo\\modes\\") + file).c_str())), S_OK)
+        << ErrorFile();
+    logic->StartRound(manager, mode);
+    ASSERT_TRUE(logic->HasProgram(0)) << mode;
+  }
+
+  std::vector<SentMessage> Sent(int id) const {
+    std::vector<SentMessage> found;
+    for (const SentMessage& message : sent)
+      if (message.id == id) found.push_back(message);
+    return found;
+  }
+  // A timer's tick as the Timer Task sends it, with the side it was made for.
+  void Tick(int side) { root->SendMessage(kTimer1, side, nullptr); }
+  void Count(int side, char variable, int amount) {
+    logic->AddToCounter(side, variable - 'A', amount);
+  }
+
+  DemoTextFolder data;
+  std::vector<SentMessage> sent;
+};
+
+TEST_F(DemoDataModesTest, TheIndexListsEveryModeWithItsTypeAndTitleAndNoFileFails) {
+  manager.BuildIndex("demo\\data\\gmindex.dat", "demo\\modes");
+  EXPECT_EQ(ErrorFile(), "") << "no mode file has a parse error";
+  EXPECT_TRUE(data.Exists("demo/data/gmindex.dat"));
+  SetValue(99, 1);
+  const struct {
+    const char* name;
+    int gameType;
+    bool cpuCanPlay;
+    const char* title;
+  } expected[] = {{"Default", 0, true, "Versus"},
+                  {"Countdown", 2, false, "Countdown"},
+                  {"tut1", 1, false, "Tutorial"},
+                  {"Clearance", 1, false, "Clearance"},
+                  {"StarHunt", 1, false, "Star_hunt"}};
+  ASSERT_EQ(manager.GetModeCount(), static_cast<int>(std::size(expected)));
+  for (const auto& mode : expected) {
+    int index = -1;
+    for (int i = 0; i < manager.GetModeCount(); ++i)
+      if (manager.GetModeName(i) == ZString(mode.name)) index = i;
+    ASSERT_GE(index, 0) << mode.name;
+    EXPECT_EQ(manager.GetModeGameType(index), mode.gameType) << mode.name;
+    EXPECT_EQ(manager.GetModeCpuCanPlay(index), mode.cpuCanPlay) << mode.name;
+    EXPECT_EQ(manager.GetModeHiddenId(index), 0) << mode.name << ": unlocked from the start";
+    // A title in every language slot the game uses.
+    for (int language : {1, 2, 3, 4, 5, 8, 9}) {
+      SetValue(99, language);
+      EXPECT_STREQ(manager.GetModeText(index).GetText(), mode.title) << mode.name;
+    }
+  }
+  // The high-score tables are titled with the tournament modes' names.
+  const auto scores = SplitTable(data.Read("hiscore.txt"));
+  for (size_t row = 1; row < scores.size(); ++row) {
+    bool tournament = false;
+    for (int i = 0; i < manager.GetModeCount(); ++i)
+      tournament |= manager.GetModeName(i) == ZString(scores[row][0].c_str()) &&
+                    manager.GetModeGameType(i) == 2;
+    EXPECT_TRUE(tournament) << scores[row][0];
+  }
+  // A second start reads the saved index.
+  GameModeManager again;
+  ASSERT_EQ(again.LoadIndex(ZString("demo\\data\\gmindex.dat")), S_OK);
+  EXPECT_EQ(again.GetModeCount(), manager.GetModeCount());
+}
+
+TEST_F(DemoDataModesTest, EveryModeLoadsAWholeLevelOfItsFilesAndHandsOutWeapons) {
+  const struct {
+    const char* file;
+    const char* mode;
+    int sides;
+    int rows;
+  } modes[] = {{"default.txt", "Default", 2, 12},
+               {"countdown.txt", "Countdown", 1, 10},
+               {"quest.txt", "tut1", 1, 6},
+               {"quest.txt", "Clearance", 1, 8},
+               {"quest.txt", "StarHunt", 1, 10}};
+  for (const auto& mode : modes) {
+    manager.Clear();
+    sent.clear();
+    StartMode(mode.file, mode.mode, mode.sides);
+    const std::vector<SentMessage> levels = Sent(MSG_LOAD_LEVEL);
+    ASSERT_FALSE(levels.empty()) << mode.mode;
+    // The land takes the message of every side but 1.
+    const SentMessage& level = levels[0];
+    EXPECT_NE(level.Int(GameModeEventParams::kSide), 1) << mode.mode;
+    EXPECT_EQ(level.Int(GameModeEventParams::kNumLines), mode.rows) << mode.mode;
+    ASSERT_FALSE(level.buffer.empty()) << mode.mode;
+    for (const std::string& name : level.buffer)
+      EXPECT_TRUE(data.Exists("demo/levels/" + name)) << mode.mode << " names " << name;
+    // Every round needs weapons: the front end empties the list at the
+    // start of a game.
+    const std::vector<SentMessage> random = Sent(MSG_GME_RANDOM_WEAPONS);
+    const std::vector<SentMessage> lists = Sent(MSG_GME_LOAD_WEAPON_LIST);
+    EXPECT_FALSE(random.empty() && lists.empty()) << mode.mode;
+    for (const SentMessage& message : random) EXPECT_GT(message.Int(kNumWeapons), 0) << mode.mode;
+    for (const SentMessage& message : lists)
+      EXPECT_TRUE(data.Exists("demo/levels/" + message.Text())) << mode.mode;
+    EXPECT_FALSE(Sent(MSG_GME_ACTIVATE_SCORE).empty()) << mode.mode;
+    // Nothing ends a round that has not begun.
+    logic->Frames(3);
+    for (int id : {MSG_GME_WIN_CONDITION, MSG_GME_LOSE_CONDITION, MSG_GME_GAME_OVER})
+      EXPECT_TRUE(Sent(id).empty()) << mode.mode << " " << id;
+  }
+}
+
+TEST_F(DemoDataModesTest, TheVersusRoundEndsWhenTimeIsUpWithTheSideThatDestroyedMore) {
+  const struct {
+    int destroyed0, destroyed1;
+    int winner;
+  } cases[] = {{0, 0, 0}, {7, 3, 0}, {3, 7, 1}};
+  for (const auto& c : cases) {
+    manager.Clear();
+    sent.clear();
+    StartMode("default.txt", "Default", 2);
+    // The clock is the left side's one-shot timer of at most 120 s.
+    const std::vector<SentMessage> timers = Sent(MSG_GME_CREATE_TIMER);
+    ASSERT_EQ(timers.size(), 1u);
+    EXPECT_EQ(timers[0].param, 0);
+    EXPECT_EQ(timers[0].Int(GameModeEventParams::kMessageId), kTimer1);
+    EXPECT_GT(timers[0].Int(GameModeEventParams::kInterval), 0);
+    EXPECT_LE(timers[0].Int(GameModeEventParams::kInterval), 120000);
+    EXPECT_EQ(timers[0].Int(GameModeEventParams::kRepeat), 0);
+    // No counter has come in (still waiting for the land and the boats).
+    Count(0, 'D', c.destroyed0);
+    Count(1, 'D', c.destroyed1);
+    logic->Frames(5);
+    ASSERT_TRUE(Sent(MSG_GME_WIN_CONDITION).empty());
+    Tick(0);
+    logic->Frames(3);
+    Tick(0);
+    logic->Frames(3);
+    const std::vector<SentMessage> wins = Sent(MSG_GME_WIN_CONDITION);
+    ASSERT_EQ(wins.size(), 1u) << c.destroyed0 << " " << c.destroyed1;
+    // Sent by the winner: its param and SIDE both name it.
+    EXPECT_EQ(wins[0].param, c.winner);
+    EXPECT_EQ(wins[0].Int(GameModeEventParams::kSide), c.winner);
+  }
+}
+
+TEST_F(DemoDataModesTest, TheVersusRoundIsWonByAClearedWallOrTheOtherBoatsLastLife) {
+  const struct {
+    const char* what;
+    int side;       // whose counter changes
+    char variable;  // T blocks on screen, L lives
+    int winner;
+  } cases[] = {{"left wall cleared", 0, 'T', 0},
+               {"right wall cleared", 1, 'T', 1},
+               {"left boat out of lives", 0, 'L', 1},
+               {"right boat out of lives", 1, 'L', 0}};
+  for (const auto& c : cases) {
+    manager.Clear();
+    sent.clear();
+    StartMode("default.txt", "Default", 2);
+    for (int side = 0; side < 2; ++side) {
+      Count(side, 'T', 40);
+      Count(side, 'L', 3);
+    }
+    logic->Frames(2);
+    ASSERT_TRUE(Sent(MSG_GME_WIN_CONDITION).empty()) << c.what;
+    Count(c.side, c.variable, c.variable == 'T' ? -40 : -3);
+    logic->Frames(3);
+    // The clock running out after the round was decided changes nothing.
+    Tick(0);
+    logic->Frames(3);
+    const std::vector<SentMessage> wins = Sent(MSG_GME_WIN_CONDITION);
+    ASSERT_EQ(wins.size(), 1u) << c.what;
+    EXPECT_EQ(wins[0].param, c.winner) << c.what;
+    EXPECT_EQ(wins[0].Int(GameModeEventParams::kSide), c.winner) << c.what;
+  }
+}
+
+TEST_F(DemoDataModesTest, TheTournamentRoundCountsDownSixtySecondsAndScoresEveryBlock) {
+  StartMode("countdown.txt", "Countdown", 1);
+  const std::vector<SentMessage> tables = Sent(MSG_GME_SET_HIGHSCORE_TABLE);
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(tables[0].Text(), "Countdown");
+  const std::vector<SentMessage> timers = Sent(MSG_GME_CREATE_TIMER);
+  ASSERT_EQ(timers.size(), 1u);
+  EXPECT_EQ(timers[0].Int(GameModeEventParams::kMessageId), kTimer1);
+  EXPECT_EQ(timers[0].Int(GameModeEventParams::kInterval), 1000);
+  EXPECT_EQ(timers[0].Int(GameModeEventParams::kRepeat), 1);
+  ASSERT_EQ(Sent(MSG_GME_CREATE_TEXT).size(), 1u);
+  EXPECT_EQ(Sent(MSG_GME_CREATE_TEXT)[0].Text(), "GO!");
+
+  // Each block destroyed scores.
+  Count(0, 'D', 1);
+  Count(0, 'D', 1);
+  const std::vector<SentMessage> scores = Sent(MSG_GME_INCREMENT_SCORE);
+  ASSERT_EQ(scores.size(), 2u);
+  EXPECT_EQ(scores[0].Int(GameModeEventParams::kScore), 10);
+
+  for (int second = 59; second >= 1; --second) {
+    Tick(2);
+    logic->Frame();
+    EXPECT_EQ(Sent(MSG_GME_CREATE_TEXT).back().Text(), std::to_string(second));
+  }
+  EXPECT_TRUE(Sent(MSG_GME_GAME_OVER).empty());
+  Tick(2);
+  logic->Frames(2);
+  EXPECT_EQ(Sent(MSG_GME_CREATE_TEXT).back().Text(), "0");
+  ASSERT_EQ(Sent(MSG_GME_DELETE_TIMER).size(), 1u);
+  EXPECT_EQ(Sent(MSG_GME_DELETE_TIMER)[0].Int(GameModeEventParams::kMessageId), kTimer1);
+  EXPECT_EQ(Sent(MSG_GME_GAME_OVER).size(), 1u);
+  // Over: later ticks and lost lives change nothing.
+  Tick(2);
+  Count(0, 'L', 3);
+  Count(0, 'L', -3);
+  logic->Frames(2);
+  EXPECT_EQ(Sent(MSG_GME_GAME_OVER).size(), 1u);
+  EXPECT_EQ(Sent(MSG_GME_CREATE_TEXT).back().Text(), "0");
+
+  // A round that the boat's last life ends before the time.
+  manager.Clear();
+  sent.clear();
+  StartMode("countdown.txt", "Countdown", 1);
+  Count(0, 'L', 3);
+  logic->Frames(2);
+  Count(0, 'L', -3);
+  logic->Frames(2);
+  EXPECT_EQ(Sent(MSG_GME_GAME_OVER).size(), 1u);
+  EXPECT_EQ(Sent(MSG_GME_DELETE_TIMER).size(), 1u);
+}
+
+TEST_F(DemoDataModesTest, EachRoundEndsOnItsGoalOrOnTheLastLife) {
+  const struct {
+    const char* file;
+    const char* mode;
+    int sides;
+    char goal;          // the counter of the mode's goal
+    int before, after;  // its value once counted, and the value that ends the round
+    int end;            // the message that ends it
+  } cases[] = {{"quest.txt", "tut1", 1, 'D', 5, 20, MSG_GME_WIN_CONDITION},
+               {"quest.txt", "Clearance", 1, 'T', 30, 0, MSG_GME_WIN_CONDITION},
+               {"quest.txt", "StarHunt", 1, 'S', 2, 5, MSG_GME_WIN_CONDITION}};
+  for (const auto& c : cases) {
+    for (bool lastLife : {false, true}) {
+      manager.Clear();
+      sent.clear();
+      StartMode(c.file, c.mode, c.sides);
+      Count(0, 'L', 3);
+      Count(0, c.goal, c.before);
+      logic->Frames(2);
+      ASSERT_TRUE(Sent(c.end).empty()) << c.mode;
+      if (lastLife)
+        Count(0, 'L', -3);
+      else
+        Count(0, c.goal, c.after - c.before);
+      logic->Frames(3);
+      const int expected = lastLife ? MSG_GME_LOSE_CONDITION : c.end;
+      EXPECT_EQ(Sent(expected).size(), 1u) << c.mode << (lastLife ? " last life" : " goal");
+      EXPECT_EQ(Sent(MSG_GME_WIN_CONDITION).size() + Sent(MSG_GME_LOSE_CONDITION).size() +
+                    Sent(MSG_GME_GAME_OVER).size(),
+                1u)
+          << c.mode;
+    }
+  }
+}
+
+}  // namespace
