@@ -20,10 +20,13 @@
 #include "StreamTestSupport.h"
 #include "ZAnimClipLibrary.h"
 #include "ZAnimInstance.h"
+#include "ZAttribute.h"
 #include "ZImage.h"
 #include "ZMatrix.h"
 #include "ZNode.h"
 #include "ZSearchAction.h"
+#include "ZShape.h"
+#include "ZSimpleShader.h"
 #include "ZuvLittleEndian.h"
 #include "ZuvLogCapture.h"
 #include "app/EngineObjects.h"
@@ -343,11 +346,20 @@ TEST(DemoDataTables, TheModelTableNamesEveryModelOfTheCatalogue) {
   ASSERT_NE(wipe, nullptr);
   ASSERT_NE(wipe->FindClip("WipeIn12"), nullptr);
   EXPECT_EQ(wipe->FindClip("WipeOut01")->motion, "shrink");
+  EXPECT_TRUE(wipe->overlay) << "the wipe covers what stands in front of it";
   const ModelRow* goat = table.Find("Graphs\\goat.zuv");
   ASSERT_NE(goat, nullptr);
   EXPECT_NE(goat->FindNode("CharHand"), nullptr);
   EXPECT_FLOAT_EQ(goat->FindClip("FireAim")->seconds, 3.0f);
   EXPECT_NE(table.Find("Graphs\\credits.zuv")->FindClip("highlight32"), nullptr);
+}
+
+// The part of a kind of a model's graph set (null when it has none).
+ZuvPtr<IZTypedObject> PartOf(ZGraphSet* set, const GUID& kind) {
+  IZTypedObject* found = nullptr;
+  ZuvPtr<IZTypedObject> part;
+  if (SUCCEEDED(set->FindByKind(&kind, 0, &found))) part.Attach(found);
+  return part;
 }
 
 TEST(DemoDataModels, AModelHoldsItsNodesAndClipsThatBindToThem) {
@@ -364,13 +376,9 @@ TEST(DemoDataModels, AModelHoldsItsNodesAndClipsThatBindToThem) {
   const ModelRow& row = table.Rows()[0];
   ZuvPtr<ZGraphSet> set = BuildModel(row);
   ASSERT_TRUE(set);
-  IZTypedObject* found = nullptr;
-  ASSERT_EQ(set->FindByKind(&kGraphSetKindGeometryGraph, 0, &found), S_OK);
-  ZuvPtr<IZTypedObject> graphObject;
-  graphObject.Attach(found);
-  ASSERT_EQ(set->FindByKind(&kGraphSetKindClipLibrary, 0, &found), S_OK);
-  ZuvPtr<IZTypedObject> clipsObject;
-  clipsObject.Attach(found);
+  ZuvPtr<IZTypedObject> graphObject = PartOf(set, kGraphSetKindGeometryGraph);
+  ZuvPtr<IZTypedObject> clipsObject = PartOf(set, kGraphSetKindClipLibrary);
+  ASSERT_TRUE(graphObject && clipsObject);
   auto* graph = static_cast<ZGroup*>(ContainerOf(graphObject));
   ASSERT_TRUE(IsA<ZGroup>(graph));
   EXPECT_STREQ(graph->GetName().GetText(), "hand");
@@ -406,6 +414,48 @@ TEST(DemoDataModels, AModelHoldsItsNodesAndClipsThatBindToThem) {
     instance->Evaluate();
     EXPECT_NEAR(hand->GetRotate().x, (3.0f - t) * 3.14159265f / 6.0f, 1e-4f) << t;
     EXPECT_FLOAT_EQ(hand->GetTranslate().y, 2.0f) << "the node keeps its place";
+  }
+}
+
+// An overlay model's shader has a depth test that always passes and no
+// depth writes; other models keep the renderer's defaults.
+TEST(DemoDataModels, AnOverlayModelNeitherTestsNorWritesDepth) {
+  ModelTable table;
+  std::string error;
+  ASSERT_TRUE(table.Parse("model Graphs\\wipe.zuv hexagon 2 2 1 0 0 1\n"
+                          "  overlay\n"
+                          "model Graphs\\hex.zuv hexagon 2 2 1 0 0 1\n",
+                          &error))
+      << error;
+  auto search = CreateByClassId<IZSearchAction>(CLSID_ZSearchAction, IID_IZSearchAction);
+  for (const ModelRow& row : table.Rows()) {
+    SCOPED_TRACE(row.file);
+    ZuvPtr<ZGraphSet> set = BuildModel(row);
+    ASSERT_TRUE(set);
+    ZuvPtr<IZTypedObject> graph = PartOf(set, kGraphSetKindGeometryGraph);
+    ASSERT_TRUE(graph);
+    search->SetName(row.overlay ? "wipe shape" : "hex shape");
+    ASSERT_EQ(search->Apply(static_cast<ZGroup*>(ContainerOf(graph))), S_OK);
+    auto* shape = reinterpret_cast<ZShape*>(search->GetResult());
+    ASSERT_TRUE(IsA<ZShape>(reinterpret_cast<ZContainer*>(shape)));
+    auto* shader = static_cast<ZSimpleShader*>(shape->GetShader());
+    const ZDepthTest* test = nullptr;
+    const ZZBufferWriteEnable* writes = nullptr;
+    for (uint32_t i = 0; i < shader->m_Attributes.GetCount(); ++i) {
+      ZAttribute* attribute = shader->m_Attributes[i];
+      if (IsA<ZDepthTest>(attribute)) test = static_cast<ZDepthTest*>(attribute);
+      if (IsA<ZZBufferWriteEnable>(attribute)) writes = static_cast<ZZBufferWriteEnable*>(attribute);
+    }
+    if (!row.overlay) {
+      EXPECT_EQ(test, nullptr);
+      EXPECT_EQ(writes, nullptr);
+      continue;
+    }
+    ASSERT_NE(test, nullptr);
+    EXPECT_TRUE(test->GetEnable());
+    EXPECT_EQ(test->GetCompareFunction(), kCompareFunctionAlways);
+    ASSERT_NE(writes, nullptr);
+    EXPECT_FALSE(writes->GetEnable());
   }
 }
 

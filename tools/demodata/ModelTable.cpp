@@ -157,6 +157,8 @@ bool ModelTable::Parse(const std::string& text, std::string* error) {
       if (node.name == "Body" || row.FindNode(node.name))
         return fail("node " + node.name + " twice");
       row.nodes.push_back(node);
+    } else if (keyword == "overlay") {
+      row.overlay = true;
     } else if (keyword == "like") {
       std::string file;
       in >> file;

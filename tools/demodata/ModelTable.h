@@ -26,6 +26,9 @@ struct ModelRow {
   std::string shape;  // box, quad or hexagon
   float size[3] = {1, 1, 1};
   float colour[3] = {1, 1, 1};
+  // Drawn over whatever the bins before its own drew, wherever that lies:
+  // no depth test and no depth writes (a wipe that covers the screen).
+  bool overlay = false;
   std::vector<ModelClip> clips;
   std::vector<ModelNode> nodes;
 

@@ -90,6 +90,15 @@ ZuvPtr<ZShape> BuildShape(const ModelRow& row) {
   shader->m_Attributes.Append(material.Get());
   shader->m_Attributes.Append(lighting.Get());
   shader->m_Attributes.Append(culling.Get());
+  if (row.overlay) {
+    ZuvPtr<ZDepthTest> always = MakeContainer<ZDepthTest>();
+    always->SetCompareFunction(kCompareFunctionAlways);
+    always->SetEnable(true);
+    ZuvPtr<ZZBufferWriteEnable> noWrites = MakeContainer<ZZBufferWriteEnable>();
+    noWrites->SetEnable(false);
+    shader->m_Attributes.Append(always.Get());
+    shader->m_Attributes.Append(noWrites.Get());
+  }
 
   ZuvPtr<ZShape> shape = MakeContainer<ZShape>();
   shape->SetName(ZString((Stem(row.file) + " shape").c_str()));
