@@ -12,67 +12,30 @@
 
 #include <set>
 
-#include "DemoDataTestSupport.h"
-#include "RenderRig.h"
+#include "DataSetViewTest.h"
 #include "ZSpriteSet.h"
 #include "app/EngineObjects.h"
-#include "app/GraphicalResourceManager.h"
 
 namespace demotest {
 namespace {
 
-constexpr int kWidth = 160;
-constexpr int kHeight = 120;
 constexpr uint32_t kGameBackdrop = 0x020a0001;  // "Images\back1.tga"
 constexpr uint32_t kRays = 0x0103002d;          // "Graphs\vs_rays.zuv", a hexagon 20 across
 constexpr uint32_t kScores = 0x02040097;        // "Images\scores1.tga", numbered 32 x 32
 constexpr uint32_t kDivider = 0x0104000e;
 constexpr uint32_t kWater = 0x01020002;  // one player's, 720 wide
 
-DWORD Argb(Rgba c) { return 0xFF000000u | c.r << 16 | c.g << 8 | c.b; }
 int Red(DWORD c) { return (c >> 16) & 0xFF; }
 int Green(DWORD c) { return (c >> 8) & 0xFF; }
 int Blue(DWORD c) { return c & 0xFF; }
 
-class DataSetRenderTest : public ::testing::Test {
+class DataSetRenderTest : public DataSetViewTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(plugIns.IsReady());
-    ASSERT_TRUE(rig.IsReady());
-    // The game's bins: 47, of which 46 is never drawn.
-    ASSERT_EQ(rig.cull->SetBinCount(47), S_OK);
-    ASSERT_EQ(rig.cull->SetBinSortMode(46, kBinSortDisabled), S_OK);
-    // The game's root, with a fixed bound inside the view.
-    root = MakeContainer<ZGroup>();
-    root->SetName(ZString("Root Node"));
-    root->SetBounds(ZBoundSphere(ZVector3(0.0f, 0.0f, 20.0f), 1.0f));
-    root->SetBoundMode(kUpdateModeStatic);
-    manager = std::make_unique<GraphicalResourceManager>();
-    ASSERT_TRUE(manager->Init(root, &rig.services, rig.sharing));
-  }
-  void TearDown() override {
-    if (manager) manager->ReleaseAll();
-    manager.reset();
-    root.Release();
-  }
-
   int32_t Create(uint32_t id) {
     int32_t handle = -1;
     EXPECT_TRUE(manager->CreateInstance(id, &handle)) << std::hex << id;
     return handle;
   }
-  // The pixel that shows the game's point (x, y).
-  static DWORD At(const std::vector<DWORD>& frame, float x, float y) {
-    const int px = static_cast<int>((x + 320.0f) / 4.0f),
-              py = static_cast<int>((240.0f - y) / 4.0f);
-    return frame.empty() ? 0 : frame[static_cast<size_t>(py) * kWidth + px];
-  }
-
-  PlugIns plugIns;
-  RunFolderScope runFolder;
-  RenderRig rig{kWidth, kHeight, ZFrustum(-0.64f, 0.64f, -0.48f, 0.48f, 1, 200, false)};
-  ZuvPtr<ZGroup> root;
-  std::unique_ptr<GraphicalResourceManager> manager;
 };
 
 TEST_F(DataSetRenderTest, EveryKindOfResourceShowsAtItsPixelsInOneFrame) {

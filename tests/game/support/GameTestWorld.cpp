@@ -132,7 +132,7 @@ void PlayerStandInTask::HandleMessage(Message* message) {
   }
 }
 
-GameTestWorld::GameTestWorld()
+GameTestWorld::GameTestWorld(IGraphicalResources* graphicsInUse, IAudioResources* audioInUse)
     : answers(*new AnsweringTask()),
       messages(*new MessageRecorder()),
       players(*new PlayerStandInTask(*this)),
@@ -150,8 +150,8 @@ GameTestWorld::GameTestWorld()
   g_WeaponList = m_weaponList.get();
   g_GameRoot = m_root.get();
   g_GameDataStore = &store;
-  g_GraphicalResourceManager = &graphics;
-  g_AudioResourceManager = &audio;
+  g_GraphicalResourceManager = graphicsInUse ? graphicsInUse : &graphics;
+  g_AudioResourceManager = audioInUse ? audioInUse : static_cast<IAudioResources*>(&audio);
   RegisterFixtures();
   // The parachute's model: the target hangs under "cargo" (40 below the
   // model's origin), the marker under "locator1".

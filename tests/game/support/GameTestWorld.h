@@ -205,7 +205,10 @@ class PlayerStandInTask : public Task {
 
 class GameTestWorld {
  public:
-  GameTestWorld();
+  // Publishes the given managers instead of the doubles (null: the
+  // double), for scenes run over the real resource managers; the doubles
+  // stay members and idle. The managers outlive the world.
+  explicit GameTestWorld(IGraphicalResources* graphicsInUse = nullptr, IAudioResources* audioInUse = nullptr);
   ~GameTestWorld();
   GameTestWorld(const GameTestWorld&) = delete;
   GameTestWorld& operator=(const GameTestWorld&) = delete;

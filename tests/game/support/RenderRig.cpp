@@ -89,6 +89,18 @@ std::vector<DWORD> RenderRig::Frame(ZGroup* root, DWORD clear) {
   return pixels;
 }
 
+bool RenderRig::UseGameBins() {
+  return m_ready && SUCCEEDED(cull->SetBinCount(47)) && SUCCEEDED(cull->SetBinSortMode(46, kBinSortDisabled));
+}
+
+ZuvPtr<ZGroup> RenderRig::GameRoot() {
+  ZuvPtr<ZGroup> root = MakeContainer<ZGroup>();
+  root->SetName(ZString("Root Node"));
+  root->SetBounds(ZBoundSphere(ZVector3(0.0f, 0.0f, 20.0f), 1.0f));
+  root->SetBoundMode(kUpdateModeStatic);
+  return root;
+}
+
 bool NearColour(DWORD pixel, DWORD expected, int tolerance) {
   for (int shift = 0; shift < 24; shift += 8)
     if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) -

@@ -47,6 +47,12 @@ class RenderRig {
   RenderRig& operator=(const RenderRig&) = delete;
 
   bool IsReady() const { return m_ready; }
+  // Sorts into the game's bins: 47, of which 46 (where hidden groups wait)
+  // is never drawn. False when the cull-sort action refuses.
+  bool UseGameBins();
+  // A root as the game's ("Root Node"), whose fixed bound lies inside the
+  // view, so that nothing below it is culled.
+  static ZuvPtr<ZGroup> GameRoot();
   int Width() const { return m_width; }
   int Height() const { return m_height; }
   // Draws one frame of the root on the clear colour (0xAARRGGBB) and
