@@ -2,7 +2,9 @@
 // exactly the frames of the passes' summed time, a file that cannot be
 // made, and the real sound library on the loopback output playing a sound
 // and the music segment "seg start" through the audio resource manager
-// while the main loop runs on the virtual clock, twice with the same bytes.
+// while the main loop runs on the virtual clock, twice with the same bytes,
+// from a bank the test makes and from the game music of the data set the
+// build made in the run folder.
 // Also the rules the stand-in audio manager of the other sound tests
 // keeps, checked once against the real manager.
 #include <gtest/gtest.h>
@@ -14,6 +16,9 @@
 #include <vector>
 
 #include "AudioTestSupport.h"
+#ifdef DEMO_RUN_FOLDER
+#include "DemoDataTestSupport.h"
+#endif
 #include "FakeAudioManager.h"
 #include "app/AudioResourceManager.h"
 #include "app/RunSwitches.h"
@@ -118,8 +123,9 @@ class SoundLoopApp : public Zuv3dAppBase {
 };
 
 // A run of `passes` passes of 20 ms on the virtual clock with the capture
-// on; the captured file.
-std::string CaptureRun(TempFolder& folder, const std::string& bank, uint64_t passes) {
+// on, playing the sample (when one is named) and the music segment "seg
+// start" of the bank; the captured file.
+std::string CaptureRun(TempFolder& folder, const std::string& bank, const char* sample, uint64_t passes) {
   const std::string path = folder.PathOf("run.wav");
   SoundCapture capture;
   EXPECT_TRUE(capture.Open(path.c_str()));
@@ -128,9 +134,12 @@ std::string CaptureRun(TempFolder& folder, const std::string& bank, uint64_t pas
     audio.Init();
     EXPECT_TRUE(audio.HasSoundManager());
     EXPECT_TRUE(audio.LoadBank(bank.c_str()));
-    EXPECT_EQ(audio.PlaySound("Boom"), 1);
+    int handle = 1;
+    if (sample) {
+      EXPECT_EQ(audio.PlaySound(sample), handle++);
+    }
     const int music = audio.PlaySound("seg start");
-    EXPECT_EQ(music, 2);
+    EXPECT_EQ(music, handle);
     SoundLoopApp app(audio);
     VirtualClock clock(20);
     app.SetPassHook([&clock] { clock.Advance(); });
@@ -149,13 +158,32 @@ TEST(SoundCapture, TheRealLibraryIsHeardOnTheLoopbackOutputTheSameOnEveryRun) {
   MainWindowScope window;
   const std::string bank = WriteBank(folder);
   ASSERT_FALSE(HasFatalFailure());
-  const std::string first = CaptureRun(folder, bank, 25);
+  const std::string first = CaptureRun(folder, bank, "Boom", 25);
   const std::vector<int16_t> samples = CapturedSamples(first);
   ASSERT_EQ(samples.size(), 2u * 25 * 441);
   // The sample's level 8192 and the segment's 4096 are both heard.
   EXPECT_NEAR(MeanLevel(samples), 8192.0 + 4096.0, 400.0);
-  EXPECT_EQ(CaptureRun(folder, bank, 25), first) << "a second run writes the same bytes";
+  EXPECT_EQ(CaptureRun(folder, bank, "Boom", 25), first) << "a second run writes the same bytes";
 }
+
+#ifdef DEMO_RUN_FOLDER
+// The game's music of the data set the build made: "audio\music1.aud" of
+// the run folder (the current folder and default storage, as for the game)
+// and its music folder load on the loopback output, "seg start" starts on
+// its own and is heard, the same on a second run.
+TEST(SoundCapture, TheDataSetsGameMusicStartsAndIsHeardTheSameOnEveryRun) {
+  TempFolder folder;
+  MainWindowScope window;
+  demotest::RunFolderScope runFolder;
+  ZuvLogCapture log;
+  const std::string first = CaptureRun(folder, "audio\\music1.aud", nullptr, 25);
+  const std::vector<int16_t> samples = CapturedSamples(first);
+  ASSERT_EQ(samples.size(), 2u * 25 * 441);
+  EXPECT_GT(MeanLevel(samples), 500.0) << "not silent";
+  EXPECT_EQ(CaptureRun(folder, "audio\\music1.aud", nullptr, 25), first) << "a second run writes the same bytes";
+  EXPECT_EQ(log.Text().find("***"), std::string::npos) << log.Text();
+}
+#endif
 
 // The rules FakeAudioManager keeps, run once against the real manager and
 // once against the stand-in made under the same class id.
