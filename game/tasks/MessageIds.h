@@ -51,8 +51,15 @@ constexpr int MSG_SEA_MONSTER_GONE = 7001;
 constexpr int MSG_GET_WATER_LEVEL = 8500;
 constexpr int MSG_SET_WATER_LEVEL = 8502;
 constexpr int MSG_WATER_RIPPLE = 8504;
-constexpr int MSG_GET_WATER_TARGET = 8508;
-constexpr int MSG_SET_WATER_TARGET = 8510;
+// The surface height at a point: data {x, z, out y}.
+constexpr int MSG_GET_WATER_HEIGHT = 8506;
+// A half's wave strength (param the half, data a float), which the Water
+// Task keeps; the entities that raise "their half's water target" by these
+// ids (the Sailors Delight, the rain cloud) shift it under the alias names.
+constexpr int MSG_GET_WAVE_STRENGTH = 8508;
+constexpr int MSG_GET_WATER_TARGET = MSG_GET_WAVE_STRENGTH;
+constexpr int MSG_SET_WAVE_STRENGTH = 8510;
+constexpr int MSG_SET_WATER_TARGET = MSG_SET_WAVE_STRENGTH;
 constexpr int MSG_GET_WATER_DEPTH = 8600;
 
 // Raw input changes, sent to every task by the Input Task.
@@ -198,8 +205,17 @@ constexpr int MSG_TOGGLE_BUILD_TEXT = 17910;
 // Pickups and water events.
 constexpr int MSG_PICKUP_FLOAT_TIMER = 18000;
 constexpr int MSG_CRATE_NO_WEAPON = 18002;
+// Sealife Task: a creature of the type in param for the side that data
+// names (null side 0, not null side 1).
+constexpr int MSG_SPAWN_SEALIFE = 19000;
 constexpr int MSG_MISSILE_IN_WATER = 20000;
+// Water Task: the sea rebuilt with param sides (1, else 2), a side lowered,
+// the front-end sea, the waters back at z = 0, the front-end sea hidden.
+constexpr int MSG_WATER_SET_SIDES = 20001;
 constexpr int MSG_LOWER_WATER = 20002;
+constexpr int MSG_WATER_FRONT_END = 20003;
+constexpr int MSG_WATER_REPLACE = 20004;
+constexpr int MSG_WATER_HIDE = 20005;
 
 // Game events of players, weapons and game logic.
 constexpr int MSG_OUT_OF_LIVES = 21000;
@@ -365,14 +381,21 @@ constexpr int MSG_HUD_WEAPON_UPDATE = 25120;
 constexpr int MSG_WEAPON_HUD_UPDATE = MSG_HUD_WEAPON_UPDATE;
 constexpr int MSG_HUD_RESET_TITLE_LETTERS = 25121;
 constexpr int MSG_RESET_HAVOC_LETTERS = MSG_HUD_RESET_TITLE_LETTERS;
+// Water Task: every wave of both waters cleared (a debug key).
+constexpr int MSG_WATER_CLEAR_WAVES = 25999;
 
 // Round flow.
 constexpr int MSG_END_OF_ROUND = 26000;
+// Water Task: both waters back at the default level with the current
+// gradient (sent when a backdrop is applied and when a round restarts).
+constexpr int MSG_WATER_RESET_LEVEL = 26004;
 constexpr int MSG_BOAT_PULLED_UNDER = 26005;
 constexpr int MSG_RESET_PLAYER_INPUT = 26006;
 constexpr int MSG_GET_DIVIDER_STATUS = 26007;
 constexpr int MSG_START_HAVOC_MODE = 26008;
 constexpr int MSG_GET_SEALIFE_COUNT = 26009;
+// Sealife Task: whether piranhas are on for the half in param (a byte out).
+constexpr int MSG_GET_PIRANHA_FLAG = 26010;
 constexpr int MSG_REVERSE_CONTROLS_ENDING = 26011;
 constexpr int MSG_DAMAGE_FACTOR_ENDING = 26012;
 constexpr int MSG_FREEZE_ENDING = 26013;

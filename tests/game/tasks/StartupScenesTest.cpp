@@ -157,7 +157,8 @@ TEST_F(StartupLogoTest, ASkipIsTakenOnceAndTheEndFollowsTheSavedGame) {
     EXPECT_EQ(fresh.messages.Count(StartupLogoTask::kMsgFrontEndTitle), savedGame ? 1 : 0);
     EXPECT_EQ(fresh.messages.Count(StartupLogoTask::kMsgFrontEndLanguage), savedGame ? 0 : 1);
     EXPECT_EQ(fresh.messages.Count(MSG_DELETE_TASK), 1);
-    EXPECT_EQ(fresh.graphics.LiveCount(), 4u) << "the wiper's panels, its graph and the word's locator are left";
+    EXPECT_EQ(fresh.graphics.LiveCount(), 5u)
+        << "the wiper's panels, its graph, the word's locator and the Water Task's sea are left";
   }
 }
 
