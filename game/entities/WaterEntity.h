@@ -142,6 +142,7 @@ class WaterEntity : public BaseEntity {
 };
 
 // Adds delta to the water target of the half (0 left, 1 right) through the
-// Water Task (MSG_GET_WATER_TARGET, then MSG_SET_WATER_TARGET); false, and
-// nothing stored, when no task answers the query.
+// Water Task (MSG_GET_WATER_TARGET, then MSG_SET_WATER_TARGET), which keeps
+// it as the half's wave strength; false, and nothing stored, when no task
+// answers the query.
 bool ShiftWaterTarget(int half, float delta);
