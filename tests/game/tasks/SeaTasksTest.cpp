@@ -14,6 +14,7 @@
 #include "tasks/SeaMonsterTask.h"
 #include "tasks/SealifeTask.h"
 #include "tasks/WaterTask.h"
+#include "tasks/WeatherTask.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ T* FindTask(GameRoot& root, int typeId, int nth = 0) {
 
 // --- The task factory ---
 
-TEST(SeaTaskFactoryTest, MakesTheSeaTasksUnderTheirNames) {
+TEST(SeaTaskFactoryTest, MakesTheSeaAndWeatherTasksUnderTheirNames) {
   GameTestWorld world;
   struct Case {
     int typeId;
@@ -37,7 +38,8 @@ TEST(SeaTaskFactoryTest, MakesTheSeaTasksUnderTheirNames) {
   };
   const Case cases[] = {{WaterTask::kTypeId, "Water Task"},
                         {SealifeTask::kTypeId, "Sealife Task"},
-                        {SeaMonsterTask::kTypeId, "Sea Monster Task"}};
+                        {SeaMonsterTask::kTypeId, "Sea Monster Task"},
+                        {WeatherTask::kTypeId, "Weather Task"}};
   for (const Case& c : cases) {
     world.root().SendMessage(MSG_CREATE_TASK, c.typeId, nullptr);
     GameRoot::TaskIterator it;
@@ -46,6 +48,7 @@ TEST(SeaTaskFactoryTest, MakesTheSeaTasksUnderTheirNames) {
   }
   EXPECT_NE(FindTask<WaterTask>(world.root(), WaterTask::kTypeId), nullptr);
   EXPECT_NE(FindTask<SeaMonsterTask>(world.root(), SeaMonsterTask::kTypeId), nullptr);
+  EXPECT_NE(FindTask<WeatherTask>(world.root(), WeatherTask::kTypeId), nullptr);
   // A Sealife Task made with data plays side 1.
   int anything = 0;
   world.root().SendMessage(MSG_CREATE_TASK, SealifeTask::kTypeId, &anything);
