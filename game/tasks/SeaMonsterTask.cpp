@@ -2,7 +2,6 @@
 
 #include "ZuvLog.h"
 #include "entities/SeaMonsterEntity.h"
-#include "tasks/GameRoot.h"
 #include "tasks/MessageIds.h"
 #include "tasks/TaskRegistry.h"
 
@@ -32,13 +31,8 @@ void SeaMonsterTask::HandleMessage(Message* message) {
     case MSG_START_SEA_MONSTER: {
       if (monster) break;
       m_victim = message->param;
-      BaseEntity* entity = CreateEntity(SeaMonsterEntity::kTypeId);
-      monster = dynamic_cast<SeaMonsterEntity*>(entity);
-      if (!monster) {
-        // Another class under the monster's type id: not ours to drive.
-        if (entity && g_GameRoot) g_GameRoot->KillEntity(entity);
-        break;
-      }
+      monster = CreateEntityOf<SeaMonsterEntity>(SeaMonsterEntity::kTypeId);
+      if (!monster) break;
       m_monster = monster;
       monster->Start(m_victim);
       break;

@@ -32,13 +32,8 @@ int SealifeTask::CountCreatures() const {
 
 bool SealifeTask::FillSlot(int slot, int type, float depthShift) {
   if (m_slots[slot]) return false;
-  BaseEntity* entity = CreateEntity(type);
-  auto* creature = dynamic_cast<FishEntity*>(entity);
-  if (!creature) {
-    // Another class under a creature's type id: not ours to drive.
-    if (entity && g_GameRoot) g_GameRoot->KillEntity(entity);
-    return false;
-  }
+  auto* creature = CreateEntityOf<FishEntity>(type);
+  if (!creature) return false;
   creature->Enter(m_side != 0, depthShift);
   m_slots[slot] = creature;
   return true;

@@ -67,3 +67,7 @@ BaseEntity* CreateEntity(int typeId) {
   if (g_GameRoot) g_GameRoot->SendMessage(MSG_CREATE_ENTITY, typeId, &entity);
   return entity;
 }
+
+void KillEntity(BaseEntity* entity) {
+  if (g_GameRoot) g_GameRoot->KillEntity(entity);
+}

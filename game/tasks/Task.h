@@ -68,3 +68,16 @@ void SendCounterMessages(MessageReceiver* sender, uint8_t who, int8_t counter, i
 // Creates an entity through the root's entity factory (MSG_CREATE_ENTITY
 // sent to g_GameRoot); null when nothing was created or there is no root.
 BaseEntity* CreateEntity(int typeId);
+// Kills a listed entity through g_GameRoot (GameRoot::KillEntity).
+void KillEntity(BaseEntity* entity);
+// CreateEntity as class T (whose header the caller includes) for a task
+// that drives what it makes: an entity of another class under the type id
+// (a replaced registration) is killed at once and gives null, as does no
+// entity.
+template <class T>
+T* CreateEntityOf(int typeId) {
+  BaseEntity* entity = CreateEntity(typeId);
+  T* made = dynamic_cast<T*>(entity);
+  if (!made && entity) KillEntity(entity);
+  return made;
+}

@@ -52,14 +52,8 @@ float DefaultLevel() { return GetFloatValue(kValueDefaultLevel, WaterTask::kFron
 
 // A new water of the layout at the level (world y), or null.
 WaterEntity* MakeWater(int layout, float level) {
-  BaseEntity* entity = CreateEntity(WaterEntity::kTypeId);
-  auto* water = dynamic_cast<WaterEntity*>(entity);
-  if (!water) {
-    // Another class under the water's type id: not ours to drive.
-    if (entity && g_GameRoot) g_GameRoot->KillEntity(entity);
-    return nullptr;
-  }
-  water->Init(layout, level - kPlayFieldFloorY);
+  WaterEntity* water = CreateEntityOf<WaterEntity>(WaterEntity::kTypeId);
+  if (water) water->Init(layout, level - kPlayFieldFloorY);
   return water;
 }
 }  // namespace
@@ -134,9 +128,7 @@ void WaterTask::ApplyGradient(WaterEntity* water) {
 void WaterTask::BuildWater() {
   WaterEntity* old[2];
   const int oldCount = Waters(old);
-  for (int i = 0; i < oldCount; ++i) {
-    if (g_GameRoot) g_GameRoot->KillEntity(old[i]);
-  }
+  for (int i = 0; i < oldCount; ++i) KillEntity(old[i]);
   m_water[0].Reset();
   m_water[1].Reset();
 

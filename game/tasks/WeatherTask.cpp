@@ -14,16 +14,6 @@
 namespace {
 const TaskRegistration c_registration(WeatherTask::kTypeId,
                                       [](GameRoot*, int) -> Task* { return new WeatherTask; });
-
-// An entity of the type as class T; one of another class is killed (not
-// ours to drive) and gives null.
-template <class T>
-T* MakeWeather(int typeId) {
-  BaseEntity* entity = CreateEntity(typeId);
-  T* weather = dynamic_cast<T*>(entity);
-  if (!weather && entity && g_GameRoot) g_GameRoot->KillEntity(entity);
-  return weather;
-}
 }  // namespace
 
 WeatherTask::WeatherTask() { SetName("Weather Task"); }
@@ -54,28 +44,28 @@ int WeatherTask::OpponentOf(int caller, int players) {
 void WeatherTask::StartWeather() {
   switch (DrawWeather()) {
     case kRain:
-      if (auto* cloud = MakeWeather<RainCloudEntity>(RainCloudEntity::kTypeId)) {
+      if (auto* cloud = CreateEntityOf<RainCloudEntity>(RainCloudEntity::kTypeId)) {
         cloud->Start(m_target);
         m_cloud = cloud;
       }
       break;
     case kLightning:
-      if (auto* cloud = MakeWeather<LightningCloudEntity>(LightningCloudEntity::kTypeId)) {
+      if (auto* cloud = CreateEntityOf<LightningCloudEntity>(LightningCloudEntity::kTypeId)) {
         cloud->Start(m_target);
         m_cloud = cloud;
       }
       break;
     case kLeaves:
-      m_leaves = MakeWeather<LeafGeneratorEntity>(LeafGeneratorEntity::kTypeId);
+      m_leaves = CreateEntityOf<LeafGeneratorEntity>(LeafGeneratorEntity::kTypeId);
       break;
     case kFog:
-      if (auto* fog = MakeWeather<FogGeneratorEntity>(FogGeneratorEntity::kTypeId)) {
+      if (auto* fog = CreateEntityOf<FogGeneratorEntity>(FogGeneratorEntity::kTypeId)) {
         fog->SetMode(m_target);
         m_fog = fog;
       }
       break;
     default:
-      m_eclipse = MakeWeather<SolarEclipseEntity>(SolarEclipseEntity::kTypeId);
+      m_eclipse = CreateEntityOf<SolarEclipseEntity>(SolarEclipseEntity::kTypeId);
       break;
   }
   m_active = m_cloud || m_leaves || m_fog || m_eclipse;

@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "GameTestSupport.h"
 #include "GameTestWorld.h"
 #include "ZuvLogCapture.h"
 #include "entities/FishEntity.h"
@@ -275,6 +276,18 @@ TEST_F(SealifeTaskTest, CreaturesThatGoFreeTheirSlotsAndTheTaskGoesAtTheEnd) {
   world.Step(20);
   EXPECT_EQ(FindTask<SealifeTask>(world.root(), SealifeTask::kTypeId), nullptr);
   EXPECT_NE(log.Text().find("SeaLife Task posting to go away \n"), std::string::npos);
+}
+
+TEST_F(SealifeTaskTest, AnEntityOfAnotherClassUnderACreaturesTypeIsNoCreature) {
+  MakeTasks();
+  ScopedEntityCreator stranger(SealifeTask::kSmallFish, &StubEntity::Make);
+  EXPECT_TRUE(side0->SpawnOne());
+  const std::vector<BaseEntity*> made = world.EntitiesOf(SealifeTask::kSmallFish);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_FALSE(made[0]->IsAlive()) << "killed at once";
+  EXPECT_EQ(side0->GetCreature(6), nullptr);
+  EXPECT_EQ(Types(*side0)[2], SealifeTask::kSecondFish) << "the next kind takes its place";
+  world.Step(20);
 }
 
 // --- The sea monster ---
