@@ -25,6 +25,10 @@ class FrontendState {
     kLogoBins,               // Logo: the halves' bin and depth writing
     kDecorationBins,         // DriftingDecorationButton: the clouds' bins
     kMapDisplayBins,         // MapDisplay: the twinkles' and smoke's bins
+    // Character widgets and the campaign map.
+    kCharacterSelectBins,  // CharacterSelectButton: its sprites' bins and depth
+    kPlayerTagButtonBins,  // PlayerTagButton: its picture's bin and depth
+    kMapBins,              // MapRouteButton: the map's sprites' bins
     kOnceCount
   };
 

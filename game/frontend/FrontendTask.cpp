@@ -11,12 +11,14 @@
 #include "app/IGraphicalResources.h"
 #include "entities/BackdropTheme.h"
 #include "frontend/Button.h"
+#include "frontend/CharacterButton.h"
 #include "frontend/ControlMapperButton.h"
 #include "frontend/ControlMapperDisplay.h"
 #include "frontend/ControlSchemeText.h"
 #include "frontend/DialogBoxEntity.h"
 #include "frontend/FrontendBackground.h"
 #include "frontend/FrontendScreens.h"
+#include "frontend/PlayerTagButton.h"
 #include "frontend/ScreenAdjustButton.h"
 #include "frontend/StateText.h"
 #include "frontend/VibrationText.h"
@@ -439,6 +441,18 @@ void FrontendTask::HandleMessage(Message* message) {
       });
       break;
     }
+    case MSG_FE_PREV_CHARACTER:
+    case MSG_FE_NEXT_CHARACTER:
+      StepCharacterCycle(id == MSG_FE_NEXT_CHARACTER ? 1 : -1);
+      break;
+    case MSG_FE_SET_PLAYER_TAG:
+      // The character number is read during the send only.
+      if (!data) break;
+      ForEachSlotWidget([param, number = *static_cast<const int32_t*>(data)](Button& widget) {
+        auto* tag = dynamic_cast<PlayerTagButton*>(&widget);
+        if (tag && tag->GetFrame() == param) tag->SetPlayer(number);
+      });
+      break;
     case MSG_FE_APPLY_SCREEN_OFFSET:
       for (int slot = 1; slot <= kSlotCount; ++slot) {
         if (auto* adjust = dynamic_cast<ScreenAdjustButton*>(Live(m_items[slot]))) {
@@ -599,6 +613,14 @@ void FrontendTask::RefreshMapper() {
     auto* row = dynamic_cast<ControlMapperDisplay*>(&widget);
     if (row && widget.GetTypeId() == ControlMapperDisplay::kTypeId) row->Refresh();
   });
+}
+
+// --- Characters ---
+
+void FrontendTask::StepCharacterCycle(int step) {
+  m_characterCycle = ((m_characterCycle + step) % kCharacterCount + kCharacterCount) % kCharacterCount;
+  if (auto* model = dynamic_cast<CharacterButton*>(GetItem(kCharacterModelSlot)))
+    model->SetCharacter(kFirstCharacterType + m_characterCycle);
 }
 
 // --- The background set ---

@@ -54,6 +54,12 @@
 // end's resource sections 3 and 6 have no live instance
 // (StartGameFromFrontEnd).
 //
+// Characters. 15029 and 15030 step the character cycle (0-8, wrapping) back
+// or on and show character 1201 + cycle on the CharacterButton of slot 6;
+// MSG_FE_SET_PLAYER_TAG (15090) hands the character number its data points
+// at to the PlayerTagButton of each slot whose frame is the message's
+// player.
+//
 // References to entities the task does not own (the widgets, the focus,
 // the per-player receivers, the dialog, the spare widget, the background
 // set, the entry text) are EntityRefs: they read null once the world has
@@ -94,6 +100,8 @@
 //   one operation of that widget the front end calls).
 // - The control-mapper broadcasts (15079, 15197, 15199, 15200) reach the
 //   widgets of the slots, as every other broadcast does, walking a copy.
+// - MSG_FE_SET_PLAYER_TAG (15090) without a data pointer does nothing: the
+//   tournament intro's cover also completes with that id, without data.
 #pragma once
 
 #include <cstdint>
@@ -136,6 +144,11 @@ class FrontendTask : public Task {
   static constexpr int kHighScoreTableCount = 10;
   // The front end's resources' sections, which must be empty before a game.
   static constexpr int kFrontendSections[2] = {6, 3};
+  // The character cycle (15029, 15030): characters 1201 + 0-8, shown on the
+  // CharacterButton of slot 6.
+  static constexpr int kCharacterCount = 9;
+  static constexpr int kFirstCharacterType = 1201;
+  static constexpr int kCharacterModelSlot = 6;
   // The theme values of the front-end screens.
   static constexpr uint32_t kFrontendWater = 0x2020017;
   static constexpr uint32_t kFrontendSeaLife = 1;
@@ -270,6 +283,7 @@ class FrontendTask : public Task {
   Button* GetDecoration(int which) const;
   // Whether the screen due has been built since it was requested.
   bool IsBuilt() const { return m_built; }
+  int GetCharacterCycle() const { return m_characterCycle; }
 
  private:
   // The widget of a reference while it lives and is alive, else null.
@@ -285,6 +299,8 @@ class FrontendTask : public Task {
   // unless the screen was cleared meanwhile.
   void HandInput(Button* widget, Message message, EntityRef* receiver);
   void HandleEscape(int param);
+  // The character cycle one step on (1) or back (-1), wrapping.
+  void StepCharacterCycle(int step);
   void HandlePause(int param);
   void Unblock();
   void Block();
