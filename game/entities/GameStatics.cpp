@@ -31,6 +31,8 @@
 #include "entities/WaterEntity.h"
 #include "frontend/Fonts.h"
 #include "frontend/FrontendState.h"
+#include "frontend/MapData.h"
+#include "frontend/MapRouteButton.h"
 #include "tasks/GameModeCounters.h"
 #include "tasks/GameModeNode.h"
 #include "tasks/StartupLogoTask.h"
@@ -85,6 +87,8 @@ void ResetGameStatics() {
   // Front end.
   ResetFonts();
   FrontendState::ResetForTests();
+  MapRouteButton::ResetStatics();
+  MapData::Clear();
   // Game modes.
   ResetGameModeCounters();
   GameModeNode::ResetRunBudgetReport();

@@ -8,7 +8,8 @@
 // one-time set-up and the text check switch, the switches of the command
 // line and the game mode (app/GameSwitches.h), the game modes' counting
 // sites and run bounds, the backdrop's theme values and the front end's
-// once-per-run set-ups (frontend/FrontendState.h).
+// once-per-run set-ups (frontend/FrontendState.h), the campaign map's lists
+// and its count of live node buttons.
 //
 // The game's tests run many rounds in one process, so each test starts with
 // ResetGameStatics() (GameTestWorld does it when it is made). A family
