@@ -1,12 +1,14 @@
 // Rigs of the scenes between games for the recording graphical double: the
-// wipe graph with its clips and the node "word", and the versus graph with
-// its clips and locators, as the demo data set has them.
+// wipe graph with its clips and the node "word", the versus graph with its
+// clips and locators, and the credits scene with its rows' clips and the
+// locator "nameplace", as the demo data set has them.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
 #include "FakeGraphicalResources.h"
+#include "frontend/CreditScreenTask.h"
 #include "tasks/TournamentIntroTask.h"
 #include "tasks/WiperTask.h"
 
@@ -34,4 +36,12 @@ inline void AddVersusGraph(FakeGraphicalResources& graphics, float startSeconds 
   graphics.AddNode(graph, "chara2name_locator", ZVector3(200.0f, -150.0f, 0.0f));
   graphics.AddNode(graph, "lefthexagon_locator", ZVector3(-200.0f, 0.0f, 0.0f));
   graphics.AddNode(graph, "righthexagon_locator", ZVector3(200.0f, 0.0f, 0.0f));
+}
+
+// Every row's clip lasts clipSeconds; "nameplace" stands at `at`.
+inline void AddCreditsScene(FakeGraphicalResources& graphics, float clipSeconds = 0.2f,
+                            const ZVector3& at = ZVector3(10.0f, 20.0f, 0.0f)) {
+  for (const CreditScreenTask::Row& row : CreditScreenTask::kRows)
+    graphics.AddClip(CreditScreenTask::kScene, row.clip, clipSeconds);
+  graphics.AddNode(CreditScreenTask::kScene, CreditScreenTask::kLocator, at);
 }
