@@ -70,6 +70,9 @@ bool ReadNodes(const char* path) {
   ZString field;
   for (int i = 0; i < 5; ++i) reader.ReadField(&field);
   for (;;) {
+    // A row that starts at a line end scans the numbers after it but steps
+    // over nothing; it ends the file instead of being read for ever.
+    const size_t rowStart = reader.GetOffset();
     int32_t id = 0;
     float x = 0.0f;
     float y = 0.0f;
@@ -77,7 +80,7 @@ bool ReadNodes(const char* path) {
     int32_t hidden = 0;
     int32_t visited = 0;
     if (reader.ScanFields("%d\t%d\n", &hidden, &visited) != 2) break;
-    if (!IsCoordinate(x) || !IsCoordinate(y)) break;
+    if (!IsCoordinate(x) || !IsCoordinate(y) || reader.GetOffset() == rowStart) break;
     MapNode node;
     node.id = id;
     node.x = TurnX(x);

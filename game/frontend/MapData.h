@@ -27,7 +27,9 @@
 // remaps saved progress. Game value 1000018 is the number of routes.
 //
 // A row or record that does not read ends the reading of its text file;
-// what was read before stays.
+// what was read before stays. So does a node row that does not move the
+// reading on (it starts at a line end: the scan reads the numbers after it
+// but steps over nothing, and the row would be read for ever).
 //
 // Changes from the plain design:
 // - At most 100 routes are kept (their flags 1000101-1000200): the flags of

@@ -24,6 +24,7 @@
 //   the reading goes on after the whole field.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "ZFile.h"
@@ -66,6 +67,10 @@ class TextFileReader : public ZFile {
 
   // The loaded text (null while closed) and the file's size in bytes.
   const char* GetText() const { return m_pText; }
+  // Where the next read starts, in bytes of the text (0 while closed). A
+  // scan that starts at a tab or a line feed steps over nothing, so a
+  // reader that only scans compares it to tell that a row moved on.
+  size_t GetOffset() const { return m_pText ? static_cast<size_t>(m_pPosition - m_pText) : 0; }
   uint32_t GetSize() const { return m_size; }
 
   // Reads a whole file and converts it as Open does; the text is

@@ -200,6 +200,7 @@ TEST_F(MapDataTest, ANodeRowThatDoesNotReadEndsTheNodeFile) {
       {"a word for an id", header + "1\t1\t2\t0\t0\nx\t3\t4\t1\t1\n3\t5\t6\t0\t1\n", 1},
       {"flags missing", header + "1\t1\t2\t0\t0\n2\t3\t4\n", 1},
       {"an infinite x", header + "1\t1\t2\t0\t0\n2\tinf\t4\t1\t1\n", 1},
+      {"a blank line", header + "1\t1\t2\t0\t0\n\n2\t3\t4\t1\t1\n", 1},
       {"only the header", header, 0},
       {"empty", "", 0},
   };
