@@ -7,6 +7,7 @@
 #include "frontend/TextEntity.h"
 #include "tasks/GameRoot.h"
 #include "tasks/MessageIds.h"
+#include "tasks/Task.h"
 #include "tasks/TaskRegistry.h"
 #include "tasks/WiperTask.h"
 
@@ -77,14 +78,14 @@ CreditScreenTask::CreditScreenTask(MessageReceiver* parent) : Task(parent) {
     graphics->CreateInstance(kScene, &m_scene);
   }
   for (int line = 0; line < 3; ++line) {
-    auto* text = dynamic_cast<TextEntity*>(CreateEntity(TextEntity::kTypeId));
+    auto* text = CreateEntityOf<TextEntity>(TextEntity::kTypeId);
     if (!text) continue;
     const LineStyle& style = kLineStyles[line];
     text->SetAlignment(TextEntity::kAlignCentre);
     text->SetColour(style.colour);
     text->SetScale(style.scale, style.scale, style.scale);
     m_texts[line] = EntityRef(text);
-    if (auto* link = dynamic_cast<AnimationLinkEntity*>(CreateEntity(AnimationLinkEntity::kTypeId))) {
+    if (auto* link = CreateEntityOf<AnimationLinkEntity>(AnimationLinkEntity::kTypeId)) {
       link->Attach(m_scene, kLocator, text, ZVector3(0.0f, style.offsetY, 0.0f), false);
       m_links[line] = EntityRef(link);
     }

@@ -8,6 +8,7 @@
 #include "tasks/EntityRegistry.h"
 #include "tasks/GameDataStore.h"
 #include "tasks/GameRoot.h"
+#include "tasks/Task.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ CreditSpooler::CreditSpooler() {
   m_position = ZVector3(0.0f, 0.0f, 0.0f);
   m_rotation = ZVector3(0.0f, 0.0f, 0.0f);
   m_velocity = ZVector3(0.0f, 0.0f, 0.0f);
-  if (auto* text = dynamic_cast<TextEntity*>(CreateEntity(TextEntity::kTypeId))) {
+  if (auto* text = CreateEntityOf<TextEntity>(TextEntity::kTypeId)) {
     text->SetAlignment(TextEntity::kAlignCentre);
     const ZString* title = GameText(kTitleText);
     text->SetText(title ? title->GetText() : "", 0, 1.0f);

@@ -6,6 +6,7 @@
 #include "frontend/TextEntity.h"
 #include "tasks/EntityRegistry.h"
 #include "tasks/GameRoot.h"
+#include "tasks/Task.h"
 
 namespace {
 BaseEntity* MakeCreditTextLine(int) { return new CreditTextLine(); }
@@ -13,7 +14,7 @@ const EntityRegistration c_registration({CreditTextLine::kTypeId}, &MakeCreditTe
 }  // namespace
 
 CreditTextLine::CreditTextLine() {
-  if (auto* text = dynamic_cast<TextEntity*>(CreateEntity(TextEntity::kTypeId))) {
+  if (auto* text = CreateEntityOf<TextEntity>(TextEntity::kTypeId)) {
     text->SetAlignment(TextEntity::kAlignCentre);
     m_text = EntityRef(text);
   }

@@ -16,6 +16,7 @@
 #include "tasks/GameDataStore.h"
 #include "tasks/GameRoot.h"
 #include "tasks/MessageIds.h"
+#include "tasks/Task.h"
 #include "tasks/WiperTask.h"
 
 namespace {
@@ -405,7 +406,7 @@ void MapRouteButton::UpdateRouteLabel() {
   }
   TextEntity* label = GetRouteLabel();
   if (!label) {
-    label = dynamic_cast<TextEntity*>(CreateEntity(TextEntity::kTypeId));
+    label = CreateEntityOf<TextEntity>(TextEntity::kTypeId);
     if (!label) return;
     label->SetPosition(0.0f, 200.0f, 0.0f);
     label->SetAlignment(TextEntity::kAlignCentre);

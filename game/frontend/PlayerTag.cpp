@@ -39,7 +39,7 @@ void PlayerTag::GetTagColour(int tagIndex, uint8_t* rgba) {
 void PlayerTag::Create(bool markersOnRight) {
   m_markersOnRight = markersOnRight;
   if (!GetText()) {
-    if (auto* text = dynamic_cast<TextEntity*>(CreateEntity(TextEntity::kTypeId))) {
+    if (auto* text = CreateEntityOf<TextEntity>(TextEntity::kTypeId)) {
       static const uint8_t kClear[4] = {0, 0, 0, 0};
       text->SetScale(kTextScale, kTextScale, kTextScale);
       text->SetAlignment(TextEntity::kAlignCentre);
