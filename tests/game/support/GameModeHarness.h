@@ -1,12 +1,12 @@
 // A task that plays the Game Logic Task's part for game-mode programs, so
-// that the manager and the interpreter are tested before that task exists:
-// it holds the two side contexts, runs side 0's then side 1's current loop
-// in Frame(), offers every message to both sides' programs before its own
-// handling (which it skips when a script stopped the message), and acts on
-// the game-mode messages as the Game Logic Task does: 22000 activates the
-// mode (one program for both sides while game value 5000003 is below 2),
-// 22001-22004 reset and add to the sides' variables, 23137 releases the
-// programs.
+// that the manager and the interpreter are tested without the rest of that
+// task: it holds the two sides as the Game Logic Task does (GameModeSides),
+// runs side 0's then side 1's current loop in Frame(), offers every message
+// to both sides' programs before its own handling (which it skips when a
+// script stopped the message), and acts on the programs' own messages:
+// 22000 activates the mode (one program for both sides while game value
+// 5000003 is below 2), 22001-22004 reset and add to the sides' variables,
+// 23137 releases the programs.
 //
 //   GameModeHarness* logic = AddHarness();        // a child of the root
 //   manager.LoadModeFile(path);
@@ -28,9 +28,10 @@
 #include "tasks/GameModeManager.h"
 #include "tasks/GameModeNode.h"
 #include "tasks/GameModeSideContext.h"
+#include "tasks/GameModeSides.h"
 #include "tasks/Task.h"
 
-class GameModeHarness : public Task {
+class GameModeHarness : public Task, public GameModeSides {
  public:
   void HandleMessage(Message* message) override;
 
@@ -46,10 +47,8 @@ class GameModeHarness : public Task {
   // root, data the amount).
   void AddToCounter(int side, int variable, int32_t amount);
 
-  bool HasProgram(int side) const { return sides[side].currentLoop != nullptr; }
   int32_t Variable(int side, char letter) const { return sides[side].variables[letter - 'A']; }
 
-  GameModeSideContext sides[2];
   // The ids the task's own handling saw, and those a script stopped.
   std::vector<int> handled;
   std::vector<int> stopped;
