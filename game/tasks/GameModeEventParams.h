@@ -38,7 +38,9 @@ struct GameModeEventParams {
   enum IntIndex : int {
     kHiddenId = 0,
     kInAnimation = 0,
+    kNumWeapons = 0,
     kJustify = 1,
+    kBackdrop = 1,
     kSide = 2,
     kMessageId = 3,
     kInterval = 4,
