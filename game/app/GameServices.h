@@ -7,6 +7,7 @@
 #pragma once
 
 class GameDataStore;
+class GameModeManager;
 class GameRoot;
 class IAudioResources;
 class IGraphicalResources;
@@ -21,6 +22,8 @@ extern GameDataStore* g_GameDataStore;
 extern IGraphicalResources* g_GraphicalResourceManager;
 // The audio resource manager: sounds by name and handle.
 extern IAudioResources* g_AudioResourceManager;
+// The game-mode manager: the index of the game modes and the parsed modes.
+extern GameModeManager* g_GameModeManager;
 // The weapon list of the current game mode.
 extern WeaponList* g_WeaponList;
 // The on-screen debug text (null while there is no overlay).

@@ -10,10 +10,11 @@
 // and is closed.
 //
 // The Game Logic Task creates it in games with two sides and drives it
-// (Open, Close, Lock, GetStatus for MSG_GET_DIVIDER_STATUS). Every update
-// moves the model's segments (SetDividerPositions) and fits the collision
-// shape (category 0x0200, collides with nothing) to the gap: two boxes
-// 16 wide around the gap, or one box while closed.
+// through its view IDivider (Open, Close, Lock, GetStatus for
+// MSG_GET_DIVIDER_STATUS). Every update moves the model's segments
+// (SetDividerPositions) and fits the collision shape (category 0x0200,
+// collides with nothing) to the gap: two boxes 16 wide around the gap, or
+// one box while closed.
 //
 // States: 0 closed, 1 open, 2 opening, 3 closing, 4 moving to the gap,
 // 5 locked, 6 released.
@@ -35,6 +36,7 @@
 #include <cstdint>
 
 #include "entities/BaseEntity.h"
+#include "entities/IDivider.h"
 
 // The answer to MSG_GET_DIVIDER_STATUS.
 struct DividerStatus {
@@ -45,7 +47,7 @@ struct DividerStatus {
   float halfThickness;  // 16
 };
 
-class DividerEntity : public BaseEntity {
+class DividerEntity : public BaseEntity, public IDivider {
  public:
   static constexpr int kTypeId = 1111;
   static constexpr uint32_t kModel = 0x104000E;
@@ -78,12 +80,12 @@ class DividerEntity : public BaseEntity {
   const char* GetName() override;
 
   // Starts opening when closed and a gap fits above the water.
-  bool Open();
+  bool Open() override;
   // Starts closing (in any state).
-  void Close();
+  void Close() override;
   // Locks (closing first when open or opening) or releases the wall.
-  void Lock(bool lock);
-  void GetStatus(DividerStatus* status) const;
+  void Lock(bool lock) override;
+  void GetStatus(DividerStatus* status) const override;
 
   int GetState() const { return m_state; }
   float GetGapTop() const { return m_gapTop; }

@@ -13,6 +13,7 @@
 //   MSG_COLLECT_TITLE_LETTER (24019)  the letter index 0-4
 //   MSG_HUD_SHOW_TITLE_LETTER (24023) the letter index 0-4
 //   MSG_HUD_SET_HEALTH_MAX (25103), MSG_HUD_SET_HEALTH (25104)  the health
+//   MSG_HUD_SET_WINS (25105)          the round wins
 //   MSG_HUD_SET_LIVES (25112)         the lives
 //   MSG_CREATE_TASK (2000) for the Player Task (1011)  the player index
 //
@@ -290,6 +291,9 @@ constexpr int MSG_GME_SET_START_LINES = 23017;
 constexpr int MSG_GME_GAME_OVER = 23019;
 constexpr int MSG_GME_LOSE_CONDITION = 23020;
 constexpr int MSG_GME_CLOSE_DIVIDER = 23021;
+// The Wiper Task: cover the screen with the word, then send the message in
+// param (its other requests are its own constants).
+constexpr int MSG_WIPE_WORD_THEN_SEND = 23022;
 constexpr int MSG_GAME_STARTED = 23023;
 constexpr int MSG_GME_GET_BLOCK_COLOUR = 23025;
 constexpr int MSG_GME_CREATE_ICON = 23026;
@@ -404,6 +408,9 @@ constexpr int MSG_IS_FROZEN = 26015;
 constexpr int MSG_CAN_GRAB_BOAT = 26016;
 constexpr int MSG_FE_UNBLOCK_INPUT = 26030;
 constexpr int MSG_FE_BLOCK_INPUT = 26031;
+// The Wiper Task: cover the screen without the word, then send the message
+// in param.
+constexpr int MSG_WIPE_THEN_SEND = 26033;
 constexpr int MSG_IS_BOAT_SINKING = 26040;
 constexpr int MSG_FE_LEAVE_FOR_GAME = 26041;
 constexpr int MSG_FE_ASK_QUIT_PROGRAM = 26057;

@@ -133,10 +133,16 @@ void PlayerStandInTask::HandleMessage(Message* message) {
 }
 
 GameTestWorld::GameTestWorld(IGraphicalResources* graphicsInUse, IAudioResources* audioInUse)
+    : GameTestWorld(graphicsInUse, audioInUse, true) {}
+
+GameTestWorld::GameTestWorld(NoCollisionPass) : GameTestWorld(nullptr, nullptr, false) {}
+
+GameTestWorld::GameTestWorld(IGraphicalResources* graphicsInUse, IAudioResources* audioInUse,
+                             bool collisionPass)
     : answers(*new AnsweringTask()),
       messages(*new MessageRecorder()),
       players(*new PlayerStandInTask(*this)),
-      m_collision(*new CollisionPassTask()),
+      m_collision(collisionPass ? new CollisionPassTask() : nullptr),
       m_root(std::make_unique<GameRoot>()),
       m_previousRoot(g_GameRoot),
       m_previousStore(g_GameDataStore),
@@ -161,7 +167,7 @@ GameTestWorld::GameTestWorld(IGraphicalResources* graphicsInUse, IAudioResources
 
   // The collision pass first, as the Game Logic Task runs it before
   // anything else of the frame.
-  m_root->AddChild(&m_collision);
+  if (m_collision) m_root->AddChild(m_collision);
   m_root->SendMessage(MSG_CREATE_TASK, TimerTask::kTypeId, nullptr);
   m_timers = TimerTask::GetInstance();
   players.SetName("Player Stand-in");

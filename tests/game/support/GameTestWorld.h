@@ -25,7 +25,8 @@
 // (GameRoot::UpdateWorld), then both doubles' clocks advance by ms. The
 // world's first task stands in for the Game Logic Task's collision pass: it
 // runs CollisionManager::Update at the start of its update, before every
-// other task and every entity, as the game does.
+// other task and every entity, as the game does. A world made without it
+// leaves the pass to the Game Logic Task of the test.
 //
 // Players: AddPlayer makes a Player Task object for a side (named in game
 // value 8000001 + side, as the real task names itself), with the flags the
@@ -209,6 +210,11 @@ class GameTestWorld {
   // double), for scenes run over the real resource managers; the doubles
   // stay members and idle. The managers outlive the world.
   explicit GameTestWorld(IGraphicalResources* graphicsInUse = nullptr, IAudioResources* audioInUse = nullptr);
+  // Without the collision pass, the world leaves the pass to a Game Logic
+  // Task the test makes:  GameTestWorld world{GameTestWorld::kNoCollisionPass};
+  struct NoCollisionPass {};
+  static constexpr NoCollisionPass kNoCollisionPass{};
+  explicit GameTestWorld(NoCollisionPass);
   ~GameTestWorld();
   GameTestWorld(const GameTestWorld&) = delete;
   GameTestWorld& operator=(const GameTestWorld&) = delete;
@@ -234,7 +240,8 @@ class GameTestWorld {
   GameRoot& root() { return *m_root; }
   WeaponList& weapons() { return *m_weaponList; }
   TimerTask& timers() { return *m_timers; }
-  CollisionManager& collision() { return m_collision.manager(); }
+  // The world's collision pass (a world made with one).
+  CollisionManager& collision() { return m_collision->manager(); }
 
   // A Player Task object for the side (0-3), human-played or not, named in
   // game value 8000001 + side; it replaces one the side had.
@@ -257,10 +264,11 @@ class GameTestWorld {
   PlayerStandInTask& players;
 
  private:
+  GameTestWorld(IGraphicalResources* graphicsInUse, IAudioResources* audioInUse, bool collisionPass);
   // The values the world's store starts with.
   void RegisterFixtures();
 
-  CollisionPassTask& m_collision;
+  CollisionPassTask* m_collision;
   std::unique_ptr<GameRoot> m_root;
   TimerTask* m_timers = nullptr;
   std::unique_ptr<PlayerTask> m_players[4];
