@@ -44,10 +44,11 @@
 #include "ZVector4.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityRef.h"
+#include "entities/IFloatingGraphic.h"
 
 struct GameModeEventParams;
 
-class FloatingGraphicEntity : public BaseEntity {
+class FloatingGraphicEntity : public BaseEntity, public IFloatingGraphic {
  public:
   static constexpr int kTypeId = 1152;
   static constexpr int kCheatTypeId = 1159;
@@ -73,7 +74,7 @@ class FloatingGraphicEntity : public BaseEntity {
 
   // Takes the record's position, motion, keys and clips and the carried
   // entity (none: its own icon of frame FRAME).
-  void Configure(const GameModeEventParams& params, BaseEntity* attached);
+  void Configure(const GameModeEventParams& params, BaseEntity* attached) override;
 
   // The clip names of INANIMATION 1-9 and OUTANIMATION 0-9, or "".
   static const char* InAnimationName(int value);

@@ -1,6 +1,6 @@
 // The bonus mode of one side that has collected the five title letters
 // (entity type 1662, "HavocModeEntity"). The Game Logic Task starts one
-// with Start. It runs in phases:
+// with Start, through its view IHavocMode. It runs in phases:
 //   0 announce: ten pop-up texts "HAVOC MODE" over the side's half
 //     (MSG_GME_CREATE_TEXT), one whenever more than 100 ms have passed;
 //   1 fade in: a full-half overlay fades in (0.75 alpha per ms, to 150);
@@ -27,8 +27,9 @@
 #include <cstdint>
 
 #include "entities/BaseEntity.h"
+#include "entities/IHavocMode.h"
 
-class HavocModeEntity : public BaseEntity {
+class HavocModeEntity : public BaseEntity, public IHavocMode {
  public:
   static constexpr int kTypeId = 1662;
   static constexpr int kAnnouncements = 10;
@@ -59,7 +60,7 @@ class HavocModeEntity : public BaseEntity {
 
   // Posts MSG_HAVOC_MODE_START (24020, the side's half) and the music cue
   // 16038, makes the overlay, yells "YellHavocMode" and starts phase 0.
-  void Start(int side);
+  void Start(int side) override;
   // Once: the two music cues and MSG_HAVOC_MODE_END.
   void End();
 

@@ -6,8 +6,8 @@
 // position is where the leftmost digit is drawn and its scale the digits'
 // scale; each digit is an upper sprite over a lower one drawn 1 lower (the
 // shadow). The HUD task keeps one per side and adds points to it; the
-// game-mode events hand one of type 1323 to a floating graphic. Never
-// collides, receives no messages.
+// game-mode events hand one of type 1323 to a floating graphic, through its
+// view IScoreDisplay. Never collides, receives no messages.
 //
 // HudCounterEntity (type 1658, "Hud Counter"): a ScoreEntity without leading
 // zeros and with an icon in front of the number (lives, small counters).
@@ -23,8 +23,9 @@
 #include <cstdint>
 
 #include "entities/BaseEntity.h"
+#include "entities/IScoreDisplay.h"
 
-class ScoreEntity : public BaseEntity {
+class ScoreEntity : public BaseEntity, public IScoreDisplay {
  public:
   static constexpr int kTypeId = 1322;
   static constexpr int kFloatingTypeId = 1323;
@@ -54,14 +55,14 @@ class ScoreEntity : public BaseEntity {
   void AddPoints(uint32_t points);
   // Target and shown score at once (capped), redrawn at the next update
   // without counting.
-  void SetScore(uint32_t value);
+  void SetScore(uint32_t value) override;
   // How many of the rightmost positions may be drawn (1-7).
-  void SetDigitCount(uint8_t count);
+  void SetDigitCount(uint8_t count) override;
   // The digits' scale.
   using BaseEntity::SetScale;
-  void SetScale(const ZVector3& scale) { m_scale = scale; }
+  void SetScale(const ZVector3& scale) override { m_scale = scale; }
   // The next update redraws the digits even when the score did not change.
-  void ForceRedraw() { m_lastDrawn = static_cast<int32_t>(m_shown) + 1; }
+  void ForceRedraw() override { m_lastDrawn = static_cast<int32_t>(m_shown) + 1; }
 
   uint32_t GetTarget() const { return m_target; }
   uint32_t GetShown() const { return m_shown; }

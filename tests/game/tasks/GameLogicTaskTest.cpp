@@ -25,6 +25,7 @@
 #include "entities/BackdropTheme.h"
 #include "entities/BubbleEntity.h"
 #include "entities/DividerEntity.h"
+#include "entities/HavocModeEntity.h"
 #include "entities/LandBlockEntity.h"
 #include "entities/PlayField.h"
 #include "entities/StarEntity.h"
@@ -54,6 +55,7 @@ class GameLogicTest : public ::testing::Test {
  protected:
   GameLogicTest()
       : realDivider(EntityRegistry::GetCreator(StandInDivider::kTypeId)),
+        realHavocMode(EntityRegistry::GetCreator(StandInHavocMode::kTypeId)),
         m_previousManager(g_GameModeManager) {
     standIns.Use<StandInDivider>({StandInDivider::kTypeId});
     standIns.Use<StandInHavocMode>({StandInHavocMode::kTypeId});
@@ -122,8 +124,9 @@ class GameLogicTest : public ::testing::Test {
   GameModeManager manager;
   GameTestWorld world{GameTestWorld::kNoCollisionPass};
   GameLogicTask* logic = nullptr;
-  // The divider family's own creator.
+  // The divider's and the bonus mode's own creators.
   EntityCreator realDivider;
+  EntityCreator realHavocMode;
 
  private:
   GameModeManager* m_previousManager;
@@ -374,6 +377,26 @@ TEST_F(GameLogicTest, TheBonusModesLockTheDividerWhileEitherSideIsInIt) {
   EXPECT_EQ(modeSides(), 0);
   // Locked when the first side started, released when the last ended.
   EXPECT_EQ(LinesStartingWith(calls, "divider"), (Journal{"divider Lock 1", "divider Lock 0"}));
+}
+
+// The bonus mode's view against the real controller: it announces itself,
+// and killing it at the end of the round ends it once.
+TEST_F(GameLogicTest, StartsAndEndsTheRealBonusModeThroughItsView) {
+  ScopedEntityCreator real(HavocModeEntity::kTypeId, realHavocMode);
+  GameLogicTask& task = Make();
+  Send(MSG_START_HAVOC_MODE, 1);
+  auto* mode = dynamic_cast<HavocModeEntity*>(task.GetHavocMode(1));
+  ASSERT_NE(mode, nullptr);
+  EXPECT_EQ(mode->GetSide(), 1);
+  world.Step(kFrameMs);
+  EXPECT_EQ(LinesStartingWith(calls, "divider"), Journal{"divider Lock 1"});
+  P event = Event(1);
+  Send(MSG_GME_GAME_OVER, 1, &event);
+  EXPECT_TRUE(mode->HasEnded());
+  EXPECT_FALSE(task.IsInHavocMode(1));
+  EXPECT_EQ(LinesStartingWith(calls, "divider"),
+            (Journal{"divider Lock 1", "divider Lock 0", "divider Lock 1"}));
+  EXPECT_EQ(world.messages.Count(MSG_HAVOC_MODE_END), 1);
 }
 
 TEST_F(GameLogicTest, BackdropsCycleForwardAndWithShiftBackward) {

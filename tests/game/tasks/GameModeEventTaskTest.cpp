@@ -13,8 +13,11 @@
 #include "StandInScore.h"
 #include "ZuvLogCapture.h"
 #include "app/GameSwitches.h"
+#include "entities/EntityRef.h"
+#include "entities/FloatingGraphicEntity.h"
 #include "entities/LandBlockEntity.h"
 #include "entities/PlayField.h"
+#include "entities/ScoreEntity.h"
 #include "entities/StarEntity.h"
 #include "frontend/TextEntity.h"
 #include "tasks/GameModeEventParams.h"
@@ -32,6 +35,8 @@ constexpr int kTimer3 = 23102;
 class GameModeEventTaskTest : public GameWorldTest {
  protected:
   void SetUp() override {
+    realPopUp = EntityRegistry::GetCreator(StandInFloatingGraphic::kTypeId);
+    realScore = EntityRegistry::GetCreator(StandInScore::kFloatingTypeId);
     standIns.Use<StandInFloatingGraphic>(
         {StandInFloatingGraphic::kTypeId, StandInFloatingGraphic::kCheatTypeId});
     standIns.Use<StandInScore>({StandInScore::kTypeId, StandInScore::kFloatingTypeId});
@@ -49,6 +54,9 @@ class GameModeEventTaskTest : public GameWorldTest {
 
   Journal calls;
   StandInScope standIns{&calls};
+  // The families' own creators.
+  EntityCreator realPopUp = nullptr;
+  EntityCreator realScore = nullptr;
 };
 
 TEST_F(GameModeEventTaskTest, TextsIconsAndScoresShiftToTheSendersHalf) {
@@ -113,6 +121,35 @@ TEST_F(GameModeEventTaskTest, AScoreShowsAtMostSevenNines) {
                        "score SetScale 0.1 0.1 0.1", "score SetDigitCount 5"}))
         << c.score;
   }
+}
+
+// The views against the real classes: a score pop-up of the HUD's score
+// display carried by the real pop-up.
+TEST_F(GameModeEventTaskTest, DrivesTheRealPopUpAndScoreThroughTheirViews) {
+  ScopedEntityCreator realPopUps(FloatingGraphicEntity::kTypeId, realPopUp);
+  ScopedEntityCreator realScores(ScoreEntity::kFloatingTypeId, realScore);
+  P params;
+  params.ints[P::kSide] = 1;
+  params.ints[P::kScore] = 12345678;
+  params.ints[P::kDigits] = 5;
+  params.vectors[P::kLifetime] = ZVector4(1.0f, 2.0f, 3.0f, 4.0f);
+  Send(MSG_GME_CREATE_SCORE, params);
+  const auto popUps = world.EntitiesOf(FloatingGraphicEntity::kTypeId);
+  ASSERT_EQ(popUps.size(), 1u);
+  auto* popUp = dynamic_cast<FloatingGraphicEntity*>(popUps[0]);
+  ASSERT_NE(popUp, nullptr);
+  auto* score = dynamic_cast<ScoreEntity*>(popUp->GetAttached());
+  ASSERT_NE(score, nullptr);
+  EXPECT_EQ(score->GetTypeId(), ScoreEntity::kFloatingTypeId);
+  EXPECT_EQ(score->GetTarget(), 9999999u);
+  EXPECT_EQ(score->GetShown(), 9999999u);
+  EXPECT_EQ(score->GetDigitCount(), 5);
+  EXPECT_EQ(score->GetScale(), ZVector3(0.1f, 0.1f, 0.1f));
+  // Drawn at once, without counting up.
+  const EntityRef kept(score);
+  world.Run(3, 40);
+  ASSERT_TRUE(kept);
+  EXPECT_STREQ(score->GetText(), "9999999");
 }
 
 TEST_F(GameModeEventTaskTest, ScriptTimersKeepOneTimerPerSlotOfTheSendersSide) {
