@@ -92,59 +92,61 @@ void GameModeEventTask::HandleMessage(Message* message) {
     default:
       break;
   }
+  // The block of the messages below; other messages carry other data,
+  // which is never read as a block.
   if (!message->data) return;
-  P& params = *static_cast<P*>(message->data);
+  auto* params = static_cast<P*>(message->data);
   switch (message->id) {
     case MSG_GME_CREATE_TEXT:
-      CreateText(params, kPopUpTextType, kPopUpType);
+      CreateText(*params, kPopUpTextType, kPopUpType);
       break;
     case MSG_GME_CREATE_POPUP_TEXT:
-      CreateText(params, kCheatTextType, kCheatPopUpType);
+      CreateText(*params, kCheatTextType, kCheatPopUpType);
       break;
     case MSG_GME_CREATE_ICON:
-      ShiftToSide(params);
-      CreatePopUp(params, kPopUpType, nullptr);
+      ShiftToSide(*params);
+      CreatePopUp(*params, kPopUpType, nullptr);
       break;
     case MSG_GME_CREATE_SCORE:
-      CreateScore(params);
+      CreateScore(*params);
       break;
     case MSG_GME_CREATE_TIMER:
-      CreateTimer(params);
+      CreateTimer(*params);
       break;
     case MSG_GME_DELETE_TIMER:
-      DeleteTimer(params);
+      DeleteTimer(*params);
       break;
     case MSG_GME_SET_BLOCK_Y_SCALE: {
-      const float scale = params.vectors[P::kScale1].y;
+      const float scale = params->vectors[P::kScale1].y;
       g_PlayFieldSquash = scale;
       g_BlockBaseline = 320.0f - 120.0f * scale;
       break;
     }
     case MSG_GME_CHANGE_WATER_HEIGHT: {
-      const int side = params.ints[P::kSide];
+      const int side = params->ints[P::kSide];
       if (side < 0 || side > 2) break;
       const int code = side == 1 ? kRightWater : kLeftWater;
       float level =
-          g_BlockBaseline + (params.vectors[P::kPosition].y - g_BlockBaseline) * g_PlayFieldSquash;
+          g_BlockBaseline + (params->vectors[P::kPosition].y - g_BlockBaseline) * g_PlayFieldSquash;
       SendMessage(MSG_SET_WATER_LEVEL, code, &level);
       break;
     }
     case MSG_GME_SET_GD_FLOAT:
       if (g_GameDataStore)
-        g_GameDataStore->SetFloat(params.ints[P::kGameData], params.vectors[P::kGdFloat].x);
+        g_GameDataStore->SetFloat(params->ints[P::kGameData], params->vectors[P::kGdFloat].x);
       break;
     case MSG_GME_SET_GD_INT:
       if (g_GameDataStore)
-        g_GameDataStore->SetInt(params.ints[P::kGameData], params.ints[P::kGdInt]);
+        g_GameDataStore->SetInt(params->ints[P::kGameData], params->ints[P::kGdInt]);
       break;
     case kMsgSetTidePerBlock:
-      LandBlockEntity::SetTidePerBlock(params.vectors[P::kGdFloat].x);
+      LandBlockEntity::SetTidePerBlock(params->vectors[P::kGdFloat].x);
       break;
     case MSG_GME_SET_BOAT_POSITION:
-      SetBoatPosition(params);
+      SetBoatPosition(*params);
       break;
     case MSG_GME_RANDOM_WEAPONS: {
-      int count = params.ints[P::kNumWeapons];
+      int count = params->ints[P::kNumWeapons];
       if (count < 0 || count > kMaxRandomWeapons) {
         g_GlobalApp_LogContext.Info()
             << "*** RANDOMWEAPONS count " << count << " held to 0-" << kMaxRandomWeapons << "\n";
