@@ -23,11 +23,16 @@ LandTestRig::~LandTestRig() { ZuvSetDefaultStorage(m_previousStorage); }
 LandTask& LandTestRig::Create(int sides) {
   m_world.store.SetValue(GameDataStore::kKindInt, LandTask::kSidesValue, false, &sides);
   m_world.root().SendMessage(MSG_CREATE_TASK, LandTask::kTypeId, nullptr);
+  EXPECT_NE(FindLand(), nullptr);
+  return *m_land;
+}
+
+LandTask* LandTestRig::FindLand() {
+  m_land = nullptr;
   for (size_t i = 0; i < m_world.root().GetChildCount(); ++i) {
     if (auto* land = dynamic_cast<LandTask*>(m_world.root().GetChild(i))) m_land = land;
   }
-  EXPECT_NE(m_land, nullptr);
-  return *m_land;
+  return m_land;
 }
 
 std::string LandTestRig::WriteLevel(const std::string& name, const GzlFile& level) {

@@ -45,6 +45,9 @@ class LandTestRig {
   // The Land Task of a game of that many sides, made by MSG_CREATE_TASK.
   LandTask& Create(int sides);
   LandTask& land() { return *m_land; }
+  // The Land Task the game made (the Game Logic Task posts its creation),
+  // from now on the rig's; null when the root lists none.
+  LandTask* FindLand();
 
   // Writes the level file under demo/levels and returns the game's name for
   // it ("demo\levels\<name>").

@@ -13,11 +13,7 @@
 #include <vector>
 
 #include "GameTestWorld.h"
-#include "StandInDivider.h"
-#include "StandInEntities.h"
-#include "StandInFloatingGraphic.h"
-#include "StandInHavocMode.h"
-#include "StandInScore.h"
+#include "StandInRoundEntities.h"
 #include "StreamTestSupport.h"
 #include "ZString.h"
 #include "ZuvLogCapture.h"
@@ -57,11 +53,7 @@ class GameLogicTest : public ::testing::Test {
       : realDivider(EntityRegistry::GetCreator(StandInDivider::kTypeId)),
         realHavocMode(EntityRegistry::GetCreator(StandInHavocMode::kTypeId)),
         m_previousManager(g_GameModeManager) {
-    standIns.Use<StandInDivider>({StandInDivider::kTypeId});
-    standIns.Use<StandInHavocMode>({StandInHavocMode::kTypeId});
-    standIns.Use<StandInFloatingGraphic>(
-        {StandInFloatingGraphic::kTypeId, StandInFloatingGraphic::kCheatTypeId});
-    standIns.Use<StandInScore>({StandInScore::kTypeId, StandInScore::kFloatingTypeId});
+    UseRoundStandIns(standIns);
     ZwinSetDriveRoot('C', folder.Path().c_str());
     g_GameModeManager = &manager;
     SetInt(GameLogicTask::kGameValueSides, 2);
@@ -278,11 +270,12 @@ TEST_F(GameLogicTest, BubblesRiseFromBelowTheSeaNowAndThen) {
   Make();
   zwin_srand(5);
   size_t made = 0;
-  std::set<BaseEntity*> seen;
+  // By handle: a new bubble may take a gone one's memory.
+  std::set<int32_t> seen;
   for (int frame = 0; frame < 2000; ++frame) {
     world.Step(kFrameMs);
     for (BaseEntity* bubble : world.EntitiesOf(BubbleEntity::kTypeId)) {
-      if (!seen.insert(bubble).second) continue;
+      if (!seen.insert(bubble->GetHandle()).second) continue;
       ++made;
       EXPECT_GE(bubble->GetPosition().x, -320.0f);
       EXPECT_LE(bubble->GetPosition().x, 320.0f);
