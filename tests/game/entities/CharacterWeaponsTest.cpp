@@ -316,6 +316,7 @@ TEST_F(CharacterWeaponsTest, FirePressedDetonatesTheOldestOwnGrenadeInFlightInst
   character->OnFirePressed();
   EXPECT_TRUE(character->GetHeldWeapon()->IsCharging());
   world.Step(kFrame);  // the detonated stub goes while its journal lives
+  StubEntity::c_next = StubEntityConfig{};  // the local journal goes now
 }
 
 }  // namespace

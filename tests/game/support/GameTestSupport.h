@@ -234,6 +234,7 @@ class GameTest : public ::testing::Test {
     root = nullptr;
     g_GameRoot = nullptr;
     g_GameDataStore = nullptr;
+    StubEntity::c_next = StubEntityConfig{};  // its journal goes with the fixture
   }
 
   // Stub classes for these type ids, with this side reader (none when

@@ -19,6 +19,7 @@
 #include "tasks/TimerTask.h"
 #include "tasks/WeaponList.h"
 #include "win/kernel.h"
+#include "GameTestSupport.h"
 
 int AnsweringTask::AnsweredCount(int id) const {
   auto found = m_answered.find(id);
@@ -150,6 +151,9 @@ GameTestWorld::GameTestWorld(IGraphicalResources* graphicsInUse, IAudioResources
       m_previousAudio(g_AudioResourceManager),
       m_previousWeaponList(g_WeaponList) {
   ResetGameStatics();
+  // A stub entity made in this world journals nowhere until its test says
+  // where: an earlier fixture's journal is gone by now.
+  StubEntity::c_next = StubEntityConfig{};
   zwin_srand(1);
   m_weaponList = std::make_unique<WeaponList>();
   zwin_srand(1);
