@@ -15,6 +15,12 @@
 inline float RandomUnit() { return static_cast<float>(zwin_rand()) / 32767.0f; }
 // A uniform value in [a, b]: a + (b - a) x rand / 32767.
 inline float RandomBetween(float a, float b) { return a + (b - a) * RandomUnit(); }
+// A fresh value of about -1 ... +1, (rand - 16383) x 0.00006103888: the unit
+// of the random spreads of particles, wobbles and drifts (a spread s gives
+// v + s x RandomSpreadUnit()).
+inline float RandomSpreadUnit() {
+  return static_cast<float>(zwin_rand() - 16383) * 0.00006103888f;
+}
 
 // The integer part (towards zero) of a float, held within the range of an
 // int32 (NaN gives 0), so that a wild coordinate cannot make the conversion

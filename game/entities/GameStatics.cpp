@@ -35,6 +35,7 @@
 #include "frontend/MapRouteButton.h"
 #include "tasks/GameModeCounters.h"
 #include "tasks/GameModeNode.h"
+#include "tasks/ParticleTask.h"
 #include "tasks/StartupLogoTask.h"
 #include "weapons/BazookaMissile.h"
 #include "weapons/ExplosionEntity.h"
@@ -92,6 +93,8 @@ void ResetGameStatics() {
   // Game modes.
   ResetGameModeCounters();
   GameModeNode::ResetRunBudgetReport();
+  // Tasks.
+  ParticleTask::ResetStatics();
   // Scenes between games.
   StartupLogoTask::ResetSkipping();
 }
