@@ -133,6 +133,8 @@ BoatRecord BoatEntity::GetRecord() const {
 
 int BoatEntity::GetMaxHealth() const { return GetRecord().GetInt(5); }
 
+void BoatEntity::RefreshCollisionSize() { m_shape.SetCircle(GetRecord().GetFloat(7)); }
+
 void BoatEntity::SetOwner(CharacterEntity* owner) { m_owner = EntityRef(owner); }
 
 CharacterEntity* BoatEntity::GetOwner() const { return m_owner.Get<CharacterEntity>(); }

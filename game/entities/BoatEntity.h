@@ -6,7 +6,8 @@
 // health runs out and comes back blinking after a short sink.
 //
 // The character creates it and is its owner; the Player Task, the HUD, the
-// game-mode scripts and other entities use the operations below. Its tuning
+// game-mode scripts and other entities use the operations below (the two
+// tasks through the boat's view IPlayerBoat). Its tuning
 // comes from the boat record of its model id (BoatRecord, game-value kind
 // 4): paddle force, drag, turn speed, tilt speed, half length, maximum
 // health, ride height, collision radius. Only models 4000001 and 4000011
@@ -49,13 +50,14 @@
 
 #include "entities/BaseEntity.h"
 #include "entities/EntityRef.h"
+#include "entities/IPlayerBoat.h"
 #include "tasks/GameRecords.h"
 
 class BlockContentsEntity;
 class CharacterEntity;
 class WaterEntity;
 
-class BoatEntity : public BaseEntity {
+class BoatEntity : public BaseEntity, public IPlayerBoat {
  public:
   static constexpr int kTypeId = 1110;
   static constexpr uint32_t kGrubModel = 0x10C0002;
@@ -103,15 +105,15 @@ class BoatEntity : public BaseEntity {
   // Health loss from the attacker's side (scaled by game value 6000036 for a
   // computer-played side); announced, and the boat sinks at 0. True when
   // the damage was ignored or sank the boat.
-  bool ApplyDamage(int amount, int attackerSide);
+  bool ApplyDamage(int amount, int attackerSide) override;
   // Full health again unless sunk.
-  void RestoreHealth();
-  int GetLives() const { return m_lives; }
+  void RestoreHealth() override;
+  int GetLives() const override { return m_lives; }
   // Stores the lives and announces them to the HUD.
-  void SetLives(int lives);
+  void SetLives(int lives) override;
   // One life less; the last one lost announces MSG_OUT_OF_LIVES.
   void LoseLife();
-  void ClearTitleLetters();
+  void ClearTitleLetters() override;
   // A wall on the right (true) or the left was touched; the bounce acts in
   // the next update.
   void SetBounceSide(bool right);
@@ -133,22 +135,22 @@ class BoatEntity : public BaseEntity {
   void PickUpContents(BlockContentsEntity* item);
 
   // What the character, the Player Task and the HUD set and read.
-  void SetSide(int side) { m_side = side; }
+  void SetSide(int side) override { m_side = side; }
   int GetSide() const { return m_side; }
   void SetOwner(CharacterEntity* owner);
   CharacterEntity* GetOwner() const;
   void SetCharacterInstance(int32_t instance) { m_characterInstance = instance; }
-  void SetVulnerable(bool vulnerable) { m_vulnerable = vulnerable ? 1 : 0; }
+  void SetVulnerable(bool vulnerable) override { m_vulnerable = vulnerable ? 1 : 0; }
   bool GetVulnerableFlag() const { return m_vulnerable != 0; }
-  void SetHeldByMonster(bool held) { m_heldByMonster = held ? 1 : 0; }
-  bool IsHeldByMonster() const { return m_heldByMonster != 0; }
-  void SetPulledUnder(bool pulled) { m_pulledUnder = pulled ? 1 : 0; }
+  void SetHeldByMonster(bool held) override { m_heldByMonster = held ? 1 : 0; }
+  bool IsHeldByMonster() const override { return m_heldByMonster != 0; }
+  void SetPulledUnder(bool pulled) override { m_pulledUnder = pulled ? 1 : 0; }
   bool IsPulledUnder() const { return m_pulledUnder != 0; }
   void SetDepthOffset(float offset) { m_depthOffset = offset; }
   float GetDepthOffset() const { return m_depthOffset; }
-  int GetHealth() const { return m_health; }
-  int GetMaxHealth() const;
-  int GetState() const { return m_boatState; }
+  int GetHealth() const override { return m_health; }
+  int GetMaxHealth() const override;
+  int GetState() const override { return m_boatState; }
   float GetHeading() const { return m_heading; }
   float GetTilt() const { return m_tilt; }
   bool IsOnWater() const { return m_onWater != 0; }
@@ -160,6 +162,9 @@ class BoatEntity : public BaseEntity {
   int GetLetterChain(int index) const { return m_letterChains[index % 5]; }
   uint32_t GetLetterTimer(int index) const { return m_letterTimers[index % 5]; }
   float GetCollisionRadius() const { return m_shape.GetRadius(); }
+  // The collision circle takes the record's radius again (the data files
+  // were read again).
+  void RefreshCollisionSize() override;
   // The surflets of the boat's spray, oldest first (deleted ones left out).
   std::vector<BaseEntity*> GetSurflets() const;
   // The boat's record (the defaults when the store has none for its model).

@@ -80,6 +80,7 @@
 
 #include "entities/BaseEntity.h"
 #include "entities/EntityRef.h"
+#include "entities/IPlayerCharacter.h"
 #include "entities/WeaponHudRecord.h"
 #include "entities/WeaponStack.h"
 #include "tasks/GameRecords.h"
@@ -88,7 +89,7 @@ class BaseWeapon;
 class BoatEntity;
 class RadiusCollisionChecker;
 
-class CharacterEntity : public BaseEntity {
+class CharacterEntity : public BaseEntity, public IPlayerCharacter {
  public:
   static constexpr int kGrubCharacterId = 4500001;
   static constexpr int kGoatCharacterId = 4500006;
@@ -134,28 +135,28 @@ class CharacterEntity : public BaseEntity {
   // Stores the side (0-3) in the character and its boat, resets the boat and
   // places it at the side's start (game value 4000100 + side, z 15); sides
   // 1-3 sit 60 further back.
-  void SetSide(int side);
+  void SetSide(int side) override;
   // This frame's requests.
-  void MoveLeft() { m_moveLeftRequest = 1; }
-  void MoveRight() { m_moveRightRequest = 1; }
+  void MoveLeft() override { m_moveLeftRequest = 1; }
+  void MoveRight() override { m_moveRightRequest = 1; }
   // Aim requests count only while the held weapon is hand-held.
-  void AimUp();
-  void AimDown();
-  void ClearInput();
+  void AimUp() override;
+  void AimDown() override;
+  void ClearInput() override;
   // Fire control pressed: a grenade of its own in flight (the oldest
   // missile) is detonated and nothing else happens; otherwise the held
   // weapon starts charging when it may, and the press is noted for the state
   // machine.
-  void OnFirePressed();
+  void OnFirePressed() override;
   // Fire control released: a charging weapon fires.
-  void OnFireReleased();
+  void OnFireReleased() override;
   // Pain voice and hit reaction (the boat's damage comes from the Player
   // Task).
-  void OnHit();
+  void OnHit() override;
   // The boat's ApplyDamage and its answer.
   bool DamageBoat(int amount, int attackerSide);
   // Pain voice and panic reaction.
-  void OnPanic();
+  void OnPanic() override;
   // A bazooka missile reached the character or its boat: voices by whose
   // missile it was, knock-back, pain and the boat's damage (game value
   // 8000014).
@@ -163,71 +164,71 @@ class CharacterEntity : public BaseEntity {
   // Plays the voice of the kind at the character unless one plays; a pain
   // voice cuts a playing voice that is not one (and then plays the short
   // pain sample). Nothing while the boat has no health.
-  void PlayVoice(int kind);
+  void PlayVoice(int kind) override;
   // On one call in two at random, when no idle sound plays: "Fart1" and a
   // bubble under the boat.
-  void PlayIdleSound();
-  void StartPhoneRing() { m_phoneRinging = 1; }
+  void PlayIdleSound() override;
+  void StartPhoneRing() override { m_phoneRinging = 1; }
   // Stores the flag and makes the boat vulnerable (true) or not.
-  void SetReleased(bool released);
+  void SetReleased(bool released) override;
   // Speed-up on: the boat paddles twice as hard and animations run four
   // times as fast.
-  void SetSpeedBoost(bool on);
+  void SetSpeedBoost(bool on) override;
   // Win or lose pose requested; the boat stops taking damage.
-  void Win();
-  void Lose();
+  void Win() override;
+  void Lose() override;
   // Back to the start of a round: start position, lives, an empty weapon
   // stack, the "Start" animation, sounds stopped, requests cleared.
-  void ResetForRound();
-  void EnablePaddleSound() { m_paddleSoundEnabled = 1; }
+  void ResetForRound() override;
+  void EnablePaddleSound() override { m_paddleSoundEnabled = 1; }
   // The side was frozen: the paddling sound stops and ramps from nothing.
-  void ResetPaddleSound();
+  void ResetPaddleSound() override;
   // The paddling sound for a frame with a move request: started (at half its
   // base frequency and volume 0.1) unless it plays; the state machine calls
   // it each such frame.
   void StartPaddleSound();
   // Collision circle and checker radius again from the record.
-  void RefreshCollisionSize();
+  void RefreshCollisionSize() override;
   // The animation has finished and the state is 2, 4 or 12.
   bool IsReady() const;
-  bool IsReadyForAction() const { return IsReady(); }
+  bool IsReadyForAction() const override { return IsReady(); }
   // The state is 2 or 12.
   bool IsWeaponReady() const { return m_animState == 2 || m_animState == 12; }
   // The aiming animation shows the aim angle (within 0.01).
-  bool IsAimSettled() const;
+  bool IsAimSettled() const override;
   // The aim angle in the world: the boat's tilt added when it faces left,
   // taken off otherwise.
   float GetAimAngle() const;
   bool CanAimUp() const { return m_aimTarget > 0.0f; }
   bool CanAimDown() const;
-  ZVector3 GetCheckerPosition() const;
-  float GetCheckerRadius() const;
+  ZVector3 GetCheckerPosition() const override;
+  float GetCheckerRadius() const override;
   // Plays the animation on the model and, except for the type's model-only
   // clips, the same one on the boat.
   void PlayPairedAnimation(const char* clip, float speed);
   // The held weapon spent a use (MSG_WEAPON_USED): the state machine plays
   // the fire or throw animation.
-  void NoteWeaponUsed() { m_firedRequest = 1; }
+  void NoteWeaponUsed() override { m_firedRequest = 1; }
 
   // --- Weapons ---
   // The swap control: the next draw takes the other source's weapon (the
   // top of the stack, or back to the list weapon).
-  void SwapWeapon();
+  void SwapWeapon() override;
   // Puts the held weapon away: weapons that stay in the hand are shrunk
   // there, a finished one is removed, an unfinished stack weapon goes back
   // on the stack and an unfinished list weapon back to the list.
-  void StowWeapon();
+  void StowWeapon() override;
   // A weapon picked up from a crate goes on the stack; the HUD is told.
-  void PushWeapon(int type, int colour);
+  void PushWeapon(int type, int colour) override;
   // The game mode's EMPTYSPECIALWEAPONS: the stack emptied, a stack weapon
   // in the hand removed.
-  void EmptySpecialWeapons();
+  void EmptySpecialWeapons() override;
   // The game mode's LOADWEAPONLIST: the held weapon removed and the weapon
   // list drawn from its start.
-  void DropWeapon();
+  void DropWeapon() override;
   // Own missiles in flight; both return the new count.
-  int AddMissile(BaseEntity* missile);
-  int RemoveMissile(BaseEntity* missile);
+  int AddMissile(BaseEntity* missile) override;
+  int RemoveMissile(BaseEntity* missile) override;
   int GetMissileCount() const { return m_missileCount; }
   // Type and colour of the held weapon while it has not fired and has uses
   // left, else 0, 0.
@@ -256,6 +257,7 @@ class CharacterEntity : public BaseEntity {
   int32_t GetHandMarker() const { return m_handMarker; }
 
   BoatEntity* GetBoat() const;
+  BaseEntity* GetBoatEntity() const override { return m_boat.Get(); }
   RadiusCollisionChecker* GetChecker() const;
   int GetSide() const { return m_side; }
   int GetCharacterId() const { return m_characterId; }
@@ -289,9 +291,9 @@ class CharacterEntity : public BaseEntity {
   int GetWeaponListIndex() const { return m_weaponListIndex; }
   // Written by the Player Task for the game-mode firing commands and for a
   // computer-played side; the character itself does not read them.
-  void SetFiringAllowed(bool allowed) { m_firingAllowed = allowed ? 1 : 0; }
+  void SetFiringAllowed(bool allowed) override { m_firingAllowed = allowed ? 1 : 0; }
   bool IsFiringAllowed() const { return m_firingAllowed != 0; }
-  void SetComputerPlayer(bool computer) { m_computerPlayer = computer ? 1 : 0; }
+  void SetComputerPlayer(bool computer) override { m_computerPlayer = computer ? 1 : 0; }
   bool IsComputerPlayer() const { return m_computerPlayer != 0; }
   // The character's record (the defaults when the store has none).
   CharacterRecord GetRecord() const;

@@ -38,6 +38,7 @@
 #include "tasks/ParticleTask.h"
 #include "tasks/StartupLogoTask.h"
 #include "weapons/BazookaMissile.h"
+#include "weapons/ComputerPlayerShared.h"
 #include "weapons/ExplosionEntity.h"
 #include "weapons/LaserMissile.h"
 
@@ -85,6 +86,7 @@ void ResetGameStatics() {
   ExplosionEntity::ResetStatics();
   BazookaMissile::ResetStatics();
   LaserMissile::ResetStatics();
+  ResetComputerPlayerShared();
   // Front end.
   ResetFonts();
   FrontendState::ResetForTests();

@@ -1,7 +1,7 @@
 // The thought bubble over a player while an effect lasts on it (entity
 // type 1654, "Think Bubble"): time stop, reversed controls, speed-up and
 // double damage each show one with their picture. The Player Task creates
-// it, calls Show, calls Pop when the effect is about to end (the picture
+// it, calls Show (through the bubble's view IThinkBubble), calls Pop when the effect is about to end (the picture
 // and the hit mark then blink) and kills it when the effect ends.
 //
 // The bubble follows the player's boat (MSG_GET_PLAYER_POSITION) 20 above
@@ -20,8 +20,9 @@
 #include <cstdint>
 
 #include "entities/BaseEntity.h"
+#include "entities/IThinkBubble.h"
 
-class ThinkBubbleEntity : public BaseEntity {
+class ThinkBubbleEntity : public BaseEntity, public IThinkBubble {
  public:
   static constexpr int kTypeId = 1654;
   static constexpr uint32_t kBubbleResource = 0x20400B0;
@@ -38,9 +39,9 @@ class ThinkBubbleEntity : public BaseEntity {
   const char* GetName() override;
 
   // Starts the bubble over the side's player with the picture inside.
-  void Show(int side, uint32_t pictureResource, uint32_t bubbleResource);
+  void Show(int side, uint32_t pictureResource, uint32_t bubbleResource) override;
   // The bubble is about to go: picture and hit mark blink.
-  void Pop() { m_popping = 1; }
+  void Pop() override { m_popping = 1; }
 
   int GetSide() const { return m_side; }
   bool IsPopping() const { return m_popping != 0; }

@@ -261,6 +261,10 @@ void InputTask::Update(int dt) {
 
 void InputTask::PausedUpdate(int dt) { Update(dt); }
 
+void InputTask::MarkControllerInUse(int controlSlot) {
+  if (controlSlot >= 0 && controlSlot < 8) m_controllerUseMask |= 1u << (4 * controlSlot);
+}
+
 bool InputTask::IsButtonHeld(int) const { return false; }
 
 // ---- Messages -----------------------------------------------------------------------------------

@@ -89,6 +89,11 @@ class InputTask : public Task {
   void OnAxis(int32_t deviceNumber, int32_t axis, float value);
 
   bool IsButtonHeld(int button) const;
+  // The controllers human players use: a human Player Task sets bit
+  // 4 x its control slot when it starts and in every frame it runs (slots
+  // 0-7; others set nothing).
+  void MarkControllerInUse(int controlSlot);
+  uint32_t GetControllerUseMask() const { return m_controllerUseMask; }
   const ControllerCheck& GetControllerCheck() const { return m_check; }
   ControllerCheck& GetControllerCheck() { return m_check; }
 
@@ -139,6 +144,7 @@ class InputTask : public Task {
   float m_axisZones[kMaxDevices][kMaxAxes] = {};
   bool m_reportedOutsideAxis = false;
   ControllerCheck m_check;
+  uint32_t m_controllerUseMask = 0;
   // The record raw broadcasts point at.
   InputEvent m_broadcast{};
 

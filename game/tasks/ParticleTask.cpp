@@ -135,8 +135,8 @@ int ParticleTask::Spawn(const ParticleParams& params) {
     particle.colour = params.colour;
     particle.colourRate = params.colourRate;
     if (particle.frameRate != 0.0f) {
-      particle.frame = KeepFrameInRange(particle.frame, particle.firstFrame, particle.lastFrame,
-                                        false);
+      particle.frame =
+          KeepFrameInRange(particle.frame, particle.firstFrame, particle.lastFrame, false);
     }
     if (!Graphics() || !Graphics()->CreateInstance(params.resourceId, &particle.instance)) {
       particle.instance = -1;
@@ -156,8 +156,8 @@ int ParticleTask::Spawn(const ParticleParams& params) {
       particle.wobbleSpeed = 0.0f;
     }
     if (flags & kParticleDamping) particle.drag = params.velocityDamping;
-    particle.acceleration = (flags & kParticleOwnAcceleration) ? params.acceleration
-                                                               : ZVector3(0.0f, -100.0f, 0.0f);
+    particle.acceleration =
+        (flags & kParticleOwnAcceleration) ? params.acceleration : ZVector3(0.0f, -100.0f, 0.0f);
     particle.scaleStart =
         (flags & kParticleScaleDelay) ? params.lifetime - params.scaleDelay : params.lifetime;
 
@@ -180,9 +180,12 @@ int ParticleTask::Spawn(const ParticleParams& params) {
 
 void ParticleTask::Randomise(Particle& particle, const ParticleParams& params) {
   const uint32_t flags = params.flags;
-  if (flags & kParticlePositionSpread) SpreadComponents(particle.position, params.positionSpread, 3);
-  if (flags & kParticleVelocitySpread) SpreadComponents(particle.velocity, params.velocitySpread, 3);
-  if (flags & kParticleRotationSpread) SpreadComponents(particle.rotation, params.rotationSpread, 3);
+  if (flags & kParticlePositionSpread)
+    SpreadComponents(particle.position, params.positionSpread, 3);
+  if (flags & kParticleVelocitySpread)
+    SpreadComponents(particle.velocity, params.velocitySpread, 3);
+  if (flags & kParticleRotationSpread)
+    SpreadComponents(particle.rotation, params.rotationSpread, 3);
   if (flags & kParticleSpeedSpread) {
     // The length changes, the direction stays; a particle at rest has none.
     const float speed = particle.velocity.Magnitude();
@@ -245,8 +248,8 @@ void ParticleTask::Move(int slot, float t) {
   if (p.frameRate != 0.0f) {
     p.frame += p.frameRate * t;
     if (p.frame < p.firstFrame || p.frame >= p.lastFrame) {
-      p.frame = KeepFrameInRange(p.frame, p.firstFrame, p.lastFrame,
-                                 (p.flags & kParticleFrameWrap) != 0);
+      p.frame =
+          KeepFrameInRange(p.frame, p.firstFrame, p.lastFrame, (p.flags & kParticleFrameWrap) != 0);
     }
   }
 
@@ -309,6 +312,7 @@ void ParticleTask::Move(int slot, float t) {
   if (TruncToInt(p.frame) != shownFrame) Graphics()->SetFrame(p.instance, FrameByte(p.frame));
   ZVector3 scale = p.scale;
   if (p.flags & kParticleSquaredScale) scale = Squared(scale);
-  Graphics()->SetAllItems(p.instance, &p.position, (p.flags & kHasRotationRate) ? &p.rotation : nullptr,
+  Graphics()->SetAllItems(p.instance, &p.position,
+                          (p.flags & kHasRotationRate) ? &p.rotation : nullptr,
                           scaled ? &scale : nullptr, recoloured ? rgba : nullptr);
 }

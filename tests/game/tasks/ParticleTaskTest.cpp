@@ -176,8 +176,8 @@ TEST_F(ParticleTaskTest, FramesWrapClampOrStandStill) {
     float expected;  // after 1 s
   };
   const Case cases[] = {
-      {2.0f, 3.0f, 0.0f, 4.0f, kParticleFrameWrap, 1.0f},  // 5 wraps to 1
-      {2.0f, 3.0f, 0.0f, 4.0f, 0, 4.0f},                   // held at the last
+      {2.0f, 3.0f, 0.0f, 4.0f, kParticleFrameWrap, 1.0f},   // 5 wraps to 1
+      {2.0f, 3.0f, 0.0f, 4.0f, 0, 4.0f},                    // held at the last
       {1.0f, -3.0f, 0.0f, 4.0f, kParticleFrameWrap, 2.0f},  // -2 wraps to 2
       {1.0f, -3.0f, 0.0f, 4.0f, 0, 0.0f},                   // held at the first
       {9.0f, 0.0f, 0.0f, 4.0f, kParticleFrameWrap, 9.0f},   // rate 0 keeps its frame
@@ -263,7 +263,7 @@ TEST_F(ParticleTaskTest, SpreadsDrawFromTheRuntimesSequenceInTheirOrder) {
   EXPECT_FLOAT_EQ(p.position.z, pz);
   EXPECT_NEAR(p.velocity.Magnitude(), speed, 1e-3f);
   EXPECT_NEAR(p.velocity.x / p.velocity.y, 0.75f, 1e-5f);  // direction kept
-  EXPECT_EQ(p.scale, ZVector3(s, s, s));                    // one draw for all three
+  EXPECT_EQ(p.scale, ZVector3(s, s, s));                   // one draw for all three
   EXPECT_LE(std::fabs(p.position.x), 10.0f);
 }
 
