@@ -1,8 +1,9 @@
 // The HUD row of the five title letters of one side (entity type 1325,
 // "Havoc Display"): a collected letter lights up with a scale pop that
 // eases back and a sparkle burst. Its position is the first letter's. The
-// HUD task makes one per side when two sides play, places it (SetHome),
-// lights letters on MSG_HUD_SHOW_TITLE_LETTER (24023) and resets them on
+// HUD task makes one per side when two sides play and, through the row's
+// view ITitleLetters, places it (SetHome), lights letters on
+// MSG_HUD_SHOW_TITLE_LETTER (24023) and resets them on
 // MSG_HUD_RESET_TITLE_LETTERS (25121) and MSG_HAVOC_MODE_END (24022).
 // Its removal is announced (MSG_ENTITY_REMOVED), so the HUD forgets it.
 //
@@ -16,10 +17,11 @@
 
 #include "ZVector3.h"
 #include "entities/BaseEntity.h"
+#include "entities/IHudDisplays.h"
 
 struct ParticleParams;
 
-class HavocDisplayEntity : public BaseEntity {
+class HavocDisplayEntity : public BaseEntity, public ITitleLetters {
  public:
   static constexpr int kTypeId = 1325;
   static constexpr int kLetters = 5;
@@ -40,14 +42,14 @@ class HavocDisplayEntity : public BaseEntity {
   const char* GetName() override;
 
   // The first letter's position; the letters are placed at the next update.
-  void SetHome(const ZVector3& position);
+  void SetHome(const ZVector3& position) override;
   // Lights the letter of a letter index (0-4, as the land blocks and boats
   // carry it) or of its character in either case; only the low 8 bits
   // count, anything else does nothing. A letter not lit yet also pops and
   // bursts.
-  void LightLetter(unsigned letter);
+  void LightLetter(unsigned letter) override;
   // While the display lives: every letter unlit again (scales untouched).
-  void ResetLetters();
+  void ResetLetters() override;
 
   bool IsLit(int letter) const { return m_lit[letter]; }
   float GetLetterScale(int letter) const { return m_scales[letter]; }

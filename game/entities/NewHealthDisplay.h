@@ -4,8 +4,8 @@
 // The fill's colour follows the shown fraction: above 0.75 the high colour,
 // above 0.5 the middle, above 0.25 the low, else the critical colour. The
 // HUD task creates one per player, passes on the boat's maximum and health
-// (MSG_HUD_MAX_HEALTH, MSG_HUD_HEALTH) and moves it with its layout. It
-// never collides.
+// (MSG_HUD_MAX_HEALTH, MSG_HUD_HEALTH) and moves it with its layout, through
+// the bar's view IHealthBar. It never collides.
 //
 // The older eight-segment health display of the same HUD is not built: the
 // factory has no type id for it and nothing constructs it.
@@ -17,8 +17,9 @@
 #include <cstdint>
 
 #include "entities/BaseEntity.h"
+#include "entities/IHudDisplays.h"
 
-class NewHealthDisplay : public BaseEntity {
+class NewHealthDisplay : public BaseEntity, public IHealthBar {
  public:
   static constexpr int kTypeId = 1614;
   static constexpr uint32_t kBackSprite = 0x2040034;
@@ -50,12 +51,12 @@ class NewHealthDisplay : public BaseEntity {
 
   // The maximum; the back and front stretch to maximum / 100 of their
   // length.
-  void SetMaximum(int maximum);
+  void SetMaximum(int maximum) override;
   // The health, within 0 and the maximum.
-  void SetHealth(int health);
+  void SetHealth(int health) override;
   // Builds the bar again from the slim sprites (the front hidden), for the
   // HUD's three- and four-player layouts.
-  void ReleaseSprites();
+  void ReleaseSprites() override;
 
   int GetHealth() const { return m_health; }
   int GetMaximum() const { return m_maximum; }

@@ -5,9 +5,10 @@
 // steps that grow with the distance still to go, instead of jumping. Its
 // position is where the leftmost digit is drawn and its scale the digits'
 // scale; each digit is an upper sprite over a lower one drawn 1 lower (the
-// shadow). The HUD task keeps one per side and adds points to it; the
-// game-mode events hand one of type 1323 to a floating graphic, through its
-// view IScoreDisplay. Never collides, receives no messages.
+// shadow). The HUD task keeps one per side and adds points to it, and the
+// game-mode events hand one of type 1323 to a floating graphic, through
+// its views IHudCounter and IScoreDisplay. Never collides, receives no
+// messages.
 //
 // HudCounterEntity (type 1658, "Hud Counter"): a ScoreEntity without leading
 // zeros and with an icon in front of the number (lives, small counters).
@@ -23,9 +24,9 @@
 #include <cstdint>
 
 #include "entities/BaseEntity.h"
-#include "entities/IScoreDisplay.h"
+#include "entities/IHudDisplays.h"
 
-class ScoreEntity : public BaseEntity, public IScoreDisplay {
+class ScoreEntity : public BaseEntity, public IHudCounter {
  public:
   static constexpr int kTypeId = 1322;
   static constexpr int kFloatingTypeId = 1323;
@@ -52,7 +53,7 @@ class ScoreEntity : public BaseEntity, public IScoreDisplay {
   // Raises the target (capped at 9999999), sending MSG_SCORE_PASSED_10000,
   // _50000 and _100000 for each threshold it passes, first; nothing at all
   // in a tournament game.
-  void AddPoints(uint32_t points);
+  void AddPoints(uint32_t points) override;
   // Target and shown score at once (capped), redrawn at the next update
   // without counting.
   void SetScore(uint32_t value) override;
@@ -61,6 +62,8 @@ class ScoreEntity : public BaseEntity, public IScoreDisplay {
   // The digits' scale.
   using BaseEntity::SetScale;
   void SetScale(const ZVector3& scale) override { m_scale = scale; }
+  // The target: the score shown or counted towards.
+  uint32_t GetScore() const override { return m_target; }
   // The next update redraws the digits even when the score did not change.
   void ForceRedraw() override { m_lastDrawn = static_cast<int32_t>(m_shown) + 1; }
 
@@ -108,6 +111,7 @@ class HudCounterEntity : public ScoreEntity {
 
   // The icon's frame and colour and the lower digits' colour for the kind.
   void SetValue(int kind);
+  void SetIconKind(int kind) override { SetValue(kind); }
 
   int GetIconKind() const { return m_iconKind; }
   int32_t GetIcon() const { return m_icon; }

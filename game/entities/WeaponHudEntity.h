@@ -9,7 +9,7 @@
 //
 // The HUD task makes one panel per player, calls Setup once, Place for its
 // layout and Refresh with each MSG_HUD_WEAPON_UPDATE (25120) record of its
-// player. Never collides.
+// player, through the panel's view IWeaponPanel. Never collides.
 //
 // Change from the plain design: when the record says the weapon in hand
 // changed, the old centre record moves to its leaving copy and stays there
@@ -22,6 +22,7 @@
 
 #include "ZVector3.h"
 #include "entities/BaseEntity.h"
+#include "entities/IHudDisplays.h"
 #include "entities/WeaponHudRecord.h"
 
 // One panel position: the weapon shown there, its three sprites and where
@@ -56,7 +57,7 @@ struct WeaponHudSlot {
   void Show(bool visible);
 };
 
-class WeaponHudEntity : public BaseEntity {
+class WeaponHudEntity : public BaseEntity, public IWeaponPanel {
  public:
   static constexpr int kTypeId = 1312;
   static constexpr int kSlots = 6;
@@ -82,14 +83,15 @@ class WeaponHudEntity : public BaseEntity {
   // hidden once they have shrunk.
   void Update(int ms) override;
   const char* GetName() override;
-  // Its own operation, after BaseEntity's: the anchor and the layout.
-  virtual void Place(float x, float y, float z);
+  // Its own operation, after BaseEntity's (and the view IWeaponPanel's):
+  // the anchor and the layout.
+  void Place(float x, float y, float z) override;
 
   // Once: the anchor, and the render bins and depth state of the panel's
   // sprites. Later calls do nothing.
-  void Setup(float x, float y, float z);
+  void Setup(float x, float y, float z) override;
   // Shows the weapons of the record (see the .cpp for the moves).
-  void Refresh(const WeaponHudRecord& update);
+  void Refresh(const WeaponHudRecord& update) override;
   void SetSlotNotified(bool notified) { m_notified = notified; }
 
   // The icon resource of a weapon type, or 0 when it has none.
