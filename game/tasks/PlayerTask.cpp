@@ -183,7 +183,9 @@ CharacterEntity* PlayerTask::GetCharacter() const {
 BoatEntity* PlayerTask::GetBoat() const { return dynamic_cast<BoatEntity*>(m_boat.Get()); }
 
 BaseEntity* PlayerTask::GetBubble(int kind) const {
-  return kind >= 0 && kind < kBubbles ? m_bubbles[kind].Get() : nullptr;
+  if (kind < 0 || kind >= kBubbles) return nullptr;
+  BaseEntity* bubble = m_bubbles[kind].Get();
+  return bubble && bubble->IsAlive() ? bubble : nullptr;
 }
 
 BaseEntity* PlayerTask::GetDecisionGauge(int index) const {
@@ -311,7 +313,7 @@ void PlayerTask::LoadAITuning() {
 // --- Bubbles ---
 
 void PlayerTask::ShowBubble(int kind, uint32_t icon) {
-  if (m_bubbles[kind]) return;
+  if (GetBubble(kind)) return;
   BaseEntity* made = CreateEntity(kBubbleType);
   if (IThinkBubble* bubble = ThinkBubbleOf(made)) {
     bubble->Show(m_side, icon, kBubbleResource);
@@ -396,8 +398,7 @@ void PlayerTask::HandleEffectMessage(Message* message) {
       if (IsHalf(param, GetHalf())) PopBubble(kBubbleTimeStop);
       break;
     case MSG_IS_FROZEN:
-      if (IsHalf(param, GetHalf()))
-        WriteFlag(message->data, static_cast<bool>(m_bubbles[kBubbleTimeStop]));
+      if (IsHalf(param, GetHalf())) WriteFlag(message->data, GetBubble(kBubbleTimeStop) != nullptr);
       break;
     case MSG_SPEED_UP_OFF:
       if (param != m_side) break;
@@ -711,7 +712,7 @@ void PlayerTask::HandlePlayerMessage(Message* message) {
       break;
     }
     case MSG_SPEED_UP_ON: {
-      const bool on = static_cast<bool>(m_bubbles[kBubbleSpeedUp]);
+      const bool on = GetBubble(kBubbleSpeedUp) != nullptr;
       WriteFlag(data, on);
       if (on) break;
       if (character) character->SetSpeedBoost(true);
@@ -719,7 +720,7 @@ void PlayerTask::HandlePlayerMessage(Message* message) {
       break;
     }
     case MSG_DAMAGE_FACTOR_ON: {
-      const bool on = static_cast<bool>(m_bubbles[kBubbleDoubleDamage]);
+      const bool on = GetBubble(kBubbleDoubleDamage) != nullptr;
       WriteFlag(data, on);
       if (on) break;
       ShowBubble(kBubbleDoubleDamage, kDoubleDamageIcon);
@@ -749,7 +750,7 @@ void PlayerTask::HandlePlayerMessage(Message* message) {
       if (boatEntity && data) *static_cast<ZVector3*>(data) = boatEntity->GetRotation();
       break;
     case MSG_REVERSE_CONTROLS_ON: {
-      const bool on = static_cast<bool>(m_bubbles[kBubbleReversed]);
+      const bool on = GetBubble(kBubbleReversed) != nullptr;
       WriteFlag(data, on);
       if (on) break;
       ClearDirections();

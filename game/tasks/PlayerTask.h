@@ -244,7 +244,8 @@ class PlayerTask : public Task {
   bool IsHeldByMonster() const { return m_heldByMonster; }
   bool IsPiranhaTarget() const { return m_piranhas; }
   bool IsLightningTarget() const { return m_lightning; }
-  // The bubble of the kind while it lives, or null.
+  // The bubble of the kind while it is alive (not killed by the task or
+  // by a cleanup), else null; its effect is on while it is there.
   BaseEntity* GetBubble(int kind) const;
   int32_t GetArrowInstance(int arrow) const { return m_arrows[arrow & 3]; }
   int32_t GetMarkerInstance() const { return m_markerInstance; }
