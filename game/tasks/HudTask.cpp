@@ -34,11 +34,11 @@ HudTask::HudTask(MessageReceiver* parent) : Task(parent) {
     m_playing[slot] = true;
     ++m_playerCount;
     IPlayerBoat* boat = player->GetBoatView();
-    m_weaponPanels[slot] = Make(kWeaponPanelType, &WeaponPanelOf);
+    m_weaponPanels[slot] = EntityRef(CreateEntityWith<IWeaponPanel>(kWeaponPanelType));
     if (IWeaponPanel* panel = WeaponPanelOf(m_weaponPanels[slot].Get())) {
       panel->Setup(-240.0f, -160.0f, kDepth);
     }
-    m_healthBars[slot] = Make(kHealthBarType, &HealthBarOf);
+    m_healthBars[slot] = EntityRef(CreateEntityWith<IHealthBar>(kHealthBarType));
     if (IHealthBar* bar = HealthBarOf(m_healthBars[slot].Get())) {
       bar->SetMaximum(boat ? boat->GetMaxHealth() : 100);
       bar->SetHealth(boat ? boat->GetHealth() : 0);
@@ -47,7 +47,8 @@ HudTask::HudTask(MessageReceiver* parent) : Task(parent) {
                                         IHudCounter::kIconLives);
   }
   for (int side = 0; side < SidesInPlay(); ++side) {
-    if (SidesInPlay() == 2) m_titleLetters[side] = Make(kTitleLettersType, &TitleLettersOf);
+    if (SidesInPlay() == 2)
+      m_titleLetters[side] = EntityRef(CreateEntityWith<ITitleLetters>(kTitleLettersType));
     MakeScore(side);
     m_roundWins[side] = MakeCounter(kCounterType, kCounterScale, 0, IHudCounter::kIconCounter);
   }
@@ -55,18 +56,8 @@ HudTask::HudTask(MessageReceiver* parent) : Task(parent) {
   SendMessage(MSG_HUD_READY, 0, nullptr);
 }
 
-template <class View>
-EntityRef HudTask::Make(int typeId, View* (*viewOf)(BaseEntity*)) {
-  BaseEntity* made = CreateEntity(typeId);
-  if (made && !viewOf(made)) {
-    if (g_GameRoot) g_GameRoot->KillEntity(made);
-    made = nullptr;
-  }
-  return EntityRef(made);
-}
-
 EntityRef HudTask::MakeCounter(int typeId, float scale, int value, int iconKind) {
-  EntityRef counter = Make(typeId, &HudCounterOf);
+  EntityRef counter(CreateEntityWith<IHudCounter>(typeId));
   if (IHudCounter* view = HudCounterOf(counter.Get())) {
     view->SetScale(ZVector3(scale, scale, scale));
     view->SetIconKind(iconKind);
@@ -242,9 +233,7 @@ void HudTask::HandleMessage(Message* message) {
       break;
     case MSG_GME_DEACTIVATE_SCORE:
       for (EntityRef& score : m_scores) {
-        if (BaseEntity* entity = score.Get()) {
-          if (g_GameRoot) g_GameRoot->KillEntity(entity);
-        }
+        if (BaseEntity* entity = score.Get()) KillEntity(entity);
         score.Reset();
       }
       break;

@@ -86,9 +86,6 @@ class HudTask : public Task {
   }
   // The side of a side param (0 or 2: 0, 1 or 3: 1), -1 for others.
   static int SideOf(int param);
-  // Makes an entity of the type; kept only when it has the view.
-  template <class View>
-  EntityRef Make(int typeId, View* (*viewOf)(BaseEntity*));
   // A counter (score or round wins or lives) of the scale showing `value`.
   EntityRef MakeCounter(int typeId, float scale, int value, int iconKind);
   void MakeScore(int side);

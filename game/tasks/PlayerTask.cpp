@@ -93,9 +93,7 @@ void DeleteInstance(int32_t* instance) {
 }
 
 void Kill(EntityRef& ref) {
-  if (BaseEntity* entity = ref.Get()) {
-    if (g_GameRoot) g_GameRoot->KillEntity(entity);
-  }
+  if (BaseEntity* entity = ref.Get()) KillEntity(entity);
   ref.Reset();
 }
 
@@ -201,11 +199,10 @@ void PlayerTask::SpawnCharacter() {
   const bool validIndex = m_side >= 0 && m_side < 4;
   if (validIndex && m_characterType >= kFirstCharacterType &&
       m_characterType <= kLastCharacterType) {
-    made = CreateEntity(m_characterType);
+    made = CreateEntityWith<IPlayerCharacter>(m_characterType);
   }
   IPlayerCharacter* character = PlayerCharacterOf(made);
   if (!character) {
-    if (made && g_GameRoot) g_GameRoot->KillEntity(made);
     g_GlobalApp_LogContext.Error().PrintF(
         "*** Player %d has no character (character type %d) - not taking part\n", m_side,
         m_characterType);
@@ -264,7 +261,7 @@ void PlayerTask::DeleteDebugDisplays() {
 void PlayerTask::CreateDecisionGauges() {
   for (int i = 0; i < kAIDecisionCount; ++i) {
     if (m_gauges[i]) continue;
-    auto* gauge = dynamic_cast<FloatGaugeEntity*>(CreateEntity(kGaugeType));
+    auto* gauge = CreateEntityOf<FloatGaugeEntity>(kGaugeType);
     if (!gauge) continue;
     gauge->SetLabel(ZString(AIDecisionName(i)));
     // The scores a computer player starts with: Activate Utility 1.0.
@@ -314,12 +311,10 @@ void PlayerTask::LoadAITuning() {
 
 void PlayerTask::ShowBubble(int kind, uint32_t icon) {
   if (GetBubble(kind)) return;
-  BaseEntity* made = CreateEntity(kBubbleType);
+  BaseEntity* made = CreateEntityWith<IThinkBubble>(kBubbleType);
   if (IThinkBubble* bubble = ThinkBubbleOf(made)) {
     bubble->Show(m_side, icon, kBubbleResource);
     m_bubbles[kind] = EntityRef(made);
-  } else if (made && g_GameRoot) {
-    g_GameRoot->KillEntity(made);
   }
 }
 

@@ -81,3 +81,10 @@ T* CreateEntityOf(int typeId) {
   if (!made && entity) KillEntity(entity);
   return made;
 }
+// CreateEntityOf for a view, an interface that entity classes implement
+// beside BaseEntity (IPlayerCharacter, IHudCounter): the entity made, or
+// null when none was made or it lacks the view (then killed at once).
+template <class View>
+BaseEntity* CreateEntityWith(int typeId) {
+  return dynamic_cast<BaseEntity*>(CreateEntityOf<View>(typeId));
+}
