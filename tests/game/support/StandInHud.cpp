@@ -53,3 +53,10 @@ void StandInTitleLetters::ResetLetters() {
   Record("ResetLetters");
   for (bool& on : lit) on = false;
 }
+
+void UseHudStandIns(StandInScope& scope) {
+  scope.Use<StandInScore>({StandInScore::kTypeId, StandInScore::kCounterTypeId});
+  scope.Use<StandInHealthBar>({1614});
+  scope.Use<StandInWeaponPanel>({1312});
+  scope.Use<StandInTitleLetters>({1325});
+}

@@ -2,10 +2,8 @@
 // StandInEntities.h; the views are entities/IHudDisplays.h):
 //
 //   StandInScope standIns(&journal);
-//   standIns.Use<StandInScore>({1322, 1658});
-//   standIns.Use<StandInHealthBar>({1614});
-//   standIns.Use<StandInWeaponPanel>({1312});
-//   standIns.Use<StandInTitleLetters>({1325});
+//   UseHudStandIns(standIns);  // scores and counters 1322/1658, bars
+//                              // 1614, panels 1312, title letters 1325
 //
 // The counters and scores (1322, 1658) are StandInScore (StandInScore.h).
 // Each records the view's operations with their arguments and keeps what
@@ -56,3 +54,6 @@ class StandInTitleLetters : public StandInEntity, public ITitleLetters {
 
   bool lit[5] = {};
 };
+
+// Registers the four stand-ins under the HUD's type ids in the scope.
+void UseHudStandIns(StandInScope& scope);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "tasks/GameDataStore.h"
 #include "tasks/GameRoot.h"
 #include "tasks/MessageIds.h"
 
@@ -168,4 +169,20 @@ void StandInComputerPlayer::Reset(PlayerTask& player, ComputerPlayerState&) {
 
 void StandInComputerPlayer::ClearDecisions(PlayerTask& player, ComputerPlayerState&) {
   Note("clear " + std::to_string(player.GetSide()));
+}
+
+void UsePlayerStandIns(StandInScope& scope) {
+  for (int type = 1200; type <= 1209; ++type) scope.Use<StandInCharacter>({type});
+  scope.Use<StandInBoat>({1110});
+  for (int type = 1210; type <= 1219; ++type) scope.Use<StandInBoat>({type});
+  scope.Use<StandInThinkBubble>({1654});
+}
+
+void SetPlayerValues(GameDataStore& store, int index, int slot, bool human, int characterType) {
+  const int32_t values[3][2] = {{PlayerTask::kControlSlotValue + index, slot},
+                                {PlayerTask::kHumanFlagValue + slot, human ? 1 : 0},
+                                {PlayerTask::kCharacterTypeValue + slot, characterType}};
+  for (const auto& [id, value] : values) {
+    store.SetValue(GameDataStore::kKindInt, id, false, &value);
+  }
 }

@@ -2,9 +2,9 @@
 // the Player Task's tests (the mechanism is StandInEntities.h):
 //
 //   StandInScope standIns(&journal);
-//   standIns.Use<StandInCharacter>({1200, 1201, 1208});
-//   standIns.Use<StandInBoat>({1110, 1211, 1218});
-//   standIns.Use<StandInThinkBubble>({1654});
+//   UsePlayerStandIns(standIns);      // characters, boats, bubbles
+//   SetPlayerValues(world.store, 0, 0, true, 1201);
+//   world.root().SendMessage(MSG_CREATE_TASK, 1011, MessageDataFromInt(0));
 //   StandInComputerPlayer computer;   // the hook, for the scope
 //
 // StandInCharacter ("character") records every operation of
@@ -42,6 +42,8 @@
 #include "entities/IPlayerCharacter.h"
 #include "entities/IThinkBubble.h"
 #include "tasks/PlayerTask.h"
+
+class GameDataStore;
 
 class StandInCharacter : public StandInEntity, public IPlayerCharacter {
  public:
@@ -170,3 +172,10 @@ class StandInComputerPlayer {
   std::vector<std::string> m_calls;
   int m_liveStates = 0;
 };
+
+// Registers StandInCharacter for 1200-1209, StandInBoat for 1110 and
+// 1210-1219 and StandInThinkBubble for 1654 in the scope.
+void UsePlayerStandIns(StandInScope& scope);
+// The game values a Player Task of the index reads when it is made: its
+// control slot, the slot's human flag and character type.
+void SetPlayerValues(GameDataStore& store, int index, int slot, bool human, int characterType);

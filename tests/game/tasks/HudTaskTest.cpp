@@ -30,12 +30,7 @@ namespace {
 
 class HudTaskTest : public GameWorldTest {
  protected:
-  void SetUp() override {
-    standIns.Use<StandInScore>({1322, 1658});
-    standIns.Use<StandInHealthBar>({1614});
-    standIns.Use<StandInWeaponPanel>({1312});
-    standIns.Use<StandInTitleLetters>({1325});
-  }
+  void SetUp() override { UseHudStandIns(standIns); }
   // The Hud Task over Player Tasks of the slots.
   HudTask* MakeHud(std::initializer_list<int> slots) {
     for (int slot : slots) world.AddPlayer(slot);

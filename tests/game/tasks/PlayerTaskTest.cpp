@@ -30,22 +30,14 @@
 
 namespace {
 
-constexpr int kCharacterTypes[] = {1200, 1201, 1202, 1203, 1204, 1205, 1206, 1207, 1208, 1209};
-
 class PlayerTaskGameTest : public GameWorldTest {
  protected:
-  void SetUp() override {
-    for (int type : kCharacterTypes) standIns.Use<StandInCharacter>({type});
-    standIns.Use<StandInBoat>({1110, 1210, 1211, 1212, 1213, 1214, 1215, 1216, 1217, 1218, 1219});
-    standIns.Use<StandInThinkBubble>({1654});
-  }
+  void SetUp() override { UsePlayerStandIns(standIns); }
 
   // A player of the index using control slot `slot`, a person or the
   // computer, made through the factory as the front end makes it.
   PlayerTask* MakePlayer(int index, int slot, bool human, int characterType = 1201) {
-    SetInt(1000013 + index, slot);
-    SetInt(1000009 + slot, human ? 1 : 0);
-    SetInt(5000021 + slot, characterType);
+    SetPlayerValues(world.store, index, slot, human, characterType);
     world.root().SendMessage(MSG_CREATE_TASK, PlayerTask::kTypeId, MessageDataFromInt(index));
     return dynamic_cast<PlayerTask*>(world.root().GetChild(world.root().GetChildCount() - 1));
   }
@@ -725,17 +717,10 @@ TEST_F(PlayerTaskGameTest, TheEndOfAGamePurgesEverythingTheTaskKept) {
 }
 
 // The contracts of the views, once against the real classes.
-class PlayerTaskRealEntitiesTest : public GameWorldTest {
- protected:
-  void SetInt(int id, int32_t value) {
-    world.store.SetValue(GameDataStore::kKindInt, id, false, &value);
-  }
-};
+class PlayerTaskRealEntitiesTest : public GameWorldTest {};
 
 TEST_F(PlayerTaskRealEntitiesTest, DrivesTheRealCharacterBoatAndBubble) {
-  SetInt(1000013, 0);
-  SetInt(1000009, 1);
-  SetInt(5000021, CharacterEntity::kGrubType);
+  SetPlayerValues(world.store, 0, 0, true, CharacterEntity::kGrubType);
   world.root().SendMessage(MSG_CREATE_TASK, PlayerTask::kTypeId, MessageDataFromInt(0));
   PlayerTask* player = PlayerTask::FromSide(0);
   ASSERT_NE(player, nullptr);
