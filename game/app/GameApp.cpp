@@ -28,7 +28,7 @@ GameApp::GameApp() : m_CheckText(g_CheckText) {
 GameApp::~GameApp() {
   // The platform is put back even when Shutdown never ran.
   if (m_PlatformPrepared) GameApp::Shutdown();
-  if (g_GraphicalResourceManager == &m_GraphicalResources) {
+  if (g_GraphicalResourceManager == &m_Resources) {
     g_GraphicalResourceManager = nullptr;
     g_RenderServices.Clear();
   }
@@ -37,7 +37,7 @@ GameApp::~GameApp() {
 }
 
 HRESULT GameApp::OnCreate() {
-  g_GraphicalResourceManager = &m_GraphicalResources;
+  g_GraphicalResourceManager = &m_Resources;
   g_AudioResourceManager = &m_Audio;
 
   zwin_srand(GetTickCount());
@@ -74,8 +74,8 @@ void GameApp::Update(int ms) {
 }
 
 HRESULT GameApp::Shutdown() {
-  if (m_GraphicalResources.IsInitialised()) m_GraphicalResources.ReleaseAll();
-  if (g_GraphicalResourceManager == &m_GraphicalResources) g_RenderServices.Clear();
+  if (m_Resources.IsInitialised()) m_Resources.ReleaseAll();
+  if (g_GraphicalResourceManager == &m_Resources) g_RenderServices.Clear();
   m_Audio.Release();
   if (m_PlatformPrepared) {
     if (m_ScreenSaverWasActive) SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, TRUE, nullptr, 0);
@@ -97,7 +97,7 @@ HRESULT GameApp::InitGame() {
   root->SetName(ZString("Root Node"));
   root->SetBounds(ZBoundSphere(ZVector3(0.0f, 0.0f, 20.0f), 1.0f));
   root->SetBoundMode(kUpdateModeStatic);
-  if (!m_GraphicalResources.Init(root, &g_RenderServices, GetAttributeOptimizer()))
+  if (!m_Resources.Init(root, &g_RenderServices, GetAttributeOptimizer()))
     g_GlobalApp_LogContext.Info() << "**** ERROR **** Error! Graphical resource manager init failed.\n";
   m_Root = root.Get();
   m_Audio.Init();
@@ -107,7 +107,7 @@ HRESULT GameApp::InitGame() {
 HRESULT GameApp::SetDefaultRenderStates() {
   const HRESULT hr = Zuv3dAppBase::SetDefaultRenderStates();
   g_RenderServices.Set(GetCompileAction(), GetResolveAction(), GetDrawAction(), GetGeomHelper());
-  m_GraphicalResources.SetupShadingEffects();
+  m_Resources.SetupShadingEffects();
   return hr;
 }
 

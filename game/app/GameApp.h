@@ -27,13 +27,29 @@
 // Events: as the base, except that Escape ends the program only with the
 // system-key flag (Alt+Escape through the window); plain Escape goes on to
 // the other listeners.
+//
+// Start-up data, changes from the plain design:
+// - A converted ".dat" file that cannot be saved logs "*** Failed to save "
+//   and its name (the conversion used to pass for a success).
+// - The default language comes from the process's locale (LC_ALL,
+//   LC_MESSAGES, LANG); a Polish locale gives the game's Polish texts (8)
+//   where the plain design fell back to English.
+// - The mode index is built again when a mode file is newer than it (see
+//   GameModeManager.h).
 #pragma once
 
 #include <cstdint>
 
+#include <vector>
+
 #include "app/AudioResourceManager.h"
 #include "app/GraphicalResourceManager.h"
 #include "app/Zuv3dAppBase.h"
+#include "tasks/ControlBinding.h"
+#include "tasks/GameDataStore.h"
+#include "tasks/GameModeManager.h"
+#include "tasks/GameRoot.h"
+#include "tasks/WeaponList.h"
 #include "win/user.h"
 
 class GameApp : public Zuv3dAppBase {
@@ -63,6 +79,35 @@ class GameApp : public Zuv3dAppBase {
   // The keyboard hook of the NT family.
   static LRESULT GameKeyboardHook(int code, WPARAM wParam, LPARAM lParam);
 
+  // Start-up data (GameAppStartupData.cpp), in the order initialisation
+  // calls them: ConvertDataFiles, RegisterGameValues, LoadDataFiles(true),
+  // LoadDataFiles(false), BuildModeIndex, later RegisterDefaultBindings.
+  // Converts the text tables of the game folder ("boats.txt", "chars.txt",
+  // "unilang.txt", "aitweaks.txt", "tweakme.txt", "hiscore.txt",
+  // "controls.txt", "controlsps2.txt") into the store's ".dat" files under
+  // "demo\data\", each with its failure line; the store is cleared between
+  // them, except after the high scores, which the PC controls file also
+  // holds. A converted file that cannot be saved logs "*** Failed to save "
+  // and its name.
+  void ConvertDataFiles();
+  // One language file per language code (1, 2, 3, 4, 5, 8, 9) from the
+  // columns of "unilang.txt".
+  void ConvertLanguageFiles();
+  // The default value of every game value the game expects to exist, with
+  // its kind and persistence; 99 is the language of the system's locale.
+  void RegisterGameValues();
+  // Loads the converted files; the controls of the console set when
+  // consoleControls, else those of the PC.
+  void LoadDataFiles(bool consoleControls);
+  // The game-mode index: read from "demo\data\gmindex.dat", else (or when
+  // a mode file is newer) built from "demo\modes\*.txt" and saved.
+  void BuildModeIndex();
+  // Sends the built-in key table to the Input Task, one MSG_INPUT_BIND_CONTROL
+  // per row up to the end record.
+  void RegisterDefaultBindings();
+  // The built-in key table, its end record (device type 3) last.
+  static const std::vector<ControlBinding>& DefaultBindings();
+
   // Start-up settings (see GameMain.h for the options that set them).
   uint8_t m_NoSound = 0;
   uint8_t m_MusicOn = 1;
@@ -82,8 +127,12 @@ class GameApp : public Zuv3dAppBase {
   // The text layer's text-check switch itself (frontend/Fonts.h).
   bool& m_CheckText;
 
-  GraphicalResourceManager& GetGraphicalResources() { return m_GraphicalResources; }
+  GameRoot& GetGameRoot() { return m_GameRoot; }
+  GraphicalResourceManager& GetGraphicalResources() { return m_Resources; }
+  GameDataStore& GetGameData() { return m_GameData; }
   AudioResourceManager& GetAudioResources() { return m_Audio; }
+  WeaponList& GetWeapons() { return m_Weapons; }
+  GameModeManager& GetGameModes() { return m_GameModes; }
 
   bool ScreenSaverWasActive() const { return m_ScreenSaverWasActive != 0; }
   bool KeyboardHookSet() const { return m_KeyboardHookSet != 0; }
@@ -94,9 +143,28 @@ class GameApp : public Zuv3dAppBase {
   uint8_t m_KeyboardHookSet = 0;
   HHOOK m_KeyboardHook = nullptr;
   bool m_PlatformPrepared = false;
-  GraphicalResourceManager m_GraphicalResources;
+
+  // The game's services, in the order they are made (and destroyed the
+  // other way round).
+  int m_FrameTime = 0;
+  GameRoot m_GameRoot;
+  GraphicalResourceManager m_Resources;
+  GameDataStore m_GameData;
   AudioResourceManager m_Audio;
+  WeaponList m_Weapons;
+  GameModeManager m_GameModes;
 };
 
 // The application while GameMain runs, else null.
 extern GameApp* g_GameApp;
+
+// Loads the language file of the code (1, 2, 3, 4, 5, 8 or 9; any other
+// code loads nothing), sets game value 99 to the code and saves the game
+// ("demo\data\GameSave.dat"); the save's result.
+bool LoadLanguage(int code);
+// The game's language for the system's default locale: Spanish 5; German 3,
+// also for Swiss French and Swiss Italian; French 2, also for Belgian
+// Dutch; Italian 4; Japanese 9; Polish 8; everything else English 1.
+void DefaultLanguageFromLocale(int* code);
+// The same choice for one locale id.
+int LanguageFromLcid(uint32_t lcid);

@@ -168,9 +168,36 @@ HRESULT GameModeManager::SaveIndex(const ZString& path) {
   return GameFileWriter::Replace(path.GetText(), out.Bytes()) ? S_OK : E_FAIL;
 }
 
+namespace {
+
+// The newest last-write time of the files matching the pattern (0 when
+// none matches).
+uint64_t NewestWriteTime(const std::string& pattern) {
+  uint64_t newest = 0;
+  WIN32_FIND_DATAA found{};
+  HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    const uint64_t written = (static_cast<uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32) |
+                             found.ftLastWriteTime.dwLowDateTime;
+    newest = std::max(newest, written);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return newest;
+}
+
+}  // namespace
+
+bool GameModeManager::IsIndexOlderThanModes(const char* indexPath, const char* modesFolder) {
+  const uint64_t index = NewestWriteTime(indexPath);
+  return index != 0 && NewestWriteTime(std::string(modesFolder) + "\\*.*") > index;
+}
+
 void GameModeManager::BuildIndex(const char* indexPath, const char* modesFolder) {
   Clear();
-  if (FAILED(LoadIndex(ZString(indexPath)))) {
+  const bool stale = IsIndexOlderThanModes(indexPath, modesFolder);
+  if (stale || FAILED(LoadIndex(ZString(indexPath)))) {
     const std::string folder = modesFolder;
     WIN32_FIND_DATAA found{};
     HANDLE search = FindFirstFileA((folder + "\\*.txt").c_str(), &found);
@@ -178,7 +205,9 @@ void GameModeManager::BuildIndex(const char* indexPath, const char* modesFolder)
       do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         if (strcasecmp(found.cFileName, "all.txt") == 0) continue;
-        AddModeFile(ZString((folder + "\\" + found.cFileName).c_str()));
+        const std::string path = folder + "\\" + found.cFileName;
+        g_GlobalApp_LogContext.Info() << "Parsing Mode File : " << path.c_str() << "\n";
+        AddModeFile(ZString(path.c_str()));
       } while (FindNextFileA(search, &found));
       FindClose(search);
     }

@@ -22,7 +22,9 @@
 // - LoadIndex refuses, as a whole and with one log line, a file whose texts
 //   are longer than 99 bytes, whose counts or fields go past its end, whose
 //   values are out of range or that has bytes after its last record; the
-//   index is then rebuilt from the scripts. SaveIndex writes the file
+//   index is then rebuilt from the scripts. An index older than any file
+//   of the modes folder is rebuilt too (a kept index would never show an
+//   edited or added mode); its format is unchanged. SaveIndex writes the file
 //   beside the old one and renames it over it, and reports a failure.
 // - AddModeFile and Clear, which delete parsed programs, send
 //   MSG_GME_RELEASE_PROGRAMS first when programs were parsed, so no side
@@ -73,9 +75,14 @@ class GameModeManager {
   // Deletes the parsed modes, the shared code and the index.
   void Clear();
   // The start-up index build (GameApp::BuildModeIndex): Clear, LoadIndex;
-  // when that fails, AddModeFile for every "*.txt" of the folder but
-  // "all.txt" (in name order) and SaveIndex; last ReleaseNodeTexts.
+  // when that fails or the index is older than a file of the folder,
+  // "Parsing Mode File : <path>" and AddModeFile for every "*.txt" of the
+  // folder but "all.txt" (names matched and listed in name order ignoring
+  // case) and SaveIndex; last ReleaseNodeTexts.
   void BuildIndex(const char* indexPath, const char* modesFolder);
+  // Whether the index file exists and a file of the folder was written
+  // after it.
+  static bool IsIndexOlderThanModes(const char* indexPath, const char* modesFolder);
 
   // Sets g_ScoreActive, then activates the first parsed mode of exactly
   // this name. Otherwise, without retry: MSG_GME_RELEASE_PROGRAMS, the

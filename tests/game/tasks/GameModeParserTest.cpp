@@ -1,7 +1,9 @@
 // The game-mode language: the keyword table, how keywords and values are
 // read, the header items, language prefixes, every parse error with its
 // error file, and the index built from a folder that holds a bad file.
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -280,11 +282,30 @@ TEST_F(GameModeParserTest, TheIndexOfAFolderListsTheModesOfTheFilesThatParse) {
   EXPECT_NE(ErrorFile().find("Missing TO"), std::string::npos);
   EXPECT_EQ(manager.GetParsedModeCount(), 0);
 
-  // The next start-up reads the index instead of the scripts.
-  folder.Write("modes/good.txt", "GAMEMODE Changed\nENDFILE\n");
-  manager.BuildIndex(index.c_str(), folder.PathOf("modes").c_str());
+  // The next start-up reads the index instead of the scripts, while no mode
+  // file was written after it.
+  const std::string good = folder.Write("modes/good.txt", "GAMEMODE Changed\nENDFILE\n");
+  const auto indexTime = std::filesystem::last_write_time(index);
+  std::filesystem::last_write_time(good, indexTime - std::chrono::seconds(10));
+  {
+    ZuvLogCapture log;
+    manager.BuildIndex(index.c_str(), folder.PathOf("modes").c_str());
+    EXPECT_EQ(log.Text().find("Parsing Mode File"), std::string::npos);
+  }
   ASSERT_EQ(manager.GetModeCount(), 2);
   EXPECT_STREQ(manager.GetModeName(0).GetText(), "Good");
+
+  // A mode file written after the index makes the next start-up parse the
+  // folder again and save the new index.
+  std::filesystem::last_write_time(good, indexTime + std::chrono::seconds(10));
+  {
+    ZuvLogCapture log;
+    manager.BuildIndex(index.c_str(), folder.PathOf("modes").c_str());
+    EXPECT_NE(log.Text().find("Parsing Mode File : " + folder.PathOf("modes") + "\\good.txt"),
+              std::string::npos);
+  }
+  ASSERT_EQ(manager.GetModeCount(), 1);
+  EXPECT_STREQ(manager.GetModeName(0).GetText(), "Changed");
 }
 
 }  // namespace

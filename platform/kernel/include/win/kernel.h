@@ -102,6 +102,44 @@ constexpr DWORD MAX_COMPUTERNAME_LENGTH = 15;
 BOOL GetComputerNameA(LPSTR buffer, LPDWORD size);
 inline BOOL GetComputerName(LPSTR buffer, LPDWORD size) { return GetComputerNameA(buffer, size); }
 
+// ---- Locale ------------------------------------------------------------------
+//
+// A locale id holds a language id in its low 16 bits (and a sort id, always
+// 0 here, above); a language id holds the primary language in its low 10 bits
+// and the sublanguage (the country or region) in the 6 bits above.
+
+using LANGID = WORD;
+using LCID = DWORD;
+
+constexpr LANGID MAKELANGID(WORD primary, WORD sub) { return static_cast<LANGID>((sub << 10) | primary); }
+constexpr WORD PRIMARYLANGID(LANGID language) { return static_cast<WORD>(language & 0x3FF); }
+constexpr WORD SUBLANGID(LANGID language) { return static_cast<WORD>(language >> 10); }
+constexpr LCID MAKELCID(LANGID language, WORD sort) { return (static_cast<DWORD>(sort) << 16) | language; }
+constexpr LANGID LANGIDFROMLCID(LCID locale) { return static_cast<LANGID>(locale & 0xFFFF); }
+
+constexpr WORD LANG_NEUTRAL = 0x00;
+constexpr WORD LANG_GERMAN = 0x07;
+constexpr WORD LANG_ENGLISH = 0x09;
+constexpr WORD LANG_SPANISH = 0x0A;
+constexpr WORD LANG_FRENCH = 0x0C;
+constexpr WORD LANG_ITALIAN = 0x10;
+constexpr WORD LANG_JAPANESE = 0x11;
+constexpr WORD LANG_DUTCH = 0x13;
+constexpr WORD LANG_POLISH = 0x15;
+constexpr WORD SUBLANG_DEFAULT = 0x01;
+constexpr WORD SORT_DEFAULT = 0x00;
+
+// The locale of the process as the system's default: the first of the
+// environment variables LC_ALL, LC_MESSAGES and LANG that is set and not
+// empty, read as "language[_TERRITORY][.codeset][@modifier]" ("fr_CH.UTF-8"
+// gives French of Switzerland, 0x100C). A territory the language has no
+// sublanguage for gives the language's default sublanguage. "C", "POSIX",
+// no variable and a language the table does not know give English of the
+// United States (0x0409), the system default of a machine nobody set up.
+LCID GetSystemDefaultLCID();
+// The locale id of one such name (what GetSystemDefaultLCID answers for it).
+LCID ZwinLcidFromLocaleName(LPCSTR name);
+
 // ---- Environment variables -------------------------------------------------
 
 // Looks the name up exactly, then ignoring case (names on the original

@@ -1,0 +1,363 @@
+// The game application's start-up data in a game folder of the test's own:
+// the tables converted and loaded, the PC controls in force, the failure
+// lines, the default game values, the built-in bindings, the mode index and
+// the language with its default from the locale.
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "GameTestWorld.h"
+#include "ScopedGameApp.h"
+#include "StreamTestSupport.h"
+#include "ZWin32Storage.h"
+#include "ZuvLogCapture.h"
+#include "ZuvStorage.h"
+#include "app/GameApp.h"
+#include "tasks/GameFileReader.h"
+#include "win/kernel.h"
+
+namespace {
+
+// A game folder of the test's own as the default storage and the current
+// folder (the mode files are listed through the current folder, the tables
+// read through the storage, as in the game).
+class GameFolderScope {
+ public:
+  GameFolderScope() : m_previousFolder(std::filesystem::current_path()), m_previous(ZuvGetDefaultStorage()) {
+    std::filesystem::create_directories(folder.PathOf("demo/data"));
+    std::filesystem::create_directories(folder.PathOf("demo/modes"));
+    std::filesystem::current_path(folder.Path());
+    ZuvSetDefaultStorage(ZWin32Storage::Create((folder.Path() + "/").c_str()));
+  }
+  ~GameFolderScope() {
+    ZuvSetDefaultStorage(m_previous);
+    std::filesystem::current_path(m_previousFolder);
+  }
+  GameFolderScope(const GameFolderScope&) = delete;
+  GameFolderScope& operator=(const GameFolderScope&) = delete;
+
+  TempFolder folder;
+
+ private:
+  std::filesystem::path m_previousFolder;
+  ZuvPtr<IZStorage> m_previous;
+};
+
+// The control lines of one set: fire of player 0 on the given key.
+std::string ControlsTable(int fireKey) {
+  return "Id\tControl\tFirst\tSecond\tThird\n"
+         "1\tFIRE_P\t0\t0\t" + std::to_string(fireKey) + "\n";
+}
+
+class StartupDataTest : public ::testing::Test {
+ protected:
+  StartupDataTest() {
+    g_GameDataStore = &store;
+    world.messages.Keep<ControlBinding>(MSG_INPUT_BIND_CONTROL);
+    world.messages.Keep<ControlBinding>(MSG_INPUT_UNBIND_CONTROL);
+  }
+
+  // Every table of the game folder, small.
+  void WriteTables() {
+    Write("boats.txt", "Id\tName\tSpeed\tTurn\tAccel\tHealth\tDrag\tArmour\tBob\tRoll\n"
+                       "4000001\tDinghy\t70\t5\t0.2\t6\t0.8\t100\t1.5\t2.5\n");
+    Write("chars.txt", "Id\tName\n");
+    Write("unilang.txt",
+          "Id\tEnglish\tFrench\tGerman\tItalian\tSpanish\tPolish\tJapanese\n"
+          "Code\t1\t2\t3\t4\t5\t8\t9\n"
+          "3100108\tUnlocked\tD\xE9" "bloqu\xE9\tFrei\tSbloccato\tAbierto\tOtwarte\tJ\n");
+    Write("aitweaks.txt", "Id\tName\tType\tValue\n6000001\tAim\tFLOAT32\t0.5\n");
+    Write("tweakme.txt", "Id\tName\tType\tValue\n5001132\tFish\tINT32\t250\n");
+    Write("hiscore.txt", "Mode\tName\tScore\nVersus\tAl\t100\n");
+    Write("controls.txt", ControlsTable(57));
+    Write("controlsps2.txt", ControlsTable(3));
+  }
+  void Write(const std::string& relative, const std::string& content) { game.folder.Write(relative, content); }
+  bool Exists(const std::string& relative) { return std::filesystem::exists(game.folder.PathOf(relative)); }
+
+  // The bindings the Input Task would hold now: the binds and unbinds it
+  // was sent, in order.
+  std::vector<ControlBinding> ActiveBindings() const {
+    std::vector<ControlBinding> active;
+    for (const RecordedMessage& m : world.messages.All()) {
+      if (m.id == MSG_INPUT_BIND_CONTROL) active.push_back(*m.Data<ControlBinding>());
+      if (m.id == MSG_INPUT_UNBIND_CONTROL) {
+        for (auto it = active.begin(); it != active.end(); ++it) {
+          if (*it == *m.Data<ControlBinding>()) {
+            active.erase(it);
+            break;
+          }
+        }
+      }
+    }
+    return active;
+  }
+
+  GameTestWorld world;
+  ScopedGameApp scoped;
+  GameApp& app = scoped.app;
+  GameDataStore& store = app.GetGameData();
+  GameFolderScope game;
+};
+
+TEST_F(StartupDataTest, TheTablesAreConvertedAndLoadedWithThePcControlsInForce) {
+  WriteTables();
+  {
+    ZuvLogCapture log;
+    app.ConvertDataFiles();
+    app.RegisterGameValues();
+    app.LoadDataFiles(true);
+    app.LoadDataFiles(false);
+    EXPECT_EQ(log.Text().find("ERROR"), std::string::npos) << log.Text();
+  }
+  for (const char* file : {"boats", "chars", "uk", "french", "german", "italian", "spanish", "polish", "japanese",
+                           "aitweaks", "tweak", "defscore", "controls", "contrPS2"}) {
+    EXPECT_TRUE(Exists(std::string("demo/data/") + file + ".dat")) << file;
+  }
+  // The store holds the loaded values beside the defaults.
+  BoatRecord boat{};
+  EXPECT_TRUE(store.GetBoatRecord(4000001, &boat));
+  int fish = 0;
+  EXPECT_TRUE(store.GetInt(5001132, &fish));
+  EXPECT_EQ(fish, 250);
+  EXPECT_NE(store.GetValuePtr(11000001), nullptr);
+
+  // Both control files were loaded, the PC one last: its binding is the
+  // stored one and the only fire key the Input Task holds.
+  const ControlBinding pc{17008, 0, 0, 0, {0, 0, 0, 1, 57}};
+  EXPECT_EQ(store.GetControlBinding(1), pc);
+  std::vector<ControlBinding> fire;
+  for (const ControlBinding& b : ActiveBindings()) {
+    if (b.messageId == 17008) fire.push_back(b);
+  }
+  EXPECT_EQ(fire, std::vector<ControlBinding>{pc});
+
+  // The PC controls file also holds the high-score tables (no clear after
+  // them); the console one does not.
+  GameDataStore controls;
+  ASSERT_TRUE(controls.Load("demo\\data\\controls.dat", true));
+  EXPECT_NE(controls.GetValuePtr(11000001), nullptr);
+  GameDataStore console;
+  ASSERT_TRUE(console.Load("demo\\data\\contrPS2.dat", true));
+  EXPECT_EQ(console.GetValuePtr(11000001), nullptr);
+  // Each language file holds its own column.
+  GameDataStore french;
+  ASSERT_TRUE(french.Load("demo\\data\\french.dat", false));
+  ZString* text = nullptr;
+  ASSERT_TRUE(french.GetString(3100108, &text));
+  EXPECT_STREQ(text->GetText(), "D\xC3\xA9" "bloqu\xC3\xA9");
+}
+
+TEST_F(StartupDataTest, MissingTablesAndFilesLogTheirLinesAndStartUpGoesOn) {
+  ZuvLogCapture log;
+  app.ConvertDataFiles();
+  app.LoadDataFiles(false);
+  const std::string text = log.Text();
+  for (const char* line : {"**** ERROR **** Error! Boat data init failed.",
+                           "**** ERROR **** Error! Character data init failed.",
+                           "**** ERROR **** Error! Language data init failed.",
+                           "*** ERROR *** Error in AITweaks.txt file format",
+                           "*** ERROR *** Error in tweakme.txt file format",
+                           "*** ERROR *** Error in hiscore.txt format",
+                           "**** ERROR *** creating input control data ",
+                           "**** ERROR **** Error! Loading boat data failed.",
+                           "**** ERROR **** Error! Loading character data failed.",
+                           "**** ERROR **** Error! Loading score data failed.",
+                           "**** ERROR ***** - error reading tweak.dat",
+                           "**** ERROR ***** - error reading AITweaks.dat",
+                           "*** ERROR *** loading default control mappings"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
+  // One language line per language code.
+  size_t languages = 0;
+  for (size_t at = text.find("Language data init failed"); at != std::string::npos;
+       at = text.find("Language data init failed", at + 1)) {
+    ++languages;
+  }
+  EXPECT_EQ(languages, 7u);
+  EXPECT_FALSE(Exists("demo/data/boats.dat"));
+}
+
+TEST_F(StartupDataTest, AConvertedFileThatCannotBeSavedIsReported) {
+  Write("boats.txt", "Id\tName\tSpeed\tTurn\tAccel\tHealth\tDrag\tArmour\tBob\tRoll\n");
+  // "demo\data" is a file here, so nothing can be written below it.
+  std::filesystem::remove_all(game.folder.PathOf("demo/data"));
+  Write("demo/data", "");
+  ZuvLogCapture log;
+  app.ConvertDataFiles();
+  EXPECT_NE(log.Text().find("*** Failed to save demo\\data\\boats.dat"), std::string::npos) << log.Text();
+  EXPECT_EQ(log.Text().find("Boat data init failed"), std::string::npos);
+}
+
+TEST_F(StartupDataTest, TheDefaultGameValuesHaveTheirKindsValuesAndPersistence) {
+  app.RegisterGameValues();
+  int language = 0;
+  DefaultLanguageFromLocale(&language);
+  struct Row {
+    int first, last;
+    int kind;
+    double value;
+    bool persistent;
+  };
+  const Row rows[] = {
+      {8000001, 8000004, 1, 0, false}, {1000001, 1000001, 1, 0, false}, {5000003, 5000003, 1, 1, false},
+      {8000005, 8000005, 1, 0, false}, {8000006, 8000006, 1, 1, false}, {8000007, 8000007, 1, 0, false},
+      {5000009, 5000012, 1, 0, false}, {8000008, 8000008, 1, 0, false}, {5000021, 5000024, 1, 1201, false},
+      {2000004, 2000004, 2, 0, false}, {1000005, 1000008, 1, 0, false}, {1000009, 1000009, 1, 1, false},
+      {1000010, 1000012, 1, 0, false}, {1000017, 1000017, 1, 0, true},  {7000004, 7000004, 2, 0, false},
+      {10000002, 10000002, 1, 15000, false}, {10000001, 10000001, 1, 0, false},
+      {4000100, 4000103, 2, 0, false}, {1000201, 1000201, 1, 1, true}, {1000202, 1000202, 1, 3, true},
+      {7000014, 7000014, 1, 259, true}, {7000015, 7000015, 1, 1, true}, {99, 99, 1, double(language), true},
+      {8000010, 8000010, 1, 5, true},   {8000009, 8000009, 2, 1, true}, {1000207, 1000212, 1, 0, true},
+      {1000101, 1000132, 1, 0, true},   {1000203, 1000203, 1, 1, false}, {1000204, 1000204, 1, -1, false},
+      {1000205, 1000206, 1, 0, false},  {7000016, 7000019, 1, 0, false},
+  };
+  for (const Row& row : rows) {
+    for (int id = row.first; id <= row.last; ++id) {
+      int index = 0;
+      ASSERT_TRUE(store.FindIndex(id, &index)) << id;
+      EXPECT_EQ(store.GetEntries()[index].kind, row.kind) << id;
+      EXPECT_EQ(store.IsPersistent(id), row.persistent) << id;
+      if (row.kind == 1) {
+        int value = 0;
+        store.GetInt(id, &value);
+        EXPECT_EQ(value, static_cast<int>(row.value)) << id;
+      } else {
+        float value = -1;
+        store.GetFloat(id, &value);
+        EXPECT_EQ(value, static_cast<float>(row.value)) << id;
+      }
+    }
+  }
+  // The control slots of the players, one each.
+  for (int player = 0; player < 4; ++player) {
+    int slot = -1;
+    store.GetInt(1000013 + player, &slot);
+    EXPECT_EQ(slot, player);
+  }
+  const std::map<int, std::string> texts = {
+      {8000012, "demo\\Levels\\Challenge.gzl"}, {8000018, "demo\\Levels\\Challenge.gzw"},
+      {8000020, "demo\\Levels\\Challenge.gzw"}, {8000017, "Default"}, {8000019, "Default"},
+      {100, "English"}, {101, "Fran\xC3\xA7" "ais"}, {102, "Deutsch"}, {103, "Italiano"},
+      {104, "Espa\xC3\xB1" "ol"}, {105, "Polska"}, {106, "\xE3\x81\xAB\xE3\x81\xBB\xE3\x82\x93\xE3\x81\x94"},
+  };
+  for (const auto& [id, expected] : texts) {
+    ZString* text = nullptr;
+    ASSERT_TRUE(store.GetString(id, &text)) << id;
+    EXPECT_EQ(std::string(text->GetText()), expected) << id;
+    EXPECT_FALSE(store.IsPersistent(id)) << id;
+  }
+  EXPECT_EQ(store.GetEntries().size(), 104u);
+}
+
+// The locale names as the platform reads them from LC_ALL, LC_MESSAGES or
+// LANG (null: none of them is set; the platform's tests cover the reading).
+TEST_F(StartupDataTest, TheLanguageFollowsTheLocale) {
+  struct Case {
+    const char* locale;
+    int language;
+  };
+  const Case cases[] = {
+      {"es_ES.UTF-8", 5}, {"es_MX", 5},       {"de_DE.UTF-8", 3}, {"de_AT", 3},
+      {"fr_CH.UTF-8", 3}, {"it_CH.UTF-8", 3}, {"fr_FR.UTF-8", 2}, {"fr_BE", 2},
+      {"fr_CA", 2},       {"nl_BE.UTF-8", 2}, {"nl_NL.UTF-8", 1}, {"it_IT.UTF-8", 4},
+      {"ja_JP.UTF-8", 9}, {"pl_PL.UTF-8", 8}, {"en_GB.UTF-8", 1}, {"sv_SE", 1},
+      {"C", 1},           {"POSIX", 1},       {nullptr, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LanguageFromLcid(ZwinLcidFromLocaleName(c.locale)), c.language) << (c.locale ? c.locale : "none");
+  }
+  int code = -1;
+  DefaultLanguageFromLocale(&code);
+  EXPECT_EQ(code, LanguageFromLcid(GetSystemDefaultLCID()));
+}
+
+TEST_F(StartupDataTest, LoadLanguageSetsTheCodeAndSavesAndLoadsOnlyTheGamesLanguages) {
+  WriteTables();
+  app.ConvertDataFiles();
+  store.Clear();
+  app.RegisterGameValues();
+  const size_t values = store.GetEntries().size();
+  // 7 is no language of the game: nothing is loaded, the code still set
+  // and saved.
+  EXPECT_TRUE(LoadLanguage(7));
+  int code = 0;
+  EXPECT_TRUE(store.GetInt(kGameValueLanguage, &code));
+  EXPECT_EQ(code, 7);
+  EXPECT_EQ(store.GetEntries().size(), values);
+  GameDataStore saved;
+  ASSERT_TRUE(saved.Load("demo\\data\\GameSave.dat", true));
+  EXPECT_TRUE(saved.GetInt(kGameValueLanguage, &code));
+  EXPECT_EQ(code, 7);
+  EXPECT_FALSE(saved.FindIndex(100, nullptr));  // texts are not saved
+  EXPECT_TRUE(LoadLanguage(2));
+  ZString* text = nullptr;
+  ASSERT_TRUE(store.GetString(3100108, &text));
+  EXPECT_STREQ(text->GetText(), "D\xC3\xA9" "bloqu\xC3\xA9");
+  GameDataStore again;
+  ASSERT_TRUE(again.Load("demo\\data\\GameSave.dat", true));
+  EXPECT_TRUE(again.GetInt(kGameValueLanguage, &code));
+  EXPECT_EQ(code, 2);
+}
+
+TEST_F(StartupDataTest, TheBuiltInBindingsAreSentInOrderWithoutTheEndRecord) {
+  // The application sends them to its own root.
+  auto* recorder = new MessageRecorder;
+  recorder->Keep<ControlBinding>(MSG_INPUT_BIND_CONTROL);
+  app.GetGameRoot().AddChild(recorder);
+  app.RegisterDefaultBindings();
+  std::vector<ControlBinding> sent;
+  for (const RecordedMessage& m : recorder->Of(MSG_INPUT_BIND_CONTROL)) sent.push_back(*m.Data<ControlBinding>());
+  ASSERT_EQ(sent.size(), 29u);
+  EXPECT_EQ(sent.front(), (ControlBinding{17015, 4, 0, 0, {0, 0, 0, 1, 57}}));
+  EXPECT_EQ(sent[3], (ControlBinding{17016, 5, 1, 0, {0, 0, 0, 2, 82}}));
+  EXPECT_EQ(sent[16], (ControlBinding{15098, 13, 0, 0, {0, 0, 0, 1, 18}}));
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(sent[18 + i], (ControlBinding{17900 + i, 13, 0, 0, {0, 0, 0, 1, 60 + i}}));
+  EXPECT_EQ(sent.back(), (ControlBinding{25999, 13, 0, 0, {0, 0, 0, 1, 88}}));
+  EXPECT_EQ(GameApp::DefaultBindings().back().input.deviceType, 3);
+}
+
+TEST_F(StartupDataTest, TheModeIndexIsBuiltOnceAndAgainWhenAModeFileChanges) {
+  Write("demo/modes/ALL.TXT", "GAMEMODE Everything\nENDFILE\n");
+  {
+    // Only all.txt: nothing parsed, an empty index saved.
+    ZuvLogCapture log;
+    app.BuildModeIndex();
+    EXPECT_EQ(log.Text().find("Parsing Mode File"), std::string::npos);
+  }
+  EXPECT_EQ(app.GetGameModes().GetModeCount(), 0);
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(ReadGameFile("demo\\data\\gmindex.dat", 1024, bytes), GameFileRead::kRead);
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{0, 0, 0, 0}));
+
+  Write("demo/modes/Default.txt", "GAMEMODE Default\nENDFILE\n");
+  Write("demo/modes/b.TXT", "GAMEMODE Bee\nENDFILE\n");
+  {
+    ZuvLogCapture log;
+    app.BuildModeIndex();
+    const std::string text = log.Text();
+    const size_t b = text.find("Parsing Mode File : demo\\modes\\b.TXT");
+    const size_t d = text.find("Parsing Mode File : demo\\modes\\Default.txt");
+    ASSERT_NE(b, std::string::npos) << text;
+    ASSERT_NE(d, std::string::npos) << text;
+    EXPECT_LT(b, d);  // in name order ignoring case
+  }
+  ASSERT_EQ(app.GetGameModes().GetModeCount(), 2);
+  EXPECT_STREQ(app.GetGameModes().GetModeName(0).GetText(), "Bee");
+
+  // The index is newer than every mode file now: the next start reads it.
+  const auto index = std::filesystem::last_write_time(game.folder.PathOf("demo/data/gmindex.dat"));
+  for (const char* file : {"demo/modes/ALL.TXT", "demo/modes/Default.txt", "demo/modes/b.TXT"}) {
+    std::filesystem::last_write_time(game.folder.PathOf(file), index - std::chrono::seconds(5));
+  }
+  {
+    ZuvLogCapture log;
+    app.BuildModeIndex();
+    EXPECT_EQ(log.Text().find("Parsing Mode File"), std::string::npos);
+  }
+  EXPECT_EQ(app.GetGameModes().GetModeCount(), 2);
+}
+
+}  // namespace
