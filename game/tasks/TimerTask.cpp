@@ -93,6 +93,14 @@ int TimerTask::GetRemaining(int handle) const {
   return index < 0 ? -1 : m_slots[index].remaining;
 }
 
+bool TimerTask::GetSlot(int index, int* remaining, int* messageId, bool* owned) const {
+  if (index < 0 || index >= kSlots || !(m_slots[index].flags & kFlagActive)) return false;
+  if (remaining) *remaining = m_slots[index].remaining;
+  if (messageId) *messageId = m_slots[index].messageId;
+  if (owned) *owned = m_slots[index].owner != nullptr;
+  return true;
+}
+
 void TimerTask::FreeSlot(int index) {
   m_slots[index] = Slot{};
   --m_activeCount;

@@ -71,6 +71,9 @@ class TimerTask : public Task {
   int GetMaxActiveCount() const { return m_maxActiveCount; }
   // The time left of the timer a handle names, or -1 when it is not live.
   int GetRemaining(int handle) const;
+  // A slot (0-127) as the debug overlay lists it: its time left, message
+  // id and whether it calls an owner back; false for a free slot.
+  bool GetSlot(int index, int* remaining, int* messageId, bool* owned) const;
 
   // The game clock: ms between the task's construction and the last
   // UpdateGameTime.
