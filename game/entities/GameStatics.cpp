@@ -33,6 +33,7 @@
 #include "frontend/FrontendState.h"
 #include "frontend/MapData.h"
 #include "frontend/MapRouteButton.h"
+#include "tasks/CheatsTask.h"
 #include "tasks/GameModeCounters.h"
 #include "tasks/GameModeNode.h"
 #include "tasks/ParticleTask.h"
@@ -99,4 +100,5 @@ void ResetGameStatics() {
   ParticleTask::ResetStatics();
   // Scenes between games.
   StartupLogoTask::ResetSkipping();
+  CheatsTask::ResetBuildText();
 }

@@ -8,42 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "GameFolderScope.h"
 #include "GameTestWorld.h"
 #include "ScopedGameApp.h"
 #include "StreamTestSupport.h"
-#include "ZWin32Storage.h"
 #include "ZuvLogCapture.h"
-#include "ZuvStorage.h"
 #include "app/GameApp.h"
 #include "tasks/GameFileReader.h"
 #include "win/kernel.h"
 
 namespace {
-
-// A game folder of the test's own as the default storage and the current
-// folder (the mode files are listed through the current folder, the tables
-// read through the storage, as in the game).
-class GameFolderScope {
- public:
-  GameFolderScope() : m_previousFolder(std::filesystem::current_path()), m_previous(ZuvGetDefaultStorage()) {
-    std::filesystem::create_directories(folder.PathOf("demo/data"));
-    std::filesystem::create_directories(folder.PathOf("demo/modes"));
-    std::filesystem::current_path(folder.Path());
-    ZuvSetDefaultStorage(ZWin32Storage::Create((folder.Path() + "/").c_str()));
-  }
-  ~GameFolderScope() {
-    ZuvSetDefaultStorage(m_previous);
-    std::filesystem::current_path(m_previousFolder);
-  }
-  GameFolderScope(const GameFolderScope&) = delete;
-  GameFolderScope& operator=(const GameFolderScope&) = delete;
-
-  TempFolder folder;
-
- private:
-  std::filesystem::path m_previousFolder;
-  ZuvPtr<IZStorage> m_previous;
-};
 
 // The control lines of one set: fire of player 0 on the given key.
 std::string ControlsTable(int fireKey) {
