@@ -9,20 +9,45 @@
 // Ctrl+Alt+Delete; Shutdown puts the screen saver and the hook back. Then
 // the 3D creation of Zuv3dAppBase runs.
 //
-// Of the game's services the application owns the graphical resource
-// manager (a member, published as g_GraphicalResourceManager from creation
-// to destruction). Every creation of the render device refills
-// g_RenderServices and sets the shading effects up again; the game's
-// initialisation makes the root group ("Root Node") and starts the manager
-// on it ("**** ERROR **** Error! Graphical resource manager init failed."
-// when sections 2 and 1 do not load, and the game goes on); Shutdown
-// reports and releases the manager's instances before the renderer goes.
-// It also owns the audio resource manager (a member, published as
-// g_AudioResourceManager from creation to destruction): the game's
-// initialisation starts it after the graphical one, every update runs it,
-// and Shutdown releases it after the graphical instances. The game's other
-// services, the rest of its initialisation and of its per-frame update are
-// not part of this class yet.
+// The application owns the game's services as members (the game root, the
+// graphical resource manager, the game-value store, the audio resource
+// manager, the weapon list and the game-mode manager) and publishes them as
+// g_GameRoot, g_GraphicalResourceManager, g_GameDataStore,
+// g_AudioResourceManager, g_WeaponList and g_GameModeManager from creation
+// to destruction. Every creation of the render device sets the game's
+// render states (unlit, the sky's clear colour), refills g_RenderServices
+// and sets the shading effects up again.
+//
+// Initialisation, in order: the root group ("Root Node"), the Input Task,
+// the graphical resource manager on the root ("**** ERROR **** Error!
+// Graphical resource manager init failed." and the game goes on), the
+// audio resource manager (unless /NOSOUND), the Debug Task, the debug text
+// (g_DebugTextStream), the start-up data (converted, defaults, loaded, the
+// mode index), the main light, the camera, the scene, the 47 render bins
+// (46 never drawn), the Game Mode Event, Timer, Particle and Audio tasks,
+// the built-in keys and the debug keys' group, the saved game (else the
+// default one), the sound volumes and the language, the Wiper Task, and
+// last the Startup Logo Task or the Front End, Water and Cheats tasks with
+// the front end's first request (or, without front end, the start of a
+// game). Every message is sent to the application's own root.
+//
+// A frame: the game clock's time since the last frame (over 100 ms counts
+// as 40 ms), the camera keys (only with camera moves allowed) and the
+// camera's easing a quarter of the way each frame, the world update, the
+// camera height from game value 2000004, the graphical resources with the
+// real time and the sound with the frame time. Shutdown deletes every task
+// and entity, reports and releases the graphical instances, releases the
+// sound, the scene and the debug text stream, restores the platform and
+// releases the renderer.
+//
+// Changes from the plain design:
+// - The profiling display skips a frame whose duration (or smallest
+//   duration) is 0 instead of dividing by it.
+// - The camera's easing state and the profiling state are the
+//   application's own instead of program-wide statics (one application
+//   runs; tests make several).
+// - On Linux the keyboard hook is installed but never called: Alt+Tab,
+//   Alt+Escape, Ctrl+Escape and Ctrl+Alt+Delete stay with the desktop.
 //
 // Events: as the base, except that Escape ends the program only with the
 // system-key flag (Alt+Escape through the window); plain Escape goes on to
@@ -40,10 +65,13 @@
 
 #include <cstdint>
 
+#include <memory>
 #include <vector>
 
 #include "app/AudioResourceManager.h"
 #include "app/GraphicalResourceManager.h"
+#include "ZTextStream.h"
+#include "ZVector3.h"
 #include "app/Zuv3dAppBase.h"
 #include "tasks/ControlBinding.h"
 #include "tasks/GameDataStore.h"
@@ -51,6 +79,8 @@
 #include "tasks/GameRoot.h"
 #include "tasks/WeaponList.h"
 #include "win/user.h"
+
+class ZGroup;
 
 class GameApp : public Zuv3dAppBase {
  public:
@@ -65,12 +95,25 @@ class GameApp : public Zuv3dAppBase {
   // The root group and the graphical resource manager on it, then the
   // audio resource manager (unless /NOSOUND).
   HRESULT InitGame() override;
-  // The base's, then the render services refilled and the shading effects
-  // set up again.
+  // Unlit by default, the base's states, the render services refilled,
+  // the sky's clear colour (45, 166, 255) and the shading effects set up
+  // again.
   HRESULT SetDefaultRenderStates() override;
-  // The audio resource manager's frame.
+  // One frame: the frame time (over 100 ms counts as 40), the camera keys
+  // and easing, the world, the graphical resources (with the real time)
+  // and the sound.
   void Update(int ms) override;
+  // The frame-rate lines of the profiling overlay.
+  void PostDrawScene() override;
   int32_t HandleEvent(IZEvent* event) override;
+
+  // The frame time after the clamp.
+  int GetFrameTime() const { return m_FrameTime; }
+  // The frame time the game uses for an elapsed time: over 100 ms is 40.
+  static int ClampFrameTime(int elapsedMs) { return elapsedMs > 100 ? 40 : elapsedMs; }
+  const ZVector3& GetCameraTarget() const { return m_CameraTarget; }
+  const ZVector3& GetCameraPosition() const { return m_CameraPosition; }
+  const ZVector3& GetCameraUp() const { return m_CameraUp; }
 
   // The screen's two-argument offset operation (nothing happens with
   // Direct3D); the front end's screen-position option calls it.
@@ -143,6 +186,32 @@ class GameApp : public Zuv3dAppBase {
   uint8_t m_KeyboardHookSet = 0;
   HHOOK m_KeyboardHook = nullptr;
   bool m_PlatformPrepared = false;
+
+  // Frame parts of Update.
+  void ReadCameraKeys();
+  bool IsKeyDown(int key);
+  void EaseCamera();
+  // MSG_CREATE_TASK to the root.
+  void CreateTask(int typeId);
+  // The game's steps of the initialisation after the data: light, camera,
+  // scene and bins.
+  void CreateScene(ZGroup* root);
+
+  // The camera's easing: where it heads and where it is.
+  ZVector3 m_CameraTarget{0.0f, 0.0f, 50.0f};
+  ZVector3 m_CameraPosition{0.0f, 0.0f, 50.0f};
+  ZVector3 m_CameraTargetUp{0.0f, 1.0f, 0.0f};
+  ZVector3 m_CameraUp{0.0f, 1.0f, 0.0f};
+
+  // The profiling display: the last 200 frame durations in microseconds.
+  static constexpr int kProfiledFrames = 200;
+  bool m_ProfilingFirstCall = true;
+  uint32_t m_FrameDurations[kProfiledFrames] = {};
+  int m_DurationIndex = 0;
+  int m_DurationCount = 1;
+
+  // The text stream g_DebugTextStream points at while the game runs.
+  std::unique_ptr<ZTextStream> m_DebugTextStream;
 
   // The game's services, in the order they are made (and destroyed the
   // other way round).

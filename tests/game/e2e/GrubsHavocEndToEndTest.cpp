@@ -164,7 +164,6 @@ TEST_F(GrubsHavocEndToEnd, TenFramesWindowedWithoutSoundEndAtTheLimit) {
   ASSERT_TRUE(ReadPng((m_dir / "frame.png").string(), &pixels, &width, &height));
   EXPECT_EQ(width, 800);
   EXPECT_EQ(height, 600);
-  EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0u), static_cast<long>(pixels.size())) << "black";
   // The engine's clock followed the virtual one: the last lines are at 200 ms.
   const std::string log = ReadFile(m_run / "ZUV_log.txt");
   EXPECT_NE(log.find("    200 | "), std::string::npos);
