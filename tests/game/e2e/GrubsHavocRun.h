@@ -1,0 +1,96 @@
+// Running the real GrubsHavoc program in the end-to-end tests: a fixture
+// that gives each test a fresh copy of the build's run folder, starts the
+// program there as a child process (argument vector, no shell) with a
+// chosen environment, and reads back its exit code, its log and what it
+// wrote to standard error. Every GrubsHavoc*Test.cpp of this folder builds
+// on it.
+#pragma once
+
+#include <cstddef>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path);
+
+// The lines of a log without their time stamps ("%7d | ").
+std::vector<std::string> LogLines(const std::string& log);
+
+size_t CountStartingWith(const std::vector<std::string>& lines, const std::string& prefix);
+size_t CountContaining(const std::vector<std::string>& lines, const std::string& text);
+bool Has(const std::vector<std::string>& lines, const std::string& line);
+
+struct RunResult {
+  int exitCode = -1;  // -1: killed after the time limit, or no exit
+  std::vector<std::string> log;
+  std::string errors;  // standard error
+};
+
+// Texts that a clean run never logs: errors, missing game values, missing
+// resource bundles and instances not released at the end.
+const std::vector<std::string>& ErrorLogTexts();
+
+// Expects a run that ended in order: exactly one end line, none of the
+// error texts in its log and no sanitizer report on standard error.
+void ExpectCleanRun(const RunResult& run);
+
+// One of a table of runs that differ by their options and input.
+struct RunVariant {
+  const char* what;
+  std::vector<std::string> args;
+  const char* input;  // an input script, or null
+  int frames;
+  int exitCode;
+  std::vector<std::string> lines;  // the log must hold lines that start so
+};
+
+class GrubsHavocEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Empties the test's folder (the run folder copy, captures, scripts) and
+  // copies the run folder again; the paths stay the same.
+  void FreshRunFolder();
+
+  void Put(const fs::path& path, const std::string& text);
+
+  // Runs the program in the run folder copy. The environment is the test's
+  // own without any of the program's switches, with the variables named in
+  // `unset` left out and the `extraEnv` settings ("NAME=value") replacing
+  // the test's own values.
+  RunResult Run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
+                const std::vector<std::string>& unset = {});
+
+  // The settings of a headless run of `frames` frames at most: SDL's
+  // offscreen driver, OpenAL's null output, the virtual clock at 20 ms a
+  // frame, and (unless `capture` is false) the last frame captured into
+  // the test's folder ("frame.png").
+  std::vector<std::string> Headless(int frames, bool capture = true) const;
+
+  // Headless without capture, and every game value that is read but not
+  // there logged.
+  std::vector<std::string> Checked(int frames) const;
+
+  // Runs a variant in a fresh run folder with the given settings (its input
+  // script added) and expects its exit code and lines.
+  RunResult RunFresh(const RunVariant& variant, std::vector<std::string> env);
+
+  // Writes an input script into the test's folder and answers the setting
+  // that hands it to the program.
+  std::string InputScript(const std::string& script);
+
+  void CopyRunFolder();
+
+  fs::path m_dir;  // the test's own temporary folder
+  fs::path m_run;  // the copy of the run folder, the program's working folder
+};
+
+}  // namespace e2e
