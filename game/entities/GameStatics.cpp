@@ -40,6 +40,7 @@
 #include "tasks/StartupLogoTask.h"
 #include "weapons/BazookaMissile.h"
 #include "weapons/ComputerPlayerShared.h"
+#include "weapons/ComputerPlayerState.h"
 #include "weapons/ExplosionEntity.h"
 #include "weapons/LaserMissile.h"
 
@@ -88,6 +89,7 @@ void ResetGameStatics() {
   BazookaMissile::ResetStatics();
   LaserMissile::ResetStatics();
   ResetComputerPlayerShared();
+  ComputerPlayerState::ResetStatics();
   // Front end.
   ResetFonts();
   FrontendState::ResetForTests();

@@ -1,0 +1,304 @@
+// The computer player of one Player Task: what it knows of the field and
+// what it is doing. A computer-controlled Player Task owns one (made and
+// freed through the Player Task's computer-player hook); its operations
+// reach the task's character, boat, side and flags through GetPlayer().
+//
+// World analysis (ComputerPlayerAnalysis.cpp): the safe and clear x
+// intervals of each half (where a boat may stand: falling blocks, junk,
+// missile landing zones, dynamite, torpedoes and mines taken out unless the
+// half's shield has 5000 ms or more left; low blocks always), the colour
+// groups, the block clearance over the water, the path through the divider,
+// the star and crate census; kept in the program-wide AIAnalysis store,
+// refreshed by whichever computer player needs it first in a frame.
+//
+// Structures and reachability (ComputerPlayerStructures.cpp): the block
+// masses of a half with the outline of their outer edge, each outline edge
+// classified against the firing window (the player's safe range, from the
+// water up by the AI profile's two height offsets) and a wedge visibility
+// test that hides edges behind other edges; the result is one EdgeMask per
+// cell and player index.
+//
+// Weapon ratings (ComputerPlayerWeaponRatings.cpp): the weapon slots of the
+// four players with the six ratings of each weapon.
+//
+// Aiming (ComputerPlayerAiming.cpp): a pool of 200 invisible probes (radius
+// collision checkers, type 1155) per computer player, flown along predicted
+// paths one step a frame and read after the collision pass: a 10-probe
+// march (TraceTrajectory), a 200-probe march (CheckTrajectoryClear) and a
+// reverse fan search from a target (FindReverseTrajectory); and the debug
+// dots, lines and markers shared by all players, drawn only while their
+// display switch is on.
+//
+// The searches read what the probes touched in the collision pass of the
+// frame, so the Game Logic Task's pass must run before the Player Tasks'
+// updates (the front end creates the Game Logic Task first).
+//
+// Changes from the plain design:
+// - SubtractMissileZones skips a bazooka missile whose gravity is 0 (one in
+//   the water): its landing formula divides by the gravity.
+// - The wedge visibility test is bounded: after 4 x (edges in the list) + 16
+//   ray turns for one edge it counts that edge as not visible and logs one
+//   warning per analysis; outline tracing that finds no neighbour cell ends
+//   that outline with a logged error instead of looping.
+// - A volley of the reverse search places at most the pool's 200 probes;
+//   directions that do not fit wait in the unexplored list. The halving
+//   search of a march stops after 64 halvings and takes the bracket's
+//   upper end. With no acceleration the flight time grows by r / s a
+//   volley; a launch speed of 0 ends the search without a solution. A probe
+//   the factory could not make is left out of every march.
+// - Game values 8000001-8000004 name the Player Tasks by handles of the
+//   kernel's handle table; a handle that does not resolve is no player.
+// - The probes, the search results and the solutions' water are kept by
+//   their entity handles (EntityRef), so none is used once deleted.
+// Where the plain design is silent: the shield rating's torpedo test gives
+// 1.0 when a torpedo in play targets the own half, else passes on to the
+// mine test.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ZVector3.h"
+#include "entities/EntityRef.h"
+#include "tasks/GameRecords.h"
+#include "weapons/AIAnalysis.h"
+#include "weapons/AITrajectory.h"
+#include "weapons/WeaponCapability.h"
+
+class BaseEntity;
+class PlayerTask;
+struct BlockGrid;
+struct DividerStatus;
+struct GridGeometry;
+
+class ComputerPlayerState {
+ public:
+  // The probe pool and the debug sprites.
+  static constexpr int kProbes = 200;
+  static constexpr int kTraceProbes = 10;
+  static constexpr int kProbeType = 1155;
+  static constexpr int kDots = 300;
+  static constexpr int kLines = 300;
+  static constexpr int kMarkers = 20;
+  static constexpr uint32_t kDotResource = 0x2010004;
+  static constexpr uint32_t kLineResource = 0x2010008;
+  static constexpr uint32_t kMarkerResource = 0x2010009;
+  static constexpr int kDebugBin = 29;
+  // A march ends without a hit after this much flight (seconds).
+  static constexpr float kMarchSeconds = 3.0f;
+  static constexpr int kMaxHalvings = 64;
+  // The display switches of g_AiDisplayFlags the analysis draws under.
+  static constexpr int kOpenBlocksDisplay = 1;
+  static constexpr int kPredictedTrajectoryDisplay = 2;
+  static constexpr int kReverseTrajectoryDisplay = 3;
+  static constexpr int kTargetsDisplay = 6;
+  static constexpr int kSafeZonesDisplay = 7;
+  // The tuning value that lengthens the decision timeout per solution.
+  static constexpr int kSolutionTimeValue = 6000018;
+
+  // An RGBA colour of the debug sprites.
+  struct Colour {
+    uint8_t r, g, b, a;
+  };
+  static constexpr Colour kWhite{255, 255, 255, 255};
+  static constexpr Colour kGreen{0, 255, 0, 255};
+  static constexpr Colour kRed{255, 0, 0, 255};
+  static constexpr Colour kYellow{255, 255, 0, 255};
+
+  explicit ComputerPlayerState(PlayerTask& player);
+  // Gives up what the task owns in the shared analysis (see
+  // AIAnalysis::ForgetPlayer).
+  ~ComputerPlayerState();
+  ComputerPlayerState(const ComputerPlayerState&) = delete;
+  ComputerPlayerState& operator=(const ComputerPlayerState&) = delete;
+
+  PlayerTask& GetPlayer() const { return m_player; }
+  // The player index 0-3 and its half.
+  int GetSide() const { return m_side; }
+  int GetHalf() const { return m_side & 1; }
+
+  // Program start: the shared analysis emptied and the debug sprites
+  // forgotten (ResetGameStatics).
+  static void ResetStatics();
+
+  // --- World analysis ---
+
+  // Rebuilds the half's safe and clear lists when its dirty counter is not
+  // 0; this task then owns them.
+  void UpdateSafeZones(int half);
+  void SubtractFallingBlocks(int half);
+  void SubtractLowBlocks(int half);
+  void SubtractJunk(int half);
+  void SubtractMissileZones(int half);
+  // The boat positions for which the player's bounds stay inside the safe
+  // interval that holds the bounds' middle; both the boat's x when none
+  // does.
+  void GetSafeRange(int half, float* lo, float* hi);
+  // GetSafeRange for another player's bounds (the lists stay this task's).
+  void GetSafeRangeOf(const PlayerTask& who, int half, float* lo, float* hi);
+  // Colour groups, the four weapon slots and the block clearance; this task
+  // then owns the analysis, age 0.
+  void RefreshAnalysis();
+  void BuildColourGroups(int half);
+  void UpdateBlockClearance(int half);
+  bool ComputeDividerPath(int half);
+  // The cached ComputeDividerPath (computed when marked stale).
+  bool IsDividerPathClear(int half);
+  bool IsDividerOpen();
+  void GetDividerGap(float* upper, float* lower);
+  // Stars (1117) and crates (1602) inside the player's safe range: trapped
+  // in a block, or free (unless knocked loose).
+  void CountStarsAndCrates(int* trappedCrates, int* freeCrates, int* trappedStars,
+                           int* freeStars);
+  // A computer player's frame: refreshes the analysis when it has no owner
+  // or ages it when this task owns it, and ages the safe lists this task
+  // owns (they are rebuilt on their next use).
+  void AgeAnalysis();
+
+  // The queries the analysis sends. The grid reads as an empty 0 x 0 grid
+  // and the geometry as zeros when nobody answers; the divider status as
+  // closed.
+  BlockGrid QueryBlockGrid(int half) const;
+  GridGeometry QueryGridGeometry(int half) const;
+  DividerStatus QueryDividerStatus() const;
+  // The half's water surface (MSG_GET_WATER_LEVEL, 1326 + half; 0 when
+  // nobody answers).
+  float QueryWaterLevel(int half) const;
+  // The half's Water entity's level plus its y (GameRoot's side waters);
+  // -240 without one.
+  float GetWaterEntityHeight(int half) const;
+  // The highest y of the character and the boat.
+  float GetTopY() const;
+
+  // --- Structures and reachability ---
+
+  // The half's structures, built when the half's mark is clear.
+  std::vector<BlockStructure>& GetStructures(int half);
+  void BuildStructures(int half, const BlockGrid& grid, std::vector<uint8_t>& marked);
+  // The index's EdgeMask per cell, computed when its mark is clear.
+  const std::vector<EdgeMask>& GetReachability(int playerIndex);
+  void ComputeReachability(int playerIndex);
+  // The index's reachability is rebuilt on its next use.
+  static void MarkReachabilityStale(int playerIndex);
+  // The firing window of the player index: top-left and bottom-right.
+  void GetFiringWindow(int playerIndex, ZVector3* topLeft, ZVector3* bottomRight);
+  // The wedge test: edges hidden behind others become class 4.
+  void TestEdgeVisibility(std::vector<OutlineEdge>& list, const ZVector3& topLeft,
+                          const ZVector3& bottomRight);
+  // Cell queries for this player's index (cells inside the grid).
+  bool IsCellReachable(const BlockGrid& grid, unsigned col, unsigned row);
+  int CountReachableEdges(const BlockGrid& grid, unsigned col, unsigned row);
+  EdgeMask GetReachableEdges(const BlockGrid& grid, unsigned col, unsigned row);
+  bool IsGroupReachable(const BlockGrid& grid, const BlockGroup& group);
+  int CountGroupReachableEdges(const BlockGrid& grid, const BlockGroup& group);
+  // The character record of the player's character type (4500001-4500009;
+  // the record's defaults when the store lacks it): decision weights in
+  // fields 18-26, the firing window's offsets in 30 and 31.
+  CharacterRecord GetAIProfile() const;
+
+  // --- Weapon slots ---
+
+  // Held, next and stacked weapon of player index 0-3 with their ratings;
+  // nothing for another index or an index without a Player Task.
+  void RefreshWeaponSlots(int playerIndex);
+  // Whether piranhas attack the player's half (the state's flag for a
+  // player with a computer state, else the task's own).
+  bool ArePiranhasOnSide(const PlayerTask& who) const;
+
+  // --- Probes and trajectory searches ---
+
+  void CreateProbes();
+  void DisableProbes();
+  void KillProbes();
+  BaseEntity* GetProbe(int i) const;
+  // One step a call; true when finished, the results then stored. The
+  // targets and exclusions are candidate lists of an instruction.
+  bool TraceTrajectory(const std::vector<EntityRef>& targets, const TrajectoryParams& trajectory);
+  bool CheckTrajectoryClear(const std::vector<EntityRef>& exclusions,
+                            const TrajectoryParams& trajectory);
+  // The candidates (probes pass through them) or, without candidates, the
+  // trajectory's start is the target; its velocity's x is the launch speed.
+  bool FindReverseTrajectory(const std::vector<EntityRef>& candidates,
+                             const TrajectoryParams& trajectory);
+  ZVector3 GetBestLandingPoint() const { return m_bestSolution.landingPoint; }
+  bool IsInSafeRange(float x);
+  // The next search of each kind starts afresh: done and restart set,
+  // success cleared, no result, no probes in flight.
+  void ResetSearches();
+
+  // --- Debug displays ---
+
+  void ShowTrajectory(const ZVector3& start, const ZVector3& velocity,
+                      const ZVector3& acceleration);
+  // Places dot i (< 300) at the point with scale size x 0.5 and the colour
+  // (white when null).
+  void DrawDot(int i, const ZVector3& point, const Colour* colour, float size);
+  void HideDotsFrom(int i);
+  void ClearDots(bool all);
+  void DrawDebugLine(int i, const ZVector3& from, const ZVector3& to, const Colour* colour,
+                     float width);
+  void HideDebugLines();
+  void HideDebugLine(int i);
+  void ShowDebugMarker(int i, const ZVector3& point, int frame);
+  void HideDebugMarker(int i);
+  void HideDebugMarkers();
+  // The state of one step of the visibility test (window, edges, rays).
+  void ShowVisibilityStep(const std::vector<OutlineEdge>& list, const ZVector3& topLeft,
+                          const ZVector3& bottomRight, const OutlineEdge& edge,
+                          const ZVector3& startRay, const ZVector3& endRay);
+
+  // --- Search state ---
+
+  struct ProbePool {
+    EntityRef probes[kProbes];
+    float time[kProbes] = {};
+    float angle[kProbes] = {};
+    float width[kProbes] = {};
+    bool created = false;
+  };
+  ProbePool m_probes;
+  // The march: its time, and whether none is under way.
+  float m_searchTime = 0.0f;
+  uint8_t m_searchDone = 1;
+  // Target hit (TraceTrajectory), path clear (CheckTrajectoryClear), a
+  // solution exists (FindReverseTrajectory).
+  uint8_t m_searchSuccess = 0;
+  float m_resultTime = 0.0f;
+  EntityRef m_resultEntity;
+  ZVector3 m_resultPoint{0.0f, 0.0f, 0.0f};
+  float m_impactAngle = 0.0f;
+  // The reverse search.
+  uint8_t m_reverseRestart = 1;
+  float m_reverseSpeed = 0.0f;
+  float m_reverseFlightTime = 0.0f;
+  IntervalList m_unexplored;
+  int m_probesInFlight = 0;
+  bool m_hasSolution = false;
+  FiringSolution m_bestSolution;
+  FiringSolution m_previousBest;
+  // Probes placed by the last volley (tests and benchmarks read it).
+  int m_lastVolley = 0;
+
+  // --- Decisions and instructions ---
+  // (the decision pass, the instruction stack and the computer player's
+  // message handling add their fields and operations here)
+
+  // Seconds left for the decision being carried out; each firing solution
+  // of the reverse search lengthens it.
+  float m_decisionTimeout = 0.0f;
+  // Piranhas attack this player's half (MSG_PIRANHAS_ON / OFF); read by the
+  // fish food rating.
+  uint8_t m_piranhasOnSide = 0;
+
+ private:
+  // One step of the forward marches over the first `count` probes.
+  bool March(int count, const TrajectoryParams& trajectory);
+  // The flight time one radius on from t along the path.
+  float NextProbeTime(const TrajectoryParams& trajectory, float t) const;
+  // Places the next volley of the reverse search.
+  void PlaceVolley(const ZVector3& target, const TrajectoryParams& trajectory);
+
+  PlayerTask& m_player;
+  int m_side;
+  int m_taskId;
+};
