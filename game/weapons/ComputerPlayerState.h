@@ -61,6 +61,7 @@
 #include "ZVector3.h"
 #include "entities/EntityRef.h"
 #include "tasks/GameRecords.h"
+#include "tasks/GameRoot.h"
 #include "weapons/AIAnalysis.h"
 #include "weapons/AITrajectory.h"
 #include "weapons/WeaponCapability.h"
@@ -291,8 +292,21 @@ class ComputerPlayerState {
   uint8_t m_piranhasOnSide = 0;
 
  private:
-  // One step of the forward marches over the first `count` probes.
-  bool March(int count, const TrajectoryParams& trajectory);
+  // The firing window's four sides as debug lines 0-3.
+  void DrawWindowLines(const ZVector3& topLeft, const ZVector3& bottomRight);
+  // Forgets the shared debug sprites (their manager may be gone).
+  static void ResetDebugSprites();
+  // Calls f(entity) for every live entity of the type, in list order.
+  template <class F>
+  static void ForEachEntityOf(int typeId, F&& f);
+  // The x the missile zones measure "towards the character" from.
+  float GetCharacterX() const;
+
+  // One step of the forward marches over the first `count` probes: a trace
+  // looks for a hit on the listed targets, a clear check for a touch of
+  // anything but the listed exclusions.
+  bool March(int count, const std::vector<EntityRef>& list, const TrajectoryParams& trajectory,
+             bool clearCheck);
   // The flight time one radius on from t along the path.
   float NextProbeTime(const TrajectoryParams& trajectory, float t) const;
   // Places the next volley of the reverse search.
@@ -302,3 +316,13 @@ class ComputerPlayerState {
   int m_side;
   int m_taskId;
 };
+
+template <class F>
+void ComputerPlayerState::ForEachEntityOf(int typeId, F&& f) {
+  if (!g_GameRoot) return;
+  GameRoot::EntityIterator it;
+  for (bool found = g_GameRoot->FindFirstEntity(it, typeId); found;
+       found = g_GameRoot->FindNextEntity(it)) {
+    if (it.entity->IsAlive()) f(it.entity);
+  }
+}
