@@ -154,6 +154,13 @@ class BlockStructure : public BlockGroup {
   std::vector<OutlineEdge> edges;
 };
 
+// The walls: in each pair of rows, the unshifted row's first cell loses
+// its left edge (bit 0) unless it also has bit 1 or 5, and the shifted
+// row's last cell its right edge (bit 3) unless it also has bit 2 or 4 (a
+// shot cannot reach a face against the wall). Masks are one per cell of the
+// grid.
+void ApplyWallCorrection(const BlockGrid& grid, std::vector<EdgeMask>& masks);
+
 // A corner of cell (col, row) at (a, b) in cell units, placed by the
 // geometry (a shifted row half a column further in).
 ZVector3 PlaceCellPoint(const BlockGrid& grid, const GridGeometry& geometry, float a, float b,

@@ -182,6 +182,8 @@ float ComputerPlayerState::QueryWaterLevel(int half) const {
 float ComputerPlayerState::GetWaterEntityHeight(int half) const {
   if (!g_GameRoot) return kFieldFloor;
   BaseEntity* entity = (half & 1) ? g_GameRoot->GetSide1Water() : g_GameRoot->GetSide0Water();
+  // One water across the field serves both halves.
+  if (!entity && (half & 1)) entity = g_GameRoot->GetSide0Water();
   const auto* water = dynamic_cast<const WaterEntity*>(entity);
   return water ? water->GetLevel() + water->GetPosition().y : kFieldFloor;
 }

@@ -249,6 +249,22 @@ ZVector3 PlaceCellPoint(const BlockGrid& grid, const GridGeometry& geometry, flo
   return ZVector3(x, geometry.topY + b * geometry.rowStep, 0.0f);
 }
 
+void ApplyWallCorrection(const BlockGrid& grid, std::vector<EdgeMask>& masks) {
+  if (grid.width <= 0 || grid.height <= 0) return;
+  const size_t width = static_cast<size_t>(grid.width);
+  const size_t height = static_cast<size_t>(grid.height);
+  if (masks.size() < width * height) return;
+  const bool parity = (grid.shiftedRowParity & 1) != 0;
+  for (size_t i = 0; i + 1 < height; i += 2) {
+    const size_t unshifted = parity ? i + 1 : i;
+    const size_t shifted = parity ? i : i + 1;
+    EdgeMask& first = masks[unshifted * width];
+    if (!(first & 0x02) && !(first & 0x20)) first &= static_cast<EdgeMask>(~0x01u);
+    EdgeMask& last = masks[shifted * width + width - 1];
+    if (!(last & 0x04) && !(last & 0x10)) last &= static_cast<EdgeMask>(~0x08u);
+  }
+}
+
 // --- Groups and structures ---
 
 void BlockGroup::AddCell(BaseEntity* block, int col, int row) {
@@ -554,18 +570,7 @@ void ComputerPlayerState::ComputeReachability(int playerIndex) {
     buffer[edge.column + edge.row * width] |= static_cast<EdgeMask>(edge.edgeBit);
   }
 
-  // The walls: a row's outermost cell cannot be shot at through the wall.
-  if (width > 0) {
-    const bool parity = (grid.shiftedRowParity & 1) != 0;
-    for (size_t i = 0; i + 1 < height; i += 2) {
-      const size_t unshifted = parity ? i + 1 : i;
-      const size_t shifted = parity ? i : i + 1;
-      EdgeMask& first = buffer[unshifted * width];
-      if (!(first & 0x02) && !(first & 0x20)) first &= static_cast<EdgeMask>(~0x01u);
-      EdgeMask& last = buffer[shifted * width + width - 1];
-      if (!(last & 0x04) && !(last & 0x10)) last &= static_cast<EdgeMask>(~0x08u);
-    }
-  }
+  ApplyWallCorrection(grid, buffer);
 
   if (g_AiDisplayFlags[kOpenBlocksDisplay]) {
     DrawWindowLines(topLeft, bottomRight);

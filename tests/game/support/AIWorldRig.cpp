@@ -12,6 +12,7 @@
 #include "entities/WaterEntity.h"
 #include "tasks/MessageIds.h"
 #include "tasks/PlayerTask.h"
+#include "weapons/ComputerPlayerShared.h"
 
 namespace {
 constexpr int kStarType = 1117;
@@ -140,6 +141,10 @@ void AIWorldRig::ClearGrid(int half) {
 
 void AIWorldRig::SetEmptyGrid(int half, int width, int height, uint8_t shiftedRowParity) {
   ClearGrid(half);
+  // The old grid's entities go now; the half's analysis is out of date, as
+  // after the Land Task's changes.
+  world.root().ReapEntities();
+  g_AiAnalysisMarks.ClearHalf(half);
   Grid& grid = m_grids[half & 1];
   grid.present = true;
   grid.width = width;

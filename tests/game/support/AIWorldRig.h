@@ -74,8 +74,8 @@ class AIWorldRig {
   AIWorldRig(const AIWorldRig&) = delete;
   AIWorldRig& operator=(const AIWorldRig&) = delete;
 
-  // The half's grid from the fixture rows (replacing and killing an
-  // earlier one's entities).
+  // The half's grid from the fixture rows (an earlier grid's entities are
+  // killed and removed) and the half's analysis marked out of date.
   void SetGrid(int half, const std::vector<std::string>& rows, uint8_t shiftedRowParity = 0);
   // An empty grid of the size (no answer at all until a grid is set).
   void SetEmptyGrid(int half, int width, int height, uint8_t shiftedRowParity = 0);
