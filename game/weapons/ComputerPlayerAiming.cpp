@@ -118,8 +118,10 @@ void ComputerPlayerState::CreateProbes() {
     auto* probe = CreateEntityOf<RadiusCollisionChecker>(kProbeType);
     if (!probe) continue;
     probe->SetEnabled(false);
-    // Probes fly through each other, the characters and the boats.
+    // Probes fly through each other, the characters (with the radius
+    // checker each character carries, 1157) and the boats.
     probe->AddIgnoredType(kProbeType);
+    probe->AddIgnoredType(RadiusCollisionChecker::kCharacterTypeId);
     for (int type = 1201; type <= 1209; ++type) probe->AddIgnoredType(type);
     for (int type = 1211; type <= 1219; ++type) probe->AddIgnoredType(type);
     slot = EntityRef(probe);
@@ -147,6 +149,7 @@ BaseEntity* ComputerPlayerState::GetProbe(int i) const {
 
 void ComputerPlayerState::ResetSearches() {
   m_searchDone = 1;
+  m_marchEnding = 0;
   m_reverseRestart = 1;
   m_searchSuccess = 0;
   m_resultEntity.Reset();
@@ -182,6 +185,7 @@ bool ComputerPlayerState::March(int count, const std::vector<EntityRef>& list,
                                 const TrajectoryParams& trajectory, bool clearCheck) {
   if (m_searchDone) {
     m_searchTime = 0.0f;
+    m_marchEnding = 0;
     CreateProbes();
     const bool shown = g_AiDisplayFlags[kPredictedTrajectoryDisplay] != 0;
     for (int i = 0; i < count; ++i) {
@@ -200,6 +204,8 @@ bool ComputerPlayerState::March(int count, const std::vector<EntityRef>& list,
   for (int i = 0; i < count; ++i) {
     const RadiusCollisionChecker* probe = AsProbe(m_probes.probes[i]);
     if (!probe || probe->GetTouched().empty()) continue;
+    // Only the march's 3 s of flight count (the last placements go past).
+    if (m_probes.time[i] > kMarchSeconds) continue;
     const std::vector<BaseEntity*>& touched = probe->GetTouched();
     const std::vector<ZVector3>& points = probe->GetContactPoints();
     size_t chosen = 0;
@@ -235,6 +241,15 @@ bool ComputerPlayerState::March(int count, const std::vector<EntityRef>& list,
     return true;
   }
 
+  if (m_marchEnding) {
+    // The last placements touched nothing either.
+    m_resultTime = m_searchTime;
+    m_searchSuccess = clearCheck ? 1 : 0;
+    m_resultEntity.Reset();
+    m_searchDone = 1;
+    DisableProbes();
+    return true;
+  }
   float t = m_searchTime;
   for (int i = 0; i < count; ++i) {
     RadiusCollisionChecker* probe = AsProbe(m_probes.probes[i]);
@@ -244,13 +259,10 @@ bool ComputerPlayerState::March(int count, const std::vector<EntityRef>& list,
     m_probes.time[i] = t;
   }
   m_searchTime = t;
-  if (t < kMarchSeconds) return false;
-  m_resultTime = t;
-  m_searchSuccess = clearCheck ? 1 : 0;
-  m_resultEntity.Reset();
-  m_searchDone = 1;
-  DisableProbes();
-  return true;
+  // Past the march's time: the probes just placed are read once more
+  // before the path counts as clear.
+  if (t >= kMarchSeconds) m_marchEnding = 1;
+  return false;
 }
 
 bool ComputerPlayerState::TraceTrajectory(const std::vector<EntityRef>& targets,

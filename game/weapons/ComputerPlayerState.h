@@ -48,6 +48,12 @@
 //   the factory could not make is left out of every march.
 // - Game values 8000001-8000004 name the Player Tasks by handles of the
 //   kernel's handle table; a handle that does not resolve is no player.
+// - A forward march whose time is up reads the probes it placed last once
+//   more (those within its 3 s) before it ends: read as designed, the last
+//   placements (for the 200-probe march often the whole path) were never
+//   tested and a blocked path was reported clear.
+// - The probes also ignore the radius checker every character carries
+//   (1157): it is the character's, and the probes pass through characters.
 // - The probes, the search results and the solutions' water are kept by
 //   their entity handles (EntityRef), so none is used once deleted.
 // Where the plain design is silent: the shield rating's torpedo test gives
@@ -261,6 +267,9 @@ class ComputerPlayerState {
   // The march: its time, and whether none is under way.
   float m_searchTime = 0.0f;
   uint8_t m_searchDone = 1;
+  // The march's time is up: the next call reads the last placements and
+  // ends.
+  uint8_t m_marchEnding = 0;
   // Target hit (TraceTrajectory), path clear (CheckTrajectoryClear), a
   // solution exists (FindReverseTrajectory).
   uint8_t m_searchSuccess = 0;
