@@ -140,7 +140,10 @@ bool IntervalList::Contains(float x) const {
 ComputerPlayerState::ComputerPlayerState(PlayerTask& player)
     : m_player(player), m_side(player.GetSide()), m_taskId(player.GetTaskId()) {}
 
-ComputerPlayerState::~ComputerPlayerState() { g_AIAnalysis.ForgetPlayer(m_taskId, m_side); }
+ComputerPlayerState::~ComputerPlayerState() {
+  KillProbes();
+  g_AIAnalysis.ForgetPlayer(m_taskId, m_side);
+}
 
 void ComputerPlayerState::ResetStatics() {
   g_AIAnalysis.Reset();

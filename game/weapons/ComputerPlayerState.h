@@ -52,6 +52,9 @@
 //   more (those within its 3 s) before it ends: read as designed, the last
 //   placements (for the 200-probe march often the whole path) were never
 //   tested and a blocked path was reported clear.
+// - The probes are killed with the state (with their Player Task): probes
+//   survive the end of a game, so each game's computer players would leave
+//   200 more in the entity arena until it ran out.
 // - The probes also ignore the radius checker every character carries
 //   (1157): it is the character's, and the probes pass through characters.
 // - The probes, the search results and the solutions' water are kept by
@@ -113,8 +116,8 @@ class ComputerPlayerState {
   static constexpr Colour kYellow{255, 255, 0, 255};
 
   explicit ComputerPlayerState(PlayerTask& player);
-  // Gives up what the task owns in the shared analysis (see
-  // AIAnalysis::ForgetPlayer).
+  // Kills its probes and gives up what the task owns in the shared analysis
+  // (see AIAnalysis::ForgetPlayer).
   ~ComputerPlayerState();
   ComputerPlayerState(const ComputerPlayerState&) = delete;
   ComputerPlayerState& operator=(const ComputerPlayerState&) = delete;

@@ -68,6 +68,13 @@ TEST_F(ComputerPlayerAimingTest, TheProbePoolIsMadeOnceAndIgnoresProbesCharacter
   world.Step(20);
   EXPECT_EQ(world.CountOf(ComputerPlayerState::kProbeType), 0u);
   EXPECT_EQ(state().GetProbe(0), nullptr);
+
+  // Probes outlive the end of a game: they go with their computer player.
+  state().CreateProbes();
+  ASSERT_EQ(world.CountOf(ComputerPlayerState::kProbeType), 200u);
+  rig.owned.reset();
+  world.Step(20);
+  EXPECT_EQ(world.CountOf(ComputerPlayerState::kProbeType), 0u);
 }
 
 TEST_F(ComputerPlayerAimingTest, APathThatHitsNothingForThreeSecondsIsClear) {
