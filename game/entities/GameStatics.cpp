@@ -90,6 +90,7 @@ void ResetGameStatics() {
   LaserMissile::ResetStatics();
   ResetComputerPlayerShared();
   ComputerPlayerState::ResetStatics();
+  ComputerPlayerState::ResetInstructionStatics();
   // Front end.
   ResetFonts();
   FrontendState::ResetForTests();

@@ -250,6 +250,10 @@ class PlayerTask : public Task {
   int32_t GetArrowInstance(int arrow) const { return m_arrows[arrow & 3]; }
   int32_t GetMarkerInstance() const { return m_markerInstance; }
   BaseEntity* GetMarkerEntity() const { return m_markerEntity.Get(); }
+  // The computer player makes and deletes the activity marker as its
+  // display switch asks; whatever is left goes with the task.
+  void SetMarkerInstance(int32_t instance) { m_markerInstance = instance; }
+  void SetMarkerEntity(BaseEntity* entity) { m_markerEntity = EntityRef(entity); }
 
   // What the computer player and the weapons ask.
   Bounds GetBounds() const;

@@ -72,14 +72,20 @@
 #include "tasks/GameRecords.h"
 #include "tasks/GameRoot.h"
 #include "weapons/AIAnalysis.h"
+#include "weapons/AIDecision.h"
+#include "weapons/AIInstruction.h"
 #include "weapons/AITrajectory.h"
 #include "weapons/WeaponCapability.h"
 
 class BaseEntity;
+class BaseWeapon;
+class CharacterEntity;
 class PlayerTask;
 struct BlockGrid;
+struct ComputerPlayerHook;
 struct DividerStatus;
 struct GridGeometry;
+struct Message;
 
 class ComputerPlayerState {
  public:
@@ -293,15 +299,193 @@ class ComputerPlayerState {
   int m_lastVolley = 0;
 
   // --- Decisions and instructions ---
-  // (the decision pass, the instruction stack and the computer player's
-  // message handling add their fields and operations here)
+  // The decision pass and the frame (ComputerPlayerDecisions.cpp), the
+  // instruction stack and the message handling (ComputerPlayerInstructions.cpp),
+  // the decision handlers and the combo group steps
+  // (ComputerPlayerHandlers.cpp), the hazard layer and the swap and dispose
+  // decisions (ComputerPlayerHazards.cpp).
+  //
+  // Changes from the plain design:
+  // - Every entity kept across frames (instruction arguments, candidates,
+  //   quick-check targets) is an EntityRef. MSG_ENTITY_REMOVED drops it as
+  //   designed, and since some targets (the targets 1154 among them) never
+  //   announce their removal, a reference that reads null at the start of a
+  //   frame is dropped the same way.
+  // - MoveTo's stop prediction takes a boat drag outside (0, 1) as 0.01
+  //   (0 or less, or not a number) or 0.99 (1 or more): ln of the drag is
+  //   the divisor.
+  // - "Aim To On Trajectory" and "Aim Along Trajectory" with no vertical
+  //   acceleration (they divide by it) are done without placing the boat.
+  // - AimAtPosition waits while the weapon has no aim direction (it divides
+  //   by the direction's length).
+  // - "TurnToFace" with a facing other than left or right (the facing of a
+  //   turning boat, which "Aim To On Trajectory" may push) is done at once:
+  //   read literally it waited for ever for a boat that had stopped turning.
+  // - Attack Opponent also declines when no opponent's character or boat is
+  //   there to target (an empty "HitOneOf" ends at once, so the same decision
+  //   came back every frame).
 
+  // The hook registered with the Player Task at program start.
+  static const ComputerPlayerHook* GetHook();
+  // The per-frame driver (the Player Task's UpdateAI).
+  void UpdateAI(int dt);
+  // Scores and ranks the 36 decisions and tries them in order.
+  void RunDecisionPass();
+  // Runs the entry's handler; true when it pushed instructions (or the list
+  // counts as exhausted).
+  bool TryDecision(const AIDecision& entry);
+  // Tries the entries after the cursor, advancing it before each try, until
+  // one is taken or the list ends.
+  void TryNextDecisions();
+  // The decision weights of the profile: kinds 0-10 from fields 18-26
+  // (Collect and Free Up share a weight), Activate Utility 1.0.
+  void GetDecisionWeights(float weights[kAIDecisionKinds]) const;
+  void StartQuickTargetCheck(const std::vector<EntityRef>& targets, float speed);
+  void StopQuickTargetCheck();
+  // One step of the quick target check (step 12 of the frame).
+  void RunQuickTargetCheck();
+  // The stack emptied, the decisions forgotten, the searches reset and the
+  // analysis refreshed on the next frame.
+  void ResetAI();
+  // A frame with firing off: the decision list emptied.
+  void ClearDecisions() { m_decisionList.clear(); }
+  // The debug dots of step 7 (safe zones, open blocks).
+  void ShowSafeZoneDots();
+  void ShowOpenBlockDots();
+  // The program-wide state of the instructions back to program start (the
+  // shared last-executed copy, the marker's pulse).
+  static void ResetInstructionStatics();
+  static const AIInstruction& GetLastExecuted();
+
+  // The decision handlers; each answers whether it pushed instructions.
+  bool DecideAttackOpponent();
+  bool DecideCreateCombos(int colour);
+  bool DecideTriggerCombos(int colour);
+  bool DecideDestroyMyBlocks();
+  bool DecideDestroyOpponentsBlocks();
+  bool DecideCollectStars();
+  bool DecideCollectCrates();
+  bool DecideDestroyStars();
+  bool DecideDestroyCrates();
+  bool DecideActivateUtility();
+  // Collect Stars and Collect Crates: the first pickup of the type in the
+  // safe range that is neither trapped nor knocked loose.
+  bool CollectFirstPickup(int type, const char* label);
+  bool DecideSwapWeapon();
+  bool DecideDisposeWeapon();
+  // The hazard layer of the frame (step 8).
+  void HandleHazards();
+  // The combo group steps: each pushes one "HitOneOf".
+  bool TargetGroup(const BlockGrid& grid, const BlockGroup& group, bool withNeighbours);
+  bool JoinGroups(const BlockGrid& grid, int colour);
+  bool ExpandGroup(const BlockGrid& grid, int colour);
+  bool CreateNewGroup(const BlockGrid& grid, int colour);
+  // The smallest distance between a member of a and one of b (in cells)
+  // and the cell at the middle of that pair; infinity for an empty group.
+  static float GroupDistance(const BlockGrid& grid, const BlockGroup& a, const BlockGroup& b,
+                             int* midCol, int* midRow);
+
+  // The instruction stack.
+  void PushInstruction(const AIInstruction& instruction, const char* label);
+  // Removes the instruction at the index and every one above it.
+  void TruncateInstructions(size_t index);
+  void ExecuteInstructions(int dt);
+  void MonitorActivities();
+  void HandleAIMessage(Message* message);
+  void PrintInstructionStack();
+  void ShowActivityMarker(const AIInstruction& top);
+  // The executions of their types (the instruction at the index); each
+  // answers whether execution continues in the same frame ("Aim Along
+  // Trajectory": whether it is done).
+  bool ExecuteMoveTo(size_t index);
+  bool ExecuteAimTo(size_t index);
+  bool ExecuteAimAtPosition(size_t index);
+  bool ExecuteAimAlongTrajectory(const TrajectoryParams& trajectory);
+  bool ExecuteAimToOnTrajectory(size_t index);
+  // One instruction at the index (the top); whether the next one runs in
+  // the same frame.
+  bool ExecuteInstruction(size_t index, int dt);
+  // A weapon-specific step through the held weapon's HandleAIInstruction.
+  bool RunWeaponStep(size_t index);
+  // The weapon is not ready: stop paddling and wait.
+  void WaitForWeapon();
+  // A monitored activity ends: it and everything above it go, paddling and
+  // aiming stop, and with tryNext the next decision is tried.
+  void AbandonActivity(size_t index, bool tryNext);
+  // The weapon's elevation above the horizon in the boat's facing (0 level,
+  // pi / 2 straight up, more when aiming backwards).
+  float GetAimElevation(BaseWeapon& weapon) const;
+  // Where a boat at x with speed v comes to rest under the drag factor per
+  // second (MoveTo's prediction), and the ln of the drag it predicts with.
+  static float PredictBoatStop(float boatX, float velocityX, float drag);
+  static float PredictionLogDrag(float drag);
+  // The boat's facing: 0 left, 1 right, 2 turning (or no boat).
+  int GetBoatFacing() const;
+  // The sides of the player's safe range (both the boat's x when there is
+  // no safe interval about it).
+  void GetOwnSafeRange(float* lo, float* hi);
+  // Sends a controller input message with the player's input id.
+  void SendInput(int messageId);
+  // The player's character (null without one, or for a character of
+  // another class) and its held weapon; GetReadyWeapon answers the weapon
+  // only while the character is ready (CharacterEntity::IsReady).
+  CharacterEntity* GetCharacter() const;
+  BaseWeapon* GetHeldWeapon() const;
+  BaseWeapon* GetReadyWeapon() const;
+  // Drops the entity of the handle from the instructions and the quick
+  // check as its MSG_ENTITY_REMOVED asks; handle 0 drops every entity that
+  // was deleted (also those that never announce their removal).
+  void ForgetEntity(int32_t handle);
+
+  const std::vector<AIInstruction>& GetInstructions() const { return m_instructions; }
+  std::vector<AIInstruction>& GetInstructions() { return m_instructions; }
+  const std::vector<int32_t>& GetMonitoredIndices() const { return m_monitoredIndices; }
+  const std::vector<AIDecision>& GetDecisionList() const { return m_decisionList; }
+
+  // Decisions.
+  std::vector<AIDecision> m_decisionList;
+  // Index of the entry tried last; all bits set after ResetAI.
+  uint32_t m_decisionCursor = UINT32_MAX;
+  // Set by MoveTo for a target outside the safe range; ResetAI follows when
+  // the timer runs out.
+  uint8_t m_outOfRangeWaiting = 0;
+  int32_t m_outOfRangeTimer = 0;
   // Seconds left for the decision being carried out; each firing solution
   // of the reverse search lengthens it.
   float m_decisionTimeout = 0.0f;
+  // Scores and ranked kinds of the three weapons (AIDecisionSet).
+  float m_scores[3][kAIDecisionKinds] = {};
+  int32_t m_order[3][kAIDecisionKinds] = {};
+  uint8_t m_lastDecisionWasSwap = 0;
+  float m_swapFactor = 1.0f;
+  // The quick target check: its targets, the power level to check next (8:
+  // a check is running), the level under test, the full launch speed and
+  // the path under test.
+  uint8_t m_quickCheckActive = 0;
+  std::vector<EntityRef> m_quickCheckTargets;
+  int32_t m_quickCheckState = 0;
+  int32_t m_quickCheckLevel = 0;
+  float m_quickCheckSpeed = 0.0f;
+  TrajectoryParams m_quickCheckTrajectory;
+  // The safe range last seen (its change makes the reachability stale).
+  float m_watchedSafeLo = 0.0f;
+  float m_watchedSafeHi = 0.0f;
+
+  // Instructions.
+  uint8_t m_swapRequested = 0;
+  uint8_t m_trajectoryAimPhase = 0;
+  uint8_t m_moveStarted = 0;
+  uint8_t m_moveTargetRight = 0;
+  uint8_t m_alongTrajectoryLevelled = 0;
+  uint8_t m_aimSettling = 0;
+  float m_aimBestDistance = 0.0f;
   // Piranhas attack this player's half (MSG_PIRANHAS_ON / OFF); read by the
   // fish food rating.
   uint8_t m_piranhasOnSide = 0;
+  // The stack (the last element is the top) and the indices of its
+  // monitored instructions in push order.
+  std::vector<AIInstruction> m_instructions;
+  std::vector<int32_t> m_monitoredIndices;
 
  private:
   // The firing window's four sides as debug lines 0-3.

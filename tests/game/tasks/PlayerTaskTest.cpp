@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FakeInputDeviceManager.h"
+#include "GameTestSupport.h"
 #include "GameTestWorld.h"
 #include "ScopedGameApp.h"
 #include "StandInPlayer.h"
@@ -609,7 +610,10 @@ TEST_F(PlayerTaskGameTest, AComputerPlayerCallsTheHookOncePerFrameAndItSeesItsMe
 }
 
 TEST_F(PlayerTaskGameTest, WithoutAHookAComputerPlayerHoldsNoStateAndDoesNothingOnItsOwn) {
-  ASSERT_EQ(PlayerTask::GetComputerPlayerHook(), nullptr);
+  // The computer player registers its hook at program start; this player
+  // is made without one.
+  ASSERT_NE(PlayerTask::GetComputerPlayerHook(), nullptr);
+  ScopedHook<const ComputerPlayerHook*, &PlayerTask::SetComputerPlayerHook> noHook(nullptr);
   PlayerTask* player = MakePlayer(0, 0, false);
   EXPECT_EQ(player->GetAIState(), nullptr);
   Send(MSG_START_GAME, 0);
