@@ -36,6 +36,8 @@ ComputerPlayerRig::ComputerPlayerRig(GameTestWorld& w, int s, bool install)
       m_frame(new FrameCallbackTask()) {
   m_frame->SetName("Computer Player Test Frame");
   world.root().AddChild(m_frame);
+  // The character takes its seat on the boat.
+  world.Step(40);
 }
 
 void ComputerPlayerRig::EachFrame(std::function<void()> callback) {

@@ -3,7 +3,8 @@
 // control slot, whose ComputerPlayerState comes from the computer player's
 // registered hook; its real character (type 1201) and boat with the weapon
 // rig's models (WeaponTestRig::Install), the boat starting at x = -160 on the
-// left half or 160 on the right (game value 4000100 + side). The round is not started, so the
+// left half or 160 on the right (game value 4000100 + side), one 40 ms frame
+// run so that the character sits in it. The round is not started, so the
 // task's frame does not run the computer player until StartRound: the tests
 // drive the state's operations themselves, or start the round and step the
 // world.
