@@ -68,6 +68,15 @@ StandInWeapon::StandInWeapon(const Config& config) : m_config(config) {
   CreateInstance(BazookaWeapon::kSprite, BazookaWeapon::kRenderBin);
 }
 
+int StandInWeapon::EvaluateShot(PlayerTask*, BaseEntity*, int counts[kShotCounts]) {
+  int sum = 0;
+  for (int i = 0; i < kShotCounts; ++i) {
+    if (counts) counts[i] = m_config.shotCounts[static_cast<size_t>(i)];
+    sum += m_config.shotCounts[static_cast<size_t>(i)];
+  }
+  return sum;
+}
+
 void StandInWeapon::Fire() {
   Calls().push_back("Fire");
   if (m_state != kWeaponStateCharging) return;

@@ -19,6 +19,7 @@
 // lasts kBurnSeconds.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,7 @@ class LandBlockEntity;
 // weapons, which their holder deletes). Fire, while charging, sends MSG_WEAPON_USED with the
 // side and spends a use, leaving a thrown weapon fired (4) and any other
 // aiming again (2) while it has uses left, else finished (5); FireAt spends
-// a thrown weapon's use.
+// a thrown weapon's use. EvaluateShot writes the configured counts.
 //
 //   StandInWeapon::Config grenade;
 //   grenade.thrown = true;
@@ -59,6 +60,9 @@ class StandInWeapon : public BaseWeapon {
     int uses = 1;
     bool aims = true;  // a crosshair and a power bar
     float fuse = 1e30f;
+    // What EvaluateShot writes, by block colour code (SetShotCounts
+    // changes it for one weapon).
+    std::array<int, BaseWeapon::kShotCounts> shotCounts{};
   };
   // Registers the stand-in for the type with the config, for the scope.
   class Register {
@@ -85,6 +89,9 @@ class StandInWeapon : public BaseWeapon {
   void PutAway() override { Calls().push_back("PutAway"); }
   void TakeOut() override { Calls().push_back("TakeOut"); }
   float GetRemainingFuse() override { return m_config.fuse; }
+  // The configured counts, whatever the target; answers their sum.
+  int EvaluateShot(PlayerTask* player, BaseEntity* target, int counts[kShotCounts]) override;
+  void SetShotCounts(const std::array<int, kShotCounts>& counts) { m_config.shotCounts = counts; }
 
   void SetState(int state) { m_state = state; }
   void SetUses(int uses) { m_usesLeft = uses; }
