@@ -202,16 +202,14 @@ void ComputerPlayerState::RunDecisionPass() {
     return;
   }
   // A bazooka missile of this player over its own half holds the pass back.
-  if (g_GameRoot) {
-    GameRoot::EntityIterator it;
-    for (bool found = g_GameRoot->FindFirstEntity(it, BazookaMissile::kTypeId); found;
-         found = g_GameRoot->FindNextEntity(it)) {
-      const auto* missile = dynamic_cast<const BaseMissile*>(it.entity);
-      if (!missile || missile->GetSide() != m_side) continue;
-      const float x = missile->GetPosition().x;
-      if (GetHalf() == 0 ? x < 0.0f : x > 0.0f) return;
-    }
-  }
+  bool ownMissileOverHalf = false;
+  ForEachEntityOf(BazookaMissile::kTypeId, [this, &ownMissileOverHalf](BaseEntity* entity) {
+    const auto* missile = dynamic_cast<const BaseMissile*>(entity);
+    if (!missile || missile->GetSide() != m_side) return;
+    const float x = missile->GetPosition().x;
+    if (GetHalf() == 0 ? x < 0.0f : x > 0.0f) ownMissileOverHalf = true;
+  });
+  if (ownMissileOverHalf) return;
   if (g_AIAnalysis.age != 0) RefreshAnalysis();
   const WeaponSlots& slots = g_AIAnalysis.weaponSlots[m_side & 3];
   if (slots.type[WeaponSlots::kHeld] == 0) return;

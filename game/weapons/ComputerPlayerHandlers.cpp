@@ -157,22 +157,20 @@ bool ComputerPlayerState::DecideCollectCrates() {
 }
 
 bool ComputerPlayerState::CollectFirstPickup(int type, const char* label) {
-  if (!g_GameRoot) return false;
   float lo = 0.0f;
   float hi = 0.0f;
   GetOwnSafeRange(&lo, &hi);
-  GameRoot::EntityIterator it;
-  for (bool found = g_GameRoot->FindFirstEntity(it, type); found;
-       found = g_GameRoot->FindNextEntity(it)) {
-    const float x = it.entity->GetPosition().x;
-    if (!(x >= lo && x <= hi)) continue;
-    const ILandPickup* pickup = LandPickupOf(it.entity);
+  BaseEntity* first = nullptr;
+  ForEachEntityOf(type, [&](BaseEntity* entity) {
+    const float x = entity->GetPosition().x;
+    if (first || !(x >= lo && x <= hi)) return;
+    const ILandPickup* pickup = LandPickupOf(entity);
     const uint8_t flags = pickup ? pickup->GetPickupFlags() : 0;
-    if (flags & (kPickupTrapped | kPickupKnockedLoose)) continue;
-    PushInstruction(AIInstruction::CollectItem(it.entity), label);
-    return true;
-  }
-  return false;
+    if (!(flags & (kPickupTrapped | kPickupKnockedLoose))) first = entity;
+  });
+  if (!first) return false;
+  PushInstruction(AIInstruction::CollectItem(first), label);
+  return true;
 }
 
 bool ComputerPlayerState::DecideActivateUtility() {

@@ -29,6 +29,7 @@
 #include "entities/LandBlockEntity.h"
 #include "entities/PickupEntity.h"
 #include "entities/StarEntity.h"
+#include "frontend/TextEntity.h"
 #include "tasks/MessageIds.h"
 #include "tasks/PlayerTask.h"
 #include "weapons/ComputerPlayerState.h"
@@ -553,6 +554,30 @@ TEST_F(ComputerPlayerInstructionsTest, TheStackTextListsEveryInstructionAndFills
   EXPECT_EQ(lines[1], "AI (MC) - HitOneOf(2 Entities)");
   EXPECT_EQ(lines[2], "AI ( C) - TurnToFace(Right)");
   for (size_t i = 3; i < lines.size(); ++i) EXPECT_EQ(lines[i], "Empty slot");
+}
+
+TEST_F(ComputerPlayerInstructionsTest, TheActivityMarkerShowsWhatTheTopIsAboutWhileItsDisplayIsOn) {
+  g_AiDisplayFlags[8] = 1;
+  state.PushInstruction(AIInstruction::Wait(100000), nullptr);
+  state.PushInstruction(AIInstruction::MoveTo(-100.0f), nullptr);
+  state.ExecuteInstructions(kFrame);
+  const int32_t marker = rig.player.GetMarkerInstance();
+  ASSERT_NE(marker, -1);
+  EXPECT_TRUE(world.graphics.IsValidHandle(marker));
+  auto* text = dynamic_cast<TextEntity*>(rig.player.GetMarkerEntity());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetText(), "Move Here");
+
+  state.TruncateInstructions(1);
+  state.ExecuteInstructions(kFrame);
+  EXPECT_EQ(text->GetText().rfind("Wait:", 0), 0u) << text->GetText();
+
+  // Switched off, the next execution takes both away.
+  g_AiDisplayFlags[8] = 0;
+  state.ExecuteInstructions(kFrame);
+  EXPECT_EQ(rig.player.GetMarkerInstance(), -1);
+  EXPECT_FALSE(world.graphics.IsValidHandle(marker));
+  EXPECT_EQ(rig.player.GetMarkerEntity(), nullptr);
 }
 
 }  // namespace
