@@ -17,6 +17,7 @@
 #include "frontend/Fonts.h"
 #include "tasks/FrontendMessageIds.h"
 #include "tasks/MessageIds.h"
+#include "tasks/RoundReport.h"
 #include "win/kernel.h"
 
 GameApp* g_GameApp = nullptr;
@@ -104,6 +105,11 @@ GameApp::~GameApp() {
 }
 
 HRESULT GameApp::OnCreate() {
+  PreparePlatform();
+  return Zuv3dAppBase::OnCreate();
+}
+
+void GameApp::PreparePlatform() {
   g_GameRoot = &m_GameRoot;
   g_GraphicalResourceManager = &m_Resources;
   g_GameDataStore = &m_GameData;
@@ -111,7 +117,8 @@ HRESULT GameApp::OnCreate() {
   g_WeaponList = &m_Weapons;
   g_GameModeManager = &m_GameModes;
 
-  zwin_srand(GetTickCount());
+  if (!m_SeedSet) m_Seed = GetTickCount();
+  zwin_srand(m_Seed);
 
   BOOL active = FALSE;
   SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0);
@@ -136,7 +143,16 @@ HRESULT GameApp::OnCreate() {
     g_GlobalApp_LogContext.Error() << "Unrecognised platform - some operations may not act as expected\n";
   }
   m_PlatformPrepared = true;
-  return Zuv3dAppBase::OnCreate();
+}
+
+void GameApp::TimedUpdate(int ms) {
+  Zuv3dAppBase::TimedUpdate(ms);
+  RoundReport::AddWallFrame(GetLastUpdateWallNs(), GetLastDrawWallNs());
+  // A headless run that ends with the match: this pass is the last.
+  if (m_ExitAtEnd) {
+    const RoundReport* report = RoundReport::GetActive();
+    if (report && report->EndOfMatchSeen()) m_Running = 0;
+  }
 }
 
 void GameApp::Update(int) {
@@ -273,6 +289,8 @@ HRESULT GameApp::InitGame() {
   root->SetName(ZString("Root Node"));
   root->SetBounds(ZBoundSphere(ZVector3(0.0f, 0.0f, 20.0f), 1.0f));
   root->SetBoundMode(kUpdateModeStatic);
+  // The run's report comes first, so that it sees every message of the run.
+  if (!m_RoundReportFile.empty() || m_ExitAtEnd) m_GameRoot.AddChild(new RoundReport(m_RoundReportFile, m_Seed));
   CreateTask(kTaskInput);
   if (!m_Resources.Init(root, &g_RenderServices, GetAttributeOptimizer()))
     g_GlobalApp_LogContext.Info() << "**** ERROR **** Error! Graphical resource manager init failed.\n";

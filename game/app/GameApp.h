@@ -3,7 +3,8 @@
 // exists, on the stack of GameMain; g_GameApp points at it meanwhile.
 //
 // Creation first prepares the platform (the platform step): the runtime's
-// random numbers are seeded from the tick count, the screen saver is
+// random numbers are seeded from the tick count (or with the seed a
+// headless run chose, SetSeed), the screen saver is
 // switched off and the system kept awake, and on the NT family a low-level
 // keyboard hook swallows Alt+Tab, Alt+Escape, Ctrl+Escape and
 // Ctrl+Alt+Delete; Shutdown puts the screen saver and the hook back. Then
@@ -53,6 +54,13 @@
 // system-key flag (Alt+Escape through the window); plain Escape goes on to
 // the other listeners.
 //
+// Headless runs: with a report file or the exit at the end of a match
+// set, initialisation makes the Round Report task before every other task
+// (tasks/RoundReport.h); every pass hands it the wall-clock times of its
+// update and draw step, and with the exit at the end set, the pass in which
+// the end of a match asked for a result screen clears the running flag
+// after it: the program then shuts down as after a window close.
+//
 // Start-up data, changes from the plain design:
 // - A converted ".dat" file that cannot be saved logs "*** Failed to save "
 //   and its name (the conversion used to pass for a success).
@@ -66,6 +74,7 @@
 #include <cstdint>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/AudioResourceManager.h"
@@ -89,6 +98,10 @@ class GameApp : public Zuv3dAppBase {
 
   // The platform step, then the 3D creation.
   HRESULT OnCreate() override;
+  // The platform step: publishes the services, seeds the runtime's random
+  // numbers, keeps the screen awake and sets the keyboard hook (Shutdown
+  // puts the platform back).
+  void PreparePlatform();
   // Releases the graphical resources and the sound, restores the
   // platform, then releases the renderer.
   HRESULT Shutdown() override;
@@ -103,6 +116,10 @@ class GameApp : public Zuv3dAppBase {
   // and easing, the world, the graphical resources (with the real time)
   // and the sound.
   void Update(int ms) override;
+  // The base's pass (draw step and update), then the wall-clock times to
+  // the run's report and, with the exit at the end set, the end of the run
+  // once the report saw the end of a match.
+  void TimedUpdate(int ms) override;
   // The frame-rate lines of the profiling overlay.
   void PostDrawScene() override;
   int32_t HandleEvent(IZEvent* event) override;
@@ -169,6 +186,19 @@ class GameApp : public Zuv3dAppBase {
   uint8_t m_AllRoutesEnabled = 0;
   // The text layer's text-check switch itself (frontend/Fonts.h).
   bool& m_CheckText;
+  // Headless runs (GameMain sets them from the environment): the file of
+  // the run's report (empty: none), and whether the run ends after the
+  // pass in which the end of a match asked for a result screen.
+  std::string m_RoundReportFile;
+  uint8_t m_ExitAtEnd = 0;
+
+  // The seed of the platform step instead of the tick count.
+  void SetSeed(uint32_t seed) {
+    m_Seed = seed;
+    m_SeedSet = true;
+  }
+  // The seed the platform step used (the chosen one before it).
+  uint32_t GetSeed() const { return m_Seed; }
 
   GameRoot& GetGameRoot() { return m_GameRoot; }
   GraphicalResourceManager& GetGraphicalResources() { return m_Resources; }
@@ -186,6 +216,8 @@ class GameApp : public Zuv3dAppBase {
   uint8_t m_KeyboardHookSet = 0;
   HHOOK m_KeyboardHook = nullptr;
   bool m_PlatformPrepared = false;
+  bool m_SeedSet = false;
+  uint32_t m_Seed = 0;
 
   // Frame parts of Update.
   void ReadCameraKeys();

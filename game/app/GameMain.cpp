@@ -349,6 +349,12 @@ int GameMain(const RunSwitches& switches, VirtualClock* clock) {
     g_GlobalApp_LogContext.Error() << "*** Unable to write the sound capture : " << switches.soundCapture.c_str()
                                    << "\n";
 
+  // The headless switches the application reads while it is made.
+  if (switches.seedSet) app.SetSeed(switches.seed);
+  app.SetDrawEnabled(!switches.noDraw);
+  app.m_ExitAtEnd = switches.exitAtEnd ? 1 : 0;
+  app.m_RoundReportFile = switches.roundReport;
+
   int exitCode = kExitNormal;
   if (FAILED(app.Create("GrubsHavoc", nullptr, 0, 0))) {
     const char* failure = app.GetRendererFailure();

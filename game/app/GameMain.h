@@ -20,7 +20,8 @@
 //   /SETZUVVARS /NOSETZUVVARS
 //
 // Changes from the plain design:
-// - Exit codes: 0 after a normal quit, 1 when a phase fails (the engine
+// - Exit codes: 0 after a normal quit (also when GRUBSHAVOC_EXIT_AT_END
+//   ends the run with the match), 1 when a phase fails (the engine
 //   does not start, a phase throws, the renderer cannot be made), 3 when
 //   GRUBSHAVOC_MAX_FRAMES ends the run. The plain design answers 0 in
 //   every case, which reports failures as success.

@@ -1,6 +1,7 @@
 #include "app/RunSwitches.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,23 @@ uint64_t ReadCount(const char* text, uint64_t limit) {
   if (!end || *end != '\0' || value > limit) return 0;
   return value;
 }
+
+// A whole decimal number from 0 to `limit`; false for anything else.
+bool ReadNumber(const char* text, uint64_t limit, uint64_t* value) {
+  if (!text || *text < '0' || *text > '9') return false;
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long long number = std::strtoull(text, &end, 10);
+  if (errno != 0 || !end || *end != '\0' || number > limit) return false;
+  *value = number;
+  return true;
+}
+
+// A switch is on with the value "1".
+bool IsOn(const char* name) {
+  const char* value = std::getenv(name);
+  return value && std::strcmp(value, "1") == 0;
+}
 }  // namespace
 
 RunSwitches RunSwitches::FromEnvironment() {
@@ -35,6 +53,14 @@ RunSwitches RunSwitches::FromEnvironment() {
   if (const char* capture = std::getenv("GRUBSHAVOC_CAPTURE")) switches.capture = capture;
   if (const char* input = std::getenv("GRUBSHAVOC_INPUT")) switches.input = input;
   if (const char* sound = std::getenv("GRUBSHAVOC_SOUND_CAPTURE")) switches.soundCapture = sound;
+  uint64_t seed = 0;
+  if (ReadNumber(std::getenv("GRUBSHAVOC_SEED"), UINT32_MAX, &seed)) {
+    switches.seedSet = true;
+    switches.seed = static_cast<uint32_t>(seed);
+  }
+  switches.noDraw = IsOn("GRUBSHAVOC_NO_DRAW");
+  switches.exitAtEnd = IsOn("GRUBSHAVOC_EXIT_AT_END");
+  if (const char* report = std::getenv("GRUBSHAVOC_ROUND_REPORT")) switches.roundReport = report;
   return switches;
 }
 

@@ -27,6 +27,18 @@
 //                                   mix into the WAV file (22050 Hz, 16-bit
 //                                   stereo); with the virtual clock two runs
 //                                   write the same bytes.
+//   GRUBSHAVOC_SEED=<n>             the runtime's random numbers are seeded
+//                                   with n (0-4294967295) instead of the
+//                                   tick count; another value is ignored.
+//   GRUBSHAVOC_NO_DRAW=1            the main loop skips its draw step
+//                                   (cull-sort, draw, present); everything
+//                                   else runs.
+//   GRUBSHAVOC_EXIT_AT_END=1        once the end of a match asks the front
+//                                   end for a result screen, the loop ends
+//                                   after that frame as on a window close
+//                                   (exit code 0).
+//   GRUBSHAVOC_ROUND_REPORT=<file>  the run's report (tasks/RoundReport.h)
+//                                   is written to the file at shutdown.
 //
 // Without them nothing changes: the clocks run in real time.
 #pragma once
@@ -46,6 +58,11 @@ struct RunSwitches {
   std::string capture;
   std::string input;
   std::string soundCapture;
+  bool seedSet = false;
+  uint32_t seed = 0;
+  bool noDraw = false;
+  bool exitAtEnd = false;
+  std::string roundReport;
 
   static RunSwitches FromEnvironment();
 };

@@ -1,5 +1,6 @@
 #include "app/Zuv3dAppBase.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -298,10 +299,24 @@ int32_t Zuv3dAppBase::Run() {
 }
 
 void Zuv3dAppBase::TimedUpdate(int ms) {
-  Draw(ms);
+  // Wall-clock figures come from the steady clock: the engine's clock may
+  // be the virtual one of a headless run.
+  using WallClock = std::chrono::steady_clock;
+  const WallClock::time_point start = WallClock::now();
+  if (m_DrawEnabled) {
+    Draw(ms);
+  } else if (m_DebugText) {
+    // Nothing draws the frame's debug text: it is dropped as when hidden.
+    m_DebugText->Clear();
+  }
+  const WallClock::time_point drawn = WallClock::now();
   ZuvStartTimer(0);
   Update(ms);
   ZuvStopTimer(0);
+  const WallClock::time_point updated = WallClock::now();
+  m_LastDrawWallNs = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(drawn - start).count());
+  m_LastUpdateWallNs =
+      static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(updated - drawn).count());
 }
 
 void Zuv3dAppBase::Update(int) {}

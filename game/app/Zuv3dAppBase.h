@@ -33,6 +33,10 @@
 //   frame), one run after every update with the pass's frame time (the
 //   capture of the sound) and a pass limit after which it ends as on a
 //   window close (headless runs); none is set by default.
+// - Drawing can be switched off for headless runs: a pass then skips its
+//   draw step (cull-sort, draw, present; the frame's debug text is
+//   dropped) and only updates. Each pass's draw step and update are timed
+//   on the wall clock, for the run's report.
 #pragma once
 
 #include <cstdint>
@@ -80,7 +84,8 @@ class Zuv3dAppBase : public ZuvAppBase {
 
   // Makes the root: an empty container.
   virtual HRESULT InitGame();
-  // Draw, then Update (inside engine timer slot 0).
+  // Draw (unless drawing is off), then Update (inside engine timer slot
+  // 0); both timed on the wall clock.
   virtual void TimedUpdate(int ms);
   virtual void Update(int ms);
   virtual void Draw(int ms);
@@ -115,6 +120,13 @@ class Zuv3dAppBase : public ZuvAppBase {
   // Run after every pass's update with its frame time in ms (a capture of
   // the sound of that time).
   void SetUpdateHook(std::function<void(int)> hook) { m_UpdateHook = std::move(hook); }
+  // Off: each pass skips its draw step and only updates (on by default).
+  void SetDrawEnabled(bool enabled) { m_DrawEnabled = enabled; }
+  bool IsDrawEnabled() const { return m_DrawEnabled; }
+  // The wall-clock time of the last pass's draw step and of its update, in
+  // nanoseconds.
+  uint64_t GetLastDrawWallNs() const { return m_LastDrawWallNs; }
+  uint64_t GetLastUpdateWallNs() const { return m_LastUpdateWallNs; }
   uint64_t GetPassCount() const { return m_PassCount; }
   bool PassLimitReached() const { return m_PassLimitReached; }
   // The renderer object that could not be made last, or null.
@@ -207,6 +219,9 @@ class Zuv3dAppBase : public ZuvAppBase {
   uint64_t m_PassLimit = 0;
   uint64_t m_PassCount = 0;
   bool m_PassLimitReached = false;
+  bool m_DrawEnabled = true;
+  uint64_t m_LastDrawWallNs = 0;
+  uint64_t m_LastUpdateWallNs = 0;
   const char* m_RendererFailure = nullptr;
 };
 

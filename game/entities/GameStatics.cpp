@@ -37,6 +37,7 @@
 #include "tasks/GameModeCounters.h"
 #include "tasks/GameModeNode.h"
 #include "tasks/ParticleTask.h"
+#include "tasks/RoundReport.h"
 #include "tasks/StartupLogoTask.h"
 #include "weapons/BazookaMissile.h"
 #include "weapons/ComputerPlayerShared.h"
@@ -101,6 +102,7 @@ void ResetGameStatics() {
   GameModeNode::ResetRunBudgetReport();
   // Tasks.
   ParticleTask::ResetStatics();
+  RoundReport::ResetStatics();
   // Scenes between games.
   StartupLogoTask::ResetSkipping();
   CheatsTask::ResetBuildText();

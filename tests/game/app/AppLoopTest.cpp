@@ -1,11 +1,14 @@
 // The application's main loop and its reactions to events, without a
-// renderer: each pass draws, updates and pumps; the pass hook and the pass
-// limit of headless runs; the virtual clock driving every time source; the
+// renderer: each pass draws, updates and pumps; the pass hook, the pass
+// limit and the passes without drawing of headless runs, and the headless
+// switches read from the environment; the virtual clock driving every time source; the
 // base's and the game's answers to Escape, Alt+Escape, Alt+Return, a window
 // close and the mouse.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "ZuvLogCapture.h"
 #include "ZuvTime.h"
 #include "app/CreateByClassId.h"
+#include "app/DebugTextOverlay.h"
 #include "app/GameApp.h"
 #include "app/RunSwitches.h"
 #include "win/kernel.h"
@@ -112,6 +116,59 @@ TEST_F(AppLoopTest, EachPassDrawsThenUpdatesAndThePassLimitEndsTheLoop) {
     EXPECT_EQ(journal[pass * 3 + 1].rfind("draw ", 0), 0u);
     EXPECT_EQ(journal[pass * 3 + 2].rfind("update ", 0), 0u);
   }
+}
+
+TEST_F(AppLoopTest, WithDrawingOffAPassOnlyUpdatesAndDropsTheFramesDebugText) {
+  Journal journal;
+  LoopApp<Zuv3dAppBase> app(&journal);
+  app.SetDebugText(std::make_unique<DebugTextOverlay>());
+  app.onUpdate = [&] { app.GetDebugText()->Printf("abc\n"); };
+  app.SetDrawEnabled(false);
+  app.SetPassLimit(3);
+  app.Run();
+  ASSERT_EQ(journal.size(), 3u);
+  for (const std::string& step : journal) EXPECT_EQ(step.rfind("update ", 0), 0u) << step;
+  EXPECT_EQ(app.GetDebugText()->GetBufferedSize(), 4u) << "only the last pass's text is left";
+}
+
+// The headless switches as the program reads them from its environment.
+TEST_F(AppLoopTest, TheHeadlessSwitchesComeFromTheEnvironment) {
+  const char* const names[] = {"GRUBSHAVOC_SEED", "GRUBSHAVOC_NO_DRAW", "GRUBSHAVOC_EXIT_AT_END",
+                               "GRUBSHAVOC_ROUND_REPORT"};
+  const auto clear = [&] {
+    for (const char* name : names) unsetenv(name);
+  };
+  clear();
+  RunSwitches none = RunSwitches::FromEnvironment();
+  EXPECT_FALSE(none.seedSet);
+  EXPECT_FALSE(none.noDraw);
+  EXPECT_FALSE(none.exitAtEnd);
+  EXPECT_EQ(none.roundReport, "");
+
+  const struct {
+    const char* seed;
+    bool set;
+    uint32_t value;
+  } seeds[] = {{"1", true, 1},           {"0", true, 0},   {"4294967295", true, 4294967295u},
+               {"4294967296", false, 0}, {"-1", false, 0}, {"12x", false, 0},
+               {"", false, 0},           {" 5", false, 0}, {"99999999999999999999999", false, 0}};
+  for (const auto& c : seeds) {
+    setenv("GRUBSHAVOC_SEED", c.seed, 1);
+    const RunSwitches switches = RunSwitches::FromEnvironment();
+    EXPECT_EQ(switches.seedSet, c.set) << c.seed;
+    EXPECT_EQ(switches.seed, c.value) << c.seed;
+  }
+  for (const auto& [value, on] : {std::pair{"1", true}, std::pair{"0", false}, std::pair{"yes", false},
+                                  std::pair{"11", false}}) {
+    setenv("GRUBSHAVOC_NO_DRAW", value, 1);
+    setenv("GRUBSHAVOC_EXIT_AT_END", value, 1);
+    const RunSwitches switches = RunSwitches::FromEnvironment();
+    EXPECT_EQ(switches.noDraw, on) << value;
+    EXPECT_EQ(switches.exitAtEnd, on) << value;
+  }
+  setenv("GRUBSHAVOC_ROUND_REPORT", "/tmp/some report.txt", 1);
+  EXPECT_EQ(RunSwitches::FromEnvironment().roundReport, "/tmp/some report.txt");
+  clear();
 }
 
 TEST_F(AppLoopTest, TheVirtualClockGivesEveryPassItsFrameAndEveryClockFollows) {

@@ -2,7 +2,8 @@
 // its initialisation for the three starts of play, observed through
 // stand-in tasks of every type it creates and the lines its services log;
 // the frame-time clamp; the camera keys and easing; the profiling lines;
-// the shutdown.
+// the shutdown; the headless runs' report, exit at the end of a match and
+// seed.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "ZuvLog.h"
 #include "ZuvLogCapture.h"
 #include "app/GameApp.h"
+#include "tasks/RoundReport.h"
 #include "tasks/TimerTask.h"
 #include "win/kernel.h"
 
@@ -273,6 +275,107 @@ TEST_F(GameAppTest, ShutdownDeletesTheTasksAndTheDebugTextStream) {
   EXPECT_EQ(tasks, 0u);
   EXPECT_EQ(g_DebugTextStream, nullptr);
   EXPECT_EQ(app.GetRoot(), nullptr);
+}
+
+// Headless runs: the run's report comes first of the tasks, is fed every
+// pass and is written at shutdown; without its settings there is none.
+TEST_F(GameAppTest, TheReportIsTheFirstTaskOfAHeadlessRunAndIsWrittenAtShutdown) {
+  const std::string path = folder.folder.PathOf("report.txt");
+  app.m_RoundReportFile = path;
+  app.SetSeed(5);
+  Initialise();
+  GameRoot& root = app.GetGameRoot();
+  ASSERT_GE(root.GetChildCount(), 3u);
+  // The test's logging task, then the report, then the Input Task.
+  auto* report = dynamic_cast<RoundReport*>(root.GetChild(1));
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(RoundReport::GetActive(), report);
+  EXPECT_EQ(static_cast<Task*>(root.GetChild(2))->GetTypeId(), 1002);
+  app.TimedUpdate(20);
+  app.TimedUpdate(20);
+  app.Shutdown();
+  EXPECT_EQ(RoundReport::GetActive(), nullptr);
+  const std::string text = folder.folder.Read("report.txt");
+  EXPECT_EQ(text.rfind("seed=5\nframes=2\n", 0), 0u) << text;
+  EXPECT_NE(text.find("\nwall.frame_max_ms="), std::string::npos);
+}
+
+TEST_F(GameAppTest, WithoutAReportFileOrTheExitAtTheEndThereIsNoReport) {
+  Initialise();
+  EXPECT_EQ(RoundReport::GetActive(), nullptr);
+  for (size_t i = 0; i < app.GetGameRoot().GetChildCount(); ++i)
+    EXPECT_EQ(dynamic_cast<RoundReport*>(app.GetGameRoot().GetChild(i)), nullptr);
+}
+
+TEST_F(GameAppTest, TheExitAtTheEndAloneMakesAReportThatWritesNothing) {
+  app.m_ExitAtEnd = 1;
+  Initialise();
+  ASSERT_NE(RoundReport::GetActive(), nullptr);
+  ZuvLogCapture log;
+  app.Shutdown();
+  EXPECT_EQ(RoundReport::GetActive(), nullptr);
+  for (const std::string& line : log.Lines()) EXPECT_EQ(line.find("round report"), std::string::npos) << line;
+}
+
+// A task that sends a message in its n-th update.
+class SendInUpdate : public Task {
+ public:
+  SendInUpdate(int id, int update) : m_id(id), m_update(update) {}
+  void Update(int) override {
+    if (++m_updates == m_update) SendMessage(m_id, 0, nullptr);
+  }
+
+ private:
+  int m_id;
+  int m_update;
+  int m_updates = 0;
+};
+
+// The pass in which the end of a match asks the front end for a result
+// screen is the last one with the exit at the end set; any other message,
+// or the setting off, lets the run go on.
+TEST(GameAppExitAtEndTest, TheRunEndsAfterThePassThatAskedForAResultScreen) {
+  const struct {
+    int id;
+    uint8_t exitAtEnd;
+    bool ends;
+  } cases[] = {{26056, 1, true}, {26059, 1, true}, {26060, 1, true},  {26061, 1, true},
+               {26057, 1, false}, {15005, 1, false}, {26059, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + (c.exitAtEnd ? " with the exit at the end" : " without"));
+    ScopedGameApp scoped;
+    GameApp& app = scoped.app;
+    g_GameRoot = &app.GetGameRoot();
+    app.m_ExitAtEnd = c.exitAtEnd;
+    app.GetGameRoot().AddChild(new RoundReport("", 1));
+    app.GetGameRoot().AddChild(new SendInUpdate(c.id, 2));
+    app.TimedUpdate(20);
+    EXPECT_TRUE(app.IsRunning()) << "the pass before";
+    app.TimedUpdate(20);
+    EXPECT_EQ(app.IsRunning(), !c.ends);
+    g_GameRoot = nullptr;
+  }
+}
+
+// The platform step seeds the runtime's random numbers with the chosen
+// seed, else with the tick count, and says which it used.
+TEST(GameAppSeedTest, ThePlatformStepSeedsWithTheChosenSeedElseTheTickCount) {
+  ZwinSetManualTime(true, 4242000);
+  for (const auto& [chosen, seed] : {std::pair{false, 4242u}, std::pair{true, 7u}, std::pair{true, 0u}}) {
+    SCOPED_TRACE(seed);
+    ScopedGameApp scoped;
+    GameApp& app = scoped.app;
+    if (chosen) app.SetSeed(seed);
+    app.PreparePlatform();
+    EXPECT_EQ(app.GetSeed(), seed);
+    std::vector<int> drawn;
+    for (int i = 0; i < 3; ++i) drawn.push_back(zwin_rand());
+    zwin_srand(seed);
+    for (int value : drawn) EXPECT_EQ(zwin_rand(), value);
+    app.Shutdown();
+    g_GameRoot = nullptr;
+  }
+  ZwinSetManualTime(false);
 }
 
 }  // namespace

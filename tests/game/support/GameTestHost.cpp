@@ -12,7 +12,8 @@ struct ClearGameSwitches {
   ClearGameSwitches() {
     unsetenv("GRUBSHAVOC_LOG_MISSING_VALUES");
     for (const char* name : {"GRUBSHAVOC_CLOCK", "GRUBSHAVOC_MAX_FRAMES", "GRUBSHAVOC_CAPTURE", "GRUBSHAVOC_INPUT",
-                             "GRUBSHAVOC_SOUND_CAPTURE"})
+                             "GRUBSHAVOC_SOUND_CAPTURE", "GRUBSHAVOC_SEED", "GRUBSHAVOC_NO_DRAW",
+                             "GRUBSHAVOC_EXIT_AT_END", "GRUBSHAVOC_ROUND_REPORT"})
       unsetenv(name);
   }
 } c_clearGameSwitches;
