@@ -16,6 +16,7 @@
 #include "tasks/GameRoot.h"
 #include "tasks/LandTask.h"
 #include "tasks/PlayerTask.h"
+#include "tasks/RoundReport.h"
 #include "weapons/AITuningIds.h"
 #include "weapons/BaseWeapon.h"
 #include "weapons/BazookaMissile.h"
@@ -213,6 +214,7 @@ void ComputerPlayerState::RunDecisionPass() {
   if (g_AIAnalysis.age != 0) RefreshAnalysis();
   const WeaponSlots& slots = g_AIAnalysis.weaponSlots[m_side & 3];
   if (slots.type[WeaponSlots::kHeld] == 0) return;
+  RoundReport::CountDecisionPass(m_side);  // the run's report counts the passes
 
   // Initial scores: the profile's weights.
   float weights[kAIDecisionKinds];

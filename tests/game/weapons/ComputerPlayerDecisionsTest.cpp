@@ -27,6 +27,7 @@
 #include "tasks/FrontendMessageIds.h"
 #include "tasks/MessageIds.h"
 #include "tasks/PlayerTask.h"
+#include "tasks/RoundReport.h"
 #include "weapons/BazookaMissile.h"
 #include "weapons/ComputerPlayerShared.h"
 #include "weapons/ComputerPlayerState.h"
@@ -102,6 +103,25 @@ TEST_F(ComputerPlayerDecisionsTest, WithEveryScore0TheListIsExhaustedAtOnce) {
   EXPECT_EQ(rig.state.GetInstructions()[0].type, kAIDisposeOfWeapon);
   EXPECT_STREQ(rig.state.GetInstructions()[0].label, "All decisions exhausted.");
   EXPECT_EQ(rig.state.m_decisionCursor, 0u);
+}
+
+TEST_F(ComputerPlayerDecisionsTest, ARunsReportCountsEachPassThatScored) {
+  auto* report = new RoundReport(std::string(), 1);
+  world.root().AddChild(report);  // the root deletes it with the world
+  ComputerPlayerRig rig(world);
+  ASSERT_TRUE(rig.RunUntilAiming());
+  const std::string key = "side." + std::to_string(rig.state.GetHalf()) + ".decision_passes=";
+  auto passes = [&] {
+    const std::string text = report->Format();
+    const size_t at = text.find(key);
+    return at == std::string::npos ? -1 : std::stoi(text.substr(at + key.size()));
+  };
+  const int before = passes();
+  ASSERT_GE(before, 0);
+  rig.UseFreshAnalysis();
+  rig.SetAllRatings(0.0f, true);
+  rig.state.RunDecisionPass();
+  EXPECT_EQ(passes(), before + 1);
 }
 
 TEST_F(ComputerPlayerDecisionsTest, EqualScoresRankByKindThenHeldNextAndStackedWeapon) {
