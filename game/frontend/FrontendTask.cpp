@@ -540,6 +540,8 @@ void FrontendTask::HandleMessage(Message* message) {
       RefreshMapper();
       break;
     default:
+      // The messages the screens register (their dialogs and requests).
+      if (ScreenMessageHandler handler = FrontendScreens::FindMessage(id)) handler(*this, *message);
       break;
   }
 }
@@ -684,6 +686,22 @@ void FrontendTask::EnsureBackgroundButton() {
   m_backgroundButton = EntityRef(widget);
 }
 
+// --- What the screens need of the game set-up ---
+
+int FrontendTask::NextComputerOpponent(bool) {
+  // The computer opponents of this system: one character, 1208.
+  constexpr int kOpponent = 1208;
+  WriteInt(kGameValueOpponentCharacter, kOpponent);
+  return kOpponent;
+}
+
+bool FrontendTask::SaveGame() {
+  if (g_GameDataStore && g_GameDataStore->SavePersistent(kSaveGameFile)) return true;
+  g_GlobalApp_LogContext.Warning().PrintF("Front End Task : the save game \"%s\" was not written\n",
+                                          kSaveGameFile);
+  return false;
+}
+
 // --- Settings, players and scores ---
 
 void FrontendTask::ResetGameType() {
@@ -713,17 +731,20 @@ void FrontendTask::SetPerPlayerInput(bool on) {
   for (int player = 0; player < 4; ++player) SendMessage(MSG_INPUT_DISABLE_BINDINGS, player, nullptr);
 }
 
+HighScoreTable* FrontendTask::GetHighScoreTable(int table) {
+  const int id = kFirstHighScoreTable + table;
+  int index = 0;
+  if (!g_GameDataStore || table < 0 || table >= kHighScoreTableCount || !g_GameDataStore->FindIndex(id, &index) ||
+      g_GameDataStore->GetEntries()[index].kind != GameDataStore::kKindHighScores)
+    return nullptr;
+  return static_cast<HighScoreTable*>(g_GameDataStore->GetValuePtr(id));
+}
+
 namespace {
 // The high-score table titled `title`, or null.
 HighScoreTable* FindHighScoreTable(const ZString& title) {
-  if (!g_GameDataStore) return nullptr;
   for (int i = 0; i < FrontendTask::kHighScoreTableCount; ++i) {
-    const int id = FrontendTask::kFirstHighScoreTable + i;
-    int index = 0;
-    if (!g_GameDataStore->FindIndex(id, &index) ||
-        g_GameDataStore->GetEntries()[index].kind != GameDataStore::kKindHighScores)
-      continue;
-    auto* table = static_cast<HighScoreTable*>(g_GameDataStore->GetValuePtr(id));
+    HighScoreTable* table = FrontendTask::GetHighScoreTable(i);
     if (table && table->GetTitle() == title) return table;
   }
   return nullptr;

@@ -114,6 +114,7 @@
 
 class Button;
 class DialogBoxEntity;
+class HighScoreTable;
 
 class FrontendTask : public Task {
  public:
@@ -140,6 +141,7 @@ class FrontendTask : public Task {
   static constexpr int kGameValueGameParam = 8000005;
   static constexpr int kGameValueGameType = 8000006;
   static constexpr int kGameValuePlayerBindings = 1000009;  // + player
+  static constexpr int kGameValueOpponentCharacter = 5000022;
   static constexpr int kFirstHighScoreTable = 11000001;
   static constexpr int kHighScoreTableCount = 10;
   // The front end's resources' sections, which must be empty before a game.
@@ -149,6 +151,7 @@ class FrontendTask : public Task {
   static constexpr int kCharacterCount = 9;
   static constexpr int kFirstCharacterType = 1201;
   static constexpr int kCharacterModelSlot = 6;
+  static constexpr char kSaveGameFile[] = "demo\\data\\GameSave.dat";
   // The theme values of the front-end screens.
   static constexpr uint32_t kFrontendWater = 0x2020017;
   static constexpr uint32_t kFrontendSeaLife = 1;
@@ -284,6 +287,20 @@ class FrontendTask : public Task {
   // Whether the screen due has been built since it was requested.
   bool IsBuilt() const { return m_built; }
   int GetCharacterCycle() const { return m_characterCycle; }
+
+  // --- What the screens need of the game set-up ---
+  // The screen id alone (a screen that shows nothing of its own: the demo
+  // screen, the extra tasks' screen); nothing is cleared or built.
+  void SetScreenId(int screenId) { m_screen = screenId; }
+  // The next computer opponent (restart: from the first) written to player
+  // 2's character (game value 5000022); the character type.
+  int NextComputerOpponent(bool restart);
+  // High-score table 0-9 (game values 11000001-11000010); null when it is
+  // missing.
+  static HighScoreTable* GetHighScoreTable(int table);
+  // The persistent game values to the save game ("demo\data\GameSave.dat");
+  // false, with one log line naming the file, when it cannot be written.
+  bool SaveGame();
 
  private:
   // The widget of a reference while it lives and is alive, else null.

@@ -182,6 +182,8 @@ TEST_F(CreditsTest, RowsAdvanceAsTheirClipsFinishAndTheLastStays) {
 }
 
 TEST_F(CreditsTest, AKeyCoversTheScreenThenTheTitleIsAskedForAndTheTaskGoes) {
+  // An empty title: what is left alive afterwards is the credits'.
+  AddScreen(FrontendTask::kTitleScreen, [](FrontendTask&) {});
   for (int key : {MSG_KEY_DOWN, MSG_INPUT_ESCAPE}) {
     SCOPED_TRACE(key);
     wiper.SetCovered();

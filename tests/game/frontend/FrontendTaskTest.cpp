@@ -86,6 +86,7 @@ class FrontendTaskTest : public FrontendTest {
   // Shows the screen with two recording widgets at once (slot 1 focused,
   // slot 2 below it), without a builder, and lets them arrive.
   std::pair<RecordingButton*, RecordingButton*> ShowWidgets(int screen) {
+    AddScreen(screen, [](FrontendTask&) {});
     frontend->ShowScreen(screen);
     RecordingButton* first = Widget(1, ZVector3(0.0f, 40.0f, 10.0f));
     RecordingButton* second = Widget(2, ZVector3(0.0f, -40.0f, 10.0f));

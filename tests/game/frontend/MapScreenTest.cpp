@@ -28,7 +28,7 @@ namespace {
 using Colour = std::array<uint8_t, 4>;
 
 constexpr int kMapScreen = 15056;
-constexpr int kOtherScreen = 15055;
+constexpr int kOtherScreen = 15116;  // no widgets
 constexpr int kFirstSlot = 2;
 constexpr Colour kNormal{101, 138, 255, 255};
 constexpr Colour kBlink{254, 252, 213, 255};
@@ -283,6 +283,10 @@ TEST_F(MapScreenTest, DoneAndTutorialRoutesAskAtHalfWayAndSailOnOrStart) {
       {"the tutorial, sailing on", 3, 1, 0, MSG_FE_ASK_REPLAY, MSG_FE_DIALOG_BROADCAST},
       {"the tutorial, done, played", 3, 1, 1000102, MSG_FE_ASK_REPLAY, MSG_FE_ROUTED_INPUT},
   };
+  // The map's own steps: the questions open no dialog here (the dialog
+  // would pause the game, and with it the boat, until it is answered).
+  const ScopedScreenMessage noQuitQuestion(MSG_FE_ASK_QUIT_TO_MENU, {});
+  const ScopedScreenMessage noReplayQuestion(MSG_FE_ASK_REPLAY, {});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SetInt(MapRouteButton::kGameValueCurrentNode, c.from);

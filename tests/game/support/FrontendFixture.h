@@ -135,6 +135,7 @@ class FrontendTest : public GameWorldTest {
  protected:
   static constexpr int kFrameMs = 40;
   using ScopedScreen = ScopedRegistered<ScreenBuilder, &FrontendScreens::Register>;
+  using ScopedScreenMessage = ScopedRegistered<ScreenMessageHandler, &FrontendScreens::RegisterMessage>;
   using ScopedStartGameHook = ScopedHook<FrontendTask::StartGameHook, &FrontendTask::SetStartGameHook>;
 
   FrontendTest();

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "GameTestSupport.h"
 #include "GameTestWorld.h"
 #include "SceneRigs.h"
 #include "ScopedGameApp.h"
 #include "ZString.h"
 #include "ZuvLogCapture.h"
 #include "entities/AnimationLinkEntity.h"
+#include "frontend/FrontendScreens.h"
 #include "frontend/TextEntity.h"
 #include "tasks/StartupLogoTask.h"
 #include "tasks/TournamentIntroTask.h"
@@ -136,6 +138,11 @@ TEST_F(StartupLogoTest, ThePhasesRunToTheFrontEnd) {
 // A skip after the first fade covers the screen once; the end opens the
 // front end's title with a saved game, else the language selection.
 TEST_F(StartupLogoTest, ASkipIsTakenOnceAndTheEndFollowsTheSavedGame) {
+  // The front end's first screens show nothing here: what is left alive
+  // at the end is the scenes'.
+  using ScopedScreen = ScopedRegistered<ScreenBuilder, &FrontendScreens::Register>;
+  const ScopedScreen emptyTitle(StartupLogoTask::kMsgFrontEndTitle, [](FrontendTask&) {});
+  const ScopedScreen emptyLanguages(StartupLogoTask::kMsgFrontEndLanguage, [](FrontendTask&) {});
   for (bool savedGame : {false, true}) {
     SCOPED_TRACE(savedGame ? "saved game" : "no saved game");
     GameTestWorld fresh;
