@@ -29,6 +29,10 @@
 // Task with 17106). Escape (17109) and pause (15037, 17014) have their own
 // handling.
 //
+// Screens' messages. A message the task does not handle itself goes to the
+// handler a screen registered for it (FrontendScreens: the dialogs the
+// screens open, the demo screen).
+//
 // Dialogs. OpenDialog and OpenOkDialog put a confirmation dialog over the
 // screen (none while one is open); while it is open it takes every routed
 // input first, also while input is blocked, and MSG_FE_DIALOG_INPUT; the
@@ -102,6 +106,8 @@
 //   widgets of the slots, as every other broadcast does, walking a copy.
 // - MSG_FE_SET_PLAYER_TAG (15090) without a data pointer does nothing: the
 //   tournament intro's cover also completes with that id, without data.
+// - A save game that cannot be written logs one line naming the file (the
+//   plain design reports nothing).
 #pragma once
 
 #include <cstdint>
