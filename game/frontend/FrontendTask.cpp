@@ -697,8 +697,7 @@ int FrontendTask::NextComputerOpponent(bool) {
 
 bool FrontendTask::SaveGame() {
   if (g_GameDataStore && g_GameDataStore->SavePersistent(kSaveGameFile)) return true;
-  g_GlobalApp_LogContext.Warning().PrintF("Front End Task : the save game \"%s\" was not written\n",
-                                          kSaveGameFile);
+  g_GlobalApp_LogContext.Error() << "*** Failed to save " << kSaveGameFile << "\n";
   return false;
 }
 

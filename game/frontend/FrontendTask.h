@@ -106,8 +106,8 @@
 //   widgets of the slots, as every other broadcast does, walking a copy.
 // - MSG_FE_SET_PLAYER_TAG (15090) without a data pointer does nothing: the
 //   tournament intro's cover also completes with that id, without data.
-// - A save game that cannot be written logs one line naming the file (the
-//   plain design reports nothing).
+// - A save game that cannot be written logs "*** Failed to save " and the
+//   file (the plain design reports nothing).
 #pragma once
 
 #include <cstdint>

@@ -10,22 +10,22 @@
 //   MSG_FE_ASK_REPLAY                 3000106   26044 with 15068     23023 with 26058
 //   MSG_FE_ASK_LOAD_DEFAULTS          3000027   23023 with 15201     23023 with 0
 //   MSG_FE_ASK_LOAD_DEFAULT_SAVE      3000027   23023 with 15203     23023 with 0
-//   MSG_FE_CONTROLLER_LOST (one       3100134 with the second control
+//   MSG_FE_CONTROLLER_LOST (one       3100134 with the first control
 //     button)                         scheme, else 3100101; its button
 //                                     sends MSG_FE_CONTROLLER_DIALOG_DONE
 //
 // The controller dialog turns the menu bindings of the player's scheme off
-// while it is open (binding group 15 with the second scheme, else 12);
-// MSG_FE_CONTROLLER_DIALOG_DONE turns them on again and uncovers the
-// screen.
+// while it is open (binding group 12 with the first scheme, 15 with the
+// second); MSG_FE_CONTROLLER_DIALOG_DONE turns them on again and uncovers
+// the screen.
 //
 // Changes from the plain design:
 // - The controller dialog is a new dialog each time none is open: the plain
 //   design reuses the one it opened before, which may have left and been
 //   deleted.
-// - The control scheme is player 1's (game value 1000209: 1 the second
-//   scheme); the Input Task keeps none of its own. The same group is turned
-//   off on opening and on again when the dialog is done.
+// - The control scheme is player 1's (game value 1000209: 0 the first
+//   scheme, 1 the second); the Input Task keeps none of its own. The same
+//   group is turned off on opening and on again when the dialog is done.
 // - A message that finds a dialog open does nothing at all (the quit
 //   questions do not clear the screen under the open dialog).
 #include "frontend/DialogBoxEntity.h"
@@ -90,7 +90,7 @@ int MenuBindingsOfScheme() {
 void ControllerLost(FrontendTask& fe, const Message&) {
   if (fe.IsDialogOpen()) return;
   fe.SendMessage(MSG_INPUT_DISABLE_BINDINGS, MenuBindingsOfScheme(), nullptr);
-  fe.OpenOkDialog(SecondScheme() ? 3100134 : 3100101, MSG_FE_CONTROLLER_DIALOG_DONE, 0);
+  fe.OpenOkDialog(SecondScheme() ? 3100101 : 3100134, MSG_FE_CONTROLLER_DIALOG_DONE, 0);
 }
 const ScreenMessageRegistration c_controllerLost(MSG_FE_CONTROLLER_LOST, &ControllerLost);
 

@@ -95,7 +95,7 @@ TEST_F(FrontendDialogsTest, TheControllerDialogOpensAgainAfterItWasAnswered) {
       ASSERT_NE(dialog, nullptr);
       for (DialogBoxEntity* before : dialogs) EXPECT_NE(dialog, before) << "a new dialog";
       dialogs.push_back(dialog);
-      EXPECT_EQ(TitleOf(dialog), scheme == 1 ? "T3100134" : "T3100101");
+      EXPECT_EQ(TitleOf(dialog), scheme == 0 ? "T3100134" : "T3100101");
       EXPECT_TRUE(dialog->IsOneButtonMode());
       ASSERT_NE(dialog->GetFirstButton(), nullptr);
       EXPECT_EQ(dialog->GetSecondButton(), nullptr);
