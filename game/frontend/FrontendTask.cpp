@@ -80,9 +80,11 @@ FrontendTask::FrontendTask() {
   SetName("Front End Task");
   SetThemeValue(kThemeWaterGradient, kFrontendWater);
   SetThemeValue(kThemeSeaLifeVariant, kFrontendSeaLife);
+  m_missions.LoadFile(MissionTable::kFileName);
+  LoadFrontendBank();
 }
 
-FrontendTask::~FrontendTask() = default;
+FrontendTask::~FrontendTask() { LoadGenericBank(); }
 
 // --- References ---
 
@@ -230,7 +232,12 @@ void FrontendTask::UpdateGameStartWait(int dt) {
 }
 
 void FrontendTask::StartGameFromFrontEnd() {
-  if (StartGameHook& hook = StartGameHookSlot()) hook(*this);
+  g_GlobalApp_LogContext.Info().PrintF("Front End Task : starting game of type %d\n", GetGameType());
+  if (StartGameHook& hook = StartGameHookSlot()) {
+    hook(*this);
+    return;
+  }
+  StartGameTasks();
 }
 
 FrontendTask::StartGameHook FrontendTask::SetStartGameHook(StartGameHook hook) {
@@ -540,6 +547,8 @@ void FrontendTask::HandleMessage(Message* message) {
       RefreshMapper();
       break;
     default:
+      if (HandleGameSetupMessage(*message) || HandleProgressMessage(*message) || HandleSavesMessage(*message))
+        break;
       // The messages the screens register (their dialogs and requests).
       if (ScreenMessageHandler handler = FrontendScreens::FindMessage(id)) handler(*this, *message);
       break;
@@ -684,21 +693,6 @@ void FrontendTask::EnsureBackgroundButton() {
   widget->SetDelays(0, 0);
   widget->StartArriving();
   m_backgroundButton = EntityRef(widget);
-}
-
-// --- What the screens need of the game set-up ---
-
-int FrontendTask::NextComputerOpponent(bool) {
-  // The computer opponents of this system: one character, 1208.
-  constexpr int kOpponent = 1208;
-  WriteInt(kGameValueOpponentCharacter, kOpponent);
-  return kOpponent;
-}
-
-bool FrontendTask::SaveGame() {
-  if (g_GameDataStore && g_GameDataStore->SavePersistent(kSaveGameFile)) return true;
-  g_GlobalApp_LogContext.Error() << "*** Failed to save " << kSaveGameFile << "\n";
-  return false;
 }
 
 // --- Settings, players and scores ---

@@ -58,6 +58,37 @@
 // end's resource sections 3 and 6 have no live instance
 // (StartGameFromFrontEnd).
 //
+// Game set-up (FrontendGameSetup.cpp). The choices write the game type
+// (8000006) and the players taking part and played by a person
+// (1000005-1000012), then show the mode list or the character screen; a
+// chosen mode is named in 8000017; once every player has chosen a
+// character the game type leads to the map, the game or the tournament
+// intro. Leaving for the game (15061, 15082, 26041) lets the menus go and
+// starts the game once they have (see above). StartGameFromFrontEnd logs
+// "Front End Task : starting game of type %d", blocks input, empties the
+// weapon list, sets the start values, loads the generic sound bank, asks
+// for a random game track (1-4) or tells the music is ready, and makes the
+// game's tasks by game type: Game Logic, Weather, Sealife and Player for
+// one person (1, 2) or a match's Sea Monster, two Sealife and a Player
+// Task per team member on the team's first free side (3), each with the
+// StartGame Task, then the Hud (1-3); it always posts 15066. A mission
+// (15084) sets up a game of type 1 from the mission table ("missions.txt").
+// The debug starts (15033-15036) are screens without widgets.
+//
+// Progress (FrontendProgress.cpp): quitting, restarting (15106) and leaving
+// a game for the map; the ends of a game (26056, 26059-26061) clean the
+// game up and show the map, result, title or route-completed screen; the
+// requests of the credits (15046) and the map (15060); the scripts' table,
+// score and increments; the high-score name (eight characters at most)
+// and its entry.
+//
+// Saves (FrontendSaves.cpp): the volumes, the sound option, the rounds, the
+// control mapping, the high-score entry (and the screens' route completion
+// and control mapper) are saved at once to "demo\data\GameSave.dat" (GameDataStore::SavePersistent);
+// cancelling the mapper reloads it, or the default save when it does not
+// load; the sound banks follow the menus (the front-end bank while they
+// run, the generic one for the game), unless sound is off.
+//
 // Characters. 15029 and 15030 step the character cycle (0-8, wrapping) back
 // or on and show character 1201 + cycle on the CharacterButton of slot 6;
 // MSG_FE_SET_PLAYER_TAG (15090) hands the character number its data points
@@ -106,8 +137,17 @@
 //   widgets of the slots, as every other broadcast does, walking a copy.
 // - MSG_FE_SET_PLAYER_TAG (15090) without a data pointer does nothing: the
 //   tournament intro's cover also completes with that id, without data.
-// - A save game that cannot be written logs "*** Failed to save " and the
-//   file (the plain design reports nothing).
+// - MSG_FE_SET_ROUNDS outside 0-2 and MSG_FE_TEST_JINGLE outside 0-6 are
+//   ignored (the plain design indexes its tables with them), and
+//   MSG_FE_START_MISSION outside the mission table is ignored with one log
+//   line (the plain design reads past the table).
+// - A save that fails logs one line naming the file (the plain design
+//   reports nothing).
+// - The debug starts leave the front end inactive, as a game start does,
+//   so that the pause key reaches it in their game; 15035 also lets the
+//   background set go.
+// - The level name posted with MSG_RESTART_LEVEL is the task's own copy,
+//   valid while the message waits.
 #pragma once
 
 #include <cstdint>
@@ -116,6 +156,7 @@
 
 #include "ZString.h"
 #include "entities/EntityRef.h"
+#include "frontend/MissionTable.h"
 #include "tasks/Task.h"
 
 class Button;
@@ -218,8 +259,9 @@ class FrontendTask : public Task {
   // Every `from` in the text becomes `to`.
   static void ReplaceChar(ZString* text, char from, char to);
 
-  // Starts the game the menus set up (the task's game set-up); runs the
-  // hook in place.
+  // Logs "Front End Task : starting game of type %d", then starts the game
+  // the menus set up (its settings and its tasks by game type); a hook,
+  // when set, runs in place of the start.
   void StartGameFromFrontEnd();
   // Replaces the game start's hook and returns the previous one.
   static StartGameHook SetStartGameHook(StartGameHook hook);
@@ -298,15 +340,36 @@ class FrontendTask : public Task {
   // The screen id alone (a screen that shows nothing of its own: the demo
   // screen, the extra tasks' screen); nothing is cleared or built.
   void SetScreenId(int screenId) { m_screen = screenId; }
-  // The next computer opponent (restart: from the first) written to player
-  // 2's character (game value 5000022); the character type.
-  int NextComputerOpponent(bool restart);
   // High-score table 0-9 (game values 11000001-11000010); null when it is
   // missing.
   static HighScoreTable* GetHighScoreTable(int table);
-  // The persistent game values to the save game ("demo\data\GameSave.dat");
-  // false, with one log line naming the file, when it cannot be written.
+
+  // --- Game set-up, saves and progress (FrontendGameSetup.cpp,
+  // FrontendProgress.cpp, FrontendSaves.cpp) ---
+  static constexpr char kDefaultSaveFile[] = "demo\\data\\DfGmSv.dat";
+  static constexpr char kDefaultScoresFile[] = "demo\\data\\defscore.dat";
+  static constexpr char kFrontendBank[] = "audio\\frontend.aud";
+  static constexpr char kGenericBank[] = "audio\\generic.aud";
+  // The computer opponents' characters, ended by kOpponentsEnd.
+  static constexpr int kOpponentsEnd = 1210;
+  // Unless sound is off: "audio\frontend.aud" unloaded and loaded again.
+  // The front-end bank counts as loaded either way.
+  void LoadFrontendBank();
+  // Unless sound is off: "audio\generic.aud" loaded; the front-end bank no
+  // longer counts as loaded.
+  void LoadGenericBank();
+  bool IsFrontendBankLoaded() const { return m_frontendBankLoaded; }
+  // The game-end messages of the players, the game's tasks and entities and
+  // the music, in their order.
+  void PostGameCleanupMsgs();
+  // The character of the next computer opponent (the list's first with
+  // restart), written to player 2's character (5000022).
+  int NextComputerOpponent(bool restart);
+  // The persistent game values to the save game; false (and one log line
+  // naming the file) when it cannot be written.
   bool SaveGame();
+  const MissionTable& GetMissions() const { return m_missions; }
+  int GetMissionOffset() const { return m_missionOffset; }
 
  private:
   // The widget of a reference while it lives and is alive, else null.
@@ -341,6 +404,29 @@ class FrontendTask : public Task {
   void LeaveAndForget(EntityRef& ref);
   EntityRef CreateBackgroundWidget(int typeId, bool arrive);
   void WriteInt(int id, int32_t value);
+
+  // Game set-up, saves and progress: each handles the messages of its
+  // file and answers whether the message was one of them.
+  bool HandleGameSetupMessage(const Message& message);
+  bool HandleProgressMessage(const Message& message);
+  bool HandleSavesMessage(const Message& message);
+  // Leaving the menus for a game: the game starts once they have gone.
+  void LeaveForGame();
+  void StartMission(int index);
+  void CharacterChosen(int player);
+  // The game's settings and tasks, by game type.
+  void StartGameTasks();
+  void StartGameOfType(int gameType);
+  void StartMatchSides();
+  // The high-score entry's name.
+  void AddEntryChar(int character);
+  void DeleteEntryChar();
+  void ShowEntryName();
+  // The game-settings screen's rounds chooser shows game value 1000202.
+  void RefreshRoundsWidget();
+  // The language of the language list: its texts loaded and saved, the
+  // mode index built again, then the options or the title.
+  void LoadLanguageFromMenu(int code);
 
   EntityRef m_background;
   EntityRef m_backgroundButton;
@@ -386,4 +472,9 @@ class FrontendTask : public Task {
   // Game time waited for the front end's sections since the last widget
   // left with a game start pending.
   int m_startWaitMs = 0;
+  MissionTable m_missions;
+  // The next entry of the computer opponents' list.
+  int m_opponentIndex = 0;
+  // The level name posted with MSG_RESTART_LEVEL (kept while it waits).
+  ZString m_levelName;
 };

@@ -53,6 +53,8 @@ class WeaponList {
   // Replaces the list with `count` bazookas of random colours (the
   // runtime's rand() mod 5: red, green, yellow, purple, orange).
   void FillRandom(int count);
+  // Empties the list (a game start does; its mode's script fills it).
+  void Clear() { m_entries.clear(); }
   // The weapon type of the entry at index modulo the entry count, storing
   // its colour; 0 (and nothing stored) for an empty list.
   int GetWeapon(unsigned index, int* colour) const;
