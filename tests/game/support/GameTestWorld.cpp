@@ -234,9 +234,12 @@ void GameTestWorld::RegisterFixtures() {
   // squash 1.0).
   setFloat(2000006, 300.0f);
   setFloat(2000009, 20.0f);
-  // The sound settings: the music volume level and the effect volume.
-  setInt(8000010, 5);
-  setFloat(8000009, 1.0f);
+  // The sound settings: the music volume level and the effect volume,
+  // saved with the game as the start-up registers them.
+  const int32_t musicLevel = 5;
+  const float sfxVolume = 1.0f;
+  store.SetValue(K::kKindInt, 8000010, true, &musicLevel);
+  store.SetValue(K::kKindFloat, 8000009, true, &sfxVolume);
   // A buoyant pickup's float time, the divider's smallest and largest gap,
   // and the points of a collected star and crate and of a crate and star
   // shot on the other half.
