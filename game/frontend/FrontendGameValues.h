@@ -25,7 +25,6 @@ constexpr int kDefaultWaterLevel = 2000001;  // float
 constexpr int kPlayFieldLimits = 4000100;    // + 0-3, floats
 constexpr int kWaterMode = 5000003;          // 1 one field, 2 two halves
 constexpr int kGameStarting = 5000008;
-constexpr int kCharacterType = 5000021;      // + player 0-3
 constexpr int kStartValues[] = {5001103, 5001108, 5001109, 5001110};
 constexpr int kPlayerTask = 8000001;         // + side 0-3: the side's Player Task (0: free)
 constexpr int kGameType = 8000006;

@@ -10,11 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "FrontendFixture.h"
-#include "MapFiles.h"
+#include "ScreenTestSupport.h"
 #include "StandInGameTasks.h"
 #include "StandInPlayer.h"
-#include "TestGameModes.h"
 #include "ZuvLogCapture.h"
 #include "entities/BackdropTheme.h"
 #include "entities/GameOverEntity.h"
@@ -28,10 +26,10 @@ namespace {
 constexpr int kGameMessage = 15066;
 constexpr int kKeep = -99;  // a value the case does not write
 
-class GameStartTest : public FrontendWidgetTest {
+class GameStartTest : public ScreenTest {
  protected:
   void SetUp() override {
-    FrontendWidgetTest::SetUp();
+    ScreenTest::SetUp();
     world.messages.Keep<float>(MSG_SET_WATER_LEVEL);
     SetString(8000012, "demo\\Levels\\Quest.gzl");
     SetString(8000017, "Default");
@@ -56,7 +54,7 @@ class GameStartTest : public FrontendWidgetTest {
     if (posted.size() != 1) return "posted " + std::to_string(posted.size()) + " times";
     return posted[0].data ? static_cast<const char*>(posted[0].data) : "(none)";
   }
-  std::string GetText(int id) {
+  std::string TextOf(int id) {
     ZString* text = nullptr;
     return world.store.GetString(id, &text) ? text->GetText() : "?";
   }
@@ -66,7 +64,6 @@ class GameStartTest : public FrontendWidgetTest {
     Frames(2);
   }
 
-  ScopedMapFolder folder;
   StandInGameTasks tasks;
 };
 
@@ -278,7 +275,7 @@ TEST_F(GameStartTest, TheComputerOpponentsComeInTurnAndARestartBeginsAgain) {
 }
 
 TEST_F(GameStartTest, AChosenModeIsNamedAndLeadsToTheCharactersOrTheTeams) {
-  ScopedGameModes modes({{"Clear", 2, 0, true, "Clear"}, {"Race", 0, 0, true, "Race"}});
+  WriteModes({{"Clear", "Clear", 2}, {"Race", "Race", 0}});
   const struct {
     int gameType;
     bool fourPlayers;
@@ -296,7 +293,7 @@ TEST_F(GameStartTest, AChosenModeIsNamedAndLeadsToTheCharactersOrTheTeams) {
     game.app.m_FourPlayers = c.fourPlayers ? 1 : 0;
     Send(MSG_FE_MODE_CHOSEN, c.mode);
     EXPECT_EQ(GetInt(10000001), c.mode);
-    EXPECT_EQ(GetText(8000017), c.name);
+    EXPECT_EQ(TextOf(8000017), c.name);
     EXPECT_EQ(frontend->GetScreen(), c.screen);
   }
 }

@@ -227,7 +227,7 @@ const std::vector<ScreenShape> kShapes = {
       "4 1503 'Extreme Low' (0,0,10)<(-500,500,400) 15058:0 0/210",
       "6 1503 'Combo' (0,-50,10)<(-500,500,400) 15059:0 0/210",
       "7 1133 'T3000061' (0,-130,10)<(-500,500,400) 15008:0 0/210"},
-     4, 4, {}, 7, 15008, {}},
+     4, 4, {}, 7, 15008, {16021}},  // the jingle chooser's first jingle
     {"map", 15060,
      [](ScreenTest& t) {
        AddMapStartValues(t.Store());

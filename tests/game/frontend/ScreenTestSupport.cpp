@@ -46,7 +46,7 @@ ScreenTest::~ScreenTest() {
 }
 
 void ScreenTest::SetUp() {
-  FrontendTest::SetUp();
+  FrontendWidgetTest::SetUp();
   for (const auto& range : kTextRanges)
     for (int id = range[0]; id <= range[1]; ++id) SetText(id, ("T" + std::to_string(id)).c_str());
   for (int id : kSplitTitles) SetText(id, ("T" + std::to_string(id) + " Y").c_str());

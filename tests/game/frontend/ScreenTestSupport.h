@@ -39,7 +39,7 @@ struct TestMode {
   int hiddenId = 0;
 };
 
-class ScreenTest : public FrontendTest {
+class ScreenTest : public FrontendWidgetTest {
  public:
   ScreenTest();
   ~ScreenTest() override;
