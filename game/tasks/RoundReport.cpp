@@ -48,6 +48,19 @@ int64_t Hundredths(float value) {
   return static_cast<int64_t>(std::llround(scaled));
 }
 
+// Whether an arena's name can stand in a key: 1 to 64 letters, digits,
+// '_', '-' or '.'.
+bool IsKeyWord(const char* name) {
+  if (!name || !*name) return false;
+  size_t length = 0;
+  for (const char* c = name; *c; ++c, ++length) {
+    const bool plain = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') ||
+                       *c == '_' || *c == '-' || *c == '.';
+    if (!plain || length >= 64) return false;
+  }
+  return true;
+}
+
 double Milliseconds(uint64_t ns) { return static_cast<double>(ns) / 1.0e6; }
 
 // Appends one formatted line (at most 127 characters) to the text.
@@ -236,6 +249,14 @@ std::string RoundReport::Format() const {
   const ZMemoryArena* arena = EntityArena();
   AppendLine(text, "arena.peak=%" PRIu32 "\n", arena ? arena->GetMaxUsed() : 0u);
   AppendLine(text, "arena.capacity=%" PRIu32 "\n", arena ? arena->GetCapacity() : 0u);
+  // Every named arena that is open, in slot order: the margin each has.
+  const ZMemoryManager* manager = ZMemoryManager::GetInstance();
+  for (uint32_t slot = 0; slot < ZMemoryManager::kSlots; ++slot) {
+    const ZMemoryArena* each = manager->GetArena(slot);
+    if (!each || !each->IsOpen() || !IsKeyWord(each->GetName())) continue;
+    AppendLine(text, "arena.%s.peak=%" PRIu32 "\n", each->GetName(), each->GetMaxUsed());
+    AppendLine(text, "arena.%s.capacity=%" PRIu32 "\n", each->GetName(), each->GetCapacity());
+  }
   AppendLine(text, "positions.not_finite=%" PRId64 "\n", m_nonFinitePositions);
   AppendLine(text, "message_hash=%016" PRIx64 "\n", m_hash);
   AppendLine(text, "wall.simulate_ms=%.3f\n", Milliseconds(m_wallSimulateNs));

@@ -22,6 +22,10 @@
 //   side.<h>.blocks_struck    14800 whose missile belongs to the half
 //   side.<h>.decision_passes  CountDecisionPass of the half's computer player
 //   arena.peak, arena.capacity  the "BaseEntity" arena in bytes
+//   arena.<name>.peak, arena.<name>.capacity
+//                             the same for every open arena of the memory
+//                             manager, in slot order (the margin of each;
+//                             the round's benchmark reads them)
 //   positions.not_finite      entity positions found not finite (every
 //                             listed entity is checked once a frame)
 //   message_hash              16 hex digits, see below

@@ -3,6 +3,7 @@
 // object params out, boats every 50th frame), the entities' positions
 // checked every frame, the end of a match noted, and the report written
 // once when the task goes.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -263,8 +264,27 @@ TEST_F(RoundReportTest, WrittenOnceWhenItGoesWithItsKeysInOrder) {
       "side.1.decision_passes",
       "arena.peak", "arena.capacity", "positions.not_finite", "message_hash",
       "wall.simulate_ms", "wall.draw_ms", "wall.frame_mean_ms", "wall.frame_max_ms"};
-  EXPECT_EQ(Keys(text), keys);
+  // Each open arena's pair of lines follows the entity arena's.
+  std::vector<std::string> plain, arenas;
+  for (const std::string& key : Keys(text))
+    (key.rfind("arena.", 0) == 0 && key.find('.', 6) != std::string::npos ? arenas : plain).push_back(key);
+  EXPECT_EQ(plain, keys);
   const Report written = Parse(text);
+  for (const char* name : {"ZString", "ZContainer", "MField", "BaseEntity", "GameModes"}) {
+    const std::string peak = std::string("arena.") + name + ".peak";
+    const auto at = std::find(arenas.begin(), arenas.end(), peak);
+    ASSERT_NE(at, arenas.end()) << name;
+    ASSERT_NE(at + 1, arenas.end()) << name;
+    EXPECT_EQ(at[1], std::string("arena.") + name + ".capacity");
+    EXPECT_GT(std::stoull(written.at(peak)), 0u) << name;
+    EXPECT_LE(std::stoull(written.at(peak)), std::stoull(written.at(at[1]))) << name;
+  }
+  EXPECT_EQ(written.at("arena.BaseEntity.peak"), written.at("arena.peak"));
+  EXPECT_EQ(written.at("arena.BaseEntity.capacity"), written.at("arena.capacity"));
+  const std::vector<std::string> all = Keys(text);
+  const size_t after = static_cast<size_t>(std::find(all.begin(), all.end(), "arena.capacity") - all.begin()) + 1;
+  ASSERT_LE(after + arenas.size(), all.size());
+  EXPECT_EQ(std::vector<std::string>(all.begin() + after, all.begin() + after + arenas.size()), arenas);
   EXPECT_EQ(written.at("seed"), "77");
   EXPECT_EQ(written.at("frames"), "3");
   EXPECT_EQ(written.at("side.1.shots"), "1");
