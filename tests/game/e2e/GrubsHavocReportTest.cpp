@@ -5,7 +5,6 @@
 // uses too).
 #include <cstdint>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,20 +18,6 @@ namespace {
 constexpr int kFrames = 300;
 
 const std::vector<std::string> kOptions = {"/WIN", "/NOLOGO", "/NOSOUND"};
-
-// The report's key=value lines, the wall-clock ones (which differ from
-// run to run) left out unless asked for.
-std::map<std::string, std::string> ReadReport(const fs::path& path, bool withWall = false) {
-  std::map<std::string, std::string> report;
-  std::istringstream in(ReadFile(path));
-  for (std::string line; std::getline(in, line);) {
-    const size_t equals = line.find('=');
-    if (equals == std::string::npos) continue;
-    const std::string key = line.substr(0, equals);
-    if (withWall || key.rfind("wall.", 0) != 0) report[key] = line.substr(equals + 1);
-  }
-  return report;
-}
 
 class GrubsHavocReport : public GrubsHavocEndToEnd {
  protected:
@@ -55,7 +40,7 @@ class GrubsHavocReport : public GrubsHavocEndToEnd {
 TEST_F(GrubsHavocReport, ARunWithoutDrawingEndsAtItsLimitWithItsReport) {
   const fs::path path = RunWithReport("report.txt", 1, false);
   ASSERT_TRUE(fs::exists(path));
-  const std::map<std::string, std::string> report = ReadReport(path, true);
+  const std::map<std::string, std::string> report = ReadRoundReport(path, true);
   EXPECT_EQ(report.at("seed"), "1");
   EXPECT_EQ(report.at("frames"), std::to_string(kFrames));
   EXPECT_EQ(report.at("game_time_ms"), std::to_string(kFrames * 20));
@@ -79,9 +64,9 @@ std::map<std::string, std::string> WithoutEngineArenas(std::map<std::string, std
 }
 
 TEST_F(GrubsHavocReport, TheSameSeedGivesTheSameReportDrawnOrNot) {
-  const auto first = ReadReport(RunWithReport("first.txt", 1, false));
-  const auto second = ReadReport(RunWithReport("second.txt", 1, false));
-  const auto drawn = ReadReport(RunWithReport("drawn.txt", 1, true));
+  const auto first = ReadRoundReport(RunWithReport("first.txt", 1, false));
+  const auto second = ReadRoundReport(RunWithReport("second.txt", 1, false));
+  const auto drawn = ReadRoundReport(RunWithReport("drawn.txt", 1, true));
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(first, second);
   EXPECT_EQ(WithoutEngineArenas(first), WithoutEngineArenas(drawn));

@@ -1,12 +1,10 @@
 // Running the real GrubsHavoc program in the end-to-end tests: a fixture
 // that gives each test a fresh copy of the build's run folder, starts the
 // program there as a child process (argument vector, no shell) with a
-// chosen environment, and reads back its exit code, its log and what it
-// wrote to standard error. Every GrubsHavoc*Test.cpp of this folder builds
-// on it.
+// chosen environment (GrubsHavocProgram.h), and reads back its exit code,
+// its log and what it wrote to standard error. Every GrubsHavoc*Test.cpp of
+// this folder builds on it.
 #pragma once
-
-#include <cstddef>
 
 #include <filesystem>
 #include <string>
@@ -14,28 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "GrubsHavocProgram.h"
+
 namespace e2e {
-
-namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path);
-
-// The lines of a log without their time stamps ("%7d | ").
-std::vector<std::string> LogLines(const std::string& log);
-
-size_t CountStartingWith(const std::vector<std::string>& lines, const std::string& prefix);
-size_t CountContaining(const std::vector<std::string>& lines, const std::string& text);
-bool Has(const std::vector<std::string>& lines, const std::string& line);
-
-struct RunResult {
-  int exitCode = -1;  // -1: killed after the time limit, or no exit
-  std::vector<std::string> log;
-  std::string errors;  // standard error
-};
-
-// Texts that a clean run never logs: errors, missing game values, missing
-// resource bundles and instances not released at the end.
-const std::vector<std::string>& ErrorLogTexts();
 
 // Expects a run that ended in order: exactly one end line, none of the
 // error texts in its log and no sanitizer report on standard error.
@@ -78,6 +57,16 @@ class GrubsHavocEndToEnd : public ::testing::Test {
   // Headless without capture, and every game value that is read but not
   // there logged.
   std::vector<std::string> Checked(int frames) const;
+  // Headless with the last frame captured ("frame.png"), and every game
+  // value that is read but not there logged.
+  std::vector<std::string> CheckedWithCapture(int frames) const;
+  // The test's capture file.
+  fs::path CapturePath() const { return m_dir / "frame.png"; }
+
+  // Runs the one-player round with the front end off (OnePlayerRoundArgs)
+  // in the run folder copy as it is: `frames` frames, checked and captured
+  // (CheckedWithCapture), with the input script when one is given.
+  RunResult RunRound(int frames, const char* input = nullptr);
 
   // Runs a variant in a fresh run folder with the given settings (its input
   // script added) and expects its exit code and lines.

@@ -1,0 +1,58 @@
+#include "GrubsHavocCapture.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "PngRead.h"
+
+namespace e2e {
+
+bool Capture::Load(const std::filesystem::path& path) {
+  m_pixels.clear();
+  m_width = m_height = 0;
+  return ReadPng(path.string(), &m_pixels, &m_width, &m_height);
+}
+
+Rgba Capture::At(int x, int y) const {
+  if (x < 0 || y < 0 || x >= m_width || y >= m_height) return kBlack;
+  const uint32_t pixel = m_pixels[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)];
+  return Rgba(static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8), static_cast<uint8_t>(pixel));
+}
+
+bool Capture::Near(int x, int y, Rgba colour, int tolerance) const {
+  const Rgba pixel = At(x, y);
+  return std::abs(pixel.r - colour.r) <= tolerance && std::abs(pixel.g - colour.g) <= tolerance &&
+         std::abs(pixel.b - colour.b) <= tolerance;
+}
+
+namespace {
+
+template <typename Visit>
+void ForEachOfColour(const Capture& capture, const Area& area, Rgba colour, Visit visit) {
+  const Rgba opaque(colour.r, colour.g, colour.b);
+  for (int y = std::max(area.y0, 0); y < std::min(area.y1, capture.Height()); ++y) {
+    for (int x = std::max(area.x0, 0); x < std::min(area.x1, capture.Width()); ++x) {
+      if (capture.At(x, y) == opaque) visit(x);
+    }
+  }
+}
+
+}  // namespace
+
+size_t Capture::Count(const Area& area, Rgba colour) const {
+  size_t count = 0;
+  ForEachOfColour(*this, area, colour, [&](int) { ++count; });
+  return count;
+}
+
+double Capture::MeanX(const Area& area, Rgba colour) const {
+  double sum = 0.0;
+  size_t count = 0;
+  ForEachOfColour(*this, area, colour, [&](int x) {
+    sum += x;
+    ++count;
+  });
+  return count ? sum / static_cast<double>(count) : -1.0;
+}
+
+}  // namespace e2e

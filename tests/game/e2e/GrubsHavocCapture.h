@@ -1,0 +1,44 @@
+// A frame the program captured (GRUBSHAVOC_CAPTURE), read back for the
+// end-to-end tests: pixels at known places, and the pixels of a colour
+// counted or located in an area. Colours are the demo data's own (Rgba of
+// the data generator; alpha is ignored).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "Picture.h"
+
+namespace e2e {
+
+// The pixels [x0, x1) x [y0, y1).
+struct Area {
+  int x0, y0, x1, y1;
+};
+
+class Capture {
+ public:
+  // False when the file cannot be read as PNG.
+  bool Load(const std::filesystem::path& path);
+
+  int Width() const { return m_width; }
+  int Height() const { return m_height; }
+  // The pixel (opaque); black outside the picture.
+  Rgba At(int x, int y) const;
+  // Whether each channel of the pixel is within `tolerance` of the colour's.
+  bool Near(int x, int y, Rgba colour, int tolerance) const;
+  // The pixels of exactly the colour in the area.
+  size_t Count(const Area& area, Rgba colour) const;
+  // The mean x of the pixels of exactly the colour in the area; -1 when
+  // there is none.
+  double MeanX(const Area& area, Rgba colour) const;
+
+ private:
+  std::vector<uint32_t> m_pixels;  // 0x00RRGGBB, top row first
+  int m_width = 0;
+  int m_height = 0;
+};
+
+}  // namespace e2e
