@@ -1,0 +1,121 @@
+// The real program's menus driven by scripted keys (player 1's arrows and
+// Return, at least 3 s apart so that every screen has arrived), in a fresh
+// copy of the run folder under an English locale: the first run changes an
+// option, which the game saves at once, and the second run, in the same
+// folder, goes from the title through the game type, the mode list and the
+// character screen into a game.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "GrubsHavocCapture.h"
+#include "GrubsHavocRun.h"
+#include "ImageSheets.h"
+#include "frontend/Slider.h"
+#include "tasks/GameDataStore.h"
+
+namespace e2e {
+namespace {
+
+using GrubsHavocMenus = GrubsHavocEndToEnd;
+
+const std::vector<std::string> kMenuArgs = {"/WIN", "/NOLOGO", "/NOSOUND"};
+
+constexpr const char* kBuilding = "Front End Task : building screen ";
+constexpr const char* kGameStart = "Front End Task : starting game of type 2";
+
+// The screens the run built, in order.
+std::vector<int> ScreensBuilt(const RunResult& run) {
+  std::vector<int> screens;
+  for (const std::string& line : run.log) {
+    if (line.rfind(kBuilding, 0) == 0) screens.push_back(std::stoi(line.substr(std::string(kBuilding).size())));
+  }
+  return screens;
+}
+
+// One key pressed for 100 ms at `ms`.
+std::string Press(int ms, const char* key) {
+  return std::to_string(ms) + " key down " + key + "\n" + std::to_string(ms + 100) + " key up " + key + "\n";
+}
+
+// The run's settings: checked and captured, the input script, and a locale
+// whose language is English.
+std::vector<std::string> MenuSettings(std::vector<std::string> env, const std::string& input) {
+  env.push_back(input);
+  env.push_back("LANG=en_GB.UTF-8");
+  return env;
+}
+
+const std::vector<std::string> kOtherLocales = {"LC_ALL", "LC_MESSAGES"};
+
+TEST_F(GrubsHavocMenus, AnOptionChangedIsSavedAndTheNextRunStartsAGameFromTheMenus) {
+  // Run 1: the language list (no save game yet), the title, the game type
+  // screen up to the options, down to the sound options, down to the music
+  // slider and one step left.
+  const std::string changeMusic = Press(1000, "Return") + Press(4000, "Return") + Press(7000, "Up") +
+                                  Press(10000, "Return") + Press(13000, "Down") + Press(16000, "Return") +
+                                  Press(19000, "Down") + Press(22000, "Left");
+  RunResult run = Run(kMenuArgs, MenuSettings(CheckedWithCapture(1150), InputScript(changeMusic)), kOtherLocales);
+  EXPECT_EQ(run.exitCode, 3) << run.errors;
+  ExpectCleanRun(run);
+  // The language list takes its key although no logo ran before it.
+  EXPECT_EQ(ScreensBuilt(run), (std::vector<int>{15096, 15005, 15007, 15008, 15009}));
+
+  // The slider's step was saved at once; so was the language the list
+  // showed first, English under this locale.
+  {
+    GameDataStore save;
+    ASSERT_TRUE(save.Load((m_run / "demo" / "data" / "GameSave.dat").c_str(), true));
+    int music = -1, language = -1;
+    EXPECT_TRUE(save.GetInt(8000010, &music));
+    EXPECT_EQ(music, 4);
+    EXPECT_TRUE(save.GetInt(99, &language));
+    EXPECT_EQ(language, 1);
+  }
+
+  // The music slider has focus (its bars drawn 1.4 times as large, 33
+  // pixels apart from x 421 on the row y 300): four bars dark, the fifth
+  // bright.
+  Capture capture;
+  ASSERT_TRUE(capture.Load(CapturePath()));
+  const Rgba dark(Slider::kDarkBar[0], Slider::kDarkBar[1], Slider::kDarkBar[2]);
+  const Rgba bright(Slider::kBrightBar[0], Slider::kBrightBar[1], Slider::kBrightBar[2]);
+  for (int bar = 0; bar < 5; ++bar) {
+    const int x = 421 + 33 * bar + 18;
+    const Rgba at = capture.At(x, 300);
+    EXPECT_TRUE(capture.Near(x, 300, bar < 4 ? dark : bright, 2))
+        << "bar " << bar << ": " << int(at.r) << ", " << int(at.g) << ", " << int(at.b);
+  }
+
+  // Run 2, in the same folder: the title first (the save was loaded), the
+  // two-player game type (the second item), the first mode of the list and
+  // player 1's fire on the first character.
+  const std::string startGame = Press(1000, "Return") + Press(4000, "Down") + Press(7000, "Return") +
+                                Press(10000, "Return") + Press(13000, "Return");
+  run = Run(kMenuArgs, MenuSettings(CheckedWithCapture(975), InputScript(startGame)), kOtherLocales);
+  EXPECT_EQ(run.exitCode, 3) << run.errors;
+  ExpectCleanRun(run);
+  EXPECT_EQ(ScreensBuilt(run), (std::vector<int>{15005, 15007, 15062, 15013}));
+  EXPECT_EQ(CountStartingWith(run.log, kGameStart), 1u);
+  EXPECT_EQ(CountStartingWith(run.log, "*** Front End Task : front-end section(s)"), 0u);
+  // The menus' sections (3 and 6) emptied before the game started; the
+  // play's sections load after it, and no menu section comes back.
+  const size_t start = FindStartingWith(run.log, kGameStart);
+  ASSERT_LT(start, run.log.size());
+  EXPECT_LT(FindStartingWith(run.log, "Unloading Section : 3"), start);
+  EXPECT_LT(FindStartingWith(run.log, "Loading Section : ", start), run.log.size());
+  EXPECT_EQ(FindStartingWith(run.log, "Loading Section : 3", start), run.log.size());
+  EXPECT_EQ(FindStartingWith(run.log, "Loading Section : 6", start), run.log.size());
+  EXPECT_LT(start, FindStartingWith(run.log, "MSG_START_GAME", start));
+
+  // 5 s into the game: the game's backdrop, not the menus' background.
+  ASSERT_TRUE(capture.Load(CapturePath()));
+  for (const auto& [x, y] : {std::pair{700, 200}, std::pair{600, 250}}) {
+    EXPECT_TRUE(capture.Near(x, y, kGameBackdropColour, 2)) << x << ", " << y;
+    EXPECT_FALSE(capture.Near(x, y, kMenuBackgroundColour, 30)) << x << ", " << y;
+  }
+}
+
+}  // namespace
+}  // namespace e2e
