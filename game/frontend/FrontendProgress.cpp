@@ -150,7 +150,9 @@ void FrontendTask::AddEntryChar(int character) {
   Button* done = GetItem(kEntryDoneSlot);
   if (!done) return;
   // The letter that sent this keeps the focus when its input returns; the
-  // posted focus moves it on afterwards.
+  // posted focus moves it on afterwards. The highlight moves now.
+  if (Button* letter = Live(m_focus); letter && letter != done) letter->SetFocus(false, 0);
+  done->SetFocus(true, 0);
   m_focus = EntityRef(done);
   PostMessage(MSG_FE_FOCUS_WIDGET, 0, done);
 }

@@ -133,6 +133,9 @@
 //   list of routed ids leaves them out (no menu could be moved through).
 // - 15114 resets the screen-position widget's offsets (ResetOffset, the
 //   one operation of that widget the front end calls).
+// - The eighth letter of a high-score name moves the highlight with the
+//   focus (the letter loses it, "done" takes it); moving only the focus
+//   left the letter lit and "done" unlit while fire already chose "done".
 // - The control-mapper broadcasts (15079, 15197, 15199, 15200) reach the
 //   widgets of the slots, as every other broadcast does, walking a copy.
 // - MSG_FE_SET_PLAYER_TAG (15090) without a data pointer does nothing: the

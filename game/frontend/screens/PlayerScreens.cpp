@@ -17,6 +17,10 @@
 //   so the moves would be lost and both players left without a team.
 // - The map screen releases the spare widget (as the credits do) before it
 //   builds.
+// - On the character screen only the players taking part get a receiver:
+//   a player sitting out whose controls are on would otherwise choose on
+//   the first character and count as one of the players still to choose,
+//   so the screen went on before a player taking part had chosen.
 #include <cstdint>
 
 #include "ZuvLog.h"
@@ -94,9 +98,10 @@ void BuildCharacterSelect(FrontendTask& fe) {
   Button* first = fe.GetItem(1);
   int players = 0;
   for (int player = 0; player < 4; ++player) {
-    fe.SetPlayerFocus(player, first);
+    fe.SetPlayerFocus(player, nullptr);
     if (ReadGameInt(kGameValuePerson + player, 0) != 1 || ReadGameInt(kGameValueTakesPart + player, 0) <= 0)
       continue;
+    fe.SetPlayerFocus(player, first);
     if (first) first->SetFocus(true, player);
     ++players;
     const ZVector3& at = kTagTargets[player];

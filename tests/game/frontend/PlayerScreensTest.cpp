@@ -41,7 +41,8 @@ TEST_F(PlayerScreensTest, WithNoPlayerTakingPartTheCharacterScreenGoesOnAtOnce) 
   EXPECT_EQ(chosen[0].param, 0);
 }
 
-// The players taking part rest on the first character, each with its tag;
+// The players taking part rest on the first character, each with its tag
+// (the others have no receiver);
 // each moves and chooses on its own, and every choice is posted with the
 // player and stores the character.
 TEST_F(PlayerScreensTest, ThePlayersTakingPartChooseTheirCharactersEachOnItsOwn) {
@@ -61,7 +62,7 @@ TEST_F(PlayerScreensTest, ThePlayersTakingPartChooseTheirCharactersEachOnItsOwn)
   ASSERT_NE(first, nullptr);
   for (int player = 0; player < 4; ++player) {
     SCOPED_TRACE(player);
-    EXPECT_EQ(frontend->GetPlayerFocus(player), first);
+    EXPECT_EQ(frontend->GetPlayerFocus(player), player < 2 ? first : nullptr) << "only those taking part choose";
     EXPECT_EQ(first->IsJoined(player), player < 2);
     auto* tag = dynamic_cast<PlayerTagButton*>(frontend->GetItem(22 + player));
     if (player < 2) {

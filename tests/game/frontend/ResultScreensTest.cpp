@@ -13,7 +13,6 @@
 #include "frontend/TextEntity.h"
 #include "frontend/TitleButton.h"
 #include "frontend/screens/ScreenParts.h"
-#include "tasks/HighScoreTable.h"
 #include "tasks/MessageIds.h"
 
 namespace {
@@ -41,12 +40,6 @@ class ResultScreensTest : public ScreenTest {
   std::string TitleText(int slot) const {
     auto* title = dynamic_cast<TitleButton*>(frontend->GetItem(slot));
     return title && title->GetText() ? title->GetText()->GetText() : "?";
-  }
-  void AddTable(int table, const char* title, std::initializer_list<std::pair<const char*, int>> entries) {
-    HighScoreTable scores;
-    scores.SetTitle(title);
-    for (const auto& [name, score] : entries) scores.Insert(name, score);
-    world.store.SetValue(GameDataStore::kKindHighScores, FrontendTask::kFirstHighScoreTable + table, true, &scores);
   }
   void Leave() {
     frontend->ClearScreen();
@@ -182,7 +175,7 @@ TEST_F(ResultScreensTest, NoWidgetGoesPastTheLastSlot) {
 // A score that does not beat the table's lowest entry goes straight to the
 // tables, whose OK leads to the game-mode list.
 TEST_F(ResultScreensTest, AScoreThatDoesNotBeatTheLowestEntryGoesStraightToTheTables) {
-  AddTable(0, "RACE", {{"AAA", 300}, {"BBB", 200}, {"CCC", 100}});
+  AddHighScoreTable(0, "RACE", {{"AAA", 300}, {"BBB", 200}, {"CCC", 100}});
   frontend->SetPlayerName("RACE");
   frontend->SetScore(100);
   OpenInput();
@@ -202,7 +195,7 @@ TEST_F(ResultScreensTest, AScoreThatDoesNotBeatTheLowestEntryGoesStraightToTheTa
 // A score that beats it shows the letters, the blank, delete and done
 // entries and an empty name.
 TEST_F(ResultScreensTest, AQualifyingScoreShowsTheLetterGrid) {
-  AddTable(0, "RACE", {{"AAA", 300}, {"BBB", 200}, {"CCC", 100}});
+  AddHighScoreTable(0, "RACE", {{"AAA", 300}, {"BBB", 200}, {"CCC", 100}});
   frontend->SetPlayerName("RACE");
   frontend->SetScore(101);
   Build(kEntry);
@@ -243,9 +236,9 @@ TEST_F(ResultScreensTest, AQualifyingScoreShowsTheLetterGrid) {
 // highlighted; a table named like no mode of type 2 has an empty title.
 TEST_F(ResultScreensTest, TheTablesShowTheModesTitlesThePlayedTableAndTheNewEntry) {
   WriteModes({{"Race", "Race_On", 2}, {"Versus", "Versus", 0}});
-  AddTable(0, "RACE", {{"AAA", 300}, {"NEW", 200}, {"CCC", 100}});
-  AddTable(1, "versus", {{"DDD", 50}});
-  AddTable(6, "race", {{"EEE", 70}});
+  AddHighScoreTable(0, "RACE", {{"AAA", 300}, {"NEW", 200}, {"CCC", 100}});
+  AddHighScoreTable(1, "versus", {{"DDD", 50}});
+  AddHighScoreTable(6, "race", {{"EEE", 70}});
   frontend->SetPlayerName("RACE");
   frontend->SetHighScorePlace(1);
   frontend->EnsureBackgroundButton();

@@ -10,6 +10,7 @@
 #include "frontend/TextButton.h"
 #include "frontend/TextEntity.h"
 #include "frontend/TitleButton.h"
+#include "tasks/HighScoreTable.h"
 #include "tasks/MessageIds.h"
 
 namespace {
@@ -154,4 +155,12 @@ int ScreenTest::IntValue(int id) {
   int32_t value = -99;
   world.store.GetInt(id, &value);
   return value;
+}
+
+void ScreenTest::AddHighScoreTable(int table, const char* title,
+                                   std::initializer_list<std::pair<const char*, int>> entries) {
+  HighScoreTable scores;
+  scores.SetTitle(title);
+  for (const auto& [name, score] : entries) scores.Insert(name, score);
+  world.store.SetValue(GameDataStore::kKindHighScores, FrontendTask::kFirstHighScoreTable + table, true, &scores);
 }

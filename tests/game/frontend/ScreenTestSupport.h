@@ -21,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FrontendFixture.h"
@@ -68,6 +70,9 @@ class ScreenTest : public FrontendWidgetTest {
   void SetFloatValue(int id, float value);
   void SetText(int id, const char* text);
   int IntValue(int id);
+  // High-score table `table` (0-9) with this title and these entries.
+  void AddHighScoreTable(int table, const char* title,
+                         std::initializer_list<std::pair<const char*, int>> entries);
 
   ScopedMapFolder folder;
   GameModeManager modes;
