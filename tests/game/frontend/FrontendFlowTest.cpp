@@ -156,8 +156,9 @@ TEST_F(FrontendFlowTest, EightLettersThenDoneEnterTheNameSaveItAndHighlightItInT
   EXPECT_STREQ(frontend->GetEntryName()->GetText(), "ABCDEFGA");
   Frames(2);
   EXPECT_EQ(frontend->GetFocusWidget(), done) << "eight letters end the name";
-  EXPECT_TRUE(done->IsFocused());
-  EXPECT_EQ(SavedInt(7000014), -99) << "nothing saved before done";
+  EXPECT_TRUE(done->IsFocused()) << "the highlight moves with the focus";
+  EXPECT_FALSE(frontend->GetItem(1)->IsFocused()) << "the last letter typed is no longer lit";
+  EXPECT_FALSE(folder.Exists("demo/data/GameSave.dat")) << "nothing saved before done";
 
   Press(MSG_INPUT_FIRE_PRESSED);
   ASSERT_TRUE(Shown(15021));

@@ -316,6 +316,13 @@ TEST_F(ResultScreensTest, TheRouteCompletedScreenMarksTheRouteInProgressAndShows
     EXPECT_EQ(flag == 1, c.marked || (static_cast<size_t>(c.routeIndex) < c.doneBefore.size() &&
                                       c.doneBefore[c.routeIndex] == 1));
     EXPECT_EQ(folder.Exists("demo/data/GameSave.dat"), c.marked) << "saved only with the mark";
+    if (c.marked) {
+      GameDataStore saved;
+      int32_t savedFlag = -1;
+      ASSERT_TRUE(saved.Load("demo\\data\\GameSave.dat", true));
+      EXPECT_TRUE(saved.GetInt(1000101 + c.routeIndex, &savedFlag));
+      EXPECT_EQ(savedFlag, 1) << "the save holds the route done";
+    }
     std::vector<int> unlocks;
     for (const RecordedMessage& m : fresh.messages.Of(MSG_GME_UNLOCK_CHARACTER)) unlocks.push_back(m.param);
     EXPECT_EQ(unlocks, c.share == 100 ? (std::vector<int>{3, 7}) : (std::vector<int>{3}));
