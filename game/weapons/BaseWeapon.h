@@ -55,9 +55,26 @@
 //   missing origin marker as the pivot itself (no direction).
 // - An owner of type 1205 scales the weapon by 1 / game value 2000008 only
 //   when that value is above 0 (else 1.0, as when it is absent).
+// - The computer player's weapon steps take a launch-speed divisor (game
+//   value 5001100) that is missing or not above 0 as 1.0, as the power bar
+//   does (the full launch speed divides by it).
 // Kept as designed: StartCharging in state 1 kills the crosshair and shows
 // the power bar without changing the state (the holder never calls it
 // there).
+//
+// The computer player's weapon steps (WeaponAI.cpp): when the instruction
+// on top of a computer player's stack needs the held weapon ("HitOneOf",
+// "Fire At Point", "Dispose Of Weapon", ...), the computer player calls
+// HandleAIInstruction, and the bazooka and the dynamite run two step
+// machines of this base on it: AIFireAtPoint and AIHitObject, one step a
+// call, each pushing a "Weapon Processing" so that it is called again once
+// the instructions pushed above it have run. A step turns the boat to the
+// target, checks the current aim with a probe flight ("Check
+// Trajectory"), moves the aim, solves the angle for a few charges, or has
+// the computer player search a firing place backwards from the target
+// (AICalcLocation); a confirmed path fires with the charge it needs. The
+// step state lives in the computer player's ComputerPlayerState, which the
+// steps reach through the Player Task (a task without one takes no step).
 #pragma once
 
 #include <cstdint>
@@ -66,9 +83,11 @@
 #include "entities/EntityRef.h"
 
 class CharacterEntity;
+class ComputerPlayerState;
 class Crosshair;
 class PlayerTask;
 class PowerBarEntity;
+struct AIInstruction;
 
 enum WeaponState : int32_t {
   kWeaponStateIdle = 0,
@@ -195,6 +214,44 @@ class BaseWeapon : public BaseEntity {
   float GetDepthOffset() const { return m_depthOffset; }
   bool GetAIResult() const { return m_aiResult; }
   void SetAIResult(bool result) { m_aiResult = result; }
+  bool GetAIFlagA() const { return m_aiFlagA; }
+  bool GetAIFlagB() const { return m_aiFlagB; }
+
+  // --- The computer player's weapon steps (WeaponAI.cpp) ---
+  // The launch speed of a full charge: 100 / game value 5001100.
+  static float GetAIFullSpeed();
+  // One step of the machine that fires at the point of a "Fire At Point"
+  // on top of the stack, or hits the entity of a "HitObjectDirectly" or
+  // the first candidate of a "HitOneOf".
+  void AIFireAtPoint(PlayerTask& player);
+  void AIHitObject(PlayerTask& player);
+  // The machine's step and this weapon's AI result; entering step 2 opens
+  // the aim search to 0 - pi / 2, steps 3 and 4 clear the AI flags, step 4
+  // starts the location search afresh.
+  void SetAIStep(PlayerTask& player, int step, bool result);
+  // Whether the boat must turn to face the target, and the facing (0 left,
+  // 1 right) it must take.
+  bool AINeedsTurn(PlayerTask& player, int* facing);
+  // The current aim against the target: 0 reachable with neededPower (at
+  // most a full charge), 1 no aim across, 2 the target behind the aim, 3 a
+  // full charge comes down short, 4 long, 5 the target's height out of
+  // reach, 6 no target.
+  int AIEvaluateAim(PlayerTask& player);
+  // The lower elevation that reaches the target with the charge (a
+  // fraction of a full one), in plannedAngle and plannedTrajectory; false
+  // when none does or the target is at the pivot's x.
+  bool AISolveAngleForPower(PlayerTask& player, float power);
+  // One step of the firing-location search: a reverse search from the
+  // target at a launch speed that falls by a quarter each round, until a
+  // landing inside the safe range is found or the speed drops below 50.
+  void AICalcLocation(PlayerTask& player);
+  // The target point of the instruction (a land block's lowered by half
+  // its half-size, where the shot meets it from below); false for an
+  // instruction without one.
+  static bool GetAITarget(const AIInstruction& instruction, ZVector3* target);
+  // A character or a boat of a player (1201-1219 but the bare boat 1210):
+  // the targets the weapons attack through the divider.
+  static bool IsAIPlayerEntity(const BaseEntity* entity);
 
  protected:
   // The crosshair and the power bar the subclass made.
@@ -209,6 +266,21 @@ class BaseWeapon : public BaseEntity {
   // The put-away in the hand and the taking out again: the entity scale
   // (s, s, s) applied to the sprite, the crosshair shown or hidden.
   void SetHandScale(float scale, bool showCrosshair);
+
+  // The computer player's targeting steps of the bazooka and the dynamite
+  // ("HitObjectDirectly", "HitOneOf", "Fire At Point", "Weapon
+  // Processing"), the first two with the quick target check when asked;
+  // false for another type, else the step's answer in result.
+  bool HandleAITargetStep(PlayerTask& player, bool quickCheck, bool* result);
+  // "Fire Through Divider" while the path through the divider is clear:
+  // the top is replaced by a "Fire At Point" at the middle of the gap
+  // under a "Delete On Divider Closed" with the label; false otherwise.
+  bool AIFireThroughDivider(PlayerTask& player, const char* label);
+  // A step of either machine (the object machine's checks done).
+  void RunAIStep(PlayerTask& player, bool hitObject);
+  // The object machine's shot straight up at a candidate block close above
+  // whose lower edges are open; false when there is none.
+  bool AIShootStraightUp(PlayerTask& player);
 
   bool m_aiResult = true;
   bool m_aiFlagA = false;

@@ -17,6 +17,14 @@
 // which becomes the missile's explosion scale: double damage that starts
 // later does not change a missile in flight.
 //
+// The computer player (BazookaWeaponAI.cpp): a shot at a block counts the
+// colours of the block and its occupied neighbours (unless the block has
+// the bazooka's colour already); targets are hit through the weapon base's
+// step machines with the quick target check, opponents through the
+// divider; a bazooka to be disposed of is fired at a reachable anchor block
+// of the own half (searched once per bazooka) or off to the side, and an
+// emergency shot goes up, inwards near the ends of the movement range.
+//
 // Change from the plain design: an aim direction without length is taken as
 // straight up where Fire normalises it (it multiplied by 1 / 0).
 #pragma once
@@ -43,12 +51,21 @@ class BazookaWeapon : public BaseWeapon {
   void Fire() override;
   float GetAIProbeRadius() override;
   bool CanSwap() override;
+  // The counts by colour type of the target block and its occupied
+  // neighbour cells in the own half's grid; all 0 for a block of the
+  // bazooka's colour.
+  int EvaluateShot(PlayerTask* player, BaseEntity* target, int counts[kShotCounts]) override;
+  bool HandleAIInstruction(PlayerTask& player) override;
 
   void SetStorableFlag(bool storable) { m_storableFlag = storable; }
   bool IsDisposeSearchDone() const { return m_disposeSearchDone; }
   void SetDisposeSearchDone(bool done) { m_disposeSearchDone = done; }
 
  private:
+  // "Dispose Of Weapon" (the top removed) and "Emergency Fire".
+  void AIDispose(PlayerTask& player);
+  void AIEmergencyFire(PlayerTask& player);
+
   bool m_storableFlag = false;
   bool m_disposeSearchDone = false;
 };

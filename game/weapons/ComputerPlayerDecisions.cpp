@@ -343,11 +343,14 @@ void ComputerPlayerState::RunDecisionPass() {
 }
 
 bool ComputerPlayerState::TryDecision(const AIDecision& entry) {
+  // Every try sets the timeout, the exhausted one too: left at 0 (after a
+  // reset, or a timeout), its "Dispose Of Weapon" was abandoned in the same
+  // frame it began.
+  m_decisionTimeout = AITuneFloat(AITuningId::kDecisionTimeout);
   if (entry.score < AITuneFloat(AITuningId::kExhaustedScore)) {
     PushInstruction(AIPrototype::DisposeOfWeapon(), "All decisions exhausted.");
     return true;
   }
-  m_decisionTimeout = AITuneFloat(AITuningId::kDecisionTimeout);
   if (g_AiDisplayFlags[kGaugeDisplay]) {
     for (int i = 0; i < kAIDecisionCount; ++i) {
       if (FloatGaugeEntity* gauge = Gauge(m_player, i)) {
@@ -497,6 +500,7 @@ void ComputerPlayerState::ResetAI() {
   m_quickCheckActive = 0;
   m_quickCheckTargets.clear();
   m_piranhasOnSide = 0;
+  ResetWeaponSteps();
   ResetSearches();
   g_AIAnalysis.owner = -1;
 }

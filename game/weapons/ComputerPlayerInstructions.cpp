@@ -849,6 +849,17 @@ void ComputerPlayerState::HandleAIMessage(Message* message) {
     case MSG_END_OF_ROUND:
       ResetAI();
       break;
+    case MSG_DEBUG_AI_GAUGES:
+    case MSG_DEBUG_AI_OPEN_BLOCKS:
+    case MSG_DEBUG_AI_PREDICTED_TRAJECTORIES:
+    case MSG_DEBUG_AI_TRAJECTORY_CALCULATIONS:
+    case MSG_DEBUG_AI_STACK:
+    case MSG_DEBUG_AI_DECISIONS:
+    case MSG_DEBUG_AI_TARGETS:
+    case MSG_DEBUG_AI_SAFE_ZONES:
+    case MSG_DEBUG_AI_CURRENT_ACTIVITIES:
+      HandleDebugSwitch(message->id);
+      break;
     default:
       break;
   }
@@ -895,7 +906,13 @@ void ComputerPlayerState::PrintInstructionStack() {
       case kAICollectItem:
       case kAIHitObjectDirectly:
       case kAIAimAtObject:
-        *out << "(" << static_cast<int>(instruction.param[0].AsEntityRef().GetHandle()) << ")";
+        // The entity by its type and name (an address would differ from
+        // run to run).
+        if (BaseEntity* entity = instruction.param[0].AsEntity()) {
+          *out << "(" << entity->GetTypeId() << " " << entity->GetName() << ")";
+        } else {
+          *out << "(none)";
+        }
         break;
       case kAITurnToFace: {
         const int facing = instruction.param[0].AsInt();

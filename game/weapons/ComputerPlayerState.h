@@ -65,6 +65,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "ZVector3.h"
@@ -486,6 +487,79 @@ class ComputerPlayerState {
   // monitored instructions in push order.
   std::vector<AIInstruction> m_instructions;
   std::vector<int32_t> m_monitoredIndices;
+
+  // Hazards, weapon steps and debug displays
+  // The hazard layer and the swap and dispose decisions
+  // (ComputerPlayerHazards.cpp), the state of the weapons' step machines
+  // (BaseWeapon's AI steps, WeaponAI.cpp) and the display switches
+  // (ComputerPlayerDebug.cpp).
+  //
+  // Changes from the plain design:
+  // - The button bash alternates fire on what it posted the frame before:
+  //   the Player Task ignores the controls while the sea monster holds the
+  //   boat, so its fire-held flag never changes and fire would be pressed
+  //   in every frame.
+  // - The health ratio of the buoy and repair checks is a real quotient
+  //   (the plain design divided two integers, so any damage counted as
+  //   below half).
+  // - A player watches its own bazooka missiles over its own half when they
+  //   may leave the screen (the plain design looked at x > 0 for both, so
+  //   the left player watched its missiles over the other half).
+
+  // The hazard handlers, in the dispatcher's order; each answers whether it
+  // pushed something.
+  bool HandleButtonBash();
+  bool HandleShieldActivation();
+  bool HandleSafeZones();
+  bool HandleMines();
+  bool HandleHealthBuoys();
+  bool HandleWeaponsGoingOffscreen();
+  bool HandleCollectingStarsAndCrates();
+  bool HandlePiranhas();
+  bool HandleLightningCloud();
+  // Piranhas and lightning: a committed "MoveTo" the end of the safe range
+  // farther from the boat (the upper end when both are as far).
+  bool FleeToFarEnd(const char* label);
+  // The boat's health over its maximum (100 without a record); 1 without a
+  // boat.
+  float GetBoatHealthRatio() const;
+  // The weapon steps and the hazards of ResetAI: the step machine
+  // finished, the location search afresh, the angle search untried, no
+  // mine approached.
+  void ResetWeaponSteps();
+  // The debug display switches (messages 17901-17909): they act only while
+  // the application allows AI details (/ALLOWAIDETAILS), and only in the
+  // computer player of the lowest side, so that one message flips each
+  // switch once.
+  void HandleDebugSwitch(int messageId);
+  bool IsLowestComputerPlayer() const;
+
+  // The top of the stack (null when it is empty) and its removal.
+  AIInstruction* GetTopInstruction();
+  void RemoveTopInstruction();
+  // Pushes the steps in order (so the last one runs first): the first
+  // with the label, the others inheriting it. ReplaceTopWith removes the
+  // top first.
+  void PushSteps(std::initializer_list<AIInstruction> steps, const char* label);
+  void ReplaceTopWith(std::initializer_list<AIInstruction> steps, const char* label);
+  // The instruction with its committed flag set (it survives a decision
+  // timeout, and the steps pushed on it inherit the flag).
+  static AIInstruction Committed(AIInstruction instruction);
+
+  // The weapon step machines.
+  TrajectoryParams m_plannedTrajectory;
+  float m_aimLowerBound = 0.0f;
+  float m_aimUpperBound = 0.0f;
+  int32_t m_weaponAIStep = 6;
+  float m_plannedAngle = 0.0f;
+  float m_neededPower = 0.0f;
+  float m_searchSpeed = 0.0f;
+  uint8_t m_locationSearchStart = 1;
+  uint8_t m_angleSearchTried = 0;
+  // An unarmed mine was approached (until ResetAI).
+  uint8_t m_mineApproached = 0;
+  // The button bash's last post was the fire press.
+  uint8_t m_bashFirePressed = 0;
 
  private:
   // The firing window's four sides as debug lines 0-3.

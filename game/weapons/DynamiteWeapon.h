@@ -18,6 +18,10 @@
 // Put away in the hand (PutAway) it shrinks to 0.1 and hides its
 // crosshair; taken out it is 1 and shows the crosshair unless it has fired.
 // It may not be swapped away.
+// The computer player (DynamiteWeaponAI.cpp): targets are hit through the
+// weapon base's step machines (without the quick target check), opponents
+// through the divider; disposing of it, an emergency and destroying the own
+// blocks throw it at full charge high up.
 //
 // Kept as designed: a dynamite never aimed has no throw direction, so its
 // self-throw drops the stick at rest from the muzzle; without a power bar
@@ -56,6 +60,7 @@ class DynamiteWeapon : public ThrownWeapon {
   // then EndThrow.
   void Launch(float x, float y, float z) override;
   bool CanSwap() override;
+  bool HandleAIInstruction(PlayerTask& player) override;
   void PutAway() override;
   void TakeOut() override;
   // The fuse left, which bounds the holder's throw delay.

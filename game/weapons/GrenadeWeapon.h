@@ -17,6 +17,8 @@
 // Put away in the hand (PutAway, by the holder while a thrown grenade
 // flies) it shrinks to 0.1 and hides its crosshair; taken out it is 1.5 and
 // shows the crosshair unless it has fired.
+// The computer player (GrenadeWeaponAI.cpp) throws it straight up at full
+// charge for any step and sets it off in flight with a second press.
 //
 // Change from the plain design: a grenade weapon deleted while its grenade
 // flies first cuts the grenade's link to itself, then tells the holder the
@@ -49,6 +51,7 @@ class GrenadeWeapon : public ThrownWeapon {
   // The first call makes the sprite of the colour.
   void SetColour(int colour) override;
   bool CanSwap() override;
+  bool HandleAIInstruction(PlayerTask& player) override;
   void PutAway() override;
   void TakeOut() override;
 

@@ -12,6 +12,9 @@
 // Put away in the hand (PutAway, by the holder while one shot is left) it
 // shrinks to 0.1 and hides its crosshair; taken out it is 1 and shows the
 // crosshair unless it has fired. It may be swapped away only while fresh.
+// The computer player (LaserWeaponAI.cpp) fires it up twice in an
+// emergency, and for any other step from the outer end of its safe range
+// inwards at 45 and then 30 degrees.
 //
 // Change from the plain design: without a crosshair (killed by a purge of
 // every entity) a press fires along the weapon's aim from its own position
@@ -44,6 +47,7 @@ class LaserWeapon : public BaseWeapon {
   float GetAIProbeRadius() override;
   // Only while both shots are left.
   bool CanSwap() override;
+  bool HandleAIInstruction(PlayerTask& player) override;
   void PutAway() override;
   void TakeOut() override;
 };

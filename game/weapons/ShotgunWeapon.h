@@ -15,9 +15,17 @@
 // shrinks to 0.01 and hides its crosshair; taken out it is 1 and shows the
 // crosshair unless it has fired. It may be swapped away only before its
 // first shot.
+// The computer player (ShotgunWeaponAI.cpp): a shot at a block counts the
+// block's colour; a target is faced, aimed at and fired at once the aim is
+// above it; disposing of it, an emergency and a shot through the divider
+// fire it as they are.
 //
-// Change from the plain design: an aim direction without length fires
-// straight up, as for the bazooka.
+// Changes from the plain design:
+// - An aim direction without length fires straight up, as for the bazooka.
+// - The computer player also fires when its aim lies less than its aiming
+//   tolerance (game value 6000004) below the target: re-aiming there would
+//   count as done at once, and the same aim was asked for again in every
+//   frame.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +61,8 @@ class ShotgunWeapon : public BaseWeapon {
   float GetAIProbeRadius() override;
   // Only while both shots are left.
   bool CanSwap() override;
+  int EvaluateShot(PlayerTask* player, BaseEntity* target, int counts[kShotCounts]) override;
+  bool HandleAIInstruction(PlayerTask& player) override;
   void PutAway() override;
   void TakeOut() override;
 

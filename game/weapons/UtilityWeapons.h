@@ -46,8 +46,13 @@
 //                          50 damage to the holder's own boat).
 //
 // Every utility answers CanSwap true and a probe radius of 1.0 to the
-// computer player; the computer player's instruction handling of the
-// utilities comes with the computer player (the base answers false).
+// computer player. Its steps (UtilityWeaponsAI.cpp): disposing of a utility
+// or an emergency fires it (the weather is swapped away while a weather
+// runs, the water balance while the own water is not the higher one);
+// the mine, the sea monster, the torpedo, the piranhas and the reverse are
+// fired at an opponent's character or boat; the phone call takes no step.
+// The torpedo refuses an emergency shot while a bonus mode runs and logs
+// "Emergency firing a torp when not allowed!".
 //
 // Changes from the plain design:
 // - The phone stops ringing when it is answered (the use spent by its Fire)
@@ -59,6 +64,9 @@
 //   message at once (no timer is armed with a negative period).
 // - A phone made ready twice rings once (the plain design lost the first
 //   ring's handle, which then rang on).
+// - The torpedo logs its refusal of an emergency shot once per weapon: the
+//   computer player asks again in every frame while it stands where it is
+//   not safe.
 // Kept as designed: double damage that turns the factor on for the first
 // player and then finds it on for the second plays "Duff" without spending
 // a use (the first keeps the factor); the phone posts MSG_WEAPON_USED only
@@ -67,6 +75,10 @@
 
 #include "weapons/UtilityWeapon.h"
 
+// The computer player's step for the utility of the type on top of the
+// player's stack (see above); false when the utility takes none.
+bool UtilityAIStep(int type, PlayerTask& player);
+
 // The computer player's answers that every utility gives.
 template <int kType>
 class UtilityOf : public UtilityWeapon {
@@ -74,6 +86,7 @@ class UtilityOf : public UtilityWeapon {
   static constexpr int kTypeId = kType;
   float GetAIProbeRadius() override { return kProbeRadius; }
   bool CanSwap() override { return true; }
+  bool HandleAIInstruction(PlayerTask& player) override { return UtilityAIStep(kType, player); }
 };
 
 class SeaMonsterWeapon final : public UtilityOf<1607> {
@@ -141,6 +154,11 @@ class TorpedoWeapon final : public UtilityOf<1619> {
  public:
   static constexpr int kTextValue = 7000010;
   void StartCharging() override;
+  // The refusal in a bonus mode, then the utilities' step.
+  bool HandleAIInstruction(PlayerTask& player) override;
+
+ private:
+  bool m_refusalLogged = false;
 };
 
 class SpeedUpWeapon final : public UtilityOf<1621> {

@@ -46,7 +46,8 @@ int ColourOf(char letter) {
 }
 }  // namespace
 
-PlayerTask& AIWorldRig::MakePlayer(GameTestWorld& world, int side, int characterType) {
+PlayerTask& AIWorldRig::MakePlayer(GameTestWorld& world, int side, int characterType,
+                                   StateOwner owner) {
   WeaponTestRig::Install(world);
   // The fixture profile: the firing window's offsets.
   CharacterRecord profile;
@@ -55,22 +56,31 @@ PlayerTask& AIWorldRig::MakePlayer(GameTestWorld& world, int side, int character
   profile.SetFloat(31, kWindowHigh);
   world.store.SetValue(GameDataStore::kKindCharacter, 4500001, false, &profile);
   SetPlayerValues(world.store, side, side, false, characterType);
-  const ComputerPlayerHook* hook = PlayerTask::SetComputerPlayerHook(nullptr);
+  const ComputerPlayerHook* hook = owner == kTaskState
+                                        ? PlayerTask::GetComputerPlayerHook()
+                                        : PlayerTask::SetComputerPlayerHook(nullptr);
   world.root().SendMessage(MSG_CREATE_TASK, PlayerTask::kTypeId, MessageDataFromInt(side));
   PlayerTask::SetComputerPlayerHook(hook);
   PlayerTask* player = PlayerTask::FromSide(side);
-  if (!player) {
-    ADD_FAILURE() << "no Player Task for side " << side;
+  if (!player || (owner == kTaskState && !player->GetAIState())) {
+    ADD_FAILURE() << "no Player Task with the wanted state for side " << side;
     std::abort();
   }
   return *player;
 }
 
-AIWorldRig::AIWorldRig(GameTestWorld& testWorld, int side, int characterType)
+ComputerPlayerState& AIWorldRig::StateOf(PlayerTask& player,
+                                         std::unique_ptr<ComputerPlayerState>& owned,
+                                         StateOwner owner) {
+  if (owner == kTaskState) return *player.GetAIState();
+  owned = std::make_unique<ComputerPlayerState>(player);
+  return *owned;
+}
+
+AIWorldRig::AIWorldRig(GameTestWorld& testWorld, int side, int characterType, StateOwner owner)
     : world(testWorld),
-      player(MakePlayer(testWorld, side, characterType)),
-      owned(std::make_unique<ComputerPlayerState>(player)),
-      state(*owned),
+      player(MakePlayer(testWorld, side, characterType, owner)),
+      state(StateOf(player, owned, owner)),
       m_frame(new FrameCallbackTask()) {
   m_frame->SetName("Computer Player Frame");
   // After the collision pass and the world's own tasks, as the Player Task.

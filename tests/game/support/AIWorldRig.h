@@ -26,7 +26,10 @@
 //
 // No hook is registered while the Player Task is made, so the task holds no
 // state of its own and its frame never runs the computer player (the round
-// is not started); the rig's state is the one the tests drive. EachFrame
+// is not started); the rig's state is the one the tests drive. Made with
+// kTaskState, the task makes its state through the registered hook as in
+// the game, and the rig's state is the task's (the held weapon reaches it
+// through the task); the round is still not started. EachFrame
 // runs a function in every frame after the collision pass and before the
 // entities move, where the Player Task's update would call the computer
 // player (probes read their touches there).
@@ -68,8 +71,12 @@ class AIWorldRig {
   static constexpr float kWindowLow = 30.0f;
   static constexpr float kWindowHigh = 45.0f;
 
+  // Whose state the rig drives: its own, or the one the task made.
+  enum StateOwner { kRigState, kTaskState };
+
   // Player `side` (0-3), a computer player with the character type.
-  explicit AIWorldRig(GameTestWorld& world, int side = 0, int characterType = 1201);
+  explicit AIWorldRig(GameTestWorld& world, int side = 0, int characterType = 1201,
+                      StateOwner owner = kRigState);
   ~AIWorldRig();
   AIWorldRig(const AIWorldRig&) = delete;
   AIWorldRig& operator=(const AIWorldRig&) = delete;
@@ -122,7 +129,10 @@ class AIWorldRig {
     std::vector<BaseEntity*> blockView;
     std::vector<BaseEntity*> itemView;
   };
-  static PlayerTask& MakePlayer(GameTestWorld& world, int side, int characterType);
+  static PlayerTask& MakePlayer(GameTestWorld& world, int side, int characterType,
+                                StateOwner owner);
+  static ComputerPlayerState& StateOf(PlayerTask& player, std::unique_ptr<ComputerPlayerState>& owned,
+                                      StateOwner owner);
   void ClearGrid(int half);
   void Answer();
 

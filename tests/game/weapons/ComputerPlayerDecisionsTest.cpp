@@ -270,6 +270,8 @@ TEST_F(ComputerPlayerDecisionsTest, AnOwnMissileOverTheOwnHalfHoldsThePassBack) 
 
 TEST_F(ComputerPlayerDecisionsTest, ACommittedTopOutlastsTheTimeoutUntilItIsDone) {
   ComputerPlayerRig rig(world);
+  // The character's weapon probe takes its place (the player stands safe).
+  world.Step(kFrame);
   ComputerPlayerState& state = rig.state;
   state.m_decisionList = {{kDecisionAttackOpponent, 0, 5.0f}, {kDecisionDestroyMyBlocks, 0, 4.0f}};
   state.m_decisionCursor = 0;
