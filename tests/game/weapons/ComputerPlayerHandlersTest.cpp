@@ -392,9 +392,9 @@ TEST_F(ComputerPlayerHandlersTest, TheOtherHalfsDecisionsNeedAClearPathThroughTh
   ASSERT_TRUE(state.DecideActivateUtility());
   EXPECT_EQ(state.GetInstructions().back().type, kAIFire);
   EXPECT_STREQ(state.GetInstructions().back().label, "Weapon wants using.");
-  // The swap and the disposal wait for the weapons' own steps.
-  EXPECT_FALSE(state.DecideSwapWeapon());
-  EXPECT_FALSE(state.DecideDisposeWeapon());
+  // The swap and the disposal are always taken.
+  EXPECT_TRUE(state.DecideSwapWeapon());
+  EXPECT_TRUE(state.DecideDisposeWeapon());
 }
 
 }  // namespace

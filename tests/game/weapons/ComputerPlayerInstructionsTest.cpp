@@ -33,6 +33,7 @@
 #include "tasks/MessageIds.h"
 #include "tasks/PlayerTask.h"
 #include "weapons/ComputerPlayerState.h"
+#include "weapons/ShotgunWeapon.h"
 
 namespace {
 
@@ -322,7 +323,9 @@ TEST_F(ComputerPlayerInstructionsTest, AimToAimsTheWeaponToTheElevation) {
 }
 
 TEST_F(ComputerPlayerInstructionsTest, AWeaponThatRefusesAStepSendsThePlayerToItsNextDecision) {
-  ASSERT_TRUE(rig.RunUntilAiming());
+  // A weapon that takes no step: a stand-in in the shotgun's place.
+  StandInWeapon::Register refusing(ShotgunWeapon::kTypeId, StandInWeapon::Config{});
+  ASSERT_TRUE(rig.HoldFromStack(ShotgunWeapon::kTypeId, 2));
   struct Case {
     AIInstruction instruction;
     bool tryNext;
@@ -355,8 +358,11 @@ TEST_F(ComputerPlayerInstructionsTest, AWeaponThatRefusesAStepSendsThePlayerToIt
       EXPECT_EQ(StackTypes(), Types{kAIWait}) << name;
     }
   }
+}
 
-  // A weapon that is not ready: the step waits and paddling stops.
+TEST_F(ComputerPlayerInstructionsTest, AStepWaitsForAWeaponThatIsNotReady) {
+  // The step waits and paddling stops.
+  ASSERT_TRUE(rig.RunUntilAiming());
   state.ResetAI();
   rig.character.StowWeapon();
   rig.player.GetInputFlags().left = 1;
