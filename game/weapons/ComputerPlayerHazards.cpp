@@ -55,6 +55,20 @@ bool AnyCommitted(const std::vector<AIInstruction>& instructions) {
 }
 }  // namespace
 
+// --- Game queries ---
+
+int ComputerPlayerState::QueryBonusModeSides() {
+  int32_t sides = 0;
+  if (g_GameRoot) g_GameRoot->SendMessage(MSG_GET_HAVOC_MODE_SIDES, 0, &sides);
+  return sides;
+}
+
+bool ComputerPlayerState::QueryWeatherActive() {
+  bool active = false;
+  if (g_GameRoot) g_GameRoot->SendMessage(MSG_IS_WEATHER_ACTIVE, 0, &active);
+  return active;
+}
+
 // --- The stack's top ---
 
 AIInstruction* ComputerPlayerState::GetTopInstruction() {
@@ -206,8 +220,8 @@ bool ComputerPlayerState::HandleMines() {
   return false;
 }
 
-float ComputerPlayerState::GetBoatHealthRatio() const {
-  const IPlayerBoat* boat = m_player.GetBoatView();
+float ComputerPlayerState::GetBoatHealthRatio(const PlayerTask& player) {
+  const IPlayerBoat* boat = player.GetBoatView();
   if (!boat) return 1.0f;
   const float maximum =
       boat->GetMaxHealth() > 0 ? static_cast<float>(boat->GetMaxHealth()) : kNoRecordMaxHealth;
@@ -215,7 +229,7 @@ float ComputerPlayerState::GetBoatHealthRatio() const {
 }
 
 bool ComputerPlayerState::HandleHealthBuoys() {
-  const float ratio = GetBoatHealthRatio();
+  const float ratio = GetBoatHealthRatio(m_player);
   if (!(ratio < AITuneFloat(kRepairHealthValue))) return false;
   float lo = 0.0f;
   float hi = 0.0f;

@@ -325,6 +325,11 @@ class ComputerPlayerState {
   // - Attack Opponent also declines when no opponent's character or boat is
   //   there to target (an empty "HitOneOf" ends at once, so the same decision
   //   came back every frame).
+  // - Every try of a decision sets the decision timeout, also one that finds
+  //   the list exhausted: left at 0 (after a reset or a timeout), the
+  //   "Dispose Of Weapon" it pushed was abandoned in the frame it began.
+  // - The stack text prints an instruction's entity as its type id and
+  //   display name, not as an address.
 
   // The hook registered with the Player Task at program start.
   static const ComputerPlayerHook* GetHook();
@@ -520,9 +525,14 @@ class ComputerPlayerState {
   // Piranhas and lightning: a committed "MoveTo" the end of the safe range
   // farther from the boat (the upper end when both are as far).
   bool FleeToFarEnd(const char* label);
-  // The boat's health over its maximum (100 without a record); 1 without a
-  // boat.
-  float GetBoatHealthRatio() const;
+  // The player's boat health over its maximum (100 without a record); 1
+  // without a boat.
+  static float GetBoatHealthRatio(const PlayerTask& player);
+  // The sides whose title-letter bonus mode runs (MSG_GET_HAVOC_MODE_SIDES:
+  // bit 0 the first, bit 1 the second; 0 when nobody answers), and whether
+  // a weather runs (MSG_IS_WEATHER_ACTIVE).
+  static int QueryBonusModeSides();
+  static bool QueryWeatherActive();
   // The weapon steps and the hazards of ResetAI: the step machine
   // finished, the location search afresh, the angle search untried, no
   // mine approached.

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "entities/CharacterEntity.h"
-#include "entities/IPlayerBoat.h"
 #include "entities/PickupEntity.h"
 #include "entities/WeaponTypes.h"
 #include "tasks/LandTask.h"
@@ -20,7 +19,6 @@ using Rating = float (*)(PlayerTask& player, ComputerPlayerState& analyst);
 constexpr int kCrateType = 1602;
 constexpr int kMineType = 1655;
 constexpr int kShieldType = 1153;
-constexpr float kNoRecordMaxHealth = 100.0f;
 
 // The rating fields in WeaponCapability's order.
 enum Field { kAttack = 0, kCreateCombos, kTriggerCombos, kThroughDivider, kDestroyBlocks, kUtility };
@@ -38,28 +36,9 @@ bool Is(int type) {
 }
 
 // Game answers the ratings read.
-int BonusModeSides() {
-  int32_t sides = 0;
-  if (g_GameRoot) g_GameRoot->SendMessage(MSG_GET_HAVOC_MODE_SIDES, 0, &sides);
-  return sides;
-}
+int BonusModeSides() { return ComputerPlayerState::QueryBonusModeSides(); }
 bool BonusModeRuns() { return BonusModeSides() != 0; }
-
-bool WeatherRuns() {
-  bool active = false;
-  if (g_GameRoot) g_GameRoot->SendMessage(MSG_IS_WEATHER_ACTIVE, 0, &active);
-  return active;
-}
-
-// The boat's health over its maximum (100 without a record); 1 without a
-// boat.
-float BoatHealthRatio(const PlayerTask& player) {
-  const IPlayerBoat* boat = player.GetBoatView();
-  if (!boat) return 1.0f;
-  const float maximum =
-      boat->GetMaxHealth() > 0 ? static_cast<float>(boat->GetMaxHealth()) : kNoRecordMaxHealth;
-  return static_cast<float>(boat->GetHealth()) / maximum;
-}
+bool WeatherRuns() { return ComputerPlayerState::QueryWeatherActive(); }
 
 // Crates of the own half's grid, and its blocks.
 int CountGridCrates(ComputerPlayerState& analyst, int half) {
@@ -97,7 +76,7 @@ float BazookaAttack(PlayerTask&, ComputerPlayerState& analyst) {
 }
 
 float BoatRepairUtility(PlayerTask& player, ComputerPlayerState&) {
-  return player.GetBoatView() && BoatHealthRatio(player) < 0.75f ? 1.0f : 0.0f;
+  return player.GetBoatView() && ComputerPlayerState::GetBoatHealthRatio(player) < 0.75f ? 1.0f : 0.0f;
 }
 
 float DoubleDamageUtility(PlayerTask& player, ComputerPlayerState& analyst) {
@@ -201,7 +180,7 @@ float WaterBalanceUtility(PlayerTask& player, ComputerPlayerState& analyst) {
 }
 
 float WeatherUtility(PlayerTask& player, ComputerPlayerState&) {
-  return BoatHealthRatio(player) > 0.5f && !WeatherRuns() && !BonusModeRuns() ? 1.0f : 0.0f;
+  return ComputerPlayerState::GetBoatHealthRatio(player) > 0.5f && !WeatherRuns() && !BonusModeRuns() ? 1.0f : 0.0f;
 }
 
 // The rating rows, by weapon class.

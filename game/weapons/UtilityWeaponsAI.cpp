@@ -14,17 +14,7 @@ namespace {
 constexpr int kFirstCharacter = 1201;
 constexpr int kLastCharacter = 1209;
 
-bool BonusModeRuns() {
-  int32_t sides = 0;
-  if (g_GameRoot) g_GameRoot->SendMessage(MSG_GET_HAVOC_MODE_SIDES, 0, &sides);
-  return sides != 0;
-}
-
-bool WeatherRuns() {
-  bool active = false;
-  if (g_GameRoot) g_GameRoot->SendMessage(MSG_IS_WEATHER_ACTIVE, 0, &active);
-  return active;
-}
+bool BonusModeRuns() { return ComputerPlayerState::QueryBonusModeSides() != 0; }
 
 bool IsCharacter(const BaseEntity* entity) {
   return entity && entity->GetTypeId() >= kFirstCharacter && entity->GetTypeId() <= kLastCharacter;
@@ -89,7 +79,7 @@ bool UtilityAIStep(int type, PlayerTask& player) {
     case 1610:
       return getRidOf && Fire(*ai, "Time Stop - emergency fire / dispose.", true);
     case 1608:
-      return getRidOf && ReplaceTop(*ai, WeatherRuns() ? AIPrototype::SwapWeapons() : AIPrototype::Fire(),
+      return getRidOf && ReplaceTop(*ai, ComputerPlayerState::QueryWeatherActive() ? AIPrototype::SwapWeapons() : AIPrototype::Fire(),
                                     "Weather - emergency fire / dispose.", true);
     case 1611: {
       if (step.type == kAIDisposeOfWeapon) return Fire(*ai, "Water Balance - dispose.");
