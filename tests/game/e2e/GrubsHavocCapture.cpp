@@ -28,13 +28,17 @@ bool Capture::Near(int x, int y, Rgba colour, int tolerance) const {
 namespace {
 
 template <typename Visit>
-void ForEachOfColour(const Capture& capture, const Area& area, Rgba colour, Visit visit) {
-  const Rgba opaque(colour.r, colour.g, colour.b);
+void ForEachNear(const Capture& capture, const Area& area, Rgba colour, int tolerance, Visit visit) {
   for (int y = std::max(area.y0, 0); y < std::min(area.y1, capture.Height()); ++y) {
     for (int x = std::max(area.x0, 0); x < std::min(area.x1, capture.Width()); ++x) {
-      if (capture.At(x, y) == opaque) visit(x);
+      if (capture.Near(x, y, colour, tolerance)) visit(x);
     }
   }
+}
+
+template <typename Visit>
+void ForEachOfColour(const Capture& capture, const Area& area, Rgba colour, Visit visit) {
+  ForEachNear(capture, area, colour, 0, visit);
 }
 
 }  // namespace
@@ -42,6 +46,12 @@ void ForEachOfColour(const Capture& capture, const Area& area, Rgba colour, Visi
 size_t Capture::Count(const Area& area, Rgba colour) const {
   size_t count = 0;
   ForEachOfColour(*this, area, colour, [&](int) { ++count; });
+  return count;
+}
+
+size_t Capture::CountNear(const Area& area, Rgba colour, int tolerance) const {
+  size_t count = 0;
+  ForEachNear(*this, area, colour, tolerance, [&](int) { ++count; });
   return count;
 }
 

@@ -18,6 +18,16 @@ struct Area {
   int x0, y0, x1, y1;
 };
 
+// Colours of a round as the program draws it, in the round's light: the
+// characters (their models glow in them), the grub (1201) and the goat
+// (1208), and the sea's surface band and its body (the tropical water
+// gradient of the demo data). The sea is shaded, so its colours are met
+// within a few steps.
+constexpr Rgba kCharacterColour{242, 191, 64};
+constexpr Rgba kGoatColour{230, 230, 217};
+constexpr Rgba kWaterSurface{51, 204, 181};
+constexpr Rgba kWaterBody{40, 159, 142};
+
 class Capture {
  public:
   // False when the file cannot be read as PNG.
@@ -31,6 +41,9 @@ class Capture {
   bool Near(int x, int y, Rgba colour, int tolerance) const;
   // The pixels of exactly the colour in the area.
   size_t Count(const Area& area, Rgba colour) const;
+  // The pixels in the area whose every channel is within `tolerance` of
+  // the colour's.
+  size_t CountNear(const Area& area, Rgba colour, int tolerance) const;
   // The mean x of the pixels of exactly the colour in the area; -1 when
   // there is none.
   double MeanX(const Area& area, Rgba colour) const;

@@ -89,6 +89,15 @@ std::map<std::string, std::string> ReadRoundReport(const fs::path& path, bool wi
   return report;
 }
 
+std::map<std::string, std::string> WithoutEngineArenas(std::map<std::string, std::string> report) {
+  std::erase_if(report, [](const auto& line) {
+    const std::string& key = line.first;
+    return key.rfind("arena.", 0) == 0 && key.find('.', 6) != std::string::npos &&
+           key.rfind("arena.BaseEntity.", 0) != 0;
+  });
+  return report;
+}
+
 bool CopyRunFolder(const fs::path& to) {
   const fs::path from = GRUBSHAVOC_RUN_FOLDER;
   std::error_code error;

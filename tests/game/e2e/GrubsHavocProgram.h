@@ -52,6 +52,11 @@ constexpr int kOnePlayerRoundFrames = 600;
 // for; empty when the file cannot be read.
 std::map<std::string, std::string> ReadRoundReport(const fs::path& path, bool withWall = false);
 
+// A round report without the lines of the engine's own arenas
+// ("arena.<name>." but the entities'), which the draw step uses too: what a
+// drawn and an undrawn run of the same seed have in common.
+std::map<std::string, std::string> WithoutEngineArenas(std::map<std::string, std::string> report);
+
 // Copies the build's run folder to `to` (which must not exist) without what
 // earlier runs left in it: the log, the class database, the save game, the
 // mode index and the map file. False when the build's run folder is not

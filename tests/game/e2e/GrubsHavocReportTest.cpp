@@ -53,16 +53,6 @@ TEST_F(GrubsHavocReport, ARunWithoutDrawingEndsAtItsLimitWithItsReport) {
     EXPECT_EQ(report.count(key), 1u) << key;
 }
 
-// The engine's own arenas, which the draw step uses too.
-std::map<std::string, std::string> WithoutEngineArenas(std::map<std::string, std::string> report) {
-  std::erase_if(report, [](const auto& line) {
-    const std::string& key = line.first;
-    return key.rfind("arena.", 0) == 0 && key.find('.', 6) != std::string::npos &&
-           key.rfind("arena.BaseEntity.", 0) != 0;
-  });
-  return report;
-}
-
 TEST_F(GrubsHavocReport, TheSameSeedGivesTheSameReportDrawnOrNot) {
   const auto first = ReadRoundReport(RunWithReport("first.txt", 1, false));
   const auto second = ReadRoundReport(RunWithReport("second.txt", 1, false));

@@ -20,12 +20,6 @@ using GrubsHavocRound = GrubsHavocEndToEnd;
 constexpr const char* kParsingDefaultMode = "Parsing Mode File : demo\\modes\\default.txt";
 constexpr const char* kGameStart = "Front End Task : starting game of type 1";
 
-// The character's colour (its model glows in it): where the boat is.
-constexpr Rgba kCharacterColour{242, 191, 64};
-// The sea's surface band and its body in the round's light (the tropical
-// water gradient of the demo data).
-constexpr Rgba kWaterSurface{51, 204, 181};
-constexpr Rgba kWaterBody{40, 159, 142};
 // The band of the sea where the boat floats, and the wall's place on the
 // left half of the field.
 constexpr Area kSeaLine{0, 380, 800, 470};
