@@ -133,6 +133,19 @@ void PlayerStandInTask::HandleMessage(Message* message) {
   }
 }
 
+void GameTestWorld::SetInt(int id, int32_t value) {
+  store.SetValue(GameDataStore::kKindInt, id, false, &value);
+}
+
+void GameTestWorld::SetFloat(int id, float value) {
+  store.SetValue(GameDataStore::kKindFloat, id, false, &value);
+}
+
+void GameTestWorld::SetText(int id, const char* text) {
+  const ZString value(text);
+  store.SetValue(GameDataStore::kKindString, id, false, &value);
+}
+
 GameTestWorld::GameTestWorld(IGraphicalResources* graphicsInUse, IAudioResources* audioInUse)
     : GameTestWorld(graphicsInUse, audioInUse, true) {}
 

@@ -256,6 +256,11 @@ class GameTestWorld {
   // 5000002 (right) or both.
   WaterEntity* AddWater(int layout, float level);
 
+  // Fixture values in the store (not persistent), as start-up or a test sets them.
+  void SetInt(int id, int32_t value);
+  void SetFloat(int id, float value);
+  void SetText(int id, const char* text);
+
   GameDataStore store;
   FakeGraphicalResources graphics;
   FakeAudioResources audio;

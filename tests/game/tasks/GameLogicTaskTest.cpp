@@ -56,8 +56,8 @@ class GameLogicTest : public ::testing::Test {
     UseRoundStandIns(standIns);
     ZwinSetDriveRoot('C', folder.Path().c_str());
     g_GameModeManager = &manager;
-    SetInt(GameLogicTask::kGameValueSides, 2);
-    SetInt(GameLogicTask::kGameValueGameType, 0);
+    world.SetInt(GameLogicTask::kGameValueSides, 2);
+    world.SetInt(GameLogicTask::kGameValueGameType, 0);
     world.messages.Keep<float>(MSG_SET_WATER_LEVEL);
   }
   ~GameLogicTest() override {
@@ -67,16 +67,6 @@ class GameLogicTest : public ::testing::Test {
     ZwinSetDriveRoot('C', nullptr);
   }
 
-  void SetInt(int id, int value) {
-    world.store.SetValue(GameDataStore::kKindInt, id, false, &value);
-  }
-  void SetFloat(int id, float value) {
-    world.store.SetValue(GameDataStore::kKindFloat, id, false, &value);
-  }
-  void SetText(int id, const char* text) {
-    const ZString value(text);
-    world.store.SetValue(GameDataStore::kKindString, id, false, &value);
-  }
   int Int(int id) {
     int value = -1;
     world.store.GetInt(id, &value);
@@ -98,7 +88,7 @@ class GameLogicTest : public ::testing::Test {
   // Loads the script and makes it the next mode (game value 8000017).
   void UseMode(const std::string& script) {
     ASSERT_EQ(manager.LoadModeFile(ZString(folder.Write("mode.txt", script).c_str())), S_OK);
-    SetText(GameLogicTask::kGameValueNextMode, "M");
+    world.SetText(GameLogicTask::kGameValueNextMode, "M");
   }
   // A script event of a side.
   static P Event(int side) {
@@ -171,8 +161,8 @@ TEST_F(GameLogicTest, BuildsItsRoundOnConstruction) {
 }
 
 TEST_F(GameLogicTest, WithOneSideThereIsNoDividerAndItsEventsOnlyLog) {
-  SetInt(GameLogicTask::kGameValueSides, 1);
-  SetFloat(GameLogicTask::kGameValueDividerChance, 1.0f);
+  world.SetInt(GameLogicTask::kGameValueSides, 1);
+  world.SetFloat(GameLogicTask::kGameValueDividerChance, 1.0f);
   GameLogicTask& task = Make();
   EXPECT_EQ(task.GetDivider(), nullptr);
   EXPECT_EQ(world.CountOf(StandInDivider::kTypeId), 0u);
@@ -243,7 +233,7 @@ TEST_F(GameLogicTest, TheDividerOpensByChanceOnlyOnceAProgramHasRun) {
   UseMode(Mode(Loop("L", "ADD 1 TO A")));
   GameLogicTask& task = Make();
   auto opens = [&] { return CallCount("divider Open"); };
-  SetFloat(GameLogicTask::kGameValueDividerChance, 1.0f);
+  world.SetFloat(GameLogicTask::kGameValueDividerChance, 1.0f);
   world.Run(20, kFrameMs);
   EXPECT_EQ(opens(), 0);
   EXPECT_FALSE(task.HaveScriptsRun());
@@ -254,19 +244,19 @@ TEST_F(GameLogicTest, TheDividerOpensByChanceOnlyOnceAProgramHasRun) {
   EXPECT_EQ(opens(), 20);
   // Chance 0.5 of the runtime's 15-bit numbers: about half of the updates.
   calls.clear();
-  SetFloat(GameLogicTask::kGameValueDividerChance, 0.5f);
+  world.SetFloat(GameLogicTask::kGameValueDividerChance, 0.5f);
   world.Run(400, kFrameMs);
   EXPECT_GT(opens(), 150);
   EXPECT_LT(opens(), 250);
   // Chance 0 never opens.
   calls.clear();
-  SetFloat(GameLogicTask::kGameValueDividerChance, 0.0f);
+  world.SetFloat(GameLogicTask::kGameValueDividerChance, 0.0f);
   world.Run(50, kFrameMs);
   EXPECT_EQ(opens(), 0);
 }
 
 TEST_F(GameLogicTest, BubblesRiseFromBelowTheSeaNowAndThen) {
-  SetInt(GameLogicTask::kGameValueSides, 1);
+  world.SetInt(GameLogicTask::kGameValueSides, 1);
   Make();
   zwin_srand(5);
   size_t made = 0;
@@ -293,18 +283,18 @@ TEST_F(GameLogicTest, APausedGameDropsFireBeforeTheScriptsSeeIt) {
                     "ONMESSAGE SWAPPRESSED DO ADD 1 TO B ENDRESPONSE")));
   GameLogicTask& task = Make();
   Send(MSG_RESTART_LEVEL);
-  SetInt(kGameValuePaused, 1);
+  world.SetInt(kGameValuePaused, 1);
   Send(MSG_INPUT_FIRE_RELEASED, 0);
   Send(MSG_INPUT_SWAP_RELEASED, 0);
   EXPECT_EQ(task.GetSides().sides[0].variables[0], 0);
   EXPECT_EQ(task.GetSides().sides[0].variables[1], 1);
-  SetInt(kGameValuePaused, 0);
+  world.SetInt(kGameValuePaused, 0);
   Send(MSG_INPUT_FIRE_RELEASED, 0);
   EXPECT_EQ(task.GetSides().sides[0].variables[0], 1);
 }
 
 TEST_F(GameLogicTest, TitleLettersScoreOnceEachAndFiveStartTheBonusMode) {
-  SetInt(GameLogicTask::kGameValueWordScore, 2500);
+  world.SetInt(GameLogicTask::kGameValueWordScore, 2500);
   GameLogicTask& task = Make();
   world.messages.Clear();
   auto collect = [&](int side, int letter) {
@@ -342,7 +332,7 @@ TEST_F(GameLogicTest, TitleLettersScoreOnceEachAndFiveStartTheBonusMode) {
   collect(0, 1);
   EXPECT_EQ(world.messages.Count(16023), 6);
   // Game type 1 collects nothing.
-  SetInt(GameLogicTask::kGameValueGameType, 1);
+  world.SetInt(GameLogicTask::kGameValueGameType, 1);
   collect(1, 0);
   EXPECT_FALSE(task.HasTitleLetter(1, 0));
 }
@@ -444,8 +434,8 @@ TEST_F(GameLogicTest, TheEndOfARoundAsksForTheWipeOfItsGameType) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.gameType) + " " + std::to_string(c.message));
-    SetInt(GameLogicTask::kGameValueGameType, c.gameType);
-    SetInt(1000205, 0);
+    world.SetInt(GameLogicTask::kGameValueGameType, c.gameType);
+    world.SetInt(1000205, 0);
     GameLogicTask& task = Make();
     Send(MSG_START_HAVOC_MODE, 0);
     world.Step(kFrameMs);
@@ -495,17 +485,17 @@ TEST_F(GameLogicTest, AMatchOfThreeRoundsIsDecidedByTheWinsLeft) {
       {1, 0, 1, false, 0, 0},  // (1, 1): 1 + 3 - 2 = 2 is not below 1
       {1, 1, 1, true, 0, 1},   // (1, 2)
   };
-  SetInt(GameLogicTask::kGameValueGameType, 3);
-  SetInt(GameLogicTask::kGameValueRounds, 3);
-  SetText(3000058, "Round over");
+  world.SetInt(GameLogicTask::kGameValueGameType, 3);
+  world.SetInt(GameLogicTask::kGameValueRounds, 3);
+  world.SetText(3000058, "Round over");
   GameLogicTask& task = Make();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w0) + "-" + std::to_string(c.w1) + " won by " +
                  std::to_string(c.winner));
-    SetInt(GameLogicTask::kGameValueRoundWins0, c.w0);
-    SetInt(GameLogicTask::kGameValueRoundWins1, c.w1);
-    SetInt(GameLogicTask::kGameValueMatchWins0, 0);
-    SetInt(GameLogicTask::kGameValueMatchWins1, 0);
+    world.SetInt(GameLogicTask::kGameValueRoundWins0, c.w0);
+    world.SetInt(GameLogicTask::kGameValueRoundWins1, c.w1);
+    world.SetInt(GameLogicTask::kGameValueMatchWins0, 0);
+    world.SetInt(GameLogicTask::kGameValueMatchWins1, 0);
     world.messages.Clear();
     P event = Event(c.winner);
     Send(MSG_GME_GAME_OVER, c.winner, &event);
@@ -547,11 +537,11 @@ TEST_F(GameLogicTest, AMatchOfThreeRoundsIsDecidedByTheWinsLeft) {
 }
 
 TEST_F(GameLogicTest, ARestartSendsItsMessagesInOrder) {
-  SetInt(GameLogicTask::kGameValueGameType, 3);
-  SetText(3100130, "Round");
+  world.SetInt(GameLogicTask::kGameValueGameType, 3);
+  world.SetText(3100130, "Round");
   GameLogicTask& task = Make();
   // Make() zeroes the wins; the round that was played gave side 0 one.
-  SetInt(GameLogicTask::kGameValueRoundWins0, 1);
+  world.SetInt(GameLogicTask::kGameValueRoundWins0, 1);
   world.messages.Clear();
   calls.clear();
   ZuvLogCapture log;
@@ -623,7 +613,7 @@ TEST_F(GameLogicTest, ScriptTimersGoWhenTheLevelStartsAgain) {
 
 TEST_F(GameLogicTest, AModeSelectionPutsTheRoundsSwitchesBack) {
   UseMode(Mode(Loop("L", "ADD 1 TO A")));
-  SetFloat(2000005, -150.0f);
+  world.SetFloat(2000005, -150.0f);
   GameLogicTask& task = Make();
   StarEntity::SetCollectionEnabled(false);
   LandBlockEntity::SetTidePerBlock(3.0f);
@@ -691,10 +681,10 @@ TEST_F(GameLogicTest, EachPlayingCharacterLoadsItsBanks) {
   };
   for (const Case& c : cases) {
     for (int slot = 0; slot < 4; ++slot) {
-      SetInt(1000005 + slot, c.slots[slot].playing);
-      SetInt(5000021 + slot, c.slots[slot].character);
+      world.SetInt(1000005 + slot, c.slots[slot].playing);
+      world.SetInt(5000021 + slot, c.slots[slot].character);
     }
-    SetInt(1000201, c.allBanks);
+    world.SetInt(1000201, c.allBanks);
     world.audio.ClearCalls();
     GameLogicTask& task = Make();
     auto operations = [&](const std::string& operation) {

@@ -126,16 +126,6 @@ class HeadlessRoundTest : public ::testing::Test {
     ZwinSetDriveRoot('C', nullptr);
   }
 
-  void SetInt(int id, int value) {
-    world.store.SetValue(GameDataStore::kKindInt, id, false, &value);
-  }
-  void SetFloat(int id, float value) {
-    world.store.SetValue(GameDataStore::kKindFloat, id, false, &value);
-  }
-  void SetString(int id, const char* text) {
-    const ZString value(text);
-    world.store.SetValue(GameDataStore::kKindString, id, false, &value);
-  }
   void Create(int typeId, void* data = nullptr) {
     world.root().SendMessage(MSG_CREATE_TASK, typeId, data);
   }
@@ -169,7 +159,7 @@ class HeadlessRoundTest : public ::testing::Test {
     rig.folder.Write("demo/modes/" + file, script);
     ASSERT_EQ(manager.LoadModeFile(ZString(("demo\\modes\\" + file).c_str())), S_OK)
         << rig.folder.Read("ParseErrorLog.txt");
-    SetString(GameLogicTask::kGameValueNextMode, mode);
+    world.SetText(GameLogicTask::kGameValueNextMode, mode);
   }
 
   // A red missile of player 0 strikes the middle of the first all-red row of
@@ -206,8 +196,8 @@ class HeadlessRoundTest : public ::testing::Test {
   // comes first (it makes the Land Task in the next frame); 14510 selects
   // the game mode of game value 8000017 and starts its programs.
   void StartGameAsFrontEnd(int gameType) {
-    SetInt(GameLogicTask::kGameValueGameType, gameType);
-    SetInt(GameLogicTask::kGameValueSides, gameType == 3 ? 2 : 1);
+    world.SetInt(GameLogicTask::kGameValueGameType, gameType);
+    world.SetInt(GameLogicTask::kGameValueSides, gameType == 3 ? 2 : 1);
     Create(GameLogicTask::kTypeId);
     if (gameType == 3) {
       world.root().SendMessage(MSG_WATER_SET_SIDES, 2, nullptr);
@@ -223,7 +213,7 @@ class HeadlessRoundTest : public ::testing::Test {
         world.store.GetInt(1000005 + player, &team);
         if (team != 1 && team != 2) continue;
         const int side = team - 1;
-        SetInt(PlayerTask::kControlSlotValue + side, player);
+        world.SetInt(PlayerTask::kControlSlotValue + side, player);
         Create(PlayerTask::kTypeId, MessageDataFromInt(side));
       }
       m_levelName = "demo\\Levels\\VS.gzl";
@@ -256,8 +246,8 @@ class HeadlessRoundTest : public ::testing::Test {
 TEST_F(HeadlessRoundTest, ARoundIsPlayedFromItsScriptToTheWipe) {
   WriteRoundLevel();
   LoadScript("round.txt", kScript, "Round");
-  SetInt(LandTask::kSidesValue, 2);
-  SetInt(GameLogicTask::kGameValueGameType, 1);
+  world.SetInt(LandTask::kSidesValue, 2);
+  world.SetInt(GameLogicTask::kGameValueGameType, 1);
 
   // The application's Game Mode Event Task, then the game's Game Logic
   // Task, which makes the Land Task in the next frame.
@@ -341,16 +331,16 @@ TEST_F(HeadlessRoundTest, ARoundIsPlayedFromItsScriptToTheWipe) {
 TEST_F(HeadlessRoundTest, AWholeGameOfEveryInGameTaskIsPlayedAndPurged) {
   WriteRoundLevel();
   LoadScript("game.txt", kGameScript, "Game");
-  SetString(8000012, "demo\\levels\\round.gzl");
+  world.SetText(8000012, "demo\\levels\\round.gzl");
   SetPlayerValues(world.store, 0, 0, true, 1201);  // a person on slot 0
-  SetInt(1000005, 1);                              // player 0 plays
+  world.SetInt(1000005, 1);                              // player 0 plays
   // The sea: its default level, its limits, and a missile's rise and a
   // star's drop.
-  SetFloat(2000001, -150.0f);
-  SetFloat(2000005, -220.0f);
-  SetFloat(2000006, 100.0f);
-  SetFloat(2000007, 12.0f);
-  SetFloat(2000002, 5.0f);
+  world.SetFloat(2000001, -150.0f);
+  world.SetFloat(2000005, -220.0f);
+  world.SetFloat(2000006, 100.0f);
+  world.SetFloat(2000007, 12.0f);
+  world.SetFloat(2000002, 5.0f);
 
   // The small fish's swimming clip, which the star's fish plays.
   world.graphics.AddClip(0x109005B, "Fish_Move", 1.0f);
@@ -505,11 +495,11 @@ TEST_F(HeadlessRoundTest, TheDemoDataDefaultModeBuildsItsWallAndScrolls) {
   ASSERT_GT(manager.GetModeCount(), 0);
   // A match of the default mode between two people, as the title's versus
   // game starts it.
-  SetString(GameLogicTask::kGameValueNextMode, "Default");
+  world.SetText(GameLogicTask::kGameValueNextMode, "Default");
   SetPlayerValues(world.store, 0, 0, true, 1201);
   SetPlayerValues(world.store, 1, 1, true, 1208);
-  SetInt(1000005, 1);
-  SetInt(1000006, 2);
+  world.SetInt(1000005, 1);
+  world.SetInt(1000006, 2);
 
   ZuvLogCapture log;
   CreateProgramTasks();

@@ -56,12 +56,6 @@ class PlayerTaskGameTest : public GameWorldTest {
   }
   void Send(int id, int param, void* data = nullptr) { world.root().SendMessage(id, param, data); }
   // A game value added or replaced.
-  void SetInt(int id, int32_t value) {
-    world.store.SetValue(GameDataStore::kKindInt, id, false, &value);
-  }
-  void SetFloat(int id, float value) {
-    world.store.SetValue(GameDataStore::kKindFloat, id, false, &value);
-  }
   // The character's calls since the last look, then forgotten.
   std::vector<std::string> Take(StandInEntity* entity) {
     std::vector<std::string> calls = entity->Calls();
@@ -76,8 +70,8 @@ class PlayerTaskGameTest : public GameWorldTest {
 using Calls = std::vector<std::string>;
 
 TEST_F(PlayerTaskGameTest, SpawnsItsCharacterAndBoatAndNamesItselfInItsGameValue) {
-  SetFloat(6000005, 42.0f);
-  SetFloat(6000036, 9.0f);
+  world.SetFloat(6000005, 42.0f);
+  world.SetFloat(6000036, 9.0f);
   g_AiAnalysisMarks.SetValid(1, AiAnalysisMarks::kStructure, true);
   g_AiAnalysisMarks.SetValid(0, AiAnalysisMarks::kStructure, true);
   PlayerTask* player = MakePlayer(1, 2, true, 1208);
@@ -110,8 +104,8 @@ TEST_F(PlayerTaskGameTest, SpawnsItsCharacterAndBoatAndNamesItselfInItsGameValue
   EXPECT_TRUE(g_AiAnalysisMarks.IsValid(0, AiAnalysisMarks::kStructure));
 
   // The default control slot is 4.
-  SetInt(1000009 + 4, 1);
-  SetInt(5000021 + 4, 1201);
+  world.SetInt(1000009 + 4, 1);
+  world.SetInt(5000021 + 4, 1201);
   world.root().SendMessage(MSG_CREATE_TASK, PlayerTask::kTypeId, MessageDataFromInt(3));
   auto* fourth = PlayerTask::FromSide(3);
   ASSERT_NE(fourth, nullptr);
@@ -243,7 +237,7 @@ TEST_F(PlayerTaskGameTest, APausedGameTakesNoControlsAndEachPausedFrameClearsThe
   PlayerTask* player = RunningPlayer();
   StandInCharacter* character = CharacterOf(player);
   Send(MSG_INPUT_LEFT_PRESSED, 0);
-  SetInt(kGameValuePaused, 1);
+  world.SetInt(kGameValuePaused, 1);
   Send(MSG_INPUT_UP_PRESSED, 0);
   Send(MSG_INPUT_FIRE_PRESSED, 0);
   EXPECT_FALSE(player->GetInputFlags().up || player->GetInputFlags().fire);
@@ -555,8 +549,8 @@ TEST_F(PlayerTaskGameTest, LandChangesMarkTheAnalysisOfTheirHalvesOutOfDate) {
 
 TEST_F(PlayerTaskGameTest, ReloadedDataCopiesTheTuningAgain) {
   RunningPlayer(0);
-  SetInt(6000025, 1234);
-  SetFloat(6000040, 0.25f);
+  world.SetInt(6000025, 1234);
+  world.SetFloat(6000040, 0.25f);
   EXPECT_EQ(g_AITuning.GetInt(6000025), 2000);
   Send(MSG_FE_RELOAD_TEXT_DATA, 0);
   EXPECT_EQ(g_AITuning.GetInt(6000025), 1234);

@@ -37,10 +37,7 @@ class RoundTasksTest : public GameWorldTest {
     UsePlayerStandIns(standIns);
     UseHudStandIns(standIns);
     SetPlayerValues(world.store, 0, 0, true, 1201);  // a person on slot 0
-    SetFloat(2000007, 12.0f);  // a missile in its own half raises the water by 12
-  }
-  void SetFloat(int id, float value) {
-    world.store.SetValue(GameDataStore::kKindFloat, id, false, &value);
+    world.SetFloat(2000007, 12.0f);  // a missile in its own half raises the water by 12
   }
   void Create(int typeId, void* data = nullptr) {
     world.root().SendMessage(MSG_CREATE_TASK, typeId, data);
