@@ -62,6 +62,7 @@ HRESULT ZLogBufferStream::Write(const void* data, uint32_t n, uint32_t* done) {
     // flushed before).
     if (m_written % size == 0 && m_pTarget) Flush();
   }
+  if (m_writeThrough && m_pTarget && std::memchr(data, '\n', n)) Flush();
   if (done) *done = n;
   return S_OK;
 }

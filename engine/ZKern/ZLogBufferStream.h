@@ -2,6 +2,13 @@
 // power-of-two buffer (32768 bytes in the log) and go to the target stream a
 // whole buffer at a time; without a target the buffer keeps the newest
 // bytes. Releasing it writes what the target has not received yet.
+//
+// Changes from the plain design:
+// - Write-through (SetWriteThrough, which the log turns on): every write
+//   that holds a line end passes what the target has not received at once,
+//   so that a process that is killed or crashes keeps every line it logged
+//   (whole blocks alone left the last 32 KiB, or the whole log of a short
+//   run, unwritten).
 #pragma once
 
 #include <cstdint>
@@ -52,6 +59,11 @@ class ZKERN_API ZLogBufferStream final : public ZuvObjectRootBase, public IZLogB
 
   static const _ZUV_INTMAP_ENTRY* _GetEntries();
 
+  // On: a write that holds a line feed ends with everything the target has
+  // not received written to it. Off (as created): whole buffers only.
+  void SetWriteThrough(bool on) { m_writeThrough = on; }
+  bool IsWriteThrough() const { return m_writeThrough; }
+
   // Writes to the target what it has not received yet (nothing without a
   // target).
   HRESULT Flush();
@@ -73,4 +85,5 @@ class ZKERN_API ZLogBufferStream final : public ZuvObjectRootBase, public IZLogB
   uint64_t m_written = 0;   // bytes written since the buffer began
   uint64_t m_delivered = 0;  // m_written when the target last received everything
   IZStream* m_pTarget = nullptr;
+  bool m_writeThrough = false;
 };

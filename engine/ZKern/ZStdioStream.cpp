@@ -97,6 +97,7 @@ HRESULT ZStdioStream::Write(const void* data, uint32_t n, uint32_t* done) {
   if (n == 0) return S_OK;
   if (!data) return E_POINTER;
   size_t put = std::fwrite(data, 1, n, m_pFile);
+  if (m_writeThrough && std::fflush(m_pFile) != 0) put = 0;
   if (done) *done = static_cast<uint32_t>(put);
   return put == n ? S_OK : E_FAIL;
 }

@@ -1,4 +1,9 @@
 // A file stream over the C runtime's stdio: what a directory storage opens.
+//
+// Changes from the plain design:
+// - Write-through (SetWriteThrough): each write is handed to the system at
+//   once instead of waiting in stdio's buffer; the log file uses it, so that
+//   its lines survive a process that is killed.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +31,8 @@ class ZKERN_API ZStdioStream final : public ZuvObjectRootBase, public IZStream {
   HRESULT Open(const char* hostPath, const char* displayName, uint32_t mode);
   void Close();
   bool IsOpen() const { return m_pFile != nullptr; }
+  // On: every write is flushed to the system before it returns.
+  void SetWriteThrough(bool on) { m_writeThrough = on; }
   // The fopen mode for the open-mode flags (null for none that opens).
   static const char* ModeString(uint32_t mode);
 
@@ -54,5 +61,6 @@ class ZKERN_API ZStdioStream final : public ZuvObjectRootBase, public IZStream {
 
   std::FILE* m_pFile = nullptr;
   bool m_borrowed = false;
+  bool m_writeThrough = false;
   IUnknown* m_pOwner = nullptr;
 };

@@ -268,10 +268,15 @@ void ZuvLogSetUp() {
 
   // An existing log is extended. A file that cannot be opened leaves the
   // buffer without a target: the lines still reach the debugger output.
+  // Each line reaches the file as it is written (the buffer and the file
+  // write through), so a process that is killed keeps what it logged.
   {
     ZFile file;
-    if (c_log.buffer && SUCCEEDED(file.Open("ZUV_log.txt", kZuvModeWrite | kZuvModeAppend)))
+    if (c_log.buffer && SUCCEEDED(file.Open("ZUV_log.txt", kZuvModeWrite | kZuvModeAppend))) {
+      if (auto* stdio = dynamic_cast<ZStdioStream*>(file.GetStream())) stdio->SetWriteThrough(true);
       c_log.buffer->SetTarget(file.GetStream());
+      c_log.buffer->SetWriteThrough(true);
+    }
   }
 
   for (SinkSet& set : c_log.sets) {

@@ -140,6 +140,28 @@ TEST(ZLogBufferStream, WritesWholeBuffersAndTheRestWhenReleased) {
   EXPECT_EQ(late.written, std::string(20, 'a') + "tail");
 }
 
+TEST(ZLogBufferStream, WriteThroughPassesEveryCompleteLineAtOnce) {
+  RecordingStream target;
+  ZuvPtr<ZLogBufferStream> buffer(ZLogBufferStream::Create(16));
+  buffer->SetTarget(&target);
+  buffer->SetWriteThrough(true);
+  ASSERT_TRUE(buffer->IsWriteThrough());
+  // A line start waits for its end; a write that ends a line (or holds one)
+  // passes everything pending, across the buffer's wrap.
+  Text(buffer, "   12 | ");
+  EXPECT_EQ(target.written, "");
+  Text(buffer, "first line\nsecond");
+  EXPECT_EQ(target.written, "   12 | first line\nsecond");
+  Text(buffer, " ends\n");
+  EXPECT_EQ(target.written, "   12 | first line\nsecond ends\n");
+  // Off again: whole buffers only (the 32nd byte ends the second one).
+  buffer->SetWriteThrough(false);
+  Text(buffer, "x\n");
+  EXPECT_EQ(target.written, "   12 | first line\nsecond ends\nx");
+  buffer->Flush();
+  EXPECT_EQ(target.written, "   12 | first line\nsecond ends\nx\n");
+}
+
 TEST(ZLogBufferStream, KeepsTheNewestBytesWithoutTargetAndLosesNoneWhenResized) {
   ZuvPtr<ZLogBufferStream> buffer(ZLogBufferStream::Create(8));
   Text(buffer, "0123456789");

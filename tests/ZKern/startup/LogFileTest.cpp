@@ -1,9 +1,11 @@
 // The log file "ZUV_log.txt": opened in the working folder as the engine
-// starts, written a buffer at a time, completed when the log closes, by
-// ZuvCleanup or as the process ends. Each scenario runs in a fresh process
+// starts, written line by line, completed when the log closes, by
+// ZuvCleanup or as the process ends; a killed process keeps its lines. Each scenario runs in a fresh process
 // in a temporary working folder.
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <ctime>
 #include <filesystem>
@@ -69,8 +71,8 @@ void GoldenLinesScenario() {
   g_Global_LogContext.Stream(kZuvLogError) << "for the file only\n";
   ZuvSetDebugOutEnableMask(0x3F);
   EXPECT_EQ(capture.Text().find("for the file only"), std::string::npos);
-  // Until then the lines wait in the buffer.
-  EXPECT_EQ(temp.Read("ZUV_log.txt"), "");
+  // Every line is in the file as soon as it is written.
+  EXPECT_EQ(CountStamped(ZuvSplitLines(temp.Read("ZUV_log.txt")), "* for the file only"), 1u);
   ZuvCleanup();
 
   std::string text = temp.Read("ZUV_log.txt");
@@ -132,6 +134,28 @@ void UnopenableFileScenario() {
 
 TEST(LogFile, AFileThatCannotBeOpenedDoesNotStopStartUp) {
   RunInFreshProcess(&UnopenableFileScenario);
+}
+
+TEST(LogFileDeathTest, AKilledProcessKeepsEveryLineItLogged) {
+  TempFolder temp;
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        std::filesystem::current_path(temp.Path());
+        ZuvInitialize(0);
+        g_GlobalApp_LogContext.Info() << "before the kill\n";
+        g_GlobalApp_LogContext.Info() << "half a line";
+        raise(SIGKILL);
+      },
+      ::testing::KilledBySignal(SIGKILL), "");
+  std::string text = temp.Read("ZUV_log.txt");
+  std::vector<std::string> lines = ZuvSplitLines(text);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(IsBanner(lines.front(), "Start")) << lines.front();
+  EXPECT_EQ(CountStamped(lines, "+ Initialising unit 'ZKern'"), 1u) << text;
+  EXPECT_EQ(CountStamped(lines, "before the kill"), 1u) << text;
+  // Nothing closed the log: no footer.
+  EXPECT_EQ(CountBanners(lines, "End"), 0u) << text;
 }
 
 TEST(LogFileDeathTest, AProcessEndingWithoutCleanupStillCompletesTheFile) {
