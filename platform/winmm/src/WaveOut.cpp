@@ -1,11 +1,16 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "win/wav_writer.h"
 #include "win/winmm.h"
@@ -63,60 +68,207 @@ struct AudioLock {
 };
 
 // ---------------------------------------------------------------------------
-// SDL back end: SDL's audio thread pulls the bytes; SDL's device lock is the
-// audio lock (it is held while the SDL callback runs, and it is recursive).
+// The system's sound output over SDL2 audio: SDL's device lock is the
+// output's lock (it is held while the SDL callback runs, and it is
+// recursive).
 
-class SdlWaveOut : public HWAVEOUT__ {
+class SdlSoundSystem final : public zwin::SoundSystem {
  public:
-  ~SdlWaveOut() override { Stop(); }
-
-  bool Start() override {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    initialised_ = true;
+  bool StartDriver(std::string* why) override {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
+    if (why) *why = SDL_GetError();
+    return false;
+  }
+  void StopDriver() override { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+  int DeviceCount() override { return SDL_GetNumAudioDevices(0); }
+  uint32_t Open(const WAVEFORMATEX& format, Fill fill, void* user, std::string* why) override {
+    auto* output = new Output{fill, user, 0};
     SDL_AudioSpec want{}, have{};
     want.freq = static_cast<int>(format.nSamplesPerSec);
     want.format = format.wBitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
     want.channels = static_cast<Uint8>(format.nChannels);
     want.samples = 1024;
-    want.callback = &SdlWaveOut::Fill;
-    want.userdata = this;
+    want.callback = &SdlSoundSystem::Callback;
+    want.userdata = output;
     // SDL converts to whatever the hardware wants; the callback sees exactly
     // the format asked for.
-    id_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (id_ == 0) {
+    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (id == 0) {
+      if (why) *why = SDL_GetError();
+      delete output;
+      return 0;
+    }
+    output->silence = have.silence;
+    {
+      std::lock_guard<std::mutex> g(m_lock);
+      m_outputs[id] = output;
+    }
+    SDL_PauseAudioDevice(id, 0);
+    return id;
+  }
+  void Close(uint32_t id) override {
+    SDL_CloseAudioDevice(id);  // waits for a running callback to end
+    std::lock_guard<std::mutex> g(m_lock);
+    auto found = m_outputs.find(id);
+    if (found == m_outputs.end()) return;
+    delete found->second;
+    m_outputs.erase(found);
+  }
+  void Lock(uint32_t id) override { SDL_LockAudioDevice(id); }
+  void Unlock(uint32_t id) override { SDL_UnlockAudioDevice(id); }
+
+ private:
+  struct Output {
+    Fill fill;
+    void* user;
+    Uint8 silence;
+  };
+  static void SDLCALL Callback(void* userdata, Uint8* stream, int len) {
+    auto* output = static_cast<Output*>(userdata);
+    const size_t got = output->fill(output->user, stream, static_cast<size_t>(len));
+    std::memset(stream + got, output->silence, static_cast<size_t>(len) - got);
+  }
+
+  std::mutex m_lock;
+  std::map<uint32_t, Output*> m_outputs;
+};
+
+SdlSoundSystem& SdlSound() {
+  static auto* system = new SdlSoundSystem;
+  return *system;
+}
+
+zwin::SoundSystem* g_soundSystem = nullptr;  // null: SDL's
+
+zwin::SoundSystem& Sound() {
+  std::lock_guard<std::mutex> g(g_registryLock);
+  return g_soundSystem ? *g_soundSystem : static_cast<zwin::SoundSystem&>(SdlSound());
+}
+
+// Why the system's output did not open.
+enum class OpenFailure { kNone, kNoDevice, kBusy };
+
+// The system back end: the sound system's driver thread pulls the bytes.
+class SystemWaveOut : public HWAVEOUT__ {
+ public:
+  explicit SystemWaveOut(zwin::SoundSystem& system) : system_(system) {}
+  ~SystemWaveOut() override { Stop(); }
+
+  bool Start() override {
+    failure_ = OpenFailure::kNone;
+    if (!system_.StartDriver(&why_)) {
+      failure_ = OpenFailure::kNoDevice;
+      return false;
+    }
+    started_ = true;
+    // A driver that lists no output has no device to be busy.
+    const int devices = system_.DeviceCount();
+    output_ = system_.Open(format, &SystemWaveOut::Fill, this, &why_);
+    if (output_ == 0) {
+      failure_ = devices == 0 ? OpenFailure::kNoDevice : OpenFailure::kBusy;
       Stop();
       return false;
     }
-    silence_ = have.silence;
-    SDL_PauseAudioDevice(id_, 0);
     return true;
   }
 
   void Stop() override {
-    if (id_) SDL_CloseAudioDevice(id_);  // waits for a running callback to end
-    id_ = 0;
-    if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    initialised_ = false;
+    if (output_) system_.Close(output_);
+    output_ = 0;
+    if (started_) system_.StopDriver();
+    started_ = false;
   }
 
   void Lock() override {
-    if (id_) SDL_LockAudioDevice(id_);
+    if (output_) system_.Lock(output_);
   }
   void Unlock() override {
-    if (id_) SDL_UnlockAudioDevice(id_);
+    if (output_) system_.Unlock(output_);
   }
+
+  OpenFailure Failure() const { return failure_; }
+  const std::string& Why() const { return why_; }
 
  private:
-  static void SDLCALL Fill(void* userdata, Uint8* stream, int len) {
-    auto* self = static_cast<SdlWaveOut*>(userdata);
-    size_t got = self->Pull(stream, static_cast<size_t>(len));
-    std::memset(stream + got, self->silence_, static_cast<size_t>(len) - got);
+  static size_t Fill(void* user, uint8_t* out, size_t len) { return static_cast<SystemWaveOut*>(user)->Pull(out, len); }
+
+  zwin::SoundSystem& system_;
+  uint32_t output_ = 0;
+  bool started_ = false;
+  OpenFailure failure_ = OpenFailure::kNone;
+  std::string why_;
+};
+
+// ---------------------------------------------------------------------------
+// Silent back end: stands in for a machine without a sound device. Its own
+// thread takes the written blocks at the format's byte rate, as a device
+// would play them, and returns each with WOM_DONE, under its lock.
+
+class SilentWaveOut : public HWAVEOUT__ {
+ public:
+  ~SilentWaveOut() override { Stop(); }
+
+  bool Start() override {
+    running_ = true;
+    thread_ = std::thread([this] { Run(); });
+    return true;
   }
 
-  SDL_AudioDeviceID id_ = 0;
-  bool initialised_ = false;
-  Uint8 silence_ = 0;
+  void Stop() override {
+    {
+      std::lock_guard<std::mutex> g(wake_);
+      running_ = false;
+    }
+    stop_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void Lock() override { lock_.lock(); }
+  void Unlock() override { lock_.unlock(); }
+
+ private:
+  void Run() {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const uint64_t align = format.nBlockAlign ? format.nBlockAlign : 1;
+    uint64_t taken = 0;  // bytes the output has played since it started
+    std::vector<uint8_t> scratch;
+    std::unique_lock<std::mutex> wake(wake_);
+    while (running_) {
+      stop_.wait_for(wake, std::chrono::milliseconds(10));
+      if (!running_) break;
+      const uint64_t ns =
+          static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
+      const uint64_t due = ns / 1000 * format.nAvgBytesPerSec / 1000000 / align * align;
+      // At most a second at a time after a stall.
+      const uint64_t bytes = std::min<uint64_t>(due - taken, format.nAvgBytesPerSec);
+      taken = due;
+      if (bytes == 0) continue;
+      scratch.resize(static_cast<size_t>(bytes));
+      wake.unlock();
+      {
+        std::lock_guard<std::recursive_mutex> g(lock_);
+        Pull(scratch.data(), scratch.size());  // the rest of the time is silence
+      }
+      wake.lock();
+    }
+  }
+
+  std::recursive_mutex lock_;
+  std::mutex wake_;
+  std::condition_variable stop_;
+  bool running_ = false;
+  std::thread thread_;
 };
+
+std::atomic<bool> g_silentNoticeGiven{false};
+
+// Standard error hears once per process that sound plays silently.
+void NoticeSilentOutput(const std::string& why) {
+  if (g_silentNoticeGiven.exchange(true)) return;
+  std::fprintf(stderr, "zwin: no sound device (%s); sound plays silently\n",
+               why.empty() ? "none found" : why.c_str());
+}
 
 // ---------------------------------------------------------------------------
 // Manual back end: nothing plays by itself; Advance consumes whole blocks on
@@ -250,14 +402,16 @@ void WithWaveOutLock(HWAVEOUT device, const std::function<void()>& f) {
   f();
 }
 
+void SetSoundSystem(SoundSystem* system) {
+  std::lock_guard<std::mutex> g(g_registryLock);
+  g_soundSystem = system;
+}
+
+void ForgetSilentOutputNotice() { g_silentNoticeGiven = false; }
+
 }  // namespace zwin
 
-UINT waveOutGetNumDevs() {
-  if (zwin::GetWaveOutBackend() == zwin::WaveOutBackend::Manual) return 1;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  return 1;
-}
+UINT waveOutGetNumDevs() { return 1; }
 
 MMRESULT waveOutGetDevCapsA(UINT_PTR deviceId, LPWAVEOUTCAPSA caps, UINT capsSize) {
   if (!caps || capsSize < sizeof(WAVEOUTCAPSA)) return MMSYSERR_INVALPARAM;
@@ -268,7 +422,7 @@ MMRESULT waveOutGetDevCapsA(UINT_PTR deviceId, LPWAVEOUTCAPSA caps, UINT capsSiz
   caps->wPid = 1;
   caps->vDriverVersion = 0x0100;
   std::snprintf(caps->szPname, sizeof caps->szPname, "%s",
-                zwin::GetWaveOutBackend() == zwin::WaveOutBackend::Sdl ? "SDL audio" : "Manual wave output");
+                zwin::GetWaveOutBackend() == zwin::WaveOutBackend::Sdl ? "System sound output" : "Manual wave output");
   caps->dwFormats = 0xFFF;  // every rate, width and channel count of the table
   caps->wChannels = 2;
   caps->dwSupport = WAVECAPS_VOLUME | WAVECAPS_LRVOLUME;
@@ -287,16 +441,29 @@ MMRESULT waveOutOpen(LPHWAVEOUT device, UINT deviceId, LPCWAVEFORMATEX format, D
   if (type != CALLBACK_NULL && type != CALLBACK_FUNCTION) return MMSYSERR_INVALFLAG;
 
   std::unique_ptr<HWAVEOUT__> d;
-  {
+  if (zwin::GetWaveOutBackend() == zwin::WaveOutBackend::Manual) {
     std::lock_guard<std::mutex> g(g_registryLock);
-    if (g_backend == zwin::WaveOutBackend::Manual) d = std::make_unique<ManualWaveOut>(g_capturePath);
-    else d = std::make_unique<SdlWaveOut>();
+    d = std::make_unique<ManualWaveOut>(g_capturePath);
+  } else {
+    d = std::make_unique<SystemWaveOut>(Sound());
   }
-  d->format = *format;
-  d->format.cbSize = 0;
-  d->callback = type == CALLBACK_FUNCTION ? reinterpret_cast<LPWAVECALLBACK>(callback) : nullptr;
-  d->instance = instance;
-  if (!d->Start()) return MMSYSERR_NODRIVER;
+  const auto describe = [&](HWAVEOUT__& device) {
+    device.format = *format;
+    device.format.cbSize = 0;
+    device.callback = type == CALLBACK_FUNCTION ? reinterpret_cast<LPWAVECALLBACK>(callback) : nullptr;
+    device.instance = instance;
+  };
+  describe(*d);
+  if (!d->Start()) {
+    auto* system = dynamic_cast<SystemWaveOut*>(d.get());
+    if (!system) return MMSYSERR_NODRIVER;
+    if (system->Failure() == OpenFailure::kBusy) return MMSYSERR_ALLOCATED;
+    // No sound device at all: the program plays on without sound.
+    NoticeSilentOutput(system->Why());
+    d = std::make_unique<SilentWaveOut>();
+    describe(*d);
+    if (!d->Start()) return MMSYSERR_NODRIVER;
+  }
   HWAVEOUT h = d.release();
   {
     std::lock_guard<std::mutex> g(g_registryLock);

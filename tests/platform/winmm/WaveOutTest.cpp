@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "win/winmm.h"
+#include "win/winmm_doubles.h"
 
 namespace {
 
@@ -236,3 +237,112 @@ TEST(SdlWaveOut, PlaysAndClosesWithoutHanging) {
 }
 
 }  // namespace
+
+// ---- The system's output missing or busy -------------------------------------
+
+namespace {
+
+using zwin::ScriptedSoundSystem;
+using zwin::SoundSystemScope;
+
+// Opens a 22050 Hz 16-bit mono output and plays two blocks of 50 ms on it:
+// true when both came back (in order) within a few seconds and the
+// position then reads at least their length. The device is closed again.
+void ExpectPlaysInRealTime(HWAVEOUT h, Recorder& rec) {
+  std::vector<std::vector<char>> data(2, std::vector<char>(2205 * 2, 1));
+  std::vector<WAVEHDR> hdr(2);
+  const auto begun = std::chrono::steady_clock::now();
+  for (int b = 0; b < 2; ++b) {
+    hdr[b] = WAVEHDR{};
+    hdr[b].lpData = data[b].data();
+    hdr[b].dwBufferLength = static_cast<DWORD>(data[b].size());
+    ASSERT_EQ(waveOutPrepareHeader(h, &hdr[b], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    zwin::WithWaveOutLock(h, [&] { EXPECT_EQ(waveOutWrite(h, &hdr[b], sizeof(WAVEHDR)), MMSYSERR_NOERROR); });
+  }
+  ASSERT_TRUE(rec.WaitDone(2, 5));
+  // Taken as a device would play them: not at once.
+  EXPECT_GE(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(90));
+  {
+    std::lock_guard<std::mutex> g(rec.lock);
+    EXPECT_EQ(rec.done, (std::vector<WAVEHDR*>{&hdr[0], &hdr[1]}));
+  }
+  MMTIME t{};
+  t.wType = TIME_MS;
+  ASSERT_EQ(waveOutGetPosition(h, &t, sizeof t), MMSYSERR_NOERROR);
+  EXPECT_GE(t.u.ms, 99u);
+  for (auto& x : hdr) EXPECT_EQ(waveOutUnprepareHeader(h, &x, sizeof x), MMSYSERR_NOERROR);
+  EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+  EXPECT_EQ(rec.messages.back(), WOM_CLOSE);
+}
+
+}  // namespace
+
+TEST(SystemWaveOut, WithoutASoundDeviceASilentOutputPlaysAndABusyDeviceIsReported) {
+  const struct {
+    const char* what;
+    bool driverStarts;
+    int devices;
+    MMRESULT result;
+    std::string notice;
+  } cases[] = {
+      // No device at all: a silent output, said once on standard error.
+      {"no driver", false, 0, MMSYSERR_NOERROR, "zwin: no sound device (no driver); sound plays silently\n"},
+      {"a driver that lists no device", true, 0, MMSYSERR_NOERROR,
+       "zwin: no sound device (Device or resource busy); sound plays silently\n"},
+      // A device that exists but does not open is in use elsewhere.
+      {"a listed device that does not open", true, 1, MMSYSERR_ALLOCATED, ""},
+      {"a driver that cannot tell its devices", true, -1, MMSYSERR_ALLOCATED, ""},
+  };
+  WAVEFORMATEX format = Pcm(22050, 16, 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedSoundSystem system(c.driverStarts, c.devices);
+    SoundSystemScope scope(&system);
+    EXPECT_EQ(waveOutGetNumDevs(), 1u);
+    // The format query asks no device.
+    EXPECT_EQ(waveOutOpen(nullptr, 0, &format, 0, 0, WAVE_FORMAT_QUERY), MMSYSERR_NOERROR);
+    Recorder rec;
+    HWAVEOUT h = nullptr;
+    ::testing::internal::CaptureStderr();
+    const MMRESULT result = waveOutOpen(&h, 0, &format, reinterpret_cast<DWORD_PTR>(&Recorder::Proc),
+                                        reinterpret_cast<DWORD_PTR>(&rec), CALLBACK_FUNCTION);
+    // A second output of the same run says nothing more.
+    HWAVEOUT second = nullptr;
+    if (result == MMSYSERR_NOERROR) {
+      EXPECT_EQ(waveOutOpen(&second, 0, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.notice);
+    ASSERT_EQ(result, c.result);
+    EXPECT_EQ(system.running, 0) << "every driver started is stopped";
+    EXPECT_EQ(system.opens, c.driverStarts ? (result == MMSYSERR_NOERROR ? 2 : 1) : 0);
+    EXPECT_EQ(system.closes, 0);
+    if (result != MMSYSERR_NOERROR) {
+      EXPECT_EQ(h, nullptr);
+      continue;
+    }
+    EXPECT_EQ(waveOutClose(second), MMSYSERR_NOERROR);
+    ExpectPlaysInRealTime(h, rec);
+  }
+}
+
+TEST(SystemWaveOut, AnSdlDriverThatDoesNotExistGivesTheSilentOutput) {
+  // The real SDL audio: a driver name that no SDL has stands in for a
+  // machine whose drivers all fail.
+  const char* previous = std::getenv("SDL_AUDIODRIVER");
+  const std::string kept = previous ? previous : "";
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  SoundSystemScope scope(nullptr);
+  WAVEFORMATEX format = Pcm(22050, 16, 1);
+  Recorder rec;
+  HWAVEOUT h = nullptr;
+  ::testing::internal::CaptureStderr();
+  const MMRESULT result = waveOutOpen(&h, 0, &format, reinterpret_cast<DWORD_PTR>(&Recorder::Proc),
+                                      reinterpret_cast<DWORD_PTR>(&rec), CALLBACK_FUNCTION);
+  const std::string notice = ::testing::internal::GetCapturedStderr();
+  if (previous) setenv("SDL_AUDIODRIVER", kept.c_str(), 1);
+  else unsetenv("SDL_AUDIODRIVER");
+  ASSERT_EQ(result, MMSYSERR_NOERROR);
+  EXPECT_EQ(notice.rfind("zwin: no sound device (", 0), 0u) << notice;
+  EXPECT_NE(notice.find("no-such-driver"), std::string::npos) << notice;
+  ExpectPlaysInRealTime(h, rec);
+}

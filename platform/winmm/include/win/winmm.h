@@ -168,11 +168,14 @@ using LPMMTIME = MMTIME*;
 using LPWAVECALLBACK = void(CALLBACK*)(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1,
                                        DWORD_PTR param2);
 
+// 1: the system's output, or the silent one that stands in for it on a
+// machine without a sound device (see SoundSystem below).
 UINT waveOutGetNumDevs();
 MMRESULT waveOutGetDevCapsA(UINT_PTR deviceId, LPWAVEOUTCAPSA caps, UINT capsSize);
 // Accepts PCM with 8 or 16 bits, 1 or 2 channels and 11025, 22050 or 44100
 // samples per second (and a matching block alignment), unless the test
 // refusal list names the format. WAVE_FORMAT_QUERY only asks.
+// MMSYSERR_ALLOCATED when a sound device exists but cannot be opened.
 MMRESULT waveOutOpen(LPHWAVEOUT device, UINT deviceId, LPCWAVEFORMATEX format, DWORD_PTR callback,
                      DWORD_PTR instance, DWORD flags);
 MMRESULT waveOutClose(HWAVEOUT device);
@@ -218,6 +221,41 @@ void SetWaveOutRefusedFormats(const std::vector<WAVEFORMATEX>& formats);
 // Runs f under the device's audio lock (the lock held while its callback
 // runs), for state shared with the callback.
 void WithWaveOutLock(HWAVEOUT device, const std::function<void()>& f);
+
+// The system's sound output as the Sdl back end uses it (SDL2 audio unless
+// a test stands in for it with SetSoundSystem).
+//
+// When it cannot be opened, waveOutOpen tells the two cases apart:
+// - no sound device at all (no driver starts, or the driver lists no
+//   output device): the device opens all the same as a silent output that
+//   takes the written blocks in real time and returns them as a device
+//   would, and standard error says so once per process ("zwin: no sound
+//   device (<why>); sound plays silently");
+// - a device that exists but does not open (in use by another program):
+//   MMSYSERR_ALLOCATED, so that the caller can say so.
+class SoundSystem {
+ public:
+  virtual ~SoundSystem() = default;
+  // Starts the driver; false, with why, when none starts.
+  virtual bool StartDriver(std::string* why) = 0;
+  virtual void StopDriver() = 0;
+  // The output devices the driver lists; -1 when it cannot tell.
+  virtual int DeviceCount() = 0;
+  // Opens an output of the format whose driver thread asks `fill` for its
+  // bytes (len of them into out; the rest of out is silence); playing at
+  // once. 0, with why, when it cannot.
+  using Fill = size_t (*)(void* user, uint8_t* out, size_t len);
+  virtual uint32_t Open(const WAVEFORMATEX& format, Fill fill, void* user, std::string* why) = 0;
+  // Closes an output; no fill runs afterwards.
+  virtual void Close(uint32_t output) = 0;
+  // The lock held while the output's fill runs (recursive).
+  virtual void Lock(uint32_t output) = 0;
+  virtual void Unlock(uint32_t output) = 0;
+};
+// Null: SDL2 audio again. The system must outlive the devices opened on it.
+void SetSoundSystem(SoundSystem* system);
+// The once-per-process notice of a silent output may be given again.
+void ForgetSilentOutputNotice();
 
 }  // namespace zwin
 
