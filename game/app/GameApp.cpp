@@ -106,7 +106,9 @@ GameApp::~GameApp() {
 
 HRESULT GameApp::OnCreate() {
   PreparePlatform();
-  return Zuv3dAppBase::OnCreate();
+  const HRESULT hr = Zuv3dAppBase::OnCreate();
+  if (SUCCEEDED(hr) && m_StartupDataMissing) return E_FAIL;
+  return hr;
 }
 
 void GameApp::PreparePlatform() {
@@ -292,8 +294,14 @@ HRESULT GameApp::InitGame() {
   // The run's report comes first, so that it sees every message of the run.
   if (!m_RoundReportFile.empty() || m_ExitAtEnd) m_GameRoot.AddChild(new RoundReport(m_RoundReportFile, m_Seed));
   CreateTask(kTaskInput);
-  if (!m_Resources.Init(root, &g_RenderServices, GetAttributeOptimizer()))
+  if (!m_Resources.Init(root, &g_RenderServices, GetAttributeOptimizer())) {
     g_GlobalApp_LogContext.Info() << "**** ERROR **** Error! Graphical resource manager init failed.\n";
+    // Without its start-up sections the game has nothing to show: the
+    // start-up stops here and the program says what is missing.
+    m_StartupDataMissing = true;
+    m_Root = root.Get();
+    return E_FAIL;
+  }
   m_Root = root.Get();
   m_Audio.Init();
   CreateTask(kTaskDebug);

@@ -69,6 +69,9 @@
 //   where the plain design fell back to English.
 // - The mode index is built again when a mode file is newer than it (see
 //   GameModeManager.h).
+// - Start-up fails (Create answers E_FAIL, IsStartupDataMissing is true)
+//   when the start-up bundles cannot be loaded, instead of going on into a
+//   game without its pictures.
 #pragma once
 
 #include <cstdint>
@@ -96,8 +99,12 @@ class GameApp : public Zuv3dAppBase {
   GameApp();
   ~GameApp() override;
 
-  // The platform step, then the 3D creation.
+  // The platform step, then the 3D creation; E_FAIL when the game's
+  // start-up data could not be loaded.
   HRESULT OnCreate() override;
+  // True after a start-up that failed because the graphical resources'
+  // start-up sections could not be loaded.
+  bool IsStartupDataMissing() const { return m_StartupDataMissing; }
   // The platform step: publishes the services, seeds the runtime's random
   // numbers, keeps the screen awake and sets the keyboard hook (Shutdown
   // puts the platform back).
@@ -191,6 +198,7 @@ class GameApp : public Zuv3dAppBase {
   // pass in which the end of a match asked for a result screen.
   std::string m_RoundReportFile;
   uint8_t m_ExitAtEnd = 0;
+  bool m_StartupDataMissing = false;
 
   // The seed of the platform step instead of the tick count.
   void SetSeed(uint32_t seed) {

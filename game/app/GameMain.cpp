@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -15,11 +16,13 @@
 #include "IZResourceManager.h"
 #include "ZMemoryManager.h"
 #include "ZStateManager.h"
+#include "ZuvConfig.h"
 #include "ZuvEngine.h"
 #include "ZuvLog.h"
 #include "app/CreateByClassId.h"
 #include "app/GameApp.h"
 #include "app/GameSwitches.h"
+#include "app/StartupDiagnosis.h"
 #include "win/kernel.h"
 #include "win/zwin_user.h"
 
@@ -111,6 +114,71 @@ const struct {
 
 bool TakesValue(Option option) {
   return option == Option::kWidth || option == Option::kHeight || option == Option::kDepth;
+}
+
+// What a number option's value is and the values it takes: the screen's
+// width and height in pixels, and its colour depth.
+struct NumberRange {
+  const char* what;
+  int lowest;
+  int highest;
+};
+
+NumberRange RangeOf(Option option) {
+  switch (option) {
+    case Option::kWidth: return {"width", kMinScreenWidth, kMaxScreenSize};
+    case Option::kHeight: return {"height", kMinScreenHeight, kMaxScreenSize};
+    default: return {"colour depth", 8, 32};
+  }
+}
+
+bool InRange(Option option, long value) {
+  const NumberRange range = RangeOf(option);
+  if (value < range.lowest || value > range.highest) return false;
+  // The depths a display mode has.
+  return option != Option::kDepth || value % 8 == 0;
+}
+
+// The value the option would change, as it stands.
+int CurrentValue(const GameApp& app, Option option) {
+  switch (option) {
+    case Option::kWidth: return app.m_ScreenWidth;
+    case Option::kHeight: return app.m_ScreenHeight;
+    default: return app.m_MinBitsPerPixel;
+  }
+}
+
+// A whole decimal number (sign and blanks around it allowed), else false.
+bool ParseWholeNumber(const char* text, long* value) {
+  if (!text) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long parsed = std::strtol(text, &end, 10);
+  if (end == text || errno == ERANGE) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end != '\0') return false;
+  *value = parsed;
+  return true;
+}
+
+// A number option whose value is missing, not a number or out of range
+// keeps the value it had; the person who typed it reads why on standard
+// error, and the log has it too.
+void RefuseValue(const GameApp& app, Option option, const ZString& word, const char* value) {
+  const NumberRange range = RangeOf(option);
+  const int kept = CurrentValue(app, option);
+  const char* depths = option == Option::kDepth ? " (8, 16, 24 or 32)" : "";
+  if (!value) {
+    g_GlobalApp_LogContext.Error() << "Missing value for command line option : " << word << "\n";
+    std::fprintf(stderr, "GrubsHavoc: %s needs a value, a %s from %d to %d%s; the %s stays %d.\n",
+                 word.GetText(), range.what, range.lowest, range.highest, depths, range.what, kept);
+    return;
+  }
+  g_GlobalApp_LogContext.Error().PrintF(
+      "Bad value for command line option %s : '%s' is not a %s from %d to %d%s - the %s stays %d\n",
+      word.GetText(), value, range.what, range.lowest, range.highest, depths, range.what, kept);
+  std::fprintf(stderr, "GrubsHavoc: %s %s: not a %s from %d to %d%s; the %s stays %d.\n", word.GetText(), value,
+               range.what, range.lowest, range.highest, depths, range.what, kept);
 }
 
 void SetAiDisplays(uint8_t value) {
@@ -305,10 +373,16 @@ void ApplyCommandLineOptions(GameApp& app, const CommandLineArgs& args, bool& se
     int value = 0;
     if (TakesValue(match->option)) {
       if (i + 1 >= count) {
-        g_GlobalApp_LogContext.Error() << "Missing value for command line option : " << word << "\n";
+        RefuseValue(app, match->option, word, nullptr);
         continue;
       }
-      value = std::atoi(args.Get(++i));
+      const char* text = args.Get(++i).GetText();
+      long number = 0;
+      if (!ParseWholeNumber(text, &number) || !InRange(match->option, number)) {
+        RefuseValue(app, match->option, word, text);
+        continue;
+      }
+      value = static_cast<int>(number);
     }
     Apply(app, match->option, value, setEngineVariables);
   }
@@ -323,6 +397,27 @@ void RemovePreviousLogs(const char* folder) {
     if (strcasecmp(entry->d_name, kLogFileName) == 0) names.emplace_back(entry->d_name);
   closedir(dir);
   for (const std::string& name : names) unlink((std::string(folder ? folder : ".") + "/" + name).c_str());
+}
+
+void ReportStartFailure(const GameApp& app) {
+  // What is missing from the folder comes first: it is what a person can
+  // put right.
+  const std::vector<StartupDiagnosis::Missing> missing = StartupDiagnosis::FindMissing(ZuvGetHome().GetText());
+  if (!missing.empty()) {
+    StartupDiagnosis::Report(missing, stderr);
+    return;
+  }
+  if (app.IsStartupDataMissing()) {
+    std::fprintf(stderr,
+                 "GrubsHavoc: the game's start-up data (demo/bundles) could not be loaded. "
+                 "The log ZUV_log.txt has the details.\n");
+    return;
+  }
+  const char* failure = app.GetRendererFailure();
+  std::fprintf(stderr,
+               "GrubsHavoc: the renderer could not be created (%s); is a display available? "
+               "The log ZUV_log.txt has the details.\n",
+               failure ? failure : "start-up failed");
 }
 
 int GameMain(const RunSwitches& switches, VirtualClock* clock) {
@@ -357,11 +452,7 @@ int GameMain(const RunSwitches& switches, VirtualClock* clock) {
 
   int exitCode = kExitNormal;
   if (FAILED(app.Create("GrubsHavoc", nullptr, 0, 0))) {
-    const char* failure = app.GetRendererFailure();
-    std::fprintf(stderr,
-                 "GrubsHavoc: the renderer could not be created (%s); is a display available? "
-                 "The log ZUV_log.txt has the details.\n",
-                 failure ? failure : "start-up failed");
+    ReportStartFailure(app);
     exitCode = kExitFailed;
   } else {
     ZMemoryManager::DumpStats(nullptr, false);

@@ -25,6 +25,8 @@
 //   does not start, a phase throws, the renderer cannot be made), 3 when
 //   GRUBSHAVOC_MAX_FRAMES ends the run. The plain design answers 0 in
 //   every case, which reports failures as success.
+// - A start-up that fails names on standard error what is missing from the
+//   run folder and where it was looked for (StartupDiagnosis), and exits 1.
 // - Each run starts a fresh log: every "ZUV_log.txt" of the working folder
 //   (any letter case) is removed before the engine starts, which opens the
 //   log. The plain design deletes "Zuv_Log.txt" after start-up, which with
@@ -32,6 +34,10 @@
 //   and lose the run's log; that later deletion is not done.
 // - /W, /H or /D as the last word is ignored and logged ("Missing value for
 //   command line option : ") instead of reading past the words.
+// - A /W, /H or /D value that is not a whole number or is out of range
+//   (width 160-16384, height 120-16384, depth 8, 16, 24 or 32) keeps the
+//   setting as it was, with a line on standard error and in the log,
+//   instead of atoi's 0 (a window 1 pixel wide) or a depth taken modulo 256.
 // - /OGL is refused ("  OpenGL renderer not available - running in
 //   Direct3D"): no library provides the second renderer.
 // - /3DW logs that 3D water is not available: the main function sets the
@@ -50,6 +56,11 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitFrameLimit = 3;
 
 inline constexpr char kGameBuildText[] = "Build 1.08 (PC Demo)";
+
+// The screen sizes /W and /H accept.
+inline constexpr int kMinScreenWidth = 160;
+inline constexpr int kMinScreenHeight = 120;
+inline constexpr int kMaxScreenSize = 16384;
 
 // The whole program: the three phases; the exit code.
 int GrubsHavocMain(int argc, char** argv);
@@ -72,6 +83,10 @@ void ApplyCommandLineOptions(GameApp& app, const CommandLineArgs& args, bool& se
 // once with a message on standard error and exit code 1, instead of
 // running in a window nobody sees.
 bool HasDisplay();
+// Tells on standard error (and in the log) why a start-up failed: what is
+// missing from the run folder (StartupDiagnosis), else the start-up data
+// that could not be loaded, else the renderer object that could not be made.
+void ReportStartFailure(const GameApp& app);
 // Removes every file of `folder` named "ZUV_log.txt" in any letter case.
 void RemovePreviousLogs(const char* folder);
 // Lets go of what the engine's singletons still hold of the run (the state

@@ -56,8 +56,20 @@ GraphicalResourceManager::InstanceRecord* GraphicalResourceManager::LiveInstance
     int32_t handle, const char* notFoundLine) {
   const uint32_t h = static_cast<uint32_t>(handle);
   if (IsValid(h)) return &m_pool[h & kSlotMask];
-  Info() << notFoundLine;
+  char key[24];
+  std::snprintf(key, sizeof key, "#%08x", h);
+  if (FirstReport(std::string(notFoundLine) + key)) Info() << notFoundLine;
   return nullptr;
+}
+
+bool GraphicalResourceManager::FirstReport(const std::string& problem) {
+  if (m_reported.size() > kMaxReports) return false;
+  if (m_reported.size() == kMaxReports) {
+    m_reported.insert(std::string());  // the mark that the list is full
+    Info() << "*** Too many resource problems - no more are logged this run.\n";
+    return false;
+  }
+  return m_reported.insert(problem).second;
 }
 
 void GraphicalResourceManager::ResetSlot(InstanceRecord* slot) {
@@ -92,15 +104,18 @@ void GraphicalResourceManager::ResetSlot(InstanceRecord* slot) {
 
 bool GraphicalResourceManager::CreateInstance(uint32_t resourceId, int32_t* handle) {
   int32_t position = -1;
+  char line[96];
   if (!FindResource(resourceId, &position)) {
-    Info().PrintF("*** Unable to create instance - resource not found ( 0x%.8x )\n", resourceId);
+    std::snprintf(line, sizeof line, "*** Unable to create instance - resource not found ( 0x%.8x )\n", resourceId);
+    if (FirstReport(line)) Info() << line;
     return false;
   }
   if (!m_resources[position].loaded) {
     LoadOnDemand(resourceId);
     if (!m_resources[position].loaded) {
-      Info().PrintF("*** Unable to create instance - section %d could not be loaded ( 0x%.8x )\n",
+      std::snprintf(line, sizeof line, "*** Unable to create instance - section %d could not be loaded ( 0x%.8x )\n",
                     ResourceSection(resourceId), resourceId);
+      if (FirstReport(line)) Info() << line;
       return false;
     }
   }

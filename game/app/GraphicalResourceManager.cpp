@@ -191,7 +191,7 @@ bool GraphicalResourceManager::Init(ZGroup* root, RenderServices* services,
 
   BuildRecords();
   BuildIndex();
-  const bool loaded = LoadSection(2) && LoadSection(1);
+  const bool loaded = LoadSection(kFirstStartSection) && LoadSection(kSecondStartSection);
   ZContainer::OptimizeMFSharing();
   return loaded;
 }
@@ -321,10 +321,14 @@ bool GraphicalResourceManager::ReadBundle(int section) {
   // sections; their loaded resources keep their own references.
   m_bundles.resize(static_cast<size_t>(section) + 1);
   if (m_bundles[section]) return true;
+  // A bundle that could not be read is not read again every time one of its
+  // resources is asked for: once a start is enough to say it is missing.
+  if (m_bundleFailed[section]) return false;
   char path[64];
   std::snprintf(path, sizeof path, "%sBundle%02d.zuv", kBundleFolder, section);
   IZTypedObject* root = nullptr;
   if (FAILED(ZuvLoadObject(path, &root)) || !root) {
+    m_bundleFailed[section] = 1;
     Info().PrintF("Failed to load resource section bundle: %d\n", section);
     return false;
   }
@@ -650,6 +654,8 @@ bool GraphicalResourceManager::InitializeClone(int32_t catalogueRow, ResourceRec
 
 void GraphicalResourceManager::LoadOnDemand(uint32_t resourceId) {
   const int section = ResourceSection(resourceId);
+  // A section whose bundle is missing has said so once already.
+  if (section >= 0 && section < static_cast<int>(m_bundleFailed.size()) && m_bundleFailed[section]) return;
   Info() << "Loading section on demand : " << section << "\n";
   LoadSection(section);
 }

@@ -51,6 +51,10 @@
 // - Settings are re-applied after a section load to the records that did
 //   load only (a record that failed would load the section again from its
 //   own re-application, without end).
+// - Each problem is logged once a run: a section whose bundle cannot be
+//   read logs its failure once and is not read again until the next start,
+//   and each missing resource or refused handle logs its line once per
+//   operation (asked for every frame, they flooded the log).
 // - SetBitmapOffset applies to bitmaps only (it moved a model's own core).
 // - Sections outside 0 to 255 (254 for the section flags) are refused.
 // - A bitmap whose bundle set already holds items marks every item-bit
@@ -103,6 +107,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "IZOptimizeAttributesAction.h"
@@ -149,6 +154,9 @@ class GraphicalResourceManager : public IGraphicalResources {
   static constexpr int kDefaultTransparentBin = 11;
   // The folder of the bundle files, in the default storage.
   static constexpr const char* kBundleFolder = "demo/bundles/";
+  // The sections Init loads, in this order; they stay for the whole run.
+  static constexpr int kFirstStartSection = 2;
+  static constexpr int kSecondStartSection = 1;
 
   // One per catalogue row, kept sorted by resource id.
   struct ResourceRecord {
@@ -395,7 +403,13 @@ class GraphicalResourceManager : public IGraphicalResources {
   void ReapplySettings(int section);
 
   bool IsValid(uint32_t handle) const;
-  // The live slot of a handle, or null after logging the line.
+  // True the first time a problem (its line, with what it names) is met
+  // this run; later meetings are not logged again. Past kMaxReports
+  // problems one line says so and nothing more is logged.
+  bool FirstReport(const std::string& problem);
+  static constexpr size_t kMaxReports = 4096;
+  // The live slot of a handle, or null after logging the line (once per
+  // line and handle).
   InstanceRecord* LiveInstance(int32_t handle, const char* notFoundLine);
   // Resets a slot (the counter is kept by the caller when it must be).
   void ResetSlot(InstanceRecord* slot);
@@ -494,6 +508,9 @@ class GraphicalResourceManager : public IGraphicalResources {
   std::array<int32_t, kSectionCount> m_liveCount{};
   std::array<uint8_t, kSectionCount> m_autoUnload{};
   std::vector<ZuvPtr<IZGraphSet>> m_bundles;
+  // Sections whose bundle could not be read this run: not tried again.
+  std::array<uint8_t, 256> m_bundleFailed{};
+  std::unordered_set<std::string> m_reported;
 
   // The instance pool and its free list (0xFFFF ends it).
   std::unique_ptr<InstanceRecord[]> m_pool;

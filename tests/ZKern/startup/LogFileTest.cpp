@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../engine/InFolder.h"
 #include "../engine/StreamTestSupport.h"
 #include "StartupTestSupport.h"
 #include "ZuvEngine.h"
@@ -19,20 +20,6 @@
 #include "ZuvLogCapture.h"
 
 namespace {
-
-// The working folder for one scenario.
-class InFolder {
- public:
-  explicit InFolder(const std::string& folder) : m_previous(std::filesystem::current_path()) {
-    std::filesystem::current_path(folder);
-  }
-  ~InFolder() { std::filesystem::current_path(m_previous); }
-  InFolder(const InFolder&) = delete;
-  InFolder& operator=(const InFolder&) = delete;
-
- private:
-  std::filesystem::path m_previous;
-};
 
 // How many lines are the text behind a "%7d | " time stamp.
 size_t CountStamped(const std::vector<std::string>& lines, const std::string& text) {

@@ -1,9 +1,11 @@
 // The command line: the word holder's quoting rules, and the option table
 // from words to start-up settings and log lines (case, quoted words, words
 // that are not options, values as bytes, later options overriding earlier
-// ones, a value missing at the end, the refused /OGL and the 2D-only /3DW).
+// ones, a value missing at the end or refused, the refused /OGL and the
+// 2D-only /3DW).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -88,6 +90,17 @@ class CommandLineOptions : public ::testing::Test {
   uint32_t m_mask = 0;
 };
 
+// The start defaults, then the options of one command line; what they
+// wrote on standard error.
+std::string ApplyLine(GameApp& app, bool& vars, const char* line) {
+  SetStartDefaults(app, vars);
+  CommandLineArgs args;
+  args.Parse(line);
+  ::testing::internal::CaptureStderr();
+  ApplyCommandLineOptions(app, args, vars);
+  return ::testing::internal::GetCapturedStderr();
+}
+
 bool AllAiDisplays(uint8_t value) {
   for (uint8_t flag : g_AiDisplayFlags)
     if (flag != value) return false;
@@ -124,19 +137,46 @@ TEST_F(CommandLineOptions, EachLineGivesItsSettingsAndLogLines) {
        [](const GameApp& app, bool) { EXPECT_EQ(app.m_ScreenWidth, 800); },
        {"***Error   : Unrecognised command line argument : /W640",
         "***Error   : Unrecognised command line argument : /WINDOW"}},
+      // A depth must be one a display mode has: 288 is not taken as 32.
       {"/D 288",
        [](const GameApp& app, bool) {
-         EXPECT_EQ(app.m_MinBitsPerPixel, 32);
-         EXPECT_EQ(app.m_MaxBitsPerPixel, 32);
+         EXPECT_EQ(app.m_MinBitsPerPixel, 16);
+         EXPECT_EQ(app.m_MaxBitsPerPixel, 16);
        },
-       {"  Screen depth uses 32 bits"}},
+       {"***Error   : Bad value for command line option /D : '288' is not a colour depth from 8 to 32 (8, 16, "
+        "24 or 32) - the colour depth stays 16"}},
       {"/d 32 /D3D",
        [](const GameApp& app, bool) {
          EXPECT_EQ(app.m_MinBitsPerPixel, 32);
          EXPECT_EQ(app.m_RendererKind, 1);
        },
        {"  Screen depth uses 32 bits", "  Running in Direct3D"}},
-      {"/W abc", [](const GameApp& app, bool) { EXPECT_EQ(app.m_ScreenWidth, 0); }, {"  Screen width : 0"}},
+      // A value that is not a whole number or is out of range keeps the
+      // setting as it was; the value word is used up all the same.
+      {"/W abc /WIN",
+       [](const GameApp& app, bool) {
+         EXPECT_EQ(app.m_ScreenWidth, 800);
+         EXPECT_EQ(app.m_FullScreen, 0);
+       },
+       {"***Error   : Bad value for command line option /W : 'abc' is not a width from 160 to 16384 - the width "
+        "stays 800",
+        "  Windowed"}},
+      {"/W 1024 /W 100 /H 480x /H 99999999999999999999 /D 15 /h 120 /w 16384",
+       [](const GameApp& app, bool) {
+         EXPECT_EQ(app.m_ScreenWidth, 16384);
+         EXPECT_EQ(app.m_ScreenHeight, 120);
+         EXPECT_EQ(app.m_MinBitsPerPixel, 16);
+       },
+       {"  Screen width : 1024",
+        "***Error   : Bad value for command line option /W : '100' is not a width from 160 to 16384 - the width "
+        "stays 1024",
+        "***Error   : Bad value for command line option /H : '480x' is not a height from 120 to 16384 - the "
+        "height stays 600",
+        "***Error   : Bad value for command line option /H : '99999999999999999999' is not a height from 120 to "
+        "16384 - the height stays 600",
+        "***Error   : Bad value for command line option /D : '15' is not a colour depth from 8 to 32 (8, 16, 24 "
+        "or 32) - the colour depth stays 16",
+        "  Screen height : 120", "  Screen width : 16384"}},
       {"/SHOWAI", [](const GameApp&, bool) { EXPECT_TRUE(AllAiDisplays(1)); }, {"  Show AI calculations"}},
       {"/SHOWAI /NOAI",
        [](const GameApp&, bool) { EXPECT_TRUE(AllAiDisplays(0)); },
@@ -218,17 +258,36 @@ TEST_F(CommandLineOptions, EachLineGivesItsSettingsAndLogLines) {
     GameApp app;
     ZuvSetDebugOutEnableMask(0x3F);
     bool vars = false;
-    SetStartDefaults(app, vars);
-    CommandLineArgs args;
-    args.Parse(c.line);
     ZuvLogCapture log;
-    ApplyCommandLineOptions(app, args, vars);
+    const std::string errors = ApplyLine(app, vars, c.line);
+    // Every refused value is on standard error too, one line each.
+    size_t refused = 0;
+    for (const std::string& line : c.lines) refused += line.find("***Error   : Bad value") == 0 ||
+                                                       line.find("***Error   : Missing value") == 0;
+    EXPECT_EQ(static_cast<size_t>(std::count(errors.begin(), errors.end(), '\n')), refused) << errors;
     std::vector<std::string> expected{"Command line options:"};
     expected.insert(expected.end(), c.lines.begin(), c.lines.end());
     expected.push_back("End of Command Line Options");
     EXPECT_EQ(log.Lines(), expected);
     c.check(app, vars);
     TearDown();
+  }
+}
+
+TEST_F(CommandLineOptions, ARefusedValueTellsThePersonOnStandardError) {
+  const struct {
+    const char* line;
+    std::string error;
+  } cases[] = {
+      {"/W abc", "GrubsHavoc: /W abc: not a width from 160 to 16384; the width stays 800.\n"},
+      {"/d 288", "GrubsHavoc: /D 288: not a colour depth from 8 to 32 (8, 16, 24 or 32); the colour depth stays 16.\n"},
+      {"/H", "GrubsHavoc: /H needs a value, a height from 120 to 16384; the height stays 600.\n"},
+  };
+  for (const auto& c : cases) {
+    GameApp app;
+    bool vars = false;
+    ZuvLogCapture log;
+    EXPECT_EQ(ApplyLine(app, vars, c.line), c.error) << c.line;
   }
 }
 

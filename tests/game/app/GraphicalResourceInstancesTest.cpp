@@ -38,9 +38,12 @@ TEST_F(InstancesTest, ADeletedSlotComesBackWithANewHandleAndTheOldOneIsRefusedEv
   EXPECT_NE(second, first);
   EXPECT_EQ(second, 0x2001);
 
+  // Each operation meets a stale handle of its own: it logs its line once
+  // (the handle in it where the line names one), and a second call with the
+  // same handle changes nothing and logs nothing.
   struct Operation {
-    std::function<bool()> call;
-    std::string line;
+    std::function<bool(int32_t)> call;
+    const char* line;  // a %08x takes the handle
   };
   const ZVector3 v(1, 2, 3);
   const uint8_t rgba[4] = {1, 2, 3, 4};
@@ -49,66 +52,60 @@ TEST_F(InstancesTest, ADeletedSlotComesBackWithANewHandleAndTheOldOneIsRefusedEv
   uint16_t columns = 5, rows = 6;
   float width = 7, depth = 8;
   const float heights[4] = {};
-  char rotation[64], all[64], rotationMatrix[64], matrixLine[64];
-  std::snprintf(rotation, sizeof rotation, "*** Resource not found whilst setting rotation (%08x).",
-                static_cast<uint32_t>(first));
-  std::snprintf(all, sizeof all, "*** Resource not found whilst setting 'all items' (%08x).",
-                static_cast<uint32_t>(first));
-  std::snprintf(rotationMatrix, sizeof rotationMatrix,
-                "*** Resource not found in SetRotation(ZMatrix3f) (%08x).",
-                static_cast<uint32_t>(first));
-  std::snprintf(matrixLine, sizeof matrixLine, "*** Resource not found in SetMatrix (%08x).",
-                static_cast<uint32_t>(first));
+  GraphicalResourceManager* m = manager.get();
   const std::vector<Operation> operations = {
-      {[&] { return manager->SetPosition(first, v); },
-       "*** Resource not found whilst setting position."},
-      {[&] { return manager->SetRotation(first, v); }, rotation},
-      {[&] { return manager->SetScale(first, v); }, "*** Resource not found whilst setting scale."},
-      {[&] { return manager->SetScale(first, 2.0f); },
-       "*** Resource not found whilst setting scale."},
-      {[&] { return manager->SetColour(first, rgba); },
-       "*** Resource not found whilst setting colour."},
-      {[&] { return manager->SetAllItems(first, &v, &v, &v, rgba); }, all},
-      {[&] { return manager->SetVisible(first, false); },
-       "*** Resource not found whilst setting visibility."},
-      {[&] { return manager->SetFrame(first, 2); }, "*** Resource not found whilst setting frame."},
-      {[&] { return manager->SetTransform(first, matrix); },
-       "*** Resource not found whilst setting scale."},
-      {[&] { return manager->GetTransform(first, &matrix); },
-       "*** Resource not found whilst getting position."},
-      {[&] { return manager->SetRotationMatrix(first, ZMatrix3::Identity); }, rotationMatrix},
-      {[&] { return manager->SetMatrix(first, matrix); }, matrixLine},
-      {[&] { return manager->ConnectInstances(first, second, "node"); },
+      {[&](int32_t h) { return m->SetPosition(h, v); }, "*** Resource not found whilst setting position."},
+      {[&](int32_t h) { return m->SetRotation(h, v); }, "*** Resource not found whilst setting rotation (%08x)."},
+      {[&](int32_t h) { return m->SetScale(h, v); }, "*** Resource not found whilst setting scale."},
+      {[&](int32_t h) { return m->SetScale(h, 2.0f); }, "*** Resource not found whilst setting scale."},
+      {[&](int32_t h) { return m->SetColour(h, rgba); }, "*** Resource not found whilst setting colour."},
+      {[&](int32_t h) { return m->SetAllItems(h, &v, &v, &v, rgba); },
+       "*** Resource not found whilst setting 'all items' (%08x)."},
+      {[&](int32_t h) { return m->SetVisible(h, false); }, "*** Resource not found whilst setting visibility."},
+      {[&](int32_t h) { return m->SetFrame(h, 2); }, "*** Resource not found whilst setting frame."},
+      {[&](int32_t h) { return m->SetTransform(h, matrix); }, "*** Resource not found whilst setting scale."},
+      {[&](int32_t h) { return m->GetTransform(h, &matrix); }, "*** Resource not found whilst getting position."},
+      {[&](int32_t h) { return m->SetRotationMatrix(h, ZMatrix3::Identity); },
+       "*** Resource not found in SetRotation(ZMatrix3f) (%08x)."},
+      {[&](int32_t h) { return m->SetMatrix(h, matrix); }, "*** Resource not found in SetMatrix (%08x)."},
+      {[&](int32_t h) { return m->ConnectInstances(h, second, "node"); },
        "*** Source Instance not found whilst trying to connect."},
-      {[&] { return manager->ConnectInstances(second, first, "node"); },
+      {[&](int32_t h) { return m->ConnectInstances(second, h, "node"); },
        "*** Destination Instance not found whilst trying to connect."},
-      {[&] { return manager->PlayAnimation(first, "spin", &animation, 1.0f, 0.0f); },
+      {[&](int32_t h) { return m->PlayAnimation(h, "spin", &animation, 1.0f, 0.0f); },
        "*** Resource not found whilst playing animation."},
-      {[&] { return manager->PlayAnimationAtGameTime(first, "spin", &animation, 1.0f, 0.0f); },
+      {[&](int32_t h) { return m->PlayAnimationAtGameTime(h, "spin", &animation, 1.0f, 0.0f); },
        "*** Resource not found whilst playing animation."},
-      {[&] { return manager->IsConnected(first); },
-       "*** Resource not found whilst checking for connection."},
-      {[&] { return manager->IsAnimationFinished(first, 0); },
-       "*** Resource not found whilst querying animation."},
-      {[&] { return manager->StopAnimation(first, -1); },
-       "*** Resource not found whilst stoping animation."},
-      {[&] { return manager->SetAnimationTimeAndWeight(first, "spin", 0.0f, 1.0f); },
+      {[&](int32_t h) { return m->IsConnected(h); }, "*** Resource not found whilst checking for connection."},
+      {[&](int32_t h) { return m->IsAnimationFinished(h, 0); }, "*** Resource not found whilst querying animation."},
+      {[&](int32_t h) { return m->StopAnimation(h, -1); }, "*** Resource not found whilst stoping animation."},
+      {[&](int32_t h) { return m->SetAnimationTimeAndWeight(h, "spin", 0.0f, 1.0f); },
        "*** Resource not found whilst setting animation time and weight."},
-      {[&] { return manager->SetDividerPositions(first, 1, 2, 3, 4); },
+      {[&](int32_t h) { return m->SetDividerPositions(h, 1, 2, 3, 4); },
        "*** Resource not found whilst setting divider positions."},
-      {[&] { return manager->GetWaterDimensions(first, &columns, &rows); },
+      {[&](int32_t h) { return m->GetWaterDimensions(h, &columns, &rows); },
        "*** Resource not found whilst querying water dimensions."},
-      {[&] { return manager->GetPhysicalWaterDimensions(first, &width, &depth); },
+      {[&](int32_t h) { return m->GetPhysicalWaterDimensions(h, &width, &depth); },
        "*** Resource not found whilst querying physical water dimensions."},
-      {[&] { return manager->SetWaterHeights(first, heights, 4, 0.0f); },
+      {[&](int32_t h) { return m->SetWaterHeights(h, heights, 4, 0.0f); },
        "*** Resource not found whilst setting heights."},
-      {[&] { return manager->SetGradient(first, kGradient); },
-       "*** Resource not found whilst setting gradient."},
+      {[&](int32_t h) { return m->SetGradient(h, kGradient); }, "*** Resource not found whilst setting gradient."},
   };
+  int32_t stale = first;
   for (const Operation& operation : operations) {
-    ZuvLogCapture log;
-    EXPECT_FALSE(operation.call()) << operation.line;
-    EXPECT_EQ(FailureLines(log), std::vector<std::string>{operation.line});
+    SCOPED_TRACE(operation.line);
+    char line[96];
+    std::snprintf(line, sizeof line, operation.line, static_cast<uint32_t>(stale));
+    {
+      ZuvLogCapture log;
+      EXPECT_FALSE(operation.call(stale));
+      EXPECT_EQ(FailureLines(log), std::vector<std::string>{line});
+    }
+    ZuvLogCapture again;
+    EXPECT_FALSE(operation.call(stale));
+    EXPECT_TRUE(FailureLines(again).empty());
+    stale = Create(kNode);
+    manager->DeleteInstance(stale);
   }
   EXPECT_EQ(animation, 77);
   EXPECT_EQ(columns, 5);

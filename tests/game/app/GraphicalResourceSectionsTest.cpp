@@ -181,6 +181,21 @@ TEST_F(SectionsTest, AMissingBundleLeavesItsSectionUnloadedAndCreateInstanceFail
                                    "*** Unable to create instance - section 3 could not be "
                                    "loaded ( 0x01030001 )"}));
   EXPECT_TRUE(manager->IsSectionEmpty(3));
+  {
+    // The bundle is not read again this run, and each resource says once
+    // that it cannot be made: asked for every frame, they would flood the
+    // log. Nothing else is logged, not even the engine's failed open.
+    ZuvLogCapture again;
+    for (int frame = 0; frame < 3; ++frame) {
+      EXPECT_FALSE(manager->CreateInstance(kAnimated, &handle));
+      EXPECT_FALSE(manager->CreateInstance(kHollow, &handle));
+      EXPECT_FALSE(manager->CreateInstance(kUnknown, &handle));
+      EXPECT_FALSE(manager->LoadSection(3));
+    }
+    EXPECT_EQ(again.Lines(), (std::vector<std::string>{
+                                 "*** Unable to create instance - section 3 could not be loaded ( 0x01030002 )",
+                                 "*** Unable to create instance - resource not found ( 0x02020777 )"}));
+  }
   // Without section 2, Init fails and does not go on to section 1.
   GraphicalResourceManager second(kTestCatalogue);
   folder.RemoveBundle(2);

@@ -76,9 +76,22 @@ ZMatrix43 Then(const ZMatrix43& a, const ZMatrix43& b) {
 float AimAngle(float time) { return (3.0f - time) * 3.14159265f / 6.0f; }
 
 constexpr int kMaxLinkDepth = 16;
+
+// The problems each double has logged (a line with what it names): like
+// the real manager, a double logs each once. A double made where another
+// was starts with none.
+std::map<const FakeGraphicalResources*, std::set<std::string>>& ReportedProblems() {
+  static std::map<const FakeGraphicalResources*, std::set<std::string>> reported;
+  return reported;
+}
+
+bool FirstReport(const FakeGraphicalResources* double_, const std::string& problem) {
+  return ReportedProblems()[double_].insert(problem).second;
+}
 }  // namespace
 
 FakeGraphicalResources::FakeGraphicalResources() {
+  ReportedProblems()[this].clear();
   // The game's waters: one column per 8 units of width, one row per 16 of
   // depth.
   SetWaterSize(0x1020002, {90, 7, 720.0f, 112.0f});
@@ -190,7 +203,7 @@ FakeGraphicalResources::Instance* FakeGraphicalResources::Lookup(int32_t handle,
                                                                  const char* notFoundLine) {
   auto found = m_instances.find(handle);
   if (found != m_instances.end()) return &found->second;
-  Log(notFoundLine);
+  if (FirstReport(this, std::string(notFoundLine) + "#" + std::to_string(handle))) Log(notFoundLine);
   return nullptr;
 }
 
@@ -217,7 +230,7 @@ bool FakeGraphicalResources::CreateInstance(uint32_t resourceId, int32_t* handle
     char line[80];
     std::snprintf(line, sizeof line,
                   "*** Unable to create instance - resource not found ( 0x%.8x )", resourceId);
-    Log(line);
+    if (FirstReport(this, line)) Log(line);
     return false;
   }
   if (m_instances.size() >= kMaxLiveInstances) {

@@ -8,7 +8,8 @@
 //   manager never hands out 0; code that takes 0 for "none" shows up).
 //   Handles are never reused; a deleted handle stays unknown.
 // - Every operation with an unknown handle (never issued, deleted, -1)
-//   logs the real manager's line, changes nothing, writes no output and
+//   logs the real manager's line (once per line and handle, as a missing
+//   resource's line is logged once), changes nothing, writes no output and
 //   answers false.
 // - At most 4094 instances live at once, as in the real pool; one more
 //   CreateInstance answers false without a line and leaves the handle.

@@ -1,0 +1,105 @@
+#include "app/StartupDiagnosis.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "ZuvLog.h"
+#include "app/GraphicalResourceManager.h"
+#include "win/paths.h"
+
+namespace {
+
+// The host path of a name as the engine would open it (any letter case);
+// the name as written when it cannot be translated.
+std::string HostPath(const std::string& name) {
+  std::string host;
+  if (!ZwinTranslatePath(name.c_str(), host, kZwinPathTrusted) || host.empty()) host = name;
+  return host;
+}
+
+bool IsFolder(const std::string& host) {
+  struct stat status {};
+  return ::stat(host.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool IsFile(const std::string& host) {
+  struct stat status {};
+  return ::stat(host.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Whether the folder holds a file of that name in any letter case.
+bool FolderHolds(const std::string& folder, const char* name) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return false;
+  bool found = false;
+  while (dirent* entry = readdir(dir)) {
+    if (strcasecmp(entry->d_name, name) == 0) {
+      found = true;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+std::string Absolute(const std::string& host) {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::absolute(host, error);
+  return error ? host : path.lexically_normal().string();
+}
+
+}  // namespace
+
+std::vector<StartupDiagnosis::Missing> StartupDiagnosis::FindMissing(const std::string& homeFolder) {
+  std::vector<Missing> missing;
+  std::string home = homeFolder.empty() ? std::string(".") : homeFolder;
+  while (home.size() > 1 && (home.back() == '/' || home.back() == '\\')) home.pop_back();
+
+  // The class database is built from the plug-in folder when it is missing:
+  // without either the engine finds none of its plug-ins.
+  const std::string database = home + "/ZuvClsDb.dat";
+  const std::string plugins = home + "/bin";
+  const std::string databaseHost = HostPath(database);
+  const std::string pluginsHost = HostPath(plugins);
+  if (!IsFile(databaseHost)) {
+    if (!IsFolder(pluginsHost)) {
+      missing.push_back({"the plug-in folder " + plugins, Absolute(pluginsHost)});
+      missing.push_back({"the class database " + database + ", which is built from the plug-in folder",
+                         Absolute(databaseHost)});
+    } else if (!FolderHolds(pluginsHost, "ZRenderDLL.so")) {
+      missing.push_back({"the renderer plug-in ZRenderDLL.so in the plug-in folder " + plugins,
+                         Absolute(pluginsHost + "/ZRenderDLL.so")});
+    }
+  }
+
+  // The run folder's data: its folder, else the bundles read at start-up.
+  const std::string data = "demo";
+  const std::string dataHost = HostPath(data);
+  if (!IsFolder(dataHost)) {
+    missing.push_back({"the game's data folder " + data, Absolute(dataHost)});
+  } else {
+    for (int section : {GraphicalResourceManager::kFirstStartSection, GraphicalResourceManager::kSecondStartSection}) {
+      char bundle[64];
+      std::snprintf(bundle, sizeof bundle, "%sBundle%02d.zuv", GraphicalResourceManager::kBundleFolder, section);
+      const std::string host = HostPath(bundle);
+      if (!IsFile(host)) missing.push_back({std::string("the start-up bundle ") + bundle, Absolute(host)});
+    }
+  }
+  return missing;
+}
+
+void StartupDiagnosis::Report(const std::vector<Missing>& missing, std::FILE* out) {
+  std::error_code error;
+  const std::string folder = std::filesystem::current_path(error).string();
+  std::string text = "GrubsHavoc: cannot start in " + folder + ": what it needs is missing:\n";
+  for (const Missing& item : missing) text += "  " + item.what + " (looked for " + item.where + ")\n";
+  text += "GrubsHavoc runs in its run folder (build/release/run with ./run.sh), which the build makes.\n";
+  if (out) {
+    std::fputs(text.c_str(), out);
+    std::fflush(out);
+  }
+  g_GlobalApp_LogContext.Error() << text.c_str();
+}

@@ -1,0 +1,38 @@
+// StartupDiagnosis: when the game cannot start, it finds which of the
+// things a start needs is missing from the working folder and says so in
+// words a person can act on, with the place each was looked for:
+//
+//   - the plug-in folder "<home>/bin" and the class database
+//     "<home>/ZuvClsDb.dat" that the engine builds from it (home is the
+//     engine's home folder, "ZUV" unless configured), or the renderer's
+//     plug-in in that folder;
+//   - the run folder's data: the folder "demo" and the two bundles that the
+//     game loads at start-up.
+//
+// Names are found as the engine finds them (any letter case). The report
+// goes to standard error and to the log; it ends with where the game is
+// meant to run.
+//
+//   const auto missing = StartupDiagnosis::FindMissing(ZuvGetHome().GetText());
+//   if (!missing.empty()) StartupDiagnosis::Report(missing, stderr);
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class StartupDiagnosis {
+ public:
+  struct Missing {
+    std::string what;   // "the plug-in folder ZUV/bin"
+    std::string where;  // the absolute path that was looked for
+  };
+
+  // What is missing for a start in the current folder, in the order above;
+  // empty when everything is there.
+  static std::vector<Missing> FindMissing(const std::string& homeFolder);
+
+  // "GrubsHavoc: cannot start in <folder>: ..." with a line per missing
+  // thing, on `out` and on the log's error stream.
+  static void Report(const std::vector<Missing>& missing, std::FILE* out);
+};
