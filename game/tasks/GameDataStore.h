@@ -43,14 +43,19 @@
 // The data-file converters (the Import operations, GameDataStoreImport.cpp)
 // turn the game's tab-separated text tables into values, which the
 // application then saves as ".dat" files. Each skips the table's header
-// line and reads line by line until the first line it cannot read; the
-// values of the lines before it are kept. Changes from the plain design:
-// - A line is read only when every value of a scan converts: a line with a
-//   non-number in the middle of a scan ends the reading instead of being
-//   stored with the columns after it shifted.
-// - A controls line whose control word is none of the thirteen is skipped
-//   with a log line ("*** Unknown control word in controls file : %s")
-//   instead of reusing the previous line's message (none for the first).
+// line and reads the rows after it. Changes from the plain design:
+// - A row that cannot be read is logged with the file's name and line
+//   number and skipped, and the rows after it are read: "*** <file> line
+//   <n>: <why> - the row is skipped" (the first 20 of a file, then a count
+//   at the end); a table without a single row says so. A row is read only
+//   when it has the table's columns and each value column is wholly a
+//   number (the design stopped at the first bad line without a word, took
+//   "12abc" as 12, and a row with a column too many shifted the next one).
+// - A last row without a line end is read like the others.
+// - A tuning row with a type word other than "INT32" or "FLOAT32" is such a
+//   bad row: it no longer fails the whole file.
+// - A controls row whose control word is none of the thirteen is such a bad
+//   row, instead of reusing the previous row's message (none for the first).
 // - A language line with fewer texts than columns stores nothing when the
 //   chosen column is missing, and texts beyond the columns are skipped, so
 //   one short or long line does not shift the lines after it.
@@ -135,15 +140,15 @@ class GameDataStore {
   // and 5).
   bool SavePersistent(const char* path);
 
-  // The converters: true when the file was opened and read (also when the
-  // reading stopped early at a malformed line), false when it could not be
+  // The converters: true when the file was opened and read (also when rows
+  // of it could not be read and were skipped), false when it could not be
   // opened (and where stated).
   // Boat records (kind 4) from "boats.txt": id, name, columns 3-10.
   bool ImportBoatsText(const char* path);
   // Character records (kind 5) from "chars.txt": id, name, columns 3-41.
   bool ImportCharsText(const char* path);
   // Integers and floats from "tweakme.txt" or "aitweaks.txt": id, name,
-  // "INT32" or "FLOAT32", value. False for any other type word.
+  // "INT32" or "FLOAT32", value.
   bool ImportTweakText(const char* path);
   // The ten high-score tables (11000001-11000010, persistent) from
   // "hiscore.txt": mode name, player name, score.

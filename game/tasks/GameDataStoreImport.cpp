@@ -1,7 +1,14 @@
 // The data-file converters of the game-value store: the game's tab-separated
 // text tables into values (see GameDataStore.h).
 #include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "ZuvLog.h"
 #include "frontend/Fonts.h"
@@ -13,104 +20,198 @@ namespace {
 
 constexpr int kHighScoreTables = 10;
 constexpr int kFirstHighScoreId = 11000001;
+// The bad rows of a file reported one by one; the rest are counted.
+constexpr int kReportedRows = 20;
 
-// Skips the rest of the line (the header line of every table).
-void SkipLine(TextFileReader& reader) {
-  ZString field;
-  int ended = 0;
-  do {
-    ended = reader.ReadField(&field);
-  } while (ended != '\n' && ended != TextFileReader::kEnd);
-}
+// One text table read row by row: each row's fields and line number, and
+// the rows that cannot be read reported with the file's name and line.
+class TableRows {
+ public:
+  explicit TableRows(const char* path) : m_path(path ? path : "") {}
+  ~TableRows() { Finish(); }
+  TableRows(const TableRows&) = delete;
+  TableRows& operator=(const TableRows&) = delete;
 
-// One scan of a line: its format and the types of its values ('f' float,
-// 'd' int32), one per converted value.
-struct ScanStep {
-  const char* format;
-  const char* types;
-};
+  bool Open() { return !m_path.IsEmpty() && SUCCEEDED(m_reader.Open(m_path.GetText(), kZuvModeRead)); }
 
-// Reads the values of the steps into `words`, one 32-bit word per column in
-// order (a float's bits or an int32). False when a step does not convert
-// all its values or reaches the end of the text.
-template <size_t N>
-bool ScanColumns(TextFileReader& reader, const ScanStep (&steps)[N], uint32_t* words) {
-  for (const ScanStep& step : steps) {
-    const size_t count = std::strlen(step.types);
-    float floats[3] = {};
-    int32_t ints[3] = {};
-    void* targets[3] = {};
-    for (size_t i = 0; i < count; ++i) {
-      targets[i] = step.types[i] == 'd' ? static_cast<void*>(&ints[i]) : &floats[i];
-    }
-    if (reader.ScanFields(step.format, targets[0], targets[1], targets[2]) !=
-        static_cast<int>(count)) {
-      return false;
-    }
-    for (size_t i = 0; i < count; ++i) {
-      *words++ = step.types[i] == 'd' ? static_cast<uint32_t>(ints[i])
-                                      : std::bit_cast<uint32_t>(floats[i]);
+  // The fields of the next row that holds anything (a blank line is passed
+  // over); false at the end of the text.
+  bool Next(std::vector<ZString>& fields) {
+    for (;;) {
+      fields.clear();
+      m_rowLine = m_line + 1;
+      int ended = '\t';
+      while (ended == '\t') {
+        ZString field;
+        ended = m_reader.ReadField(&field);
+        if (ended == TextFileReader::kEnd) break;
+        fields.push_back(field);
+      }
+      if (ended == '\n') ++m_line;
+      if (ended == TextFileReader::kEnd && fields.empty()) return false;
+      if (Columns(fields) > 0) return true;
+      if (ended == TextFileReader::kEnd || ended == 0) return false;
     }
   }
+
+  // The next row of exactly `columns` columns; rows of another count are
+  // reported and skipped. False at the end of the text.
+  bool NextOf(std::vector<ZString>& fields, size_t columns) {
+    while (Next(fields)) {
+      if (Columns(fields) == columns) return true;
+      SkipColumns(fields, columns);
+    }
+    return false;
+  }
+
+  // The columns of a row up to its last one that is not empty.
+  static size_t Columns(const std::vector<ZString>& fields) {
+    size_t count = fields.size();
+    while (count > 0 && fields[count - 1].IsEmpty()) --count;
+    return count;
+  }
+
+  // The row last read cannot be read: it is reported (why, printf-style)
+  // and skipped.
+  void Skip(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+    if (++m_skipped > kReportedRows) return;
+    char why[160];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(why, sizeof why, format, args);
+    va_end(args);
+    g_GlobalApp_LogContext.Info().PrintF("*** %s line %d: %s - the row is skipped\n", m_path.GetText(),
+                                         m_rowLine, why);
+  }
+  // A row whose column count is not the table's.
+  void SkipColumns(const std::vector<ZString>& fields, size_t expected) {
+    Skip("%zu columns where the table has %zu", Columns(fields), expected);
+  }
+  void Stored() { ++m_stored; }
+  // No "holds no row" line at the end (the caller reports its own failure).
+  void Quiet() { m_quiet = true; }
+
+ private:
+  void Finish() {
+    if (!m_reader.GetText()) return;
+    if (m_skipped > kReportedRows)
+      g_GlobalApp_LogContext.Info().PrintF("*** %s: %d more rows could not be read\n", m_path.GetText(),
+                                           m_skipped - kReportedRows);
+    if (m_stored == 0 && !m_quiet)
+      g_GlobalApp_LogContext.Info().PrintF("*** %s: the table holds no row that could be read\n",
+                                           m_path.GetText());
+  }
+
+  ZString m_path;
+  TextFileReader m_reader;
+  int m_line = 0;     // line feeds read so far
+  int m_rowLine = 0;  // the line the row last read starts on
+  int m_skipped = 0;
+  int m_stored = 0;
+  bool m_quiet = false;
+};
+
+// The text of a field, for the lines that name it (cut to 40 characters
+// there).
+const char* Shown(const ZString& field) { return field.GetText(); }
+
+// A whole decimal number in 32 bits (blanks around it allowed).
+bool ParseInt(const ZString& field, int32_t* value) {
+  const char* text = field.GetText();
+  char* end = nullptr;
+  errno = 0;
+  const long parsed = std::strtol(text, &end, 10);
+  if (end == text || errno == ERANGE || parsed < INT32_MIN || parsed > INT32_MAX) return false;
+  while (*end == ' ') ++end;
+  if (*end != '\0') return false;
+  *value = static_cast<int32_t>(parsed);
   return true;
 }
 
-// A single value of a line: true only when it converts.
-bool ScanOne(TextFileReader& reader, const char* format, void* target) {
-  return reader.ScanFields(format, target) == 1;
-}
-
-// The id and name that start a record line: false at the end.
-bool ReadIdAndName(TextFileReader& reader, int32_t* id) {
-  if (!ScanOne(reader, "%d\t", id)) return false;
-  ZString name;
-  reader.ReadField(&name);
+// A finite decimal number (blanks around it allowed).
+bool ParseFloat(const ZString& field, float* value) {
+  const char* text = field.GetText();
+  char* end = nullptr;
+  errno = 0;
+  const float parsed = std::strtof(text, &end);
+  if (end == text || errno == ERANGE || !std::isfinite(parsed)) return false;
+  while (*end == ' ') ++end;
+  if (*end != '\0') return false;
+  *value = parsed;
   return true;
 }
 
-// Opens a table and skips its header line.
-bool OpenTable(TextFileReader& reader, const char* path) {
-  if (!path || FAILED(reader.Open(path, kZuvModeRead))) return false;
-  SkipLine(reader);
+// A value column of a record: 'd' a whole number, 'f' a number; into one
+// 32-bit word (the int32, or the float's bits). False after reporting it.
+bool ReadColumn(TableRows& rows, const ZString& field, char type, int column, uint32_t* word) {
+  if (type == 'd') {
+    int32_t value = 0;
+    if (ParseInt(field, &value)) {
+      *word = static_cast<uint32_t>(value);
+      return true;
+    }
+    rows.Skip("column %d ('%.40s') is not a whole number", column, Shown(field));
+    return false;
+  }
+  float value = 0.0f;
+  if (ParseFloat(field, &value)) {
+    *word = std::bit_cast<uint32_t>(value);
+    return true;
+  }
+  rows.Skip("column %d ('%.40s') is not a number", column, Shown(field));
+  return false;
+}
+
+// The id that starts a row; false after reporting it.
+bool ReadId(TableRows& rows, const ZString& field, int32_t* id) {
+  if (ParseInt(field, id)) return true;
+  rows.Skip("the id '%.40s' is not a whole number", Shown(field));
+  return false;
+}
+
+// Opens a table and passes over its header line.
+bool OpenTable(TableRows& rows) {
+  if (!rows.Open()) return false;
+  std::vector<ZString> header;
+  rows.Next(header);
   return true;
 }
 
-// Columns 3-10 of "boats.txt".
-constexpr ScanStep kBoatSteps[] = {
-    {"%f\t%f\t%f\t", "fff"}, {"%d\t%f\t%d\t", "dfd"}, {"%f\t%f\n", "ff"}};
+// The value columns of "boats.txt" (3-10) and "chars.txt" (3-41, column 7
+// the one integer): 'f' a float, 'd' an int32.
+constexpr char kBoatTypes[] = "fffdfdff";
+constexpr char kCharacterTypes[] = "ffffdffffffffffffffffffffffffffffffffff";
 // The record word of each boat column from 3 on.
 constexpr int kBoatWordOfColumn[] = {2, 0, 1, 4, 3, 5, 6, 7};
-
-// Columns 3-41 of "chars.txt"; column 7 is the one integer.
-constexpr ScanStep kCharacterSteps[] = {
-    {"%f\t%f\t%f\t", "fff"}, {"%f\t%d\t%f\t", "fdf"}, {"%f\t%f\t%f\t", "fff"},
-    {"%f\t%f\t%f\t", "fff"}, {"%f\t%f\t%f\t", "fff"}, {"%f\t%f\t%f\t", "fff"},
-    {"%f\t%f\t", "ff"},      {"%f\t%f\t%f\t", "fff"}, {"%f\t%f\t%f\t", "fff"},
-    {"%f\t%f\t%f\t", "fff"}, {"%f\t%f\t%f\t", "fff"}, {"%f\t%f\t", "ff"},
-    {"%f\t%f\t", "ff"},      {"%f\t%f\t%f\n", "fff"}};
 // The record word of each character column from 3 on.
 constexpr int kCharacterWordOfColumn[] = {33, 34, 35, 36, 38, 37, 5,  0,  4,  8,  6,  3,  11,
                                           7,  13, 10, 2,  1,  9,  12, 14, 15, 16, 18, 19, 20,
                                           21, 22, 23, 24, 25, 26, 27, 17, 28, 29, 30, 31, 32};
 static_assert(sizeof kCharacterWordOfColumn / sizeof(int) == CharacterRecord::kWords);
 static_assert(sizeof kBoatWordOfColumn / sizeof(int) == BoatRecord::kWords);
+static_assert(sizeof kCharacterTypes - 1 == CharacterRecord::kWords);
+static_assert(sizeof kBoatTypes - 1 == BoatRecord::kWords);
 
-// Reads record lines into records of type R (kind `kind`) until a line
-// cannot be read.
-template <class R, size_t N>
-bool ImportRecords(GameDataStore& store, const char* path, int kind, const ScanStep (&steps)[N],
-                   const int* wordOfColumn) {
-  TextFileReader reader;
-  if (!OpenTable(reader, path)) return false;
-  int32_t id = 0;
-  while (ReadIdAndName(reader, &id)) {
-    uint32_t columns[R::kWords] = {};
-    if (!ScanColumns(reader, steps, columns)) break;
+// Reads the rows of a record table (id, name, value columns) into records
+// of type R (kind `kind`).
+template <class R>
+bool ImportRecords(GameDataStore& store, const char* path, int kind, const char* types, const int* wordOfColumn) {
+  TableRows rows(path);
+  if (!OpenTable(rows)) return false;
+  const size_t columns = 2 + R::kWords;
+  std::vector<ZString> fields;
+  while (rows.NextOf(fields, columns)) {
+    int32_t id = 0;
+    if (!ReadId(rows, fields[0], &id)) continue;
+    uint32_t words[R::kWords] = {};
+    bool read = true;
+    for (int column = 0; read && column < R::kWords; ++column)
+      read = ReadColumn(rows, fields[2 + column], types[column], column + 3, &words[column]);
+    if (!read) continue;
     R record;
-    for (int column = 0; column < R::kWords; ++column) {
-      record.words[wordOfColumn[column]] = columns[column];
-    }
+    for (int column = 0; column < R::kWords; ++column) record.words[wordOfColumn[column]] = words[column];
     store.SetValue(kind, id, false, &record);
+    rows.Stored();
   }
   return true;
 }
@@ -136,56 +237,60 @@ const ControlWord* FindControlWord(const ZString& word) {
 }  // namespace
 
 bool GameDataStore::ImportBoatsText(const char* path) {
-  return ImportRecords<BoatRecord>(*this, path, kKindBoat, kBoatSteps, kBoatWordOfColumn);
+  return ImportRecords<BoatRecord>(*this, path, kKindBoat, kBoatTypes, kBoatWordOfColumn);
 }
 
 bool GameDataStore::ImportCharsText(const char* path) {
-  return ImportRecords<CharacterRecord>(*this, path, kKindCharacter, kCharacterSteps,
-                                        kCharacterWordOfColumn);
+  return ImportRecords<CharacterRecord>(*this, path, kKindCharacter, kCharacterTypes, kCharacterWordOfColumn);
 }
 
 bool GameDataStore::ImportTweakText(const char* path) {
-  TextFileReader reader;
-  if (!OpenTable(reader, path)) return false;
-  int32_t id = 0;
-  while (ReadIdAndName(reader, &id)) {
-    ZString type;
-    reader.ReadField(&type);
+  TableRows rows(path);
+  if (!OpenTable(rows)) return false;
+  std::vector<ZString> fields;
+  while (rows.NextOf(fields, 4)) {
+    int32_t id = 0;
+    if (!ReadId(rows, fields[0], &id)) continue;
+    const ZString& type = fields[2];
+    const ZString& text = fields[3];
     if (type == "INT32") {
       int32_t value = 0;
-      if (!ScanOne(reader, "%d\n", &value)) {
-        g_GlobalApp_LogContext.Info() << "un-expected end of script file\n";
-        break;
+      if (!ParseInt(text, &value)) {
+        rows.Skip("the INT32 value '%.40s' is not a whole number", Shown(text));
+        continue;
       }
       SetValue(kKindInt, id, false, &value);
     } else if (type == "FLOAT32") {
       float value = 0.0f;
-      if (!ScanOne(reader, "%f\n", &value)) {
-        g_GlobalApp_LogContext.Info() << "unexpected end of file while seeking float\n";
-        break;
+      if (!ParseFloat(text, &value)) {
+        rows.Skip("the FLOAT32 value '%.40s' is not a number", Shown(text));
+        continue;
       }
       SetValue(kKindFloat, id, false, &value);
     } else {
-      g_GlobalApp_LogContext.Info() << "Error reading file " << path << "\n";
-      return false;
+      rows.Skip("the type '%.40s' is neither INT32 nor FLOAT32", Shown(type));
+      continue;
     }
+    rows.Stored();
   }
   return true;
 }
 
 bool GameDataStore::ImportHiScoreText(const char* path) {
-  TextFileReader reader;
-  if (!OpenTable(reader, path)) return false;
+  TableRows rows(path);
+  if (!OpenTable(rows)) return false;
   HighScoreTable tables[kHighScoreTables];
-  for (;;) {
-    ZString mode;
-    ZString player;
-    if (reader.ReadField(&mode) == TextFileReader::kEnd) break;
-    reader.ReadField(&player);
+  std::vector<ZString> fields;
+  while (rows.NextOf(fields, 3)) {
+    const ZString& mode = fields[0];
     int32_t score = 0;
-    if (!ScanOne(reader, "%d\n", &score)) break;
+    if (!ParseInt(fields[2], &score)) {
+      rows.Skip("the score '%.40s' is not a whole number", Shown(fields[2]));
+      continue;
+    }
+    rows.Stored();
     // The mode's table, else the first table nobody has taken yet; when all
-    // ten belong to other modes the line is dropped.
+    // ten belong to other modes the row is dropped.
     HighScoreTable* table = nullptr;
     for (HighScoreTable& candidate : tables) {
       if (candidate.GetTitle() == mode) {
@@ -199,7 +304,7 @@ bool GameDataStore::ImportHiScoreText(const char* path) {
         table->SetTitle(mode);
       }
     }
-    if (table) table->Insert(player, score);
+    if (table) table->Insert(fields[1], score);
   }
   for (int i = 0; i < kHighScoreTables; ++i) {
     SetValue(kKindHighScores, kFirstHighScoreId + i, true, &tables[i]);
@@ -208,78 +313,72 @@ bool GameDataStore::ImportHiScoreText(const char* path) {
 }
 
 bool GameDataStore::ImportControlsText(const char* path, bool platformSet) {
-  TextFileReader reader;
-  if (!OpenTable(reader, path)) return false;
-  for (;;) {
+  TableRows rows(path);
+  if (!OpenTable(rows)) return false;
+  std::vector<ZString> fields;
+  while (rows.NextOf(fields, 5)) {
     int32_t id = 0;
-    if (!ScanOne(reader, "%d\t", &id)) break;
-    ZString word;
-    reader.ReadField(&word);
-    int32_t first = 0;
-    int32_t second = 0;
-    int32_t third = 0;
-    if (reader.ScanFields("%d\t%d\t%d\n", &first, &second, &third) != 3) break;
-    const ControlWord* control = FindControlWord(word);
+    if (!ReadId(rows, fields[0], &id)) continue;
+    int32_t values[3] = {};
+    bool read = true;
+    for (int i = 0; read && i < 3; ++i) {
+      read = ParseInt(fields[2 + i], &values[i]);
+      if (!read) rows.Skip("column %d ('%.40s') is not a whole number", i + 3, Shown(fields[2 + i]));
+    }
+    if (!read) continue;
+    const ControlWord* control = FindControlWord(fields[1]);
     if (!control) {
-      g_GlobalApp_LogContext.Info().PrintF("*** Unknown control word in controls file : %s\n",
-                                           word.GetText());
+      rows.Skip("unknown control word '%.40s'", Shown(fields[1]));
       continue;
     }
+    const int32_t first = values[0];
     ControlBinding binding{};
     binding.messageId = control->messageId;
-    binding.owner = second;
+    binding.owner = values[1];
     binding.param = first;
     binding.data = 0;
     binding.input.deviceType = platformSet ? 2 : 0;
     binding.input.objectKind = 0;
     binding.input.deviceNumber = platformSet && first == 1 ? 4 : 0;
     binding.input.action = control->action;
-    binding.input.objectIndex = third;
+    binding.input.objectIndex = values[2];
     SetValue(kKindBinding, id, true, &binding);
+    rows.Stored();
   }
   return true;
 }
 
 bool GameDataStore::ImportLanguageText(const char* path, int languageCode) {
-  TextFileReader reader;
-  if (!path || FAILED(reader.Open(path, kZuvModeRead))) return false;
+  TableRows rows(path);
+  if (!rows.Open()) return false;
   // The headings: one per column after the first.
-  ZString field;
-  int fields = 0;
-  int ended = 0;
-  do {
-    ended = reader.ReadField(&field);
-    if (ended != TextFileReader::kEnd) ++fields;
-  } while (ended != '\n' && ended != TextFileReader::kEnd);
-  const int columns = fields - 1;
-  // The codes: a label, then the language code of each column.
-  reader.ReadField(&field);
-  int chosen = -1;
-  for (int column = 0; column < columns; ++column) {
-    int32_t code = 0;
-    if (!ScanOne(reader, "%d\t", &code)) break;
-    if (code == languageCode && chosen < 0) chosen = column;
-  }
-  if (chosen < 0) {
-    reader.Close();
+  std::vector<ZString> fields;
+  if (!rows.Next(fields)) {
+    rows.Quiet();
     return false;
   }
-  for (;;) {
-    int32_t id = 0;
-    if (!ScanOne(reader, "%d\r\n", &id)) break;
-    ZString text;
-    bool found = false;
-    ended = '\t';
-    for (int column = 0; column < columns && ended == '\t'; ++column) {
-      ended = reader.ReadField(&field);
-      if (column == chosen) {
-        text = field;
-        found = true;
-      }
+  const int columns = static_cast<int>(fields.size()) - 1;
+  // The codes: a label, then the language code of each column.
+  int chosen = -1;
+  if (rows.Next(fields)) {
+    for (int column = 0; column < columns && column + 1 < static_cast<int>(fields.size()); ++column) {
+      int32_t code = 0;
+      if (!ParseInt(fields[column + 1], &code)) break;
+      if (code == languageCode && chosen < 0) chosen = column;
     }
-    // Texts beyond the columns belong to no language.
-    while (ended == '\t') ended = reader.ReadField(&field);
-    if (!found) continue;
+  }
+  if (chosen < 0) {
+    rows.Quiet();
+    return false;
+  }
+  while (rows.Next(fields)) {
+    int32_t id = 0;
+    if (!ReadId(rows, fields[0], &id)) continue;
+    rows.Stored();
+    // A row shorter than the columns has no text for the later languages;
+    // texts beyond the columns belong to no language.
+    if (chosen + 1 >= static_cast<int>(fields.size())) continue;
+    ZString text = fields[chosen + 1];
     CheckText(text.GetText());
     const uint32_t length = text.GetLength();
     if (length >= 2 && text.GetText()[0] == '"' && text.GetText()[length - 1] == '"') {

@@ -1,6 +1,7 @@
 // The data-file converters: one small table per converter to the values in
-// the store (and, for the boats, the ".dat" bytes), the lines that end a
-// conversion, and the text check of the language table.
+// the store (and, for the boats, the ".dat" bytes), the rows that cannot be
+// read (reported with their file and line, and skipped), and the text check
+// of the language table.
 #include <bit>
 #include <string>
 
@@ -30,14 +31,20 @@ class GameDataImportTest : public GameTest {
   TempFolder folder;
 };
 
-TEST_F(GameDataImportTest, BoatColumnsGoToTheirRecordWordsAndABadLineEndsTheTable) {
+TEST_F(GameDataImportTest, BoatColumnsGoToTheirRecordWordsAndABadRowIsSkipped) {
   const std::string path = Write("boats.txt",
                                  "Id\tName\tSpeed\tTurn\tAccel\tHealth\tDrag\tArmour\tBob\tRoll\r\n"
                                  "4000001\tDinghy\t70\t5\t0.2\t6\t0.8\t100\t1.5\t2.5\r\n"
                                  "4000002\tRaft\t1\t2\t3\t4\t5\t6\t7\t8\n"
                                  "4000003\tBroken\t1\t2\t3\tsix\t5\t6\t7\t8\n"
-                                 "4000004\tLater\t1\t2\t3\t4\t5\t6\t7\t8\n");
+                                 "4000004\tLater\t1\t2\t3\t4\t5\t6\t7\t8");
+  ZuvLogCapture log;
   ASSERT_TRUE(store.ImportBoatsText(path.c_str()));
+  // A non-number in column 6 skips its row with the file and line; the row
+  // after it, without a line end, is read.
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{"*** " + path +
+                                                  " line 4: column 6 ('six') is not a whole number - the row is "
+                                                  "skipped"});
 
   const BoatRecord* dinghy = Record<BoatRecord>(4000001);
   ASSERT_NE(dinghy, nullptr);
@@ -51,32 +58,79 @@ TEST_F(GameDataImportTest, BoatColumnsGoToTheirRecordWordsAndABadLineEndsTheTabl
   EXPECT_FLOAT_EQ(dinghy->GetFloat(6), 1.5f);
   EXPECT_FLOAT_EQ(dinghy->GetFloat(7), 2.5f);
   EXPECT_NE(Record<BoatRecord>(4000002), nullptr);
-  // A non-number in column 6 ends the conversion: neither that line nor a
-  // later one is stored.
   EXPECT_EQ(Record<BoatRecord>(4000003), nullptr);
-  EXPECT_EQ(Record<BoatRecord>(4000004), nullptr);
+  EXPECT_NE(Record<BoatRecord>(4000004), nullptr);
   EXPECT_FALSE(store.IsPersistent(4000001));
 
-  // The ".dat" file: counts, then the two records in id order.
+  // The ".dat" file: counts, then the three records in id order.
   std::string expected;
   auto put = [&](uint32_t word) {
     uint8_t bytes[4];
     ZuvStoreLE(bytes, word);
     expected.append(reinterpret_cast<char*>(bytes), 4);
   };
-  for (uint32_t count : {0u, 0u, 0u, 2u, 0u, 0u, 0u}) put(count);
+  for (uint32_t count : {0u, 0u, 0u, 3u, 0u, 0u, 0u}) put(count);
   put(4000001);
   for (float f : {5.0f, 0.2f, 70.0f, 0.8f}) put(std::bit_cast<uint32_t>(f));
   put(6);
   put(100);
   for (float f : {1.5f, 2.5f}) put(std::bit_cast<uint32_t>(f));
-  put(4000002);
-  for (float f : {2.0f, 3.0f, 1.0f, 5.0f}) put(std::bit_cast<uint32_t>(f));
-  put(4);
-  put(6);
-  for (float f : {7.0f, 8.0f}) put(std::bit_cast<uint32_t>(f));
+  for (uint32_t id : {4000002u, 4000004u}) {
+    put(id);
+    for (float f : {2.0f, 3.0f, 1.0f, 5.0f}) put(std::bit_cast<uint32_t>(f));
+    put(4);
+    put(6);
+    for (float f : {7.0f, 8.0f}) put(std::bit_cast<uint32_t>(f));
+  }
   ASSERT_TRUE(store.Save(folder.PathOf("boats.dat").c_str()));
   EXPECT_EQ(folder.Read("boats.dat"), expected);
+}
+
+TEST_F(GameDataImportTest, RowsThatCannotBeReadAreReportedWithTheirLineAndSkipped) {
+  // Each bad row of a character table, then a good one: every bad row is
+  // named with its line, and only the good one is stored.
+  std::string good = "4500009\tGood";
+  for (int column = 3; column <= 41; ++column) good += "\t" + std::to_string(column);
+  std::string shifted = "4500002\tExtra";
+  for (int column = 3; column <= 42; ++column) shifted += "\t" + std::to_string(column);
+  std::string glued = good;
+  glued.replace(0, 7, "4500003");
+  glued.replace(glued.rfind("\t41"), 3, "\t41x");
+  std::string big = good;
+  big.replace(0, 7, "99999999999");
+  const std::string path = Write("chars.txt", "header\n" + shifted + "\n" + glued + "\n\n" + big + "\r\n" +
+                                                  "#$%&\n" + good + "\n");
+  ZuvLogCapture log;
+  ASSERT_TRUE(store.ImportCharsText(path.c_str()));
+  const std::string head = "*** " + path + " line ";
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                             head + "2: 42 columns where the table has 41 - the row is skipped",
+                             head + "3: column 41 ('41x') is not a number - the row is skipped",
+                             head + "5: the id '99999999999' is not a whole number - the row is skipped",
+                             head + "6: 1 columns where the table has 41 - the row is skipped"}));
+  EXPECT_EQ(store.GetEntries().size(), 1u);
+  EXPECT_NE(Record<CharacterRecord>(4500009), nullptr);
+}
+
+TEST_F(GameDataImportTest, AGarbageTableIsReportedAndNothingOfItIsStored) {
+  // Binary bytes: the first twenty bad rows by line, the rest counted, and
+  // a table of no row at all says so.
+  std::string garbage = "header\n";
+  for (int line = 0; line < 30; ++line) garbage += "\x7f\xfe\x01\t\x02garbage\n";
+  const std::string path = Write("chars.txt", garbage);
+  const std::string empty = Write("boats.txt", std::string("\x01\x02\0\x03\n1\t2\n", 9));
+  ZuvLogCapture log;
+  ASSERT_TRUE(store.ImportCharsText(path.c_str()));
+  ASSERT_TRUE(store.ImportBoatsText(empty.c_str()));
+  const std::vector<std::string> lines = log.Lines();
+  ASSERT_EQ(lines.size(), 23u);
+  EXPECT_EQ(lines[0], "*** " + path + " line 2: 2 columns where the table has 41 - the row is skipped");
+  EXPECT_EQ(lines[19], "*** " + path + " line 21: 2 columns where the table has 41 - the row is skipped");
+  EXPECT_EQ(lines[20], "*** " + path + ": 10 more rows could not be read");
+  EXPECT_EQ(lines[21], "*** " + path + ": the table holds no row that could be read");
+  // A zero byte ends the text: the header is all there is.
+  EXPECT_EQ(lines[22], "*** " + empty + ": the table holds no row that could be read");
+  EXPECT_TRUE(store.GetEntries().empty());
 }
 
 TEST_F(GameDataImportTest, CharacterColumnsGoToTheirRecordWords) {
@@ -116,33 +170,33 @@ TEST_F(GameDataImportTest, TuningLinesStoreIntegersAndFloats) {
   EXPECT_FALSE(store.IsPersistent(2000006));
 }
 
-TEST_F(GameDataImportTest, TuningLinesThatEndTheConversion) {
+TEST_F(GameDataImportTest, TuningRowsThatCannotBeReadAreReportedAndTheRestIsRead) {
   struct Case {
-    const char* line;
-    bool result;
+    const char* row;
     std::string logged;
   } cases[] = {
-      // A type word in lower case fails the whole file.
-      {"7\tX\tint32\t5\n", false, "Error reading file "},
-      {"7\tX\tINT32\tfive\n", true, "un-expected end of script file"},
-      {"7\tX\tFLOAT32\tabc\n", true, "unexpected end of file while seeking float"},
-      // A last line without a line end is not stored.
-      {"7\tX\tINT32\t5", true, "un-expected end of script file"},
+      // A type word in lower case is a bad row like any other.
+      {"7\tX\tint32\t5\n", "the type 'int32' is neither INT32 nor FLOAT32"},
+      {"7\tX\tINT32\tfive\n", "the INT32 value 'five' is not a whole number"},
+      {"7\tX\tINT32\t5.5\n", "the INT32 value '5.5' is not a whole number"},
+      {"7\tX\tFLOAT32\tabc\n", "the FLOAT32 value 'abc' is not a number"},
+      {"7\tX\tFLOAT32\tnan\n", "the FLOAT32 value 'nan' is not a number"},
+      {"7\tX\tINT32\n", "3 columns where the table has 4"},
+      {"seven\tX\tINT32\t5\n", "the id 'seven' is not a whole number"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
     GameDataStore fresh;
-    const std::string line = c.line;
-    const bool last = line.back() != '\n';
     const std::string path =
-        Write("aitweaks.txt", "Header\n1\tFirst\tINT32\t1\n" + line +
-                                  (last ? "" : "9\tAfter\tINT32\t9\n"));
+        Write("aitweaks.txt", std::string("Header\n1\tFirst\tINT32\t1\n") + c.row + "9\tAfter\tINT32\t9");
     ZuvLogCapture log;
-    EXPECT_EQ(fresh.ImportTweakText(path.c_str()), c.result) << c.line;
-    ASSERT_EQ(log.Lines().size(), 1u) << c.line;
-    EXPECT_EQ(log.Lines()[0].rfind(c.logged, 0), 0u) << log.Lines()[0];
-    EXPECT_TRUE(fresh.GetInt(1, nullptr)) << "lines before it are kept";
-    EXPECT_FALSE(fresh.GetInt(7, nullptr)) << c.line;
-    EXPECT_FALSE(fresh.GetInt(9, nullptr)) << "lines after it are not read";
+    EXPECT_TRUE(fresh.ImportTweakText(path.c_str()));
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"*** " + path + " line 3: " + c.logged + " - the row is skipped"});
+    EXPECT_TRUE(fresh.GetInt(1, nullptr)) << "rows before it are kept";
+    EXPECT_FALSE(fresh.GetInt(7, nullptr));
+    int after = 0;
+    EXPECT_TRUE(fresh.GetInt(9, &after)) << "rows after it are read, the last one without a line end too";
+    EXPECT_EQ(after, 9);
   }
   EXPECT_FALSE(store.ImportTweakText(folder.PathOf("missing.txt").c_str()));
 }
@@ -200,8 +254,8 @@ TEST_F(GameDataImportTest, ControlLinesBecomeBindingsOfBothSets) {
     EXPECT_TRUE(fresh.IsPersistent(1));
     // The unknown control word is skipped with its line, not stored.
     EXPECT_FALSE(fresh.FindIndex(3, nullptr));
-    EXPECT_EQ(log.Lines(),
-              std::vector<std::string>{"*** Unknown control word in controls file : JUMP_P"});
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"*** " + *c.path +
+                                                    " line 4: unknown control word 'JUMP_P' - the row is skipped"});
   }
 }
 
