@@ -33,6 +33,7 @@
 #include "win/instance.h"
 #include "win/kernel.h"
 #include "win/winmm.h"
+#include "win/zwin_display.h"
 #include "win/zwin_user.h"
 
 namespace {
@@ -181,6 +182,15 @@ std::optional<int32_t> CRPApplication::Start(const std::string& commandLine) {
   const char current = drives.CurrentDrive();
   ProgramSettings().cdDrive = current != 0 ? current : 'C';
 
+  // Without a display the window would fall back to one nobody sees, and
+  // the presentation would wait for input that never comes.
+  if (std::string why; ZwinDisplayMissing(&why)) {
+    std::fprintf(stderr,
+                 "Reelplay: there is no display to show the presentation on (%s).\n"
+                 "For a run without a display, set SDL_VIDEODRIVER=offscreen.\n",
+                 why.empty() ? "no video driver starts" : why.c_str());
+    return kExitFailure;
+  }
   m_registry = std::make_unique<CRPRegistry>();
   if (!CreateMainWindow()) return 0;
   HWND window = RPMainWindow();
@@ -249,7 +259,10 @@ std::optional<int32_t> CRPApplication::Start(const std::string& commandLine) {
   if (m_commandLine.script) script = *m_commandLine.script;
   else if (const auto& folder = ProgramSettings().installFolder) script = *folder + "run.rps";
   m_registry->SetTickTime(timeGetTime());
-  interpreter->LoadFirstScript(script);
+  // A first script that cannot be opened leaves nothing to play: after its
+  // message the program ends as a failure instead of showing an empty
+  // screen. (One that cannot be parsed ends the program from the parser.)
+  if (!interpreter->LoadFirstScript(script) && !interpreter->HadFatalError()) return kExitFailure;
   RegisterBuiltins(globals);
 
   m_registry->SetTickTime(timeGetTime());

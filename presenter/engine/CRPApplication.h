@@ -8,6 +8,15 @@
 // sleeps until the next timer, wait, sound block or fade step, or until a
 // message arrives. What is shown, and when, is as with a loop that never
 // sleeps: a tick while nothing is due does nothing.
+//
+// Changes from the plain design:
+// - Without a display (SDL's video does not start and no back end was
+//   chosen) the program says so on standard error and ends with exit code
+//   1 before it makes its window, instead of running unseen for ever.
+// - A first script that cannot be opened ends the program with exit code 1
+//   after its message, instead of leaving an empty black screen that only
+//   Alt+F4 closes (with 0). A script that INTERPRET cannot open still
+//   leaves the current one in force.
 #pragma once
 
 #include <cstdint>
@@ -82,6 +91,8 @@ struct CRPRunOptions {
 class CRPApplication {
  public:
   static constexpr int32_t kTickLimitExitCode = 3;
+  // The program could not start: no display, or no first script.
+  static constexpr int32_t kExitFailure = 1;
 
   explicit CRPApplication(CRPRunOptions options = CRPRunOptions());
   ~CRPApplication();

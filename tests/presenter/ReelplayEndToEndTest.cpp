@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -63,10 +64,15 @@ class ReelplayEndToEndTest : public ::testing::Test {
   // The environment of a headless, deterministic run (virtualMs 0: the real clock).
   std::vector<std::string> Environment(uint32_t virtualMs) const {
     std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    const auto unset = [this](const std::string& entry) {
+      const std::string name = entry.substr(0, entry.find('='));
+      return std::find(m_unset.begin(), m_unset.end(), name) != m_unset.end();
+    };
+    for (char** e = environ; *e != nullptr; ++e)
+      if (!unset(*e)) env.emplace_back(*e);
     const std::string d = m_dir.string();
     for (std::string v : {"ZWIN_BACKEND=scripted", "ZWIN_MSGBOX=log", "ZWIN_SCREEN=800x600", "REELPLAY_ALLOW_EXEC=0"})
-      env.push_back(v);
+      if (!unset(v)) env.push_back(v);
     env.push_back("ZWIN_MSGBOX_LOG=" + d + "/boxes.txt");
     env.push_back("ZWIN_DRIVE_D=" + d + "/cd");
     env.push_back("ZWIN_DRIVE_C=" + d + "/c");
@@ -81,6 +87,7 @@ class ReelplayEndToEndTest : public ::testing::Test {
       env.push_back("REELPLAY_CLOCK=virtual:" + std::to_string(virtualMs));
       env.push_back("REELPLAY_MAX_TICKS=" + std::to_string(m_maxTicks));
     }
+    env.insert(env.end(), m_extraEnv.begin(), m_extraEnv.end());
     return env;
   }
 
@@ -120,12 +127,13 @@ class ReelplayEndToEndTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  RunResult Run(const std::vector<std::string>& args, uint32_t virtualMs = 20, const fs::path& folder = {}) {
+  RunResult Run(const std::vector<std::string>& args, uint32_t virtualMs = 20, const fs::path& folder = {},
+                int timeLimitSeconds = 240) {
     RunResult result;
     const pid_t pid = Spawn("Reelplay", args, Environment(virtualMs), m_dir / "errors.txt", folder);
     EXPECT_GT(pid, 0);
     if (pid <= 0) return result;
-    result.exitCode = Wait(pid, 240);
+    result.exitCode = Wait(pid, timeLimitSeconds);
     result.boxes = ReadFile(m_dir / "boxes.txt");
     result.errors = ReadFile(m_dir / "errors.txt");
     return result;
@@ -147,6 +155,10 @@ class ReelplayEndToEndTest : public ::testing::Test {
   fs::path m_dir;
   bool m_captureSound = false;
   uint64_t m_maxTicks = 20000;
+  // Variables left out of the run's environment (the test's own and the
+  // headless ones above), and settings added after them.
+  std::vector<std::string> m_unset;
+  std::vector<std::string> m_extraEnv;
 };
 
 // A 24-bit BMP of one colour (0xRRGGBB).
@@ -190,7 +202,8 @@ TEST_F(ReelplayEndToEndTest, ScriptsRunToTheirEnd) {
       {"the demo's own end after 20 seconds", nullptr, "", 0, "Space bar presses: 0"},
       {"a parse error", "[Object o]\r\ntype= Nothing\r\n", "", 1, "Unknown Object Nothing at line 2"},
       {"a script that never ends stops at the tick limit", "[Variables]\r\nX= 1\r\n", "", 3, nullptr},
-      {"a script that cannot be opened", nullptr, "", 3, "Opening script error: D:\\missing.rps"},
+      // Nothing to play: the program ends as a failure after its box.
+      {"a script that cannot be opened", nullptr, "", 1, "Opening script error: D:\\missing.rps"},
   };
   const fs::path demo = fs::path(ZUV_SOURCE_DIR) / "presenter" / "demo" / "demo.rps";
   ASSERT_FALSE(ReadFile(demo).empty()) << demo;
@@ -458,11 +471,11 @@ TEST_F(ReelplayEndToEndTest, TheFirstScriptMayBeAPathOfThisSystem) {
   const Case cases[] = {
       {"an absolute path", show + "/run.rps", {}, 0, ""},
       {"a relative path outside every drive", "show/run.rps", m_dir, 0, ""},
-      {"a missing absolute path", show + "/missing.rps", {}, 3,
+      {"a missing absolute path", show + "/missing.rps", {}, 1,
        "Reelplay: " + show + "/missing.rps: cannot open the script: not found (" + show + "/missing.rps)"},
-      {"a DOS name that climbs out of its drive", "D:\\..\\show\\run.rps", {}, 3,
+      {"a DOS name that climbs out of its drive", "D:\\..\\show\\run.rps", {}, 1,
        "Reelplay: D:\\..\\show\\run.rps: cannot open the script: outside the drive roots"},
-      {"a DOS name of a missing file", "D:\\nothing.rps", {}, 3,
+      {"a DOS name of a missing file", "D:\\nothing.rps", {}, 1,
        "Reelplay: D:\\nothing.rps: cannot open the script: not found (" + (m_dir / "cd").string() + "/nothing.rps)"},
   };
   for (const Case& c : cases) {
@@ -537,6 +550,62 @@ TEST_F(ReelplayEndToEndTest, TheShowcaseAnswersAClickAKeyAndEscape) {
     const bool sounded = std::any_of(played.begin(), played.end(), [](int16_t s) { return s != 0; });
     EXPECT_EQ(sounded, c.sound) << played.size() << " samples captured";
   }
+}
+
+// The showcase on a machine without a sound device: no dummy driver and no
+// capture, so the program meets the system's sound output as it is (where
+// this machine has a sound card, a driver that does not exist stands in
+// for none). It plays silently to its tick limit: the button's click shows
+// the lamp and starts the chime, no box asks about the sound card, and
+// standard error says once that sound plays silently.
+TEST_F(ReelplayEndToEndTest, WithoutASoundDeviceTheShowcasePlaysSilently) {
+  CopyShowcase();
+  m_unset = {"SDL_AUDIODRIVER", "ALSOFT_DRIVERS", "AUDIODEV"};
+  std::error_code noCards;
+  if (fs::exists("/dev/snd", noCards)) m_extraEnv = {"SDL_AUDIODRIVER=no-such-driver"};
+  m_maxTicks = 100;
+  Put("input.txt", "600 move 150 400\n900 move 600 390\n1000 button down left 600 390\n1100 button up left 600 390\n");
+  const RunResult result = Run({}, 20, m_dir / "cd");
+  EXPECT_EQ(result.exitCode, 3) << result.errors;
+  EXPECT_EQ(result.boxes, "");
+  const size_t notice = result.errors.find("zwin: no sound device (");
+  ASSERT_NE(notice, std::string::npos) << result.errors;
+  EXPECT_EQ(result.errors.find("zwin: no sound device (", notice + 1), std::string::npos) << result.errors;
+  EXPECT_NE(result.errors.find("sound plays silently\n", notice), std::string::npos) << result.errors;
+  CDib frame;
+  Capture(frame);
+  EXPECT_EQ(PixelAt(frame, 565, 475), 0x32C850u) << "the lamp, lit by the click";
+}
+
+// Without a script there is nothing to play: the box, then exit code 1, and
+// no picture is left on the screen.
+TEST_F(ReelplayEndToEndTest, AFolderWithoutItsScriptEndsAfterTheMessage) {
+  fs::create_directories(m_dir / "empty");
+  const auto begun = std::chrono::steady_clock::now();
+  const RunResult result = Run({}, 20, m_dir / "empty", 60);
+  EXPECT_EQ(result.exitCode, 1) << result.errors;
+  EXPECT_NE(result.boxes.find("Opening script error: run.rps"), std::string::npos) << result.boxes;
+  EXPECT_NE(result.errors.find("Reelplay: run.rps: cannot open the script: not found"), std::string::npos)
+      << result.errors;
+  EXPECT_FALSE(fs::exists(m_dir / "frame.png")) << "no screen was played";
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(30));
+}
+
+// Without a display (an X11 driver asked for and no X server named) the
+// program says so at once and ends with exit code 1, before any window or
+// script.
+TEST_F(ReelplayEndToEndTest, WithoutADisplayItSaysSoAndEnds) {
+  CopyShowcase();
+  m_unset = {"ZWIN_BACKEND", "SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
+  m_extraEnv = {"SDL_VIDEODRIVER=x11"};
+  const auto begun = std::chrono::steady_clock::now();
+  const RunResult result = Run({}, 0, m_dir / "cd", 30);
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(10));
+  EXPECT_EQ(result.exitCode, 1) << result.errors;
+  EXPECT_NE(result.errors.find("Reelplay: there is no display to show the presentation on ("), std::string::npos)
+      << result.errors;
+  EXPECT_EQ(result.boxes, "");
+  EXPECT_FALSE(fs::exists(m_dir / "frame.png"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "SoundObjectTestSupport.h"
 #include "ValueTypes.h"
+#include "win/winmm_doubles.h"
 
 namespace {
 
@@ -93,6 +94,50 @@ TEST_F(CSoundObjectTest, ABusyDeviceIsRetriedOrGivenUp) {
   EXPECT_FALSE(m_waveSound->IsOpen());
   EXPECT_EQ(m_terminator.exitCodes, std::vector<int32_t>{1});
   CRPErrorManager::SetMessageSink(&m_sink);
+}
+
+TEST_F(CSoundObjectTest, WithoutASoundDeviceTheDeviceOpensSilentlyAndABusyOneAsksAsBefore) {
+  // The system's output as the program meets it: a machine with no sound
+  // device at all plays on silently without a box; a device that is there
+  // but in use asks to retry or cancel.
+  const struct {
+    const char* what;
+    bool driverStarts;
+    int devices;
+    bool open;
+    size_t boxes;
+  } cases[] = {
+      {"no driver", false, 0, true, 0},
+      {"no device listed", true, 0, true, 0},
+      {"a device in use", true, 1, false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    zwin::ScriptedSoundSystem system(c.driverStarts, c.devices);
+    zwin::SoundSystemScope scope(&system);
+    m_sink.boxes.clear();
+    m_sink.answer = kIdCancel;
+    m_terminator.exitCodes.clear();
+    ::testing::internal::CaptureStderr();
+    OpenDeviceByMessage();
+    const std::string notice = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(m_waveSound->IsOpen(), c.open);
+    ASSERT_EQ(m_sink.boxes.size(), c.boxes);
+    if (c.open) {
+      EXPECT_NE(notice.find("sound plays silently"), std::string::npos) << notice;
+      EXPECT_TRUE(m_terminator.exitCodes.empty());
+      // The silent output stands in for the device.
+      EXPECT_TRUE(Device()->IsOpen());
+    } else {
+      EXPECT_EQ(m_sink.boxes[0].text,
+                "Sound device not open !\r\nIt is used by another application.\r\nPlease retry or cancel.");
+      EXPECT_EQ(m_terminator.exitCodes, std::vector<int32_t>{1});
+    }
+    Send(SoundMsg::kCloseDevice, kIdWaveSound);
+    Tick();
+    EXPECT_EQ(system.running, 0);
+  }
+  zwin::SetWaveOutBackend(zwin::WaveOutBackend::Manual);
 }
 
 TEST_F(CSoundObjectTest, VolumeMessagesSetBothHalves) {

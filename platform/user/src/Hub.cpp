@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "UserState.h"
+#include "win/zwin_display.h"
 #include "win/kernel.h"
 
 namespace zwin {
@@ -69,6 +70,10 @@ void Start(State& s, ZwinBackend backend, bool automatic) {
   ReadScreenOverride(s);
   if (backend == ZwinBackend::Sdl && !StartSdlVideo(s)) {
     s.backend = ZwinBackend::Scripted;
+    // Left to the first use, nobody chose the scripted back end: there is
+    // no display.
+    s.displayMissing = automatic;
+    s.displayError = SDL_GetError();
   }
   ScreenSize(&s.reportedWidth, &s.reportedHeight);
   if (s.backend == ZwinBackend::Scripted && automatic) {
@@ -110,6 +115,8 @@ void StopAll(State& s) {
     s.sdlVideo = false;
   }
   s.headlessDriver = false;
+  s.displayMissing = false;
+  s.displayError.clear();
   s.wakeEventType = 0;
 }
 
@@ -443,6 +450,13 @@ bool ZwinIsHeadless() {
   EnsureStarted();
   State& s = S();
   return s.backend == ZwinBackend::Scripted || s.headlessDriver;
+}
+
+bool ZwinDisplayMissing(std::string* why) {
+  EnsureStarted();
+  State& s = S();
+  if (s.displayMissing && why) *why = s.displayError;
+  return s.displayMissing;
 }
 
 void ZwinShutdown() { StopAll(S()); }

@@ -89,6 +89,8 @@ struct State {
   ZwinBackend backend = ZwinBackend::Scripted;
   bool sdlVideo = false;        // we started SDL video
   bool headlessDriver = false;  // offscreen or dummy driver
+  bool displayMissing = false;  // SDL video failed at the first use: windows fell back to scripted
+  std::string displayError;     // why it failed
   uint32_t wakeEventType = 0;
   std::thread::id windowThread;
 

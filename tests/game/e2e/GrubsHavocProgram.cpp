@@ -126,7 +126,7 @@ std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find
 
 RunResult RunProgram(const fs::path& folder, const std::vector<std::string>& args,
                      const std::vector<std::string>& extraEnv, const std::vector<std::string>& unset,
-                     const fs::path& errors, int timeLimitSeconds) {
+                     const fs::path& errors, int timeLimitSeconds, const std::string& killWhenLogged) {
   RunResult result;
   std::vector<std::string> argv{GRUBSHAVOC_PROGRAM};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -165,7 +165,9 @@ RunResult RunProgram(const fs::path& folder, const std::vector<std::string>& arg
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeLimitSeconds);
   int status = 0;
   while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
+    const bool logged = !killWhenLogged.empty() &&
+                        ReadFile(folder / "ZUV_log.txt").find(killWhenLogged) != std::string::npos;
+    if (logged || std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       status = -1;

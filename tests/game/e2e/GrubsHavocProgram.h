@@ -74,9 +74,10 @@ std::vector<std::string> HeadlessSettings(int frames, const fs::path& capture = 
 // switch that test hosts set for themselves), with the variables named in
 // `unset` left out and the `extraEnv` settings ("NAME=value") replacing
 // this process's values. Standard error goes to the file `errors`. A run
-// still going after the time limit is killed.
+// still going after the time limit is killed (SIGKILL), and so is one whose
+// log holds the text `killWhenLogged` (when not empty) as soon as it does.
 RunResult RunProgram(const fs::path& folder, const std::vector<std::string>& args,
                      const std::vector<std::string>& extraEnv, const std::vector<std::string>& unset,
-                     const fs::path& errors, int timeLimitSeconds = 240);
+                     const fs::path& errors, int timeLimitSeconds = 240, const std::string& killWhenLogged = {});
 
 }  // namespace e2e

@@ -1,10 +1,15 @@
 // The event hub: every event reaches every consumer once and in order,
 // whoever pumps; scripted input with its manual clock and input scripts.
+#include <cstdlib>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "win/kernel.h"
 
 #include "UserTestSupport.h"
+#include "win/zwin_display.h"
 
 namespace {
 
@@ -177,6 +182,33 @@ TEST(HubUnderSdl, TimedEventsWaitForTheTickCount) {
   ZwinShutdown();
   ZwinSetManualTime(false);
   EXPECT_EQ(seen, (std::vector<std::pair<DWORD, Uint32>>{{1000, SDL_KEYDOWN}, {1100, SDL_KEYUP}}));
+}
+
+// Left to the first use, the back end is SDL when its video starts; when it
+// does not (a driver asked for that cannot start: no X server named), the
+// windows fall back to the scripted back end and the layer says that there
+// is no display. A back end chosen on purpose is no missing display.
+TEST(HubWithoutDisplay, AFailedVideoStartIsAMissingDisplay) {
+  const char* names[] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "ZWIN_BACKEND"};
+  std::vector<std::pair<std::string, std::string>> kept;
+  for (const char* name : names)
+    if (const char* value = std::getenv(name)) kept.emplace_back(name, value);
+  for (const char* name : names) unsetenv(name);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  ZwinShutdown();
+  std::string why;
+  const bool missing = ZwinDisplayMissing(&why);
+  const ZwinBackend fellBackTo = ZwinGetBackend();
+  ZwinShutdown();
+  unsetenv("SDL_VIDEODRIVER");
+  for (const auto& [name, value] : kept) setenv(name.c_str(), value.c_str(), 1);
+  EXPECT_TRUE(missing);
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(fellBackTo, ZwinBackend::Scripted);
+
+  ZwinSetBackend(ZwinBackend::Scripted);
+  EXPECT_FALSE(ZwinDisplayMissing());
+  ZwinShutdown();
 }
 
 }  // namespace
