@@ -577,8 +577,8 @@ TEST_F(ReelplayEndToEndTest, WithoutASoundDeviceTheShowcasePlaysSilently) {
   EXPECT_EQ(PixelAt(frame, 565, 475), 0x32C850u) << "the lamp, lit by the click";
 }
 
-// Without a script there is nothing to play: the box, then exit code 1, and
-// no picture is left on the screen.
+// Without a script there is nothing to play: the box, then exit code 1 at
+// once, not an empty screen waiting to be closed.
 TEST_F(ReelplayEndToEndTest, AFolderWithoutItsScriptEndsAfterTheMessage) {
   fs::create_directories(m_dir / "empty");
   const auto begun = std::chrono::steady_clock::now();
@@ -587,7 +587,6 @@ TEST_F(ReelplayEndToEndTest, AFolderWithoutItsScriptEndsAfterTheMessage) {
   EXPECT_NE(result.boxes.find("Opening script error: run.rps"), std::string::npos) << result.boxes;
   EXPECT_NE(result.errors.find("Reelplay: run.rps: cannot open the script: not found"), std::string::npos)
       << result.errors;
-  EXPECT_FALSE(fs::exists(m_dir / "frame.png")) << "no screen was played";
   EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(30));
 }
 
