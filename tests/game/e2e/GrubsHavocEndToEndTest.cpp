@@ -106,7 +106,11 @@ TEST_F(GrubsHavocEndToEnd, WithoutTheRendererItEndsInOrderWithExitCode1) {
   EXPECT_EQ(run.exitCode, 1) << run.errors;
   EXPECT_TRUE(Has(run.log, "***Error   : *** Unable to create the renderer : ZD3DScreen"));
   EXPECT_EQ(CountStartingWith(run.log, "---------------- End log @ "), 1u);
-  EXPECT_NE(run.errors.find("the renderer could not be created (ZD3DScreen)"), std::string::npos) << run.errors;
+  // Standard error names what is missing and where it was looked for.
+  EXPECT_NE(run.errors.find("  the renderer plug-in ZRenderDLL.so in the plug-in folder ZUV/bin (looked for " +
+                            fs::canonical(m_run).string() + "/ZUV/bin/ZRenderDLL.so)\n"),
+            std::string::npos)
+      << run.errors;
   EXPECT_FALSE(fs::exists(m_dir / "frame.png"));
 }
 
