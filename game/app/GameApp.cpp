@@ -296,11 +296,10 @@ HRESULT GameApp::InitGame() {
   CreateTask(kTaskInput);
   if (!m_Resources.Init(root, &g_RenderServices, GetAttributeOptimizer())) {
     g_GlobalApp_LogContext.Info() << "**** ERROR **** Error! Graphical resource manager init failed.\n";
-    // Without its start-up sections the game has nothing to show: the
-    // start-up stops here and the program says what is missing.
+    // Without its start-up sections the game has nothing to show: OnCreate
+    // fails the start-up once the game is set up, and the program says what
+    // is missing.
     m_StartupDataMissing = true;
-    m_Root = root.Get();
-    return E_FAIL;
   }
   m_Root = root.Get();
   m_Audio.Init();
