@@ -4,8 +4,8 @@
 // and run by the game-mode harness (the Game Logic Task's part), sends what
 // its round needs (the level with its row count, the weapons, the score, the
 // clock) and ends its round by its own rules: the versus mode on a cleared
-// wall, on the other boat's last life, or on time (played alone: on its
-// cleared wall, its own last life or on time); the tournament mode after
+// wall, on the other boat's last life, or on time (played alone: won on its
+// cleared wall, lost with its own last life, over on time); the tournament mode after
 // its sixty ticks or on the last life; the campaign's modes on their goal or
 // the last life.
 #include <algorithm>
@@ -245,10 +245,10 @@ TEST_F(DemoDataModesTest, TheVersusModeAloneIsTimedAndEndsOnItsWallItsLastLifeOr
   const struct {
     const char* what;
     char variable;  // the counter that changes, or 0 for the clock
-    int end;        // the message that ends the game
+    int end;        // the message that ends the round
     const char* text;
   } cases[] = {{"wall cleared", 'T', MSG_GME_WIN_CONDITION, "WALL CLEARED!"},
-               {"last life lost", 'L', MSG_GME_GAME_OVER, "GAME OVER"},
+               {"last life lost", 'L', MSG_GME_LOSE_CONDITION, "OUT OF LIVES"},
                {"time up", 0, MSG_GME_GAME_OVER, "TIME UP!"}};
   for (const auto& c : cases) {
     manager.Clear();

@@ -4,8 +4,9 @@
 // its exit code, its log (clean, every missing game value logged) and the
 // frame it captured last, at pixels whose colours the demo data fixes; the
 // whole round, with nobody at the keys, by its report: it ends by itself
-// (on time, or with the boat's last life) and the front end is asked for
-// the game's result.
+// on time and the front end is asked for the game's result; the boat's
+// last life ends it too (and, in this game of the campaign's type, it
+// starts again).
 #include <map>
 #include <string>
 #include <vector>
@@ -118,12 +119,12 @@ TEST_F(GrubsHavocRound, TheRightKeyMovesTheBoatRightAndClosingTheWindowEndsTheRo
 // The default mode's clock in the mode file of the run folder.
 constexpr const char* kModeClock = "INTERVAL 90000";
 
-// The round played to its end without drawing, nobody at the keys, at most
-// `frames` frames (exit 0 once the front end is asked for the result), its
-// run checked as clean; its report.
+// The round played without drawing, nobody at the keys, at most `frames`
+// frames (exit 0 once the front end is asked for the result), its run
+// checked as clean and, when it `ends`, ending the game once; its report.
 class GrubsHavocRoundAlone : public GrubsHavocRound {
  protected:
-  std::map<std::string, std::string> PlayToTheEnd(int frames, RunResult* run) {
+  std::map<std::string, std::string> PlayToTheEnd(int frames, RunResult* run, bool ends = true) {
     const fs::path report = m_dir / "report.txt";
     std::vector<std::string> env = Checked(frames);
     for (std::string setting : {"GRUBSHAVOC_NO_DRAW=1", "GRUBSHAVOC_EXIT_AT_END=1", "GRUBSHAVOC_SEED=1"})
@@ -133,8 +134,10 @@ class GrubsHavocRoundAlone : public GrubsHavocRound {
     ExpectRoundLog(*run);
     // The end of the game, once: the game's tasks go and the front end
     // takes over with the result.
-    EXPECT_EQ(CountStartingWith(run->log, "Do end of game cleanup called"), 1u);
-    EXPECT_EQ(CountStartingWith(run->log, "Game Logic Task posting to go away"), 1u);
+    if (ends) {
+      EXPECT_EQ(CountStartingWith(run->log, "Do end of game cleanup called"), 1u);
+      EXPECT_EQ(CountStartingWith(run->log, "Game Logic Task posting to go away"), 1u);
+    }
     return ReadRoundReport(report);
   }
 };
@@ -158,10 +161,12 @@ TEST_F(GrubsHavocRoundAlone, WithNobodyAtTheKeysTheRoundEndsWhenItsTimeIsUp) {
   EXPECT_EQ(report.at("positions.not_finite"), "0");
 }
 
-TEST_F(GrubsHavocRoundAlone, ALongerClockLetsTheWallSinkTheBoatAndItsLastLifeEndsTheGame) {
+TEST_F(GrubsHavocRoundAlone, WithALongerClockTheBoatsLastLifeEndsTheRoundWhichStartsAgain) {
   // The same round with a clock of 300 s: the wall comes down onto the boat
-  // nobody steers, which sinks again and again; its third sinking loses its
-  // last life, which ends the game (it used to go on without a boat).
+  // nobody steers, which sinks again and again. Its third sinking loses its
+  // last life, which ends the round (it used to go on without a boat); a
+  // game of the campaign's type, as this one is, then plays it again, with
+  // a new wall and the boat's lives back.
   const fs::path mode = m_run / "demo" / "modes" / "default.txt";
   std::string script = ReadFile(mode);
   const size_t clock = script.find(kModeClock);
@@ -170,14 +175,21 @@ TEST_F(GrubsHavocRoundAlone, ALongerClockLetsTheWallSinkTheBoatAndItsLastLifeEnd
   Put(mode, script);
 
   RunResult run;
-  const auto report = PlayToTheEnd(9000, &run);
-  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const auto report = PlayToTheEnd(7500, &run, false);
+  ASSERT_EQ(run.exitCode, 3) << run.errors;
   ASSERT_FALSE(report.empty());
   EXPECT_EQ(report.at("side.0.sinkings"), "3");
-  EXPECT_EQ(report.at("round.1.winner"), "2");
-  EXPECT_EQ(report.count("round.2.winner"), 0u);
-  // Well before the clock: the last life ended it.
-  EXPECT_LT(std::stoi(report.at("game_time_ms")), 150000);
+  // Lost, not won or over: no round winner, no end of the game.
+  EXPECT_EQ(report.count("round.1.winner"), 0u);
+  EXPECT_EQ(CountStartingWith(run.log, "Do end of game cleanup called"), 0u);
+  // The round again: restarted once, its wall loaded anew after the
+  // restart, and the boat afloat again without sinking (the new wall has
+  // not come down yet).
+  const size_t restart = FindStartingWith(run.log, "MSG_GME_RESTART_ROUND handled in Gamelogic");
+  ASSERT_LT(restart, run.log.size());
+  EXPECT_EQ(CountStartingWith(run.log, "MSG_GME_RESTART_ROUND handled in Gamelogic"), 1u);
+  EXPECT_LT(FindStartingWith(run.log, "Loading level : ", restart), run.log.size());
+  EXPECT_LT(FindStartingWith(run.log, "reset havoc letters", restart), run.log.size());
 }
 
 }  // namespace
