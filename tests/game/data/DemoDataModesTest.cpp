@@ -4,7 +4,8 @@
 // and run by the game-mode harness (the Game Logic Task's part), sends what
 // its round needs (the level with its row count, the weapons, the score, the
 // clock) and ends its round by its own rules: the versus mode on a cleared
-// wall, on the other boat's last life, or on time; the tournament mode after
+// wall, on the other boat's last life, or on time (played alone: won on its
+// cleared wall, lost with its own last life, over on time); the tournament mode after
 // its sixty ticks or on the last life; the campaign's modes on their goal or
 // the last life.
 #include <algorithm>
@@ -235,6 +236,65 @@ TEST_F(DemoDataModesTest, TheVersusRoundIsWonByAClearedWallOrTheOtherBoatsLastLi
     ASSERT_EQ(wins.size(), 1u) << c.what;
     EXPECT_EQ(wins[0].param, c.winner) << c.what;
     EXPECT_EQ(wins[0].Int(GameModeEventParams::kSide), c.winner) << c.what;
+  }
+}
+
+TEST_F(DemoDataModesTest, TheVersusModeAloneIsTimedAndEndsOnItsWallItsLastLifeOrTheTime) {
+  // One side (a game without the front end): one program serves the whole
+  // sea with side code 2; there is no other boat and nobody to beat.
+  const struct {
+    const char* what;
+    char variable;  // the counter that changes, or 0 for the clock
+    int end;        // the message that ends the round
+    const char* text;
+  } cases[] = {{"wall cleared", 'T', MSG_GME_WIN_CONDITION, "WALL CLEARED!"},
+               {"last life lost", 'L', MSG_GME_LOSE_CONDITION, "OUT OF LIVES"},
+               {"time up", 0, MSG_GME_GAME_OVER, "TIME UP!"}};
+  for (const auto& c : cases) {
+    manager.Clear();
+    sent.clear();
+    StartMode("default.txt", "Default", 1);
+    // The clock is the side's own one-shot timer of 90 s.
+    const std::vector<SentMessage> timers = Sent(MSG_GME_CREATE_TIMER);
+    ASSERT_EQ(timers.size(), 1u) << c.what;
+    EXPECT_EQ(timers[0].param, 2);
+    EXPECT_EQ(timers[0].Int(GameModeEventParams::kMessageId), kTimer1);
+    EXPECT_EQ(timers[0].Int(GameModeEventParams::kInterval), 90000);
+    EXPECT_EQ(timers[0].Int(GameModeEventParams::kRepeat), 0);
+    // Nothing ends while the land and the boat have not counted.
+    logic->Frames(3);
+    Count(0, 'T', 40);
+    Count(0, 'L', 3);
+    Count(0, 'D', 5);
+    logic->Frames(3);
+    for (int id : {MSG_GME_WIN_CONDITION, MSG_GME_LOSE_CONDITION, MSG_GME_GAME_OVER})
+      ASSERT_TRUE(Sent(id).empty()) << c.what << " " << id;
+
+    if (c.variable)
+      Count(0, c.variable, c.variable == 'T' ? -40 : -3);
+    else
+      Tick(2);
+    logic->Frames(3);
+    // Whatever comes later changes nothing: the clock, a lost life, the wall.
+    Tick(2);
+    Count(0, 'L', -3);
+    Count(0, 'T', -40);
+    logic->Frames(3);
+
+    const std::vector<SentMessage> ends = Sent(c.end);
+    ASSERT_EQ(ends.size(), 1u) << c.what;
+    EXPECT_EQ(ends[0].param, 2) << c.what;
+    EXPECT_EQ(ends[0].Int(GameModeEventParams::kSide), 2) << c.what;
+    EXPECT_EQ(Sent(MSG_GME_WIN_CONDITION).size() + Sent(MSG_GME_LOSE_CONDITION).size() +
+                  Sent(MSG_GME_GAME_OVER).size(),
+              1u)
+        << c.what;
+    // The player is told why, in the middle of the screen.
+    const std::vector<SentMessage> texts = Sent(MSG_GME_CREATE_TEXT);
+    ASSERT_EQ(texts.size(), 1u) << c.what;
+    EXPECT_EQ(texts[0].Text(), c.text);
+    EXPECT_EQ(texts[0].param, 2);
+    EXPECT_EQ(texts[0].Int(GameModeEventParams::kJustify), 2);
   }
 }
 

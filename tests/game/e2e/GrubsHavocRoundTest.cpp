@@ -2,7 +2,12 @@
 // game initialisation asks the front end's game set-up for a game of type 1,
 // which starts the round of the default mode at once. Each run is checked by
 // its exit code, its log (clean, every missing game value logged) and the
-// frame it captured last, at pixels whose colours the demo data fixes.
+// frame it captured last, at pixels whose colours the demo data fixes; the
+// whole round, with nobody at the keys, by its report: it ends by itself
+// on time and the front end is asked for the game's result; the boat's
+// last life ends it too (and, in this game of the campaign's type, it
+// starts again).
+#include <map>
 #include <string>
 #include <vector>
 
@@ -109,6 +114,82 @@ TEST_F(GrubsHavocRound, TheRightKeyMovesTheBoatRightAndClosingTheWindowEndsTheRo
   run = RunRound(kOnePlayerRoundFrames, "3000 close\n");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   ExpectRoundLog(run);
+}
+
+// The default mode's clock in the mode file of the run folder.
+constexpr const char* kModeClock = "INTERVAL 90000";
+
+// The round played without drawing, nobody at the keys, at most `frames`
+// frames (exit 0 once the front end is asked for the result), its run
+// checked as clean and, when it `ends`, ending the game once; its report.
+class GrubsHavocRoundAlone : public GrubsHavocRound {
+ protected:
+  std::map<std::string, std::string> PlayToTheEnd(int frames, RunResult* run, bool ends = true) {
+    const fs::path report = m_dir / "report.txt";
+    std::vector<std::string> env = Checked(frames);
+    for (std::string setting : {"GRUBSHAVOC_NO_DRAW=1", "GRUBSHAVOC_EXIT_AT_END=1", "GRUBSHAVOC_SEED=1"})
+      env.push_back(setting);
+    env.push_back("GRUBSHAVOC_ROUND_REPORT=" + report.string());
+    *run = Run(OnePlayerRoundArgs(), env);
+    ExpectRoundLog(*run);
+    // The end of the game, once: the game's tasks go and the front end
+    // takes over with the result.
+    if (ends) {
+      EXPECT_EQ(CountStartingWith(run->log, "Do end of game cleanup called"), 1u);
+      EXPECT_EQ(CountStartingWith(run->log, "Game Logic Task posting to go away"), 1u);
+    }
+    return ReadRoundReport(report);
+  }
+};
+
+TEST_F(GrubsHavocRoundAlone, WithNobodyAtTheKeysTheRoundEndsWhenItsTimeIsUp) {
+  // 150 s of game time at most.
+  RunResult run;
+  const auto report = PlayToTheEnd(7500, &run);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  ASSERT_FALSE(report.empty());
+  // Timed by the mode's 90 s clock: the end comes after it, with the
+  // covering wipe, and not before.
+  const int gameTime = std::stoi(report.at("game_time_ms"));
+  EXPECT_GE(gameTime, 90000);
+  EXPECT_LE(gameTime, 100000);
+  // One round, ended by the one side there is (side code 2), which the
+  // wall has not reached yet.
+  EXPECT_EQ(report.at("round.1.winner"), "2");
+  EXPECT_EQ(report.count("round.2.winner"), 0u);
+  EXPECT_EQ(report.at("side.0.sinkings"), "0");
+  EXPECT_EQ(report.at("positions.not_finite"), "0");
+}
+
+TEST_F(GrubsHavocRoundAlone, WithALongerClockTheBoatsLastLifeEndsTheRoundWhichStartsAgain) {
+  // The same round with a clock of 300 s: the wall comes down onto the boat
+  // nobody steers, which sinks again and again. Its third sinking loses its
+  // last life, which ends the round (it used to go on without a boat); a
+  // game of the campaign's type, as this one is, then plays it again, with
+  // a new wall and the boat's lives back.
+  const fs::path mode = m_run / "demo" / "modes" / "default.txt";
+  std::string script = ReadFile(mode);
+  const size_t clock = script.find(kModeClock);
+  ASSERT_NE(clock, std::string::npos);
+  script.replace(clock, std::string(kModeClock).size(), "INTERVAL 300000");
+  Put(mode, script);
+
+  RunResult run;
+  const auto report = PlayToTheEnd(7500, &run, false);
+  ASSERT_EQ(run.exitCode, 3) << run.errors;
+  ASSERT_FALSE(report.empty());
+  EXPECT_EQ(report.at("side.0.sinkings"), "3");
+  // Lost, not won or over: no round winner, no end of the game.
+  EXPECT_EQ(report.count("round.1.winner"), 0u);
+  EXPECT_EQ(CountStartingWith(run.log, "Do end of game cleanup called"), 0u);
+  // The round again: restarted once, its wall loaded anew after the
+  // restart, and the boat afloat again without sinking (the new wall has
+  // not come down yet).
+  const size_t restart = FindStartingWith(run.log, "MSG_GME_RESTART_ROUND handled in Gamelogic");
+  ASSERT_LT(restart, run.log.size());
+  EXPECT_EQ(CountStartingWith(run.log, "MSG_GME_RESTART_ROUND handled in Gamelogic"), 1u);
+  EXPECT_LT(FindStartingWith(run.log, "Loading level : ", restart), run.log.size());
+  EXPECT_LT(FindStartingWith(run.log, "reset havoc letters", restart), run.log.size());
 }
 
 }  // namespace
