@@ -56,6 +56,8 @@
 //   been moved, so the land always comes back to rest at offset 0.
 // - The chain delay (game value 1000004) reads as 0 when it is missing, with
 //   one log line.
+// - A block popped by a player's hit counts LANDBLOCKSDESTROYEDCOUNTER for
+//   that player's side: uncounted, it left versus time-ups to the left.
 // - Numbers from scripts are held to their range: starting lines to 0-100
 //   (more only scroll the level through again, and a huge count would keep
 //   a reset placing rows for minutes),

@@ -54,6 +54,8 @@ constexpr std::pair<int, int> kOnScreenCounters[] = {
 
 int8_t LandCounter(int counter) { return static_cast<int8_t>(g_LandTaskCounters[counter]); }
 
+// The last hitters that are players (4: never hit, 5: nobody).
+constexpr int kLastPlayer = 3;
 // The side a last hitter plays: 1 and 3 the right, the rest the left.
 int HitterSide(int hitter) { return hitter == 1 || hitter == 3 ? 1 : 0; }
 
@@ -243,6 +245,10 @@ void LandTask::PopBlock(int side, int index, ILandBlock* block) {
     const int credited = HitterSide(hitter);
     const int combo = ComboIndex(block->GetColourType());
     AddToCounter(static_cast<uint8_t>(credited), LandCounter(kComboCounters[combo]), 1);
+    // A block a player's hit popped is one that player's side destroyed.
+    if (hitter <= kLastPlayer) {
+      AddToCounter(static_cast<uint8_t>(credited), LandCounter(kCounterLandBlocksDestroyed), 1);
+    }
     const int before = SideOf(credited).comboCounts[combo]++;
     if (before == 15) PostMessage(kMsgComboJingle, 0, nullptr);
     if (before == 25) {

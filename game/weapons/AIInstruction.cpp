@@ -71,7 +71,9 @@ bool EndsQuickTargetCheck(int type) {
     case kAIFirePower:
     case kAIFire:
     case kAICheckTrajectory:
+    case kAICheckReverseTrajectory:
     case kAIDisposeOfWeapon:
+    case kAIFindTrajectory:
     case kAIEmergencyFire:
       return true;
     default:

@@ -74,7 +74,8 @@ const char* AIInstructionName(int type);
 // Closed").
 bool IsMonitoredInstruction(int type);
 // The types whose push ends the quick target check ("FirePower", "Fire",
-// "Check Trajectory", "Dispose Of Weapon", "Emergency Fire").
+// "Check Trajectory", "Check Reverse Trajectory", "Dispose Of Weapon",
+// "Find Trajectory", "Emergency Fire").
 bool EndsQuickTargetCheck(int type);
 
 // One argument word: nothing, an int, a float or an entity. A word read as

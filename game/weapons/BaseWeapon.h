@@ -58,6 +58,8 @@
 // - The computer player's weapon steps take a launch-speed divisor (game
 //   value 5001100) that is missing or not above 0 as 1.0, as the power bar
 //   does (the full launch speed divides by it).
+// - The straight-up shot takes only a block the boat can stand under in
+//   its safe range: else its move waited, reset and chose it again.
 // Kept as designed: StartCharging in state 1 kills the crosshair and shows
 // the power bar without changing the state (the holder never calls it
 // there).
@@ -279,7 +281,8 @@ class BaseWeapon : public BaseEntity {
   // A step of either machine (the object machine's checks done).
   void RunAIStep(PlayerTask& player, bool hitObject);
   // The object machine's shot straight up at a candidate block close above
-  // whose lower edges are open; false when there is none.
+  // whose lower edges are open and under which the boat may stand (its
+  // place in the safe range); false when there is none.
   bool AIShootStraightUp(PlayerTask& player);
 
   bool m_aiResult = true;

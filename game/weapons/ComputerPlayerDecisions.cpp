@@ -136,17 +136,18 @@ void ComputerPlayerState::UpdateAI(int dt) {
     ExecuteInstructions(dt);
   }
 
-  m_decisionTimeout -= static_cast<float>(dt) * 0.001f;
+  // The decision's time runs only while its own steps do: a committed top
+  // (a hazard response, a shot under way) holds it.
+  const bool committedTop = !m_instructions.empty() && m_instructions.back().committed;
+  if (!committedTop) m_decisionTimeout -= static_cast<float>(dt) * 0.001f;
   if (g_AiDisplayFlags[kDecisionDisplay] && g_DebugTextStream) {
     *g_DebugTextStream << "Timeout in " << m_decisionTimeout << " seconds.\n";
   }
-  if (m_decisionTimeout <= 0.0f) {
-    // A committed top survives the timeout; it is tested again next frame.
-    if (m_instructions.empty() || !m_instructions.back().committed) {
-      if (!m_instructions.empty()) TruncateInstructions(0);
-      m_decisionTimeout = 0.0f;
-      TryNextDecisions();
-    }
+  if (m_decisionTimeout <= 0.0f && !committedTop) {
+    // The decision is abandoned: with the stack empty, the next frame ranks
+    // the decisions afresh for the field as it is now.
+    if (!m_instructions.empty()) TruncateInstructions(0);
+    m_decisionTimeout = 0.0f;
   }
 
   RunQuickTargetCheck();
@@ -414,11 +415,28 @@ bool ComputerPlayerState::TryDecision(const AIDecision& entry) {
       // The next weapon is reached by swapping a storable held weapon away,
       // else by disposing of it; the stacked one the other way round.
       const bool swap = (entry.set == kDecisionNext) == storable;
+      // No weapon carries out what the field rules out: the activities
+      // through the divider while its path is blocked, an attack without an
+      // opponent. Swapping or disposing for them only throws weapons away.
+      if (IsRuledOutForEveryWeapon(entry.kind)) return false;
       if (!swap) return DecideDisposeWeapon();
       if (m_lastDecisionWasSwap) m_swapFactor *= AITuneFloat(AITuningId::kSwapDecay);
       m_lastDecisionWasSwap = 1;
       return DecideSwapWeapon();
     }
+    default:
+      return false;
+  }
+}
+
+bool ComputerPlayerState::IsRuledOutForEveryWeapon(int kind) {
+  switch (kind) {
+    case kDecisionAttackOpponent:
+      return CountActivePlayers() == 1;
+    case kDecisionDestroyOpponentsBlocks:
+    case kDecisionDestroyStars:
+    case kDecisionDestroyCrates:
+      return !IsDividerPathClear(GetHalf());
     default:
       return false;
   }
@@ -447,6 +465,12 @@ void ComputerPlayerState::StopQuickTargetCheck() {
   if (!m_quickCheckActive) return;
   m_quickCheckActive = 0;
   m_quickCheckTargets.clear();
+  if (m_quickCheckState == kQuickCheckRunning && !m_searchDone) {
+    // Its march ends here: the next search starts afresh on the probes.
+    m_searchDone = 1;
+    m_marchEnding = 0;
+    DisableProbes();
+  }
 }
 
 void ComputerPlayerState::RunQuickTargetCheck() {
@@ -474,6 +498,10 @@ void ComputerPlayerState::RunQuickTargetCheck() {
   const int level = m_quickCheckLevel & 7;
   if (m_searchSuccess) {
     ResetAI();
+    // The shot has a decision's time, as every try gives: with the reset's
+    // 0 it was abandoned while fire was held, and the charge ran on to
+    // full power.
+    m_decisionTimeout = AITuneFloat(AITuningId::kDecisionTimeout);
     static const char* const c_label = "Quick Target Check";
     PushInstruction(AIInstruction::FirePower(c_quickCheckFractions[level]), c_label);
     const PlayerTask::InputFlags& held = m_player.GetInputFlags();

@@ -276,7 +276,7 @@ bool ComputerPlayerState::HandleWeaponsGoingOffscreen() {
 
   const float water[2] = {QueryWaterLevel(0), QueryWaterLevel(1)};
   const float lookAhead = AITuneFloat(kOffscreenLookAheadValue);
-  bool leaving = false;
+  const BaseMissile* leaving = nullptr;
   GameRoot::EntityIterator it;
   for (bool found = g_GameRoot->FindFirstEntity(it, BazookaMissile::kTypeId); found && !leaving;
        found = g_GameRoot->FindNextEntity(it)) {
@@ -293,14 +293,19 @@ bool ComputerPlayerState::HandleWeaponsGoingOffscreen() {
     const float t = (wall - p.x) / v.x;
     if (t == 0.0f || !(t < lookAhead)) continue;
     const float height = p.y + v.y * t - missile->GetGravity() * t * t / 2.0f;
-    leaving = height >= water[right ? 1 : 0];
+    if (height >= water[right ? 1 : 0]) leaving = missile;
   }
   if (!leaving) return false;
   // The boat is turned one way or the other: it goes to the far end first.
+  // Both moves name the missile they dodge (MonitorActivities ends them
+  // with it).
   const BaseEntity* boat = m_player.GetBoatEntity();
   const bool turnedLeft = boat && boat->GetRotation().y < 0.0f;
-  PushInstruction(AIInstruction::MoveTo(turnedLeft ? lo : hi, true), kOffscreenLabel);
-  PushInstruction(AIInstruction::MoveTo(turnedLeft ? hi : lo, true), nullptr);
+  AIInstruction far = AIInstruction::MoveTo(turnedLeft ? lo : hi, true);
+  AIInstruction near = AIInstruction::MoveTo(turnedLeft ? hi : lo, true);
+  far.param[kDodgedMissileWord] = near.param[kDodgedMissileWord] = AIWord::Entity(leaving);
+  PushInstruction(far, kOffscreenLabel);
+  PushInstruction(near, nullptr);
   return true;
 }
 

@@ -716,7 +716,23 @@ void ComputerPlayerState::AbandonActivity(size_t index, bool tryNext) {
   if (tryNext) PushInstruction(AIPrototype::TryNextDecision(), nullptr);
 }
 
+bool ComputerPlayerState::EndDodgeOfGoneMissile() {
+  for (size_t i = 0; i < m_instructions.size(); ++i) {
+    const AIInstruction& instruction = m_instructions[i];
+    if (instruction.type != kAIMoveTo) continue;
+    const AIWord& dodged = instruction.param[kDodgedMissileWord];
+    if (dodged.GetKind() != AIWord::kEntity) continue;
+    const BaseEntity* missile = dodged.AsEntity();
+    if (missile && missile->IsAlive()) continue;
+    TruncateInstructions(i);
+    PushInstruction(AIPrototype::StopPaddling(), kMonitorLabel);
+    return true;
+  }
+  return false;
+}
+
 void ComputerPlayerState::MonitorActivities() {
+  if (EndDodgeOfGoneMissile()) return;
   float lo = 0.0f;
   float hi = 0.0f;
   bool haveRange = false;

@@ -59,6 +59,8 @@
 //   (1157): it is the character's, and the probes pass through characters.
 // - The probes, the search results and the solutions' water are kept by
 //   their entity handles (EntityRef), so none is used once deleted.
+// - A reverse search lengthens the decision timeout at its first solution
+//   only: lengthened for each better one, it grew past 30 s unspent.
 // Where the plain design is silent: the shield rating's torpedo test gives
 // 1.0 when a torpedo in play targets the own half, else passes on to the
 // mine test.
@@ -330,6 +332,15 @@ class ComputerPlayerState {
   //   "Dispose Of Weapon" it pushed was abandoned in the frame it began.
   // - The stack text prints an instruction's entity as its type id and
   //   display name, not as an address.
+  // - A decision timeout that runs out empties the stack, so the next frame
+  //   ranks afresh, and it does not run while a committed step is on top:
+  //   continuing the old list, a player made one decision pass a round.
+  // - The quick target check's shot gets the decision timeout every try
+  //   gets: with the reset's 0 it was cut with fire held (full power).
+  // - "Find Trajectory" and "Check Reverse Trajectory" end the quick target
+  //   check, and so its march: they shared the probes and the results.
+  // - No swap or disposal for an activity the field rules out for every
+  //   weapon (IsRuledOutForEveryWeapon): it threw weapon after weapon away.
 
   // The hook registered with the Player Task at program start.
   static const ComputerPlayerHook* GetHook();
@@ -343,6 +354,10 @@ class ComputerPlayerState {
   // Tries the entries after the cursor, advancing it before each try, until
   // one is taken or the list ends.
   void TryNextDecisions();
+  // What no weapon can carry out now, so that no swap or disposal is made
+  // for it: Attack Opponent with one player; Destroy Opponents Blocks,
+  // Destroy Stars and Destroy Crates while the divider path is blocked.
+  bool IsRuledOutForEveryWeapon(int kind);
   // The decision weights of the profile: kinds 0-10 from fields 18-26
   // (Collect and Free Up share a weight), Activate Utility 1.0.
   void GetDecisionWeights(float weights[kAIDecisionKinds]) const;
@@ -397,6 +412,11 @@ class ComputerPlayerState {
   void TruncateInstructions(size_t index);
   void ExecuteInstructions(int dt);
   void MonitorActivities();
+  // The moves of the going-offscreen watch whose missile is gone (they name
+  // it in this argument word) end, and the paddling with them; true when
+  // some did.
+  static constexpr int kDodgedMissileWord = 1;
+  bool EndDodgeOfGoneMissile();
   void HandleAIMessage(Message* message);
   void PrintInstructionStack();
   void ShowActivityMarker(const AIInstruction& top);
@@ -456,8 +476,8 @@ class ComputerPlayerState {
   // the timer runs out.
   uint8_t m_outOfRangeWaiting = 0;
   int32_t m_outOfRangeTimer = 0;
-  // Seconds left for the decision being carried out; each firing solution
-  // of the reverse search lengthens it.
+  // Seconds left for the decision being carried out; a reverse search that
+  // finds a firing solution lengthens it.
   float m_decisionTimeout = 0.0f;
   // Scores and ranked kinds of the three weapons (AIDecisionSet).
   float m_scores[3][kAIDecisionKinds] = {};
@@ -510,6 +530,8 @@ class ComputerPlayerState {
   // - A player watches its own bazooka missiles over its own half when they
   //   may leave the screen (the plain design looked at x > 0 for both, so
   //   the left player watched its missiles over the other half).
+  // - The going-offscreen dodge ends when its missile is gone: predicted
+  //   without the blocks, it paddled on for seconds after the explosion.
 
   // The hazard handlers, in the dispatcher's order; each answers whether it
   // pushed something.

@@ -293,6 +293,14 @@ bool BaseWeapon::AIShootStraightUp(PlayerTask& player) {
   ZVector3 pivot;
   GetPivotPosition(pivot);
   const BlockGrid grid = ai->QueryBlockGrid(ai->GetHalf());
+  // The boat stands where the pivot lies under the block: only a place in
+  // the safe range (else the move to it waits and the computer player
+  // starts over, choosing the same shot again).
+  const BaseEntity* character = player.GetCharacterEntity();
+  const float pivotOffset = character ? character->GetPosition().x - pivot.x : 0.0f;
+  float lo = 0.0f;
+  float hi = 0.0f;
+  ai->GetOwnSafeRange(&lo, &hi);
   const BaseEntity* best = nullptr;
   float bestDistance = 1000000.0f;
   for (const EntityRef& ref : candidates) {
@@ -300,6 +308,8 @@ bool BaseWeapon::AIShootStraightUp(PlayerTask& player) {
     if (!block || block->GetTypeId() != LandBlockEntity::kTypeId) continue;
     const float distance = std::fabs(block->GetPosition().x - pivot.x);
     if (!(distance < bestDistance && distance < kStraightUpReach)) continue;
+    const float place = block->GetPosition().x + pivotOffset;
+    if (!(place >= lo && place <= hi)) continue;
     unsigned col = 0;
     unsigned row = 0;
     if (!FindCell(grid, block, &col, &row)) continue;

@@ -3,7 +3,8 @@
 // own tuning text (ComputerRound.h), no drawing, the virtual clock, a fixed
 // seed and a round report. The round ends by itself (a side wins, or the
 // default mode's 90 s run out) and the program ends with it, long before
-// the frame limit; the same seed plays the same round again, another seed
+// the frame limit, both players deciding and shooting all along (seeds 1,
+// 2 and 3); the same seed plays the same round again, another seed
 // another one, and drawing changes nothing of what the report counts.
 #include <cstdint>
 #include <map>
@@ -62,9 +63,15 @@ class GrubsHavocComputerRound : public GrubsHavocEndToEnd {
   }
 };
 
-TEST_F(GrubsHavocComputerRound, TwoComputerPlayersPlayARoundToItsEnd) {
+// One seed a test, so that the rounds run side by side.
+class GrubsHavocComputerRoundOfSeed : public GrubsHavocComputerRound,
+                                      public ::testing::WithParamInterface<uint32_t> {};
+
+// Both computer players keep deciding and shooting for the whole round:
+// each makes at least 5 decision passes and 8 shots (weapons used).
+TEST_P(GrubsHavocComputerRoundOfSeed, TwoComputerPlayersKeepDecidingAndShootingUntilTheMatchEndsByItself) {
   Report report;
-  const RunResult run = PlayRound(1, kComputerRoundFrames, false, &report);
+  const RunResult run = PlayRound(GetParam(), kComputerRoundFrames, false, &report);
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_LT(Number(report, "frames"), static_cast<uint64_t>(kComputerRoundFrames));
   EXPECT_EQ(report.count("round.2.winner"), 0u);
@@ -72,8 +79,8 @@ TEST_F(GrubsHavocComputerRound, TwoComputerPlayersPlayARoundToItsEnd) {
   EXPECT_TRUE(winner == 0 || winner == 1) << winner;
   for (const char* side : {"side.0.", "side.1."}) {
     SCOPED_TRACE(side);
-    EXPECT_GT(Number(report, std::string(side) + "shots"), 0u);
-    EXPECT_GT(Number(report, std::string(side) + "decision_passes"), 0u);
+    EXPECT_GE(Number(report, std::string(side) + "shots"), 8u);
+    EXPECT_GE(Number(report, std::string(side) + "decision_passes"), 5u);
   }
   const uint64_t hits = Number(report, "side.0.damage_taken") + Number(report, "side.1.damage_taken") +
                         Number(report, "side.0.blocks_struck") + Number(report, "side.1.blocks_struck");
@@ -81,6 +88,11 @@ TEST_F(GrubsHavocComputerRound, TwoComputerPlayersPlayARoundToItsEnd) {
   EXPECT_EQ(Number(report, "positions.not_finite"), 0u);
   EXPECT_LT(Number(report, "arena.peak"), Number(report, "arena.capacity"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, GrubsHavocComputerRoundOfSeed, ::testing::Values(1u, 2u, 3u),
+                         [](const ::testing::TestParamInfo<uint32_t>& info) {
+                           return "Seed" + std::to_string(info.param);
+                         });
 
 TEST_F(GrubsHavocComputerRound, TheSameSeedPlaysTheSameRoundAndAnotherSeedAnotherOne) {
   Report first;

@@ -164,6 +164,25 @@ TEST_F(LandRulesTest, CombosPostTheirCuesOnceAndEndWithTheChain) {
   EXPECT_EQ(points, 4 * 10 + 3 * 20 + 5 * 50 + 4 * 100 + 2 * 250 + 500 + 13 * 1000);
 }
 
+TEST_F(LandRulesTest, TheBlocksAPlayersHitPopsCountAsDestroyedByItsSide) {
+  g_LandTaskCounters[kCounterLandBlocksDestroyed] = 3;  // the mode's variable
+  Make({{1, 1, 1}, {2, 2, 3}}, 2);
+  Hit(rig.Block(0, 1, 0), 2, 0);  // two red blocks of the left wall
+  Hit(rig.Block(1, 1, 2), 3, 1);  // the green one of the right wall
+  world.Run(40, 20);
+  EXPECT_EQ(Added(0, 3), (std::vector<int>{1, 1}));
+  EXPECT_EQ(Added(1, 3), std::vector<int>{1});
+  // Blocks that pop without a player's hit count for nobody.
+  world.messages.Clear();
+  GameModeEventParams clear = Event(0, 1.0f);
+  clear.ints[GameModeEventParams::kBlockColour] = 1;
+  world.root().SendMessage(MSG_GME_CLEAR_BLOCKS, 0, &clear);
+  world.Run(40, 20);
+  EXPECT_EQ(JournalCount("1116 Pop 0"), 3);
+  EXPECT_TRUE(Added(0, 3).empty());
+  EXPECT_TRUE(Added(1, 3).empty());
+}
+
 // --- Support ---
 
 TEST_F(LandRulesTest, BlocksHeldByAPinStayUpAndOthersFall) {

@@ -1,9 +1,10 @@
 // The computer player's decisions with the real Player Task, character and
 // boat: the registered hook, the decision pass (an exhausted list, the rank
 // of equal scores, a weapon that cannot swap, the clearance and water
-// boundaries, an own missile over the half), the timeout with a committed
-// top, the quick target check's power levels, and the tuning values the
-// Player Task copies.
+// boundaries, an own missile over the half), the timeout (held by a
+// committed top, and a fresh pass after it), no swap or disposal for what
+// the field rules out, the quick target check (its power levels, its shot,
+// a search beside it), and the tuning values the Player Task copies.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -25,9 +26,11 @@
 #include "entities/PickupEntity.h"
 #include "entities/StarEntity.h"
 #include "tasks/FrontendMessageIds.h"
+#include "tasks/GameRoot.h"
 #include "tasks/MessageIds.h"
 #include "tasks/PlayerTask.h"
 #include "tasks/RoundReport.h"
+#include "weapons/BaseWeapon.h"
 #include "weapons/BazookaMissile.h"
 #include "weapons/ComputerPlayerShared.h"
 #include "weapons/ComputerPlayerState.h"
@@ -48,6 +51,41 @@ class ComputerPlayerDecisionsTest : public GameWorldTest {
     std::vector<int> types;
     for (const AIInstruction& instruction : state.GetInstructions()) types.push_back(instruction.type);
     return types;
+  }
+  // A run's report in the world: the decision passes it counted for the
+  // half (-1 without the line).
+  RoundReport& AddReport() {
+    auto* report = new RoundReport(std::string(), 1);
+    world.root().AddChild(report);  // the root deletes it with the world
+    return *report;
+  }
+  static int Passes(const RoundReport& report, int half) {
+    const std::string key = "side." + std::to_string(half) + ".decision_passes=";
+    const std::string text = report.Format();
+    const size_t at = text.find(key);
+    return at == std::string::npos ? -1 : std::stoi(text.substr(at + key.size()));
+  }
+  // A red block on the path of a shot along the held weapon's aim at the
+  // speed, 0.3 s into the flight.
+  LandBlockEntity* PlaceBlockOnAimedPath(ComputerPlayerRig& rig, float speed) {
+    BaseWeapon* weapon = rig.character.GetHeldWeapon();
+    ZVector3 direction = weapon->GetAimDirection();
+    direction.SafeNormalize();
+    TrajectoryParams path;
+    weapon->GetPivotPosition(path.start);
+    path.velocity = direction * speed;
+    path.acceleration = ZVector3(0.0f, -300.0f, 0.0f);
+    return WeaponTestRig::PlaceBlock(world, 2, path.PointAt(0.3f));
+  }
+  // The first live bazooka missile of the side (null when there is none).
+  static const BazookaMissile* FindMissile(int side) {
+    GameRoot::EntityIterator it;
+    for (bool found = g_GameRoot->FindFirstEntity(it, BazookaMissile::kTypeId); found;
+         found = g_GameRoot->FindNextEntity(it)) {
+      const auto* missile = dynamic_cast<const BazookaMissile*>(it.entity);
+      if (missile && missile->IsAlive() && missile->GetSide() == side) return missile;
+    }
+    return nullptr;
   }
 };
 
@@ -106,22 +144,15 @@ TEST_F(ComputerPlayerDecisionsTest, WithEveryScore0TheListIsExhaustedAtOnce) {
 }
 
 TEST_F(ComputerPlayerDecisionsTest, ARunsReportCountsEachPassThatScored) {
-  auto* report = new RoundReport(std::string(), 1);
-  world.root().AddChild(report);  // the root deletes it with the world
+  const RoundReport& report = AddReport();
   ComputerPlayerRig rig(world);
   ASSERT_TRUE(rig.RunUntilAiming());
-  const std::string key = "side." + std::to_string(rig.state.GetHalf()) + ".decision_passes=";
-  auto passes = [&] {
-    const std::string text = report->Format();
-    const size_t at = text.find(key);
-    return at == std::string::npos ? -1 : std::stoi(text.substr(at + key.size()));
-  };
-  const int before = passes();
+  const int before = Passes(report, rig.state.GetHalf());
   ASSERT_GE(before, 0);
   rig.UseFreshAnalysis();
   rig.SetAllRatings(0.0f, true);
   rig.state.RunDecisionPass();
-  EXPECT_EQ(passes(), before + 1);
+  EXPECT_EQ(Passes(report, rig.state.GetHalf()), before + 1);
 }
 
 TEST_F(ComputerPlayerDecisionsTest, EqualScoresRankByKindThenHeldNextAndStackedWeapon) {
@@ -268,7 +299,7 @@ TEST_F(ComputerPlayerDecisionsTest, AnOwnMissileOverTheOwnHalfHoldsThePassBack) 
   }
 }
 
-TEST_F(ComputerPlayerDecisionsTest, ACommittedTopOutlastsTheTimeoutUntilItIsDone) {
+TEST_F(ComputerPlayerDecisionsTest, ACommittedTopHoldsTheTimeoutAndAnExpiredOneEmptiesTheStack) {
   ComputerPlayerRig rig(world);
   // The character's weapon probe takes its place (the player stands safe).
   world.Step(kFrame);
@@ -281,25 +312,41 @@ TEST_F(ComputerPlayerDecisionsTest, ACommittedTopOutlastsTheTimeoutUntilItIsDone
   state.PushInstruction(committed, nullptr);
   state.m_decisionTimeout = 0.01f;
 
+  // While the committed wait is on top the timeout does not run.
   state.UpdateAI(kFrame);
   EXPECT_EQ(Types(state), (std::vector<int>{kAIWait, kAIWait}));
-  EXPECT_LT(state.m_decisionTimeout, 0.0f);
-  EXPECT_EQ(state.m_decisionCursor, 0u);
+  EXPECT_FLOAT_EQ(state.m_decisionTimeout, 0.01f);
 
-  // The committed wait ends; the uncommitted one below is abandoned in the
-  // same frame and the next entry of the list is taken.
-  state.UpdateAI(kFrame);
-  EXPECT_EQ(Types(state), std::vector<int>{kAIDestroyBlocks});
-  EXPECT_EQ(state.m_decisionCursor, 1u);
-  EXPECT_FLOAT_EQ(state.m_decisionTimeout, 5.0f);
-
-  // Past the end of the list nothing is pushed.
-  state.TruncateInstructions(0);
-  state.m_decisionTimeout = 0.0f;
-  state.PushInstruction(AIInstruction::Wait(100000), nullptr);
+  // The committed wait ends; the timeout runs out under the uncommitted one
+  // below, and the stack is emptied without trying the old list's next
+  // entry.
   state.UpdateAI(kFrame);
   EXPECT_TRUE(state.GetInstructions().empty());
-  EXPECT_EQ(state.m_decisionCursor, 2u);
+  EXPECT_EQ(state.m_decisionCursor, 0u);
+  EXPECT_EQ(state.m_decisionTimeout, 0.0f);
+}
+
+// Through the task's own frame: the timeout of a decision runs out and a
+// new decision pass ranks the decisions afresh within two frames.
+TEST_F(ComputerPlayerDecisionsTest, AfterAnExpiredTimeoutTheNextFramesRankTheDecisionsAfresh) {
+  const RoundReport& report = AddReport();
+  ComputerPlayerRig rig(world);
+  ASSERT_TRUE(rig.RunUntilAiming());
+  rig.SetWeights({1, 1, 1, 1, 1, 1, 1, 1, 1});
+  rig.StartRound();
+  ComputerPlayerState& state = rig.state;
+  for (int frame = 0; frame < 50 && state.GetInstructions().empty(); ++frame) world.Step(kFrame);
+  ASSERT_FALSE(state.GetInstructions().empty());
+  ASSERT_EQ(state.GetInstructions().back().committed, 0);
+  const int before = Passes(report, 0);
+
+  state.m_decisionTimeout = 0.001f;
+  world.Step(kFrame);
+  world.Step(kFrame);
+  EXPECT_EQ(Passes(report, 0), before + 1);
+  EXPECT_EQ(state.GetDecisionList().size(), 36u);
+  EXPECT_FALSE(state.GetInstructions().empty());
+  EXPECT_GT(state.m_decisionTimeout, 1.0f);
 }
 
 TEST_F(ComputerPlayerDecisionsTest, AQuickCheckThatNeverHitsCyclesThroughThePowerLevels) {
@@ -339,14 +386,7 @@ TEST_F(ComputerPlayerDecisionsTest, AQuickCheckThatHitsFiresAtItsLevelAfterStopp
   ASSERT_TRUE(rig.RunUntilAiming());
   ComputerPlayerState& state = rig.state;
   // A block on the path of the first level (half the full speed).
-  BaseWeapon* weapon = rig.character.GetHeldWeapon();
-  ZVector3 direction = weapon->GetAimDirection();
-  direction.SafeNormalize();
-  TrajectoryParams path;
-  weapon->GetPivotPosition(path.start);
-  path.velocity = direction * 200.0f;
-  path.acceleration = ZVector3(0.0f, -300.0f, 0.0f);
-  LandBlockEntity* block = WeaponTestRig::PlaceBlock(world, 2, path.PointAt(0.3f));
+  LandBlockEntity* block = PlaceBlockOnAimedPath(rig, 200.0f);
   ASSERT_NE(block, nullptr);
   state.PushInstruction(AIInstruction::Wait(100000), nullptr);
   rig.player.GetInputFlags().up = 1;
@@ -364,6 +404,107 @@ TEST_F(ComputerPlayerDecisionsTest, AQuickCheckThatHitsFiresAtItsLevelAfterStopp
     EXPECT_STREQ(instruction.label, "Quick Target Check");
   }
   EXPECT_EQ(state.GetInstructions()[0].param[0].AsFloat(), 0.5f);
+}
+
+TEST_F(ComputerPlayerDecisionsTest, NoSwapOrDisposalIsMadeForWhatNoWeaponCanCarryOut) {
+  ComputerPlayerRig rig(world);
+  ASSERT_TRUE(rig.RunUntilAiming());
+  ComputerPlayerState& state = rig.state;
+  rig.UseFreshAnalysis();
+  rig.SetAllRatings(1.0f, true);  // storable: the next weapon by a swap, the stacked by disposing
+  auto tryList = [&](std::vector<AIDecision> list) {
+    state.TruncateInstructions(0);
+    state.m_decisionList = std::move(list);
+    state.m_decisionCursor = UINT32_MAX;
+    state.TryNextDecisions();
+  };
+  // One player, and the divider path blocked (nobody answers: closed).
+  tryList({{kDecisionAttackOpponent, kDecisionNext, 2.0f},
+           {kDecisionDestroyOpponentsBlocks, kDecisionStacked, 1.9f},
+           {kDecisionDestroyStars, kDecisionNext, 1.8f},
+           {kDecisionDestroyCrates, kDecisionStacked, 1.7f},
+           {kDecisionDestroyMyBlocks, kDecisionCurrent, 1.6f}});
+  EXPECT_EQ(Types(state), std::vector<int>{kAIDestroyBlocks});
+  EXPECT_EQ(state.m_decisionCursor, 4u);
+  // Through an open path the blocks over there are worth the disposal.
+  g_AIAnalysis.dividerPath[0] = 1;
+  g_AiAnalysisMarks.SetValid(0, AiAnalysisMarks::kDividerPath, true);
+  tryList({{kDecisionAttackOpponent, kDecisionNext, 2.0f},
+           {kDecisionDestroyOpponentsBlocks, kDecisionStacked, 1.9f}});
+  ASSERT_EQ(Types(state), std::vector<int>{kAIDisposeOfWeapon});
+  EXPECT_STREQ(state.GetInstructions()[0].label, "Dispose of weapon.");
+}
+
+// Through the task's own frame: the check's shot leaves with the power it
+// checked, half the full speed, although the stack it left had no time.
+TEST_F(ComputerPlayerDecisionsTest, AQuickCheckThatHitsLaunchesItsMissileAtTheCheckedPower) {
+  ComputerPlayerRig rig(world);
+  ASSERT_TRUE(rig.RunUntilAiming());
+  ComputerPlayerState& state = rig.state;
+  const float fullSpeed = BaseWeapon::GetAIFullSpeed();
+  LandBlockEntity* block = PlaceBlockOnAimedPath(rig, fullSpeed * 0.5f);
+  ASSERT_NE(block, nullptr);
+  rig.StartRound();
+  // An activity that keeps the decision pass away while the check runs.
+  state.PushInstruction(AIInstruction::Wait(100000), nullptr);
+  state.m_decisionTimeout = 100.0f;
+  state.StartQuickTargetCheck({EntityRef(block)}, fullSpeed);
+
+  float launched = -1.0f;
+  for (int frame = 0; frame < 300 && launched < 0.0f; ++frame) {
+    world.Step(kFrame);
+    if (const BazookaMissile* missile = FindMissile(0)) launched = missile->GetLaunchVelocity().Magnitude();
+  }
+  ASSERT_GT(launched, 0.0f) << "no missile left";
+  // The charge passes the level within a frame's charging.
+  EXPECT_GE(launched, fullSpeed * 0.5f - 0.01f);
+  EXPECT_LT(launched, fullSpeed * 0.6f);
+}
+
+// Through the task's own frame: a firing-location search pushed while a
+// quick check runs ends the check and finds what it finds alone.
+TEST_F(ComputerPlayerDecisionsTest, AReverseSearchPushedBesideAQuickCheckFindsWhatItFindsAlone) {
+  ComputerPlayerRig rig(world);
+  ASSERT_TRUE(rig.RunUntilAiming());
+  ComputerPlayerState& state = rig.state;
+  rig.StartRound();
+  TrajectoryParams search;
+  search.start = ZVector3(-100.0f, 60.0f, 0.0f);
+  search.velocity = ZVector3(300.0f, 0.0f, 0.0f);
+  search.acceleration = ZVector3(0.0f, -300.0f, 0.0f);
+  search.radius = 3.0f;
+  struct Result {
+    bool finished = false;
+    bool found = false;
+    ZVector3 landing{0.0f, 0.0f, 0.0f};
+  };
+  auto run = [&](bool beside) {
+    state.ResetAI();
+    // An activity below the search keeps the decision pass away after it.
+    state.PushInstruction(AIInstruction::Wait(100000), nullptr);
+    if (beside) state.StartQuickTargetCheck({}, BaseWeapon::GetAIFullSpeed());
+    state.PushInstruction(AIInstruction::WithTrajectory(kAIFindTrajectory, search), nullptr);
+    if (beside) {
+      EXPECT_EQ(state.m_quickCheckActive, 0);
+    }
+    state.m_decisionTimeout = 100.0f;
+    Result result;
+    for (int frame = 0; frame < 500 && !result.finished; ++frame) {
+      world.Step(kFrame);
+      result.finished = state.GetInstructions().size() == 1;
+    }
+    result.found = state.m_searchSuccess != 0;
+    result.landing = state.m_bestSolution.landingPoint;
+    return result;
+  };
+  const Result alone = run(false);
+  ASSERT_TRUE(alone.finished);
+  ASSERT_TRUE(alone.found);
+  const Result beside = run(true);
+  ASSERT_TRUE(beside.finished);
+  EXPECT_TRUE(beside.found);
+  EXPECT_NEAR(beside.landing.x, alone.landing.x, 0.01f);
+  EXPECT_NEAR(beside.landing.y, alone.landing.y, 0.01f);
 }
 
 TEST(ComputerPlayerTuningTest, ThePlayerTaskCopiesTheValuesTheStoreHoldsAndTheStartPutsBackTheDefaults) {

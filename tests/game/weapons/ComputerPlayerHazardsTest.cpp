@@ -2,7 +2,8 @@
 // computer player made through the registered hook, its character and boat
 // and the real hazards (mines, buoys, missiles, pickups): the button bash,
 // the shield, the safe zones, the mines, the health buoys and repairs, its
-// own missiles leaving the screen on both halves, free pickups, piranhas
+// own missiles leaving the screen on both halves (and the dodge's end with
+// its missile), free pickups, piranhas
 // and lightning; the dispatcher's order; the swap and dispose decisions and
 // the reset.
 #include <gtest/gtest.h>
@@ -362,6 +363,31 @@ TEST(ComputerPlayerOffscreenMissilesTest, OwnMissilesOverTheOwnHalfOnBothHalves)
                 (std::vector<Move>{{first, true, label}, {second, true, label}}));
     }
   }
+}
+
+// Through the task's own frame: the dodge ends with the missile it
+// watched, and the paddling with it.
+TEST_F(ComputerPlayerHazardsTest, TheOffscreenDodgeEndsWhenItsMissileIsGone) {
+  rig.SetGrid(0, {"...."});
+  // The decision's activity below the dodge.
+  State().PushInstruction(AIInstruction::Wait(100000), "Decision.");
+  State().m_decisionTimeout = 100.0f;
+  BazookaMissile* missile =
+      WeaponTestRig::LaunchBazookaMissile(world, ZVector3(-200.0f, 0.0f, 0.0f), ZVector3(-200.0f, 100.0f, 0.0f));
+  ASSERT_NE(missile, nullptr);
+  world.root().SendMessage(MSG_START_GAME, 0, nullptr);
+  world.Step(20);
+  world.Step(20);
+  ASSERT_EQ(Moves(State()).size(), 2u);
+  EXPECT_EQ(Moves(State())[0].label, "Handle Weapons Going Offscreen.");
+  ASSERT_TRUE(rig.player.GetInputFlags().left || rig.player.GetInputFlags().right);
+
+  missile->SetAlive(false);  // it hit something
+  world.Step(20);
+  world.Step(20);
+  EXPECT_TRUE(Moves(State()).empty());
+  EXPECT_EQ(Types(), std::vector<int>{kAIWait});
+  EXPECT_FALSE(rig.player.GetInputFlags().left || rig.player.GetInputFlags().right);
 }
 
 TEST_F(ComputerPlayerHazardsTest, FreePickupsInReachAreCollectedNearestFirst) {

@@ -361,6 +361,36 @@ TEST_F(WeaponAITest, ABlockCloseAboveThatIsOpenFromBelowIsShotStraightUp) {
     EXPECT_FLOAT_EQ(path.acceleration.y, -300.0f);
     EXPECT_FLOAT_EQ(path.radius, 1.0f);
   }
+
+  // The boat must stand where the pivot lies under the block: a block whose
+  // place is outside the safe range is passed over (its move would only
+  // wait and start the activity over).
+  const float offset = Character().GetPosition().x - pivot.x;
+  const float nearPlace = near->GetPosition().x + offset;
+  const float withinPlace = within->GetPosition().x + offset;
+  ASSERT_GT(nearPlace, withinPlace);
+  const PlayerTask::Bounds bounds = rig.player.GetBounds();
+  const float boatX = rig.player.GetBoatEntity()->GetPosition().x;
+  g_AIAnalysis.safeDirty[0] = 0;
+  g_AIAnalysis.safeList[0].Clear();
+  g_AIAnalysis.safeList[0].Add(-320.0f, (nearPlace + withinPlace) / 2.0f + (bounds.maxX - boatX));
+  float lo = 0.0f;
+  float hi = 0.0f;
+  State().GetOwnSafeRange(&lo, &hi);
+  ASSERT_LT(withinPlace, hi);
+  ASSERT_GT(nearPlace, hi);
+  SetReachable({{7, 0}, {6, 0}}, kBelow);
+  Only(AIInstruction::HitOneOf({EntityRef(near), EntityRef(within)}));
+  Weapon().AIHitObject(rig.player);
+  ASSERT_EQ(Types(), (std::vector<int>{kAIFirePower, kAIAimToOnTrajectory}));
+  EXPECT_FLOAT_EQ(Stack()[1].trajectory.start.x, within->GetPosition().x);
+  // With no place under either, none.
+  g_AIAnalysis.safeList[0].Clear();
+  g_AIAnalysis.safeList[0].Add(-320.0f, withinPlace - 1.0f + (bounds.maxX - boatX));
+  Only(AIInstruction::HitOneOf({EntityRef(near), EntityRef(within)}));
+  State().m_weaponAIStep = 6;
+  Weapon().AIHitObject(rig.player);
+  EXPECT_EQ(Types(), std::vector<int>{kAIHitOneOf});
 }
 
 TEST_F(WeaponAITest, TheObjectMachineWaitsForTheCharacterAndTurnsTheBoatFirst) {
