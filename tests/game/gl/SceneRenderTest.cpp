@@ -274,7 +274,7 @@ TEST_F(SceneRenderTest, TheStartupLogosShowThePublishersPictureThenTheDevelopers
   for (const auto& piece : shown) {
     const SheetSpec* spec = sheets.Find(std::string("Images\\") + piece.sheet + ".tga");
     ASSERT_NE(spec, nullptr) << piece.sheet;
-    EXPECT_TRUE(NearColour(At(assembled, piece.x, piece.y), Argb(spec->plain), 3))
+    EXPECT_TRUE(NearColour(At(assembled, piece.x, piece.y), Argb(spec->colour), 3))
         << piece.sheet << ": " << std::hex << At(assembled, piece.x, piece.y);
   }
   EXPECT_TRUE(NearColour(At(assembled, -300, 220), 0xFF000000, 3)) << "the dark panels around them";
