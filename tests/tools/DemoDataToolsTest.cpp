@@ -235,6 +235,7 @@ TEST(DemoDataTables, BadRowsNameTheirLine) {
       {"model Graphs\\a.zuv box 1 1 1 1 1 1\n  part box 1 1 1 1 1 1 0 0 0 10 Body x\n", "line 2: a part is"},
       {"model Graphs\\a.zuv copy Graphs\\b.zuv 1\n", "line 1: a copy is"},
       {"model Graphs\\b.zuv box 1 1 1 1 1 1\nmodel Graphs\\a.zuv copy Graphs\\b.zuv 0\n", "line 2: a copy is"},
+      {"model Graphs\\b.zuv box 1 1 1 1 1 1\nmodel Graphs\\a.zuv copy Graphs\\b.zuv 1 0 1\n", "line 2: a copy is"},
   });
   ExpectParseFailures<SheetTable>({
       {"Images\\a.tga\n", "line 1: a sheet needs a frame count"},
@@ -481,7 +482,7 @@ TEST(DemoDataModels, PartsAreShapesOfTheirOwnUnderTheirNodesAndACopyScalesThem) 
                           "  node Mast 0 1 0\n"
                           "  part triangle 2 3 1 0 1 0 0 2 0 0,90,0 Mast\n"
                           "  part hexring 2 1 1 0 0 1 3 0 0 90\n"
-                          "model Graphs\\small.zuv copy Graphs\\boat.zuv 0.5\n",
+                          "model Graphs\\small.zuv copy Graphs\\boat.zuv 0.5 0 -1 0\n",
                           &error))
       << error;
   const ModelRow& boat = table.Rows()[0];
@@ -530,12 +531,13 @@ TEST(DemoDataModels, PartsAreShapesOfTheirOwnUnderTheirNodesAndACopyScalesThem) 
     EXPECT_TRUE(glows);
   }
 
-  // The copy: the shapes on Body at half the size and offset, not the
-  // mast's (the copy has no such node).
+  // The copy: the shapes on Body at half the size and offset, the parts
+  // moved by the shift, not the mast's (the copy has no such node).
   const ModelRow& small = table.Rows()[1];
   ASSERT_EQ(small.Shapes().size(), 2u);
   EXPECT_FLOAT_EQ(small.size[0], 2.0f);
   EXPECT_FLOAT_EQ(small.parts[0].offset[0], 1.5f);
+  EXPECT_FLOAT_EQ(small.parts[0].offset[1], -1.0f);
   EXPECT_FLOAT_EQ(small.parts[0].size[0], 1.0f);
   EXPECT_EQ(small.parts[0].shape, "hexring");
 }

@@ -122,12 +122,20 @@ bool ModelTable::Parse(const std::string& text, std::string* error) {
       if (!(in >> row.file >> row.shape)) return fail("a model needs a file and a shape");
       if (row.shape == "copy") {
         // The shapes of an earlier model, every size and offset times the
-        // factor.
+        // factor, the parts moved by the shift.
         std::string file;
         float factor = 1;
+        float shift[3] = {0, 0, 0};
         const ModelRow* other = (in >> file) ? Find(file) : nullptr;
-        if (!other || !ReadFloat(in, 0.01f, 100.0f, &factor))
-          return fail("a copy is: model <file> copy <earlier model> <factor>");
+        bool good = other && ReadFloat(in, 0.01f, 100.0f, &factor);
+        std::string more;
+        if (good && in >> more) {
+          std::istringstream first(more);
+          good = ReadFloat(first, -kMaxOffset, kMaxOffset, &shift[0]) &&
+                 ReadFloat(in, -kMaxOffset, kMaxOffset, &shift[1]) &&
+                 ReadFloat(in, -kMaxOffset, kMaxOffset, &shift[2]);
+        }
+        if (!good) return fail("a copy is: model <file> copy <earlier model> <factor> [<x> <y> <z>]");
         const std::vector<ModelPart> shapes = other->Shapes();
         row.shape = shapes[0].shape;
         for (int k = 0; k < 3; ++k) {
@@ -137,7 +145,7 @@ bool ModelTable::Parse(const std::string& text, std::string* error) {
         for (size_t k = 1; k < shapes.size(); ++k) {
           ModelPart part = shapes[k];
           if (part.node != "Body") continue;  // nodes are the row's own
-          for (int i = 0; i < 3; ++i) part.size[i] *= factor, part.offset[i] *= factor;
+          for (int i = 0; i < 3; ++i) part.size[i] *= factor, part.offset[i] = part.offset[i] * factor + shift[i];
           row.parts.push_back(part);
         }
       } else {
