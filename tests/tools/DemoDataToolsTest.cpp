@@ -107,10 +107,27 @@ TEST(DemoDataPicture, EverySheetHoldsWholeFramesAndAtLeastTheFramesItNeeds) {
     const Picture numbered = DrawSheet(none, find(name));
     EXPECT_GE((numbered.Width() / find(name).param1) * (numbered.Height() / find(name).param2), frames);
   }
-  // The slider is plain opaque white, so a bar shows its colour exactly.
-  const Picture slider = DrawSheet(sheets, find("Images\\slider.tga"));
-  for (int y = 0; y < slider.Height(); ++y)
-    for (int x = 0; x < slider.Width(); ++x) ASSERT_EQ(slider.At(x, y), kWhite) << x << "," << y;
+  // The slider's bars are opaque white where they stand, so a bar shows
+  // its colour exactly: each narrower than its frame, on the frame's
+  // bottom, taller than the one before.
+  const ResourceDefinition& row = find("Images\\slider.tga");
+  const Picture slider = DrawSheet(sheets, row);
+  int lastHeight = 0;
+  for (int bar = 0; bar < 5; ++bar) {
+    const Picture frame = slider.Crop(bar * row.param1, 0, row.param1, row.param2);
+    int height = 0;
+    for (int y = 0; y < frame.Height(); ++y) {
+      for (int x = 0; x < frame.Width(); ++x) {
+        const Rgba p = frame.At(x, y);
+        ASSERT_TRUE(p == kWhite || p.a == 0) << bar << ": " << x << "," << y;
+      }
+      height += frame.At(frame.Width() / 2, y) == kWhite;
+    }
+    EXPECT_EQ(frame.At(frame.Width() / 2, frame.Height() - 1), kWhite) << bar;
+    EXPECT_EQ(frame.At(0, frame.Height() - 1).a, 0) << bar;
+    EXPECT_GT(height, lastHeight) << bar;
+    lastHeight = height;
+  }
 }
 
 TEST(DemoDataPicture, TheDebugFontHasEachCharacterInItsCell) {

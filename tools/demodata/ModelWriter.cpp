@@ -171,7 +171,8 @@ ZuvPtr<ZGroup> BuildModelGraph(const ModelRow& row) {
   auto addShapes = [&](const std::string& node, ZGroup* group) {
     for (size_t k = 0; k < shapes.size(); ++k) {
       if (shapes[k].node != node) continue;
-      const std::string name = Stem(row.file) + " shape" + (k ? " " + std::to_string(k + 1) : "");
+      std::string name = Stem(row.file) + " shape";
+      if (k) name += " " + std::to_string(k + 1);
       group->m_Children.Append(BuildShape(row, shapes[k], name).Get());
     }
   };

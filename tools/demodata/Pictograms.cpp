@@ -791,6 +791,13 @@ void SmallBoat(Pen& d, Rgba c, int step, int steps) {
   d.Edge();
 }
 
+// A volume bar: step i of n, narrower than its frame, taller with each
+// step and standing on the frame's bottom, white for the game to tint.
+void VolumeBar(Pen& d, int step, int steps) {
+  const float high = 0.3f + 0.7f * (steps > 1 ? static_cast<float>(step) / (steps - 1) : 1.0f);
+  d.Rect(0.2f, 1.0f - high, 0.6f, high, kWhite);
+}
+
 // One segment of the power bar: green at the bottom to red at the top.
 void Segment(Pen& d, int step, int steps) {
   const float t = steps > 1 ? static_cast<float>(step) / (steps - 1) : 0.0f;
@@ -903,6 +910,7 @@ const std::map<std::string, Draw>& Table() {
       {"dot", [](Pen& d, Rgba c, int, int) { Dot(d, c); }},
       {"boat", [](Pen& d, Rgba c, int s, int n) { SmallBoat(d, c, s, n); }},
       {"segment", [](Pen& d, Rgba, int s, int n) { Segment(d, s, n); }},
+      {"volume", [](Pen& d, Rgba, int s, int n) { VolumeBar(d, s, n); }},
       {"barframe", [](Pen& d, Rgba c, int, int) { BarFrame(d, c); }},
       {"barband", [](Pen& d, Rgba c, int, int) { BarBand(d, c); }},
   };
