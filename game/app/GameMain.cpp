@@ -461,10 +461,27 @@ int GameMain(const RunSwitches& switches, VirtualClock* clock) {
       if (!ZwinLoadInputScript(switches.input.c_str(), &error, ZwinGetClock()))
         g_GlobalApp_LogContext.Error() << "*** Input script not loaded : " << error.c_str() << "\n";
     }
-    if (clock) app.SetPassHook([clock] { clock->Advance(); });
+    // The pass hook advances the virtual clock and draws the passes whose
+    // frames are captured, also when the other passes are not drawn.
+    uint64_t pass = 0;
+    const bool capturesAt = !switches.captureAt.empty();
+    if (clock || capturesAt) {
+      app.SetPassHook([clock, capturesAt, &pass, &app, &switches] {
+        if (clock) clock->Advance();
+        ++pass;
+        if (capturesAt) app.SetDrawEnabled(!switches.noDraw || !switches.CapturesOf(pass).empty());
+      });
+    }
     app.SetPassLimit(switches.maxFrames);
     FrameCapture capture;
-    if (!switches.capture.empty()) app.SetPresentHook([&capture, &app] { capture.Take(app.GetScreen()); });
+    if (!switches.capture.empty() || capturesAt) {
+      app.SetPresentHook([&capture, &app, &switches, &pass] {
+        capture.Take(app.GetScreen());
+        for (const std::string& file : switches.CapturesOf(pass))
+          if (!capture.Write(file.c_str()))
+            g_GlobalApp_LogContext.Error() << "*** Unable to write the capture : " << file.c_str() << "\n";
+      });
+    }
     if (sound.IsOpen()) app.SetUpdateHook([&sound](int ms) { sound.Pass(ms); });
     app.Run();
     app.SetPresentHook(nullptr);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "IZD3DScreen.h"
@@ -51,6 +52,22 @@ RunSwitches RunSwitches::FromEnvironment() {
   }
   switches.maxFrames = ReadCount(std::getenv("GRUBSHAVOC_MAX_FRAMES"), UINT64_MAX);
   if (const char* capture = std::getenv("GRUBSHAVOC_CAPTURE")) switches.capture = capture;
+  if (const char* at = std::getenv("GRUBSHAVOC_CAPTURE_AT")) {
+    // <n>:<file>, separated by commas.
+    const std::string list = at;
+    size_t start = 0;
+    while (start <= list.size()) {
+      size_t end = list.find(',', start);
+      if (end == std::string::npos) end = list.size();
+      const std::string entry = list.substr(start, end - start);
+      const size_t colon = entry.find(':');
+      if (colon != std::string::npos && colon + 1 < entry.size()) {
+        const uint64_t pass = ReadCount(entry.substr(0, colon).c_str(), UINT64_MAX);
+        if (pass != 0) switches.captureAt.push_back({pass, entry.substr(colon + 1)});
+      }
+      start = end + 1;
+    }
+  }
   if (const char* input = std::getenv("GRUBSHAVOC_INPUT")) switches.input = input;
   if (const char* sound = std::getenv("GRUBSHAVOC_SOUND_CAPTURE")) switches.soundCapture = sound;
   uint64_t seed = 0;
@@ -62,6 +79,13 @@ RunSwitches RunSwitches::FromEnvironment() {
   switches.exitAtEnd = IsOn("GRUBSHAVOC_EXIT_AT_END");
   if (const char* report = std::getenv("GRUBSHAVOC_ROUND_REPORT")) switches.roundReport = report;
   return switches;
+}
+
+std::vector<std::string> RunSwitches::CapturesOf(uint64_t pass) const {
+  std::vector<std::string> files;
+  for (const PassCapture& c : captureAt)
+    if (c.pass == pass) files.push_back(c.file);
+  return files;
 }
 
 VirtualClock::VirtualClock(uint32_t frameMs) : m_frameMs(frameMs), m_mmClock(0) {

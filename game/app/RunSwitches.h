@@ -14,6 +14,12 @@
 //                                   window close; the exit code is 3.
 //   GRUBSHAVOC_CAPTURE=<file.png>   the last presented frame is written as
 //                                   PNG at the end of the run.
+//   GRUBSHAVOC_CAPTURE_AT=<n>:<file.png>[,<n>:<file.png>...]
+//                                   the frame drawn in pass n (from 1) is
+//                                   written as PNG to the file; that pass
+//                                   is drawn even when GRUBSHAVOC_NO_DRAW
+//                                   skips the others. Entries that are not
+//                                   a pass above 0 and a file are ignored.
 //   GRUBSHAVOC_INPUT=<file>         an input script in the window layer's
 //                                   format (ZwinLoadInputScript), its times
 //                                   counted on the same clock from the
@@ -52,10 +58,17 @@
 
 struct IZD3DScreen;
 
+// A frame to write out: the one drawn in a pass.
+struct PassCapture {
+  uint64_t pass = 0;
+  std::string file;
+};
+
 struct RunSwitches {
   uint32_t virtualFrameMs = 0;  // 0: the real clock
   uint64_t maxFrames = 0;       // 0: no limit
   std::string capture;
+  std::vector<PassCapture> captureAt;
   std::string input;
   std::string soundCapture;
   bool seedSet = false;
@@ -65,6 +78,8 @@ struct RunSwitches {
   std::string roundReport;
 
   static RunSwitches FromEnvironment();
+  // The files of the captures of the pass (none for most).
+  std::vector<std::string> CapturesOf(uint64_t pass) const;
 };
 
 // The manual clock of a virtual-clock run. While it exists the kernel's

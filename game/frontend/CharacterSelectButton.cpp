@@ -53,7 +53,7 @@ CharacterSelectButton::~CharacterSelectButton() { DeleteSprites(); }
 void CharacterSelectButton::DeleteSprites() {
   IGraphicalResources* graphics = Graphics();
   for (int32_t* sprite : {&m_instance, &m_freeOverlay, &m_overlays[0], &m_overlays[1], &m_overlays[2],
-                          &m_overlays[3], &m_ring}) {
+                          &m_overlays[3], &m_ring, &m_lock}) {
     if (*sprite != -1 && graphics) graphics->DeleteInstance(*sprite);
     *sprite = -1;
   }
@@ -66,9 +66,15 @@ void CharacterSelectButton::SetCharacter(int selectMessage, int characterType) {
   if (g_GameDataStore) g_GameDataStore->GetInt(kGameValueUnlocked, &unlocked);
   m_available = m_characterNumber >= 0 && m_characterNumber < 32 &&
                 (static_cast<uint32_t>(unlocked) >> m_characterNumber & 1u) != 0;
-  if (!m_available && m_instance != -1 && Graphics()) {
+  IGraphicalResources* graphics = Graphics();
+  if (!m_available && m_instance != -1 && graphics) {
     static const uint8_t kBlack[4] = {0, 0, 0, 255};
-    Graphics()->SetColour(m_instance, kBlack);
+    graphics->SetColour(m_instance, kBlack);
+    if (m_lock == -1 && graphics->CreateInstance(PlayerTag::kMarkerStrip, &m_lock))
+      graphics->SetFrame(m_lock, kLockFrame);
+  } else if (m_available && m_lock != -1 && graphics) {
+    graphics->DeleteInstance(m_lock);
+    m_lock = -1;
   }
 }
 
@@ -160,6 +166,10 @@ void CharacterSelectButton::Update(int ms) {
   }
   if (m_ring != -1)
     graphics->SetPosition(m_ring, ZVector3(m_position.x, m_position.y, m_position.z - 10.0f));
+  if (m_lock != -1) {
+    const ZVector3 nearer(m_position.x, m_position.y, m_position.z + kLockNearer);
+    graphics->SetAllItems(m_lock, &nearer, nullptr, &m_scale, nullptr);
+  }
 }
 
 void CharacterSelectButton::UpdateLeaving(int ms) {

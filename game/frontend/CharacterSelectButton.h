@@ -9,7 +9,8 @@
 //
 // SetCharacter gives the select message and the character type (1201-
 // 1209); the character is available while it is unlocked (bit type - 1200
-// of game value 7000014), else its marker is black. Select posts the
+// of game value 7000014), else its marker is black with the lock (frame 8
+// of the strip) over it. Select posts the
 // select message with the player and stores the type in game value
 // 5000021 + player ("MenuSelect"); an unavailable character gives
 // "MenuDuff" and keeps the cursor. A direction moves the player's cursor to
@@ -29,6 +30,8 @@
 //   would shift past the value).
 // - The sprites are deleted when the button goes also when it was never
 //   released (a purge).
+// - A locked character shows a lock over its black marker (the plain design
+//   showed the black marker alone, which tells a player nothing).
 #pragma once
 
 #include <cstdint>
@@ -44,6 +47,10 @@ class CharacterSelectButton : public Button {
   static constexpr float kOverlayScale = 3.98f;
   static constexpr float kRingScale = 1.5f;
   static constexpr float kMarkerScale = 1.3f;
+  // The strip's frame that shows a lock, and how much nearer than the
+  // marker it is drawn.
+  static constexpr int kLockFrame = 8;
+  static constexpr float kLockNearer = 1.0f;
   static constexpr float kCycleSeconds = 0.25f;
   static constexpr int kGameValueUnlocked = 7000014;
   static constexpr int kGameValueCharacterType = 5000021;  // + player
@@ -82,6 +89,7 @@ class CharacterSelectButton : public Button {
   int32_t GetOverlay(int player) const { return m_overlays[player]; }
   int32_t GetFreeOverlay() const { return m_freeOverlay; }
   int32_t GetRing() const { return m_ring; }
+  int32_t GetLock() const { return m_lock; }
 
  private:
   static bool IsPlayer(int player) { return player >= 0 && player < 4; }
@@ -93,6 +101,7 @@ class CharacterSelectButton : public Button {
   float m_cycleTimer = 0.0f;
   uint8_t m_shownPlayer = 0;
   int32_t m_ring = -1;
+  int32_t m_lock = -1;
   int32_t m_characterNumber = 0;
   bool m_available = false;
 };

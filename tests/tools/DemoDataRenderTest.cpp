@@ -6,7 +6,7 @@
 // loader on this device; the meshes built in code read the data set's
 // effect files and textures. Each shows at known pixels: the game backdrop
 // at the Game Logic Task's placement, a model in its material's colour, a
-// sprite frame in its sheet's colour with its number in white, the divider
+// sprite frame of the points that pop up (its number in yellow), the divider
 // open around its gap and the water below its surface.
 #include <gtest/gtest.h>
 
@@ -68,7 +68,8 @@ TEST_F(DataSetRenderTest, EveryKindOfResourceShowsAtItsPixelsInOneFrame) {
     EXPECT_TRUE(NearColour(At(frame, x, y), backdropColour, 3))
         << "the backdrop at " << x << ", " << y << ": " << std::hex << At(frame, x, y);
   }
-  EXPECT_TRUE(NearColour(At(frame, -200, 140), 0xFFFFE67F, 3)) << std::hex << At(frame, -200, 140);
+  // The rays' middle.
+  EXPECT_TRUE(NearColour(At(frame, -200, 140), 0xFFFFF2B2, 3)) << std::hex << At(frame, -200, 140);
   // The divider's bar above and below the gap, in its texture's browns.
   for (float y : {150.0f, -120.0f}) {
     const DWORD bar = At(frame, 0, y);
@@ -82,26 +83,22 @@ TEST_F(DataSetRenderTest, EveryKindOfResourceShowsAtItsPixelsInOneFrame) {
     EXPECT_GT(Blue(sea), Red(sea)) << x << ": " << std::hex << sea;
   }
 
-  // The sprite: its sheet's colour, and the number in white, which differs
-  // from frame to frame.
-  auto whitePixels = [&](uint8_t shown, std::vector<DWORD>* pixels) {
+  // The sprite: the points of its frame ("20", "50") in the sheet's
+  // yellow, which differ from frame to frame.
+  const DWORD yellow = Argb(Rgba(250, 220, 30));
+  auto yellowPixels = [&](uint8_t shown) {
     EXPECT_TRUE(manager->SetFrame(score, shown));
-    *pixels = rig.Frame(root);
-    std::set<int> white;
+    const std::vector<DWORD> pixels = rig.Frame(root);
+    std::set<int> found;
     for (int y = 0; y < kHeight / 2; ++y)
       for (int x = kWidth / 2; x < kWidth; ++x)
-        if (NearColour((*pixels)[y * kWidth + x], 0xFFFFFFFF, 8)) white.insert(y * kWidth + x);
-    return white;
+        if (NearColour(pixels[y * kWidth + x], yellow, 8)) found.insert(y * kWidth + x);
+    return found;
   };
-  std::vector<DWORD> one, two;
-  const std::set<int> numberOne = whitePixels(1, &one), numberTwo = whitePixels(2, &two);
-  EXPECT_GT(numberOne.size(), 20u) << "the number shows";
-  EXPECT_GT(numberTwo.size(), 20u);
-  EXPECT_NE(numberOne, numberTwo) << "each frame its own number";
-  int sheetColoured = 0;
-  const DWORD colour = Argb(SheetColour("Images\\scores1.tga"));
-  for (DWORD pixel : one) sheetColoured += NearColour(pixel, colour, 3);
-  EXPECT_GT(sheetColoured, 200) << "the frame in its sheet's colour";
+  const std::set<int> twenty = yellowPixels(1), fifty = yellowPixels(2);
+  EXPECT_GT(twenty.size(), 20u) << "the number shows";
+  EXPECT_GT(fifty.size(), 20u);
+  EXPECT_NE(twenty, fifty) << "each frame its own number";
 
   for (int32_t handle : {backdrop, rays, score, divider, water}) manager->DeleteInstance(handle);
 }

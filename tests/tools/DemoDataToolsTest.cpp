@@ -15,6 +15,7 @@
 #include "IZResourceRequestHandler.h"
 #include "IZuvmo.h"
 #include "LevelFiles.h"
+#include "ModelShapes.h"
 #include "ModelWriter.h"
 #include "SoundGenerator.h"
 #include "StreamTestSupport.h"
@@ -90,29 +91,42 @@ TEST(DemoDataPicture, EverySheetHoldsWholeFramesAndAtLeastTheFramesItNeeds) {
     ++drawn;
   }
   EXPECT_EQ(drawn, 134);
-  // Listed counts win over the defaults by frame size.
   const auto find = [](const char* name) {
     for (int i = 0;; ++i)
       if (std::strcmp(g_ResourceCatalogue[i].fileName, name) == 0) return g_ResourceCatalogue[i];
   };
+  // Listed counts win over the defaults by frame size, which a sheet the
+  // table leaves out gets.
   EXPECT_EQ(SheetFrames(sheets, find("Images\\1_cup.tga")), 42);
   EXPECT_EQ(SheetFrames(sheets, find("Images\\menubut.tga")), 5);
-  EXPECT_EQ(SheetFrames(sheets, find("Images\\AIDot.tga")), 16);
-  EXPECT_EQ(SheetFrames(sheets, find("Images\\crate.tga")), 8);
-  EXPECT_EQ(SheetFrames(sheets, find("Images\\bash.tga")), 4);
-  EXPECT_EQ(SheetFrames(sheets, find("Images\\logoleft.tga")), 1);
-  // The slider is plain opaque white, so a bar shows its colour exactly.
-  const Picture slider = DrawSheet(sheets, find("Images\\slider.tga"));
-  for (int y = 0; y < slider.Height(); ++y)
-    for (int x = 0; x < slider.Width(); ++x) ASSERT_EQ(slider.At(x, y), kWhite) << x << "," << y;
-  // Block frames are the block colours (frame = colour - 1), a number on
-  // each.
-  const Picture blocks = DrawSheet(sheets, find("Images\\B_trop.tga"));
-  for (int colour = 1; colour <= 9; ++colour) {
-    if (colour == 7) continue;  // rainbow stripes
-    const int frame = colour - 1;
-    const int x = (frame % (blocks.Width() / 32)) * 32, y = (frame / (blocks.Width() / 32)) * 32;
-    EXPECT_EQ(blocks.At(x + 2, y + 2), kBlockColours[frame]) << colour;
+  SheetTable none;
+  for (const auto& [name, frames] : std::vector<std::pair<const char*, int>>{
+           {"Images\\AIDot.tga", 16}, {"Images\\crate.tga", 8}, {"Images\\bash.tga", 4},
+           {"Images\\logoleft.tga", 1}}) {
+    EXPECT_EQ(SheetFrames(none, find(name)), frames) << name;
+    const Picture numbered = DrawSheet(none, find(name));
+    EXPECT_GE((numbered.Width() / find(name).param1) * (numbered.Height() / find(name).param2), frames);
+  }
+  // The slider's bars are opaque white where they stand, so a bar shows
+  // its colour exactly: each narrower than its frame, on the frame's
+  // bottom, taller than the one before.
+  const ResourceDefinition& row = find("Images\\slider.tga");
+  const Picture slider = DrawSheet(sheets, row);
+  int lastHeight = 0;
+  for (int bar = 0; bar < 5; ++bar) {
+    const Picture frame = slider.Crop(bar * row.param1, 0, row.param1, row.param2);
+    int height = 0;
+    for (int y = 0; y < frame.Height(); ++y) {
+      for (int x = 0; x < frame.Width(); ++x) {
+        const Rgba p = frame.At(x, y);
+        ASSERT_TRUE(p == kWhite || p.a == 0) << bar << ": " << x << "," << y;
+      }
+      height += frame.At(frame.Width() / 2, y) == kWhite;
+    }
+    EXPECT_EQ(frame.At(frame.Width() / 2, frame.Height() - 1), kWhite) << bar;
+    EXPECT_EQ(frame.At(0, frame.Height() - 1).a, 0) << bar;
+    EXPECT_GT(height, lastHeight) << bar;
+    lastHeight = height;
   }
 }
 
@@ -231,12 +245,29 @@ TEST(DemoDataTables, BadRowsNameTheirLine) {
       {"model Graphs\\a.zuv box 1 1 1 1 1 1\n  clip A 1 spin Hand\n",
        "moves a node it lacks: Hand"},
       {"model Graphs\\a.zuv box 1 1 1 1 1 1\n  wobble\n", "line 2: unknown keyword"},
+      {"model Graphs\\a.zuv box 1 1 1 1 1 1\n  part cone 1 1 1 1 1 1 0 0 0\n", "line 2: a part is"},
+      {"model Graphs\\a.zuv box 1 1 1 1 1 1\n  part box 1 1 1 1 1 1 0 0\n", "line 2: a part is"},
+      {"model Graphs\\a.zuv box 1 1 1 1 1 1\n  part box 1 1 1 1 1 1 0 0 0 1,2\n", "line 2: a part is"},
+      {"model Graphs\\a.zuv box 1 1 1 1 1 1\n  part box 1 1 1 1 1 1 0 0 0 10 Hand\n", "line 2: a part is"},
+      {"model Graphs\\a.zuv box 1 1 1 1 1 1\n  part box 1 1 1 1 1 1 0 0 0 10 Body x\n", "line 2: a part is"},
+      {"model Graphs\\a.zuv copy Graphs\\b.zuv 1\n", "line 1: a copy is"},
+      {"model Graphs\\b.zuv box 1 1 1 1 1 1\nmodel Graphs\\a.zuv copy Graphs\\b.zuv 0\n", "line 2: a copy is"},
+      {"model Graphs\\b.zuv box 1 1 1 1 1 1\nmodel Graphs\\a.zuv copy Graphs\\b.zuv 1 0 1\n", "line 2: a copy is"},
   });
   ExpectParseFailures<SheetTable>({
       {"Images\\a.tga\n", "line 1: a sheet needs a frame count"},
       {"Images\\a.tga 300\n", "line 1: a sheet needs a frame count"},
       {"Images\\a.tga 3 striped\n", "line 1: unknown look"},
       {"Images\\a.tga 3 plain 1 2\n", "line 1: plain needs a colour"},
+      {"Images\\a.tga 3 plain red\n", "line 1: plain needs a colour"},
+      {"colour red 300 0 0\n", "line 1: a colour is"},
+      {"colour red 200 0 0\nImages\\a.tga 3 plain red 4\n", "line 2: more than the look takes"},
+      {"Images\\a.tga 3 pictures\n", "line 1: pictures needs at least one"},
+      {"Images\\a.tga 3 pictures kite\n", "line 1: unknown pictogram \"kite\""},
+      {"Images\\a.tga 3 pictures star:mauve\n", "line 1: unknown colour in \"star:mauve\""},
+      {"Images\\a.tga 3 pictures lamp*0\n", "line 1: bad step count"},
+      {"Images\\a.tga 3 letters AB 1,2,3\n", "line 1: letters needs"},
+      {"Images\\a.tga 3 points 1,2,3\n", "line 1: points needs the numbers"},
       {"Images\\a.tga 3\n# a comment\nimages\\A.tga 2\n", "line 3: a sheet listed twice"},
   });
 }
@@ -457,6 +488,75 @@ TEST(DemoDataModels, AnOverlayModelNeitherTestsNorWritesDepth) {
     ASSERT_NE(writes, nullptr);
     EXPECT_FALSE(writes->GetEnable());
   }
+}
+
+// A model's parts are shapes of their own colours, turned and placed, under
+// Body or the node they name; a copy takes an earlier model's shapes scaled.
+TEST(DemoDataModels, PartsAreShapesOfTheirOwnUnderTheirNodesAndACopyScalesThem) {
+  ModelTable table;
+  std::string error;
+  ASSERT_TRUE(table.Parse("model Graphs\\boat.zuv box 4 1 2 1 0 0\n"
+                          "  node Mast 0 1 0\n"
+                          "  part triangle 2 3 1 0 1 0 0 2 0 0,90,0 Mast\n"
+                          "  part hexring 2 1 1 0 0 1 3 0 0 90\n"
+                          "model Graphs\\small.zuv copy Graphs\\boat.zuv 0.5 0 -1 0\n",
+                          &error))
+      << error;
+  const ModelRow& boat = table.Rows()[0];
+  ASSERT_EQ(boat.Shapes().size(), 3u);
+  // The triangle turned a quarter about y faces +x: its corners keep x 0;
+  // the ring turned a quarter about z stands 3 along x.
+  for (const ModelTriangle& t : PartTriangles(boat.parts[0]))
+    for (const ModelPoint& p : t.corner) EXPECT_NEAR(p.x, 0.0f, 1e-5f);
+  EXPECT_EQ(PartTriangles(boat.parts[1]).size(), 12u) << "six quads";
+  for (const ModelTriangle& t : PartTriangles(boat.parts[1]))
+    for (const ModelPoint& p : t.corner) EXPECT_NEAR(p.x, 3.0f, 1.0f + 1e-5f);
+
+  ZuvPtr<ZGraphSet> set = BuildModel(boat);
+  ASSERT_TRUE(set);
+  ZuvPtr<IZTypedObject> graph = PartOf(set, kGraphSetKindGeometryGraph);
+  ASSERT_TRUE(graph);
+  auto search = CreateByClassId<IZSearchAction>(CLSID_ZSearchAction, IID_IZSearchAction);
+  // Each shape glows in its own colour; the triangle hangs under the mast.
+  const struct {
+    const char* shape;
+    const char* parent;
+    ZColor4f colour;
+  } shapes[] = {{"boat shape", "Body", ZColor4f(1, 0, 0, 1)},
+                {"boat shape 2", "Mast", ZColor4f(0, 1, 0, 1)},
+                {"boat shape 3", "Body", ZColor4f(0, 0, 1, 1)}};
+  for (const auto& expected : shapes) {
+    SCOPED_TRACE(expected.shape);
+    search->SetName(expected.parent);
+    ASSERT_EQ(search->Apply(static_cast<ZGroup*>(ContainerOf(graph))), S_OK);
+    auto* parent = static_cast<ZGroup*>(search->GetResult());
+    ASSERT_NE(parent, nullptr);
+    ZShape* found = nullptr;
+    for (uint32_t i = 0; i < parent->m_Children.GetCount(); ++i) {
+      auto* child = reinterpret_cast<ZContainer*>(parent->m_Children[i]);
+      if (IsA<ZShape>(child) && std::strcmp(static_cast<ZShape*>(child)->GetName().GetText(), expected.shape) == 0)
+        found = static_cast<ZShape*>(child);
+    }
+    ASSERT_NE(found, nullptr) << "a child of " << expected.parent;
+    auto* shader = static_cast<ZSimpleShader*>(found->GetShader());
+    bool glows = false;
+    for (uint32_t i = 0; i < shader->m_Attributes.GetCount(); ++i) {
+      if (!IsA<ZMaterial>(shader->m_Attributes[i])) continue;
+      const ZColor4f e = static_cast<ZMaterial*>(shader->m_Attributes[i])->GetEmissive();
+      glows = e.r == expected.colour.r && e.g == expected.colour.g && e.b == expected.colour.b;
+    }
+    EXPECT_TRUE(glows);
+  }
+
+  // The copy: the shapes on Body at half the size and offset, the parts
+  // moved by the shift, not the mast's (the copy has no such node).
+  const ModelRow& small = table.Rows()[1];
+  ASSERT_EQ(small.Shapes().size(), 2u);
+  EXPECT_FLOAT_EQ(small.size[0], 2.0f);
+  EXPECT_FLOAT_EQ(small.parts[0].offset[0], 1.5f);
+  EXPECT_FLOAT_EQ(small.parts[0].offset[1], -1.0f);
+  EXPECT_FLOAT_EQ(small.parts[0].size[0], 1.0f);
+  EXPECT_EQ(small.parts[0].shape, "hexring");
 }
 
 TEST(DemoDataSounds, SegmentsCarryTheirNameTempoAndLoopInTheStandInsChunk) {

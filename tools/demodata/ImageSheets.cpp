@@ -6,10 +6,12 @@
 #include <cctype>
 #include <cstdio>
 #include <set>
+#include <cstdlib>
 #include <sstream>
 
 #include "BitmapFont.h"
 #include "DataFiles.h"
+#include "Pictograms.h"
 
 namespace {
 
@@ -27,6 +29,11 @@ bool SameName(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+bool IsDrawnApart(const std::string& file) {
+  return std::any_of(std::begin(kDrawnApart), std::end(kDrawnApart),
+                     [&](const char* name) { return SameName(name, file); });
+}
 
 // A colour of the sheet's own, from its name (FNV-1a): every sheet looks
 // different and every build alike.
@@ -60,40 +67,125 @@ Rgba Darker(Rgba c) { return Rgba(c.r / 2, c.g / 2, c.b / 2, c.a); }
 const Rgba kDropColours[7] = {{250, 220, 30}, {220, 40, 40},   {40, 180, 60},  {150, 60, 200},
                               {255, 140, 0},  {255, 255, 255}, {255, 250, 180}};
 
+// Text of the bitmap font, centred in the box at the largest whole scale
+// that fits, with a dark edge; nothing when even scale 1 does not fit.
+void CentredText(Picture& sheet, int x, int y, int w, int h, const std::string& text, Rgba colour) {
+  sheet.DrawLabel(x, y, w, h, text, colour);
+}
+
+// A digit of the font, twice as wide and four times as tall as the font's
+// pixels, centred in the frame: narrow enough for the HUD's digits, which
+// stand closer than a frame's width. An outline is the digit grown by two
+// pixels all round, in one colour: drawn under a digit it edges it.
+Picture DigitGlyph(int digit, int w, int h, Rgba colour, bool outline) {
+  constexpr int kWide = 2, kTall = 4, kRoom = 2;
+  Picture glyph(w, h);
+  const uint8_t* font = FontGlyph(static_cast<char32_t>('0' + digit));
+  const int left = (w - kFontColumns * kWide) / 2, top = (h - kFontRows * kTall) / 2;
+  for (int column = 0; column < kFontColumns; ++column)
+    for (int row = 0; row < kFontRows; ++row)
+      if (FontPixel(font, column, row))
+        glyph.FillRect(left + column * kWide, top + row * kTall, kWide, kTall, colour);
+  if (outline) glyph.Grow(kRoom, colour);
+  return glyph;
+}
+
+// The frame of a "pictures" sheet: its entry and the step within it,
+// counting the entries' frames from the start again past the last up to
+// the sheet's frame count; the frames that only fill the sheet's last row
+// stay clear.
+void DrawPictureFrame(Picture& sheet, const SheetSpec& spec, int frame, int x, int y, int w, int h) {
+  int total = 0;
+  for (const SheetPicture& entry : spec.pictures) total += entry.steps;
+  if (total == 0 || frame >= spec.frames) return;
+  int index = frame % total;
+  for (const SheetPicture& entry : spec.pictures) {
+    if (index < entry.steps) {
+      sheet.Paste(DrawPictogram(entry.pictogram, w, h, entry.colour, index, entry.steps), x, y);
+      return;
+    }
+    index -= entry.steps;
+  }
+}
+
+// A block frame: flat inside a darker edge, no mark; the rainbow block in
+// stripes of the five colours; the burst's steps and the flash drawn over
+// a clear frame.
+void DrawBlockFrame(Picture& sheet, int frame, int x, int y, int w, int h) {
+  if (frame < 9) {
+    Picture block = DrawPictogram("block", w, h, kBlockColours[frame]);
+    if (frame == 6) {
+      const int edge = BlockEdge(w);
+      for (int s = 0; s < 5; ++s)
+        block.FillRect(edge, edge + s * (h - 2 * edge) / 5, w - 2 * edge, (h - 2 * edge) / 5 + 1,
+                       kBlockColours[s]);
+    }
+    sheet.Paste(block, x, y);
+  } else if (frame < kBlockFlashFrame) {
+    sheet.Paste(DrawPictogram("burst", w, h, kWhite, frame - kBlockBurstFirstFrame,
+                              kBlockFlashFrame - kBlockBurstFirstFrame),
+                x, y);
+  } else if (frame == kBlockFlashFrame) {
+    sheet.Paste(DrawPictogram("glow", w, h, kWhite), x, y);
+  }
+}
+
 void DrawFrame(Picture& sheet, const SheetSpec* spec, const std::string& name, int frame, int x,
                int y, int w, int h) {
   const std::string look = spec ? spec->look : "numbered";
   if (look == "plain") {
-    sheet.FillRect(x, y, w, h, spec->plain);
+    sheet.FillRect(x, y, w, h, spec->colour);
     return;
   }
-  Rgba colour = SheetColour(name);
-  if (look == "blocks" && frame < 9) colour = kBlockColours[frame];
-  if (look == "drops" && frame < 7) {
+  if (look == "blocks") {
+    DrawBlockFrame(sheet, frame, x, y, w, h);
+    return;
+  }
+  if (look == "drops") {
     // A round drop of the colour on a clear frame.
     const float r = std::min(w, h) * 0.4f;
-    for (int py = 0; py < h; ++py)
-      for (int px = 0; px < w; ++px) {
-        const float dx = px + 0.5f - w * 0.5f, dy = py + 0.5f - h * 0.5f;
-        if (dx * dx + dy * dy <= r * r) sheet.Set(x + px, y + py, kDropColours[frame]);
-      }
+    sheet.FillCircle(x + w * 0.5f, y + h * 0.5f, r, kDropColours[frame % 7]);
     return;
   }
   if (look == "menubar") {
     // The bar's pieces join up: ends rounded off by a darker cap.
+    const Rgba colour = spec->colour;
     sheet.FillRect(x, y + h / 4, w, h / 2, colour);
-    if (frame == 0) sheet.FillRect(x, y + h / 4, w / 4, h / 2, Darker(colour));
-    if (frame == 4) sheet.FillRect(x + w - w / 4, y + h / 4, w / 4, h / 2, Darker(colour));
-    sheet.DrawLabel(x, y + h / 4, w, h / 2, std::to_string(frame), kWhite);
+    sheet.FillRect(x, y + h / 4, w, std::max(1, h / 16), Shade(colour, 1.3f));
+    sheet.FillRect(x, y + 3 * h / 4 - std::max(1, h / 16), w, std::max(1, h / 16), Darker(colour));
+    if (frame == 0) sheet.FillEllipse(x + w * 0.5f, y + h * 0.5f, w * 0.5f, h * 0.25f, Darker(colour));
+    if (frame == 0) sheet.FillRect(x + w / 2, y + h / 4, w - w / 2, h / 2, colour);
+    if (frame == 4) sheet.FillEllipse(x + w * 0.5f, y + h * 0.5f, w * 0.5f, h * 0.25f, Darker(colour));
+    if (frame == 4) sheet.FillRect(x, y + h / 4, w / 2, h / 2, colour);
     return;
   }
-  if (look == "blocks" && frame == 6) {
-    // The rainbow block: the five colours in stripes.
-    for (int s = 0; s < 5; ++s)
-      sheet.FillRect(x + 1, y + 1 + s * (h - 2) / 5, w - 2, (h - 2) / 5 + 1, kBlockColours[s]);
-  } else {
-    sheet.FillRect(x + 1, y + 1, w - 2, h - 2, colour);
+  if (look == "digits" || look == "outlines") {
+    if (frame < 10) sheet.Paste(DigitGlyph(frame, w, h, spec->colour, look == "outlines"), x, y);
+    return;
   }
+  if (look == "letters") {
+    const size_t letter = static_cast<size_t>(frame / 2);
+    if (letter < spec->text.size()) {
+      const bool lit = frame % 2 == 1;
+      sheet.DrawLabel(x, y, w, h, spec->text.substr(letter, 1), lit ? spec->colour : spec->second);
+    }
+    return;
+  }
+  if (look == "points") {
+    if (static_cast<size_t>(frame) < spec->numbers.size())
+      CentredText(sheet, x, y, w, h, spec->numbers[frame], spec->colour);
+    return;
+  }
+  if (look == "logo") {
+    CentredText(sheet, x, y, w, h, spec->text, spec->colour);
+    return;
+  }
+  if (look == "pictures") {
+    DrawPictureFrame(sheet, *spec, frame, x, y, w, h);
+    return;
+  }
+  const Rgba colour = SheetColour(name);
+  sheet.FillRect(x + 1, y + 1, w - 2, h - 2, colour);
   if (w > 2 && h > 2) sheet.FrameRect(x, y, w, h, Darker(colour));
   sheet.DrawLabel(x + 1, y + 1, w - 2, h - 2, std::to_string(frame), kWhite);
 }
@@ -109,6 +201,8 @@ Picture LabelledPicture(Rgba colour, const std::string& label) {
 }
 
 }  // namespace
+
+int BlockEdge(int frameWidth) { return std::max(1, frameWidth / 16); }
 
 const Rgba kBlockColours[9] = {
     {250, 220, 30},   // 1 yellow
@@ -131,6 +225,20 @@ bool SheetTable::Load(const std::string& path, std::string* error) {
   return false;
 }
 
+bool SheetTable::ReadColour(const std::string& word, Rgba* colour) const {
+  const auto named = m_colours.find(word);
+  if (named != m_colours.end()) {
+    *colour = named->second;
+    return true;
+  }
+  int r = -1, g = -1, b = -1;
+  char extra = 0;
+  if (std::sscanf(word.c_str(), "%d,%d,%d%c", &r, &g, &b, &extra) != 3) return false;
+  if (r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255) return false;
+  *colour = Rgba(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b));
+  return true;
+}
+
 bool SheetTable::Parse(const std::string& text, std::string* error) {
   std::istringstream lines(text);
   int number = 0;
@@ -141,23 +249,67 @@ bool SheetTable::Parse(const std::string& text, std::string* error) {
     std::istringstream in(line);
     SheetSpec spec;
     if (!(in >> spec.file)) continue;
-    auto fail = [&](const char* why) {
+    auto fail = [&](const std::string& why) {
       if (error) *error = "line " + std::to_string(number) + ": " + why;
       return false;
     };
+    auto colour = [&](Rgba* out) {
+      std::string word;
+      return (in >> word) && ReadColour(word, out);
+    };
+    if (spec.file == "colour") {
+      std::string name;
+      int r = -1, g = -1, b = -1;
+      if (!(in >> name >> r >> g >> b) || r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255)
+        return fail("a colour is: colour <name> <red> <green> <blue>, each from 0 to 255");
+      m_colours[name] = Rgba(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b));
+      continue;
+    }
     if (!(in >> spec.frames) || spec.frames < 1 || spec.frames > kMaxFrames)
       return fail("a sheet needs a frame count from 1 to 256");
     std::string look;
     if (in >> look) spec.look = look;
-    if (spec.look == "plain") {
-      int r = -1, g = -1, b = -1;
-      if (!(in >> r >> g >> b) || r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255)
-        return fail("plain needs a colour of three numbers from 0 to 255");
-      spec.plain = Rgba(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b));
-    } else if (spec.look != "numbered" && spec.look != "blocks" && spec.look != "drops" &&
-               spec.look != "menubar") {
-      return fail("unknown look");
+    if (spec.look == "plain" || spec.look == "menubar" || spec.look == "digits" ||
+        spec.look == "outlines") {
+      if (!colour(&spec.colour)) return fail(spec.look + " needs a colour");
+    } else if (spec.look == "letters") {
+      if (!(in >> spec.text) || !colour(&spec.second) || !colour(&spec.colour))
+        return fail("letters needs a word, an unlit and a lit colour");
+    } else if (spec.look == "logo") {
+      if (!colour(&spec.colour) || !(in >> spec.text)) return fail("logo needs a colour and a text");
+      for (std::string word; in >> word;) spec.text += " " + word;
+    } else if (spec.look == "points") {
+      if (!colour(&spec.colour)) return fail("points needs a colour");
+      for (std::string word; in >> word;) spec.numbers.push_back(word);
+      if (spec.numbers.empty()) return fail("points needs the numbers of its frames");
+    } else if (spec.look == "pictures") {
+      for (std::string word; in >> word;) {
+        // <pictogram>[*<steps>][:<colour>]
+        SheetPicture entry;
+        const size_t colon = word.find(':');
+        if (colon != std::string::npos) {
+          if (!ReadColour(word.substr(colon + 1), &entry.colour))
+            return fail("unknown colour in \"" + word + "\"");
+          word.erase(colon);
+        }
+        const size_t star = word.find('*');
+        if (star != std::string::npos) {
+          char* end = nullptr;
+          const long steps = std::strtol(word.c_str() + star + 1, &end, 10);
+          if (*end || steps < 1 || steps > kMaxFrames) return fail("bad step count in \"" + word + "\"");
+          entry.steps = static_cast<int>(steps);
+          word.erase(star);
+        }
+        if (!IsKnownPictogram(word)) return fail("unknown pictogram \"" + word + "\"");
+        entry.pictogram = word;
+        spec.pictures.push_back(entry);
+      }
+      if (spec.pictures.empty()) return fail("pictures needs at least one pictogram");
+    } else if (spec.look != "numbered" && spec.look != "blocks" && spec.look != "drops") {
+      return fail("unknown look \"" + spec.look + "\"");
     }
+    std::string extra;
+    if (in >> extra) return fail("more than the look takes: \"" + extra + "\"");
     if (Find(spec.file)) return fail("a sheet listed twice");
     m_specs.push_back(spec);
   }
@@ -203,9 +355,7 @@ bool WriteBitmapSheets(const ResourceDefinition* catalogue, const SheetTable& ta
   for (int i = 0; catalogue[i].type != kResourceEnd; ++i) {
     const ResourceDefinition& row = catalogue[i];
     if (row.type != kResourceBitmap || !row.fileName || !*row.fileName) continue;
-    if (std::any_of(std::begin(kDrawnApart), std::end(kDrawnApart),
-                    [&](const char* name) { return SameName(name, row.fileName); }))
-      continue;
+    if (IsDrawnApart(row.fileName)) continue;
     // Rows that share a file share its sheet: the first row draws it.
     std::string key = row.fileName;
     std::transform(key.begin(), key.end(), key.begin(), ::tolower);
@@ -215,30 +365,27 @@ bool WriteBitmapSheets(const ResourceDefinition* catalogue, const SheetTable& ta
   return true;
 }
 
+Picture DrawFullScreenPicture(const std::string& name) {
+  if (SameName(name, "Images\\fendbg.tga")) return Picture(640, 480, kMenuBackgroundColour);
+  if (SameName(name, "Images\\back1.tga")) return Picture(640, 480, kGameBackdropColour);
+  if (SameName(name, "Images\\map.tga")) {
+    Picture picture(640, 480, Rgba(30, 80, 150));
+    const float islands[][3] = {{150, 140, 60}, {420, 110, 45}, {300, 300, 70}, {520, 360, 50}};
+    for (const auto& island : islands)
+      picture.FillHexagon(island[0], island[1], island[2], Rgba(70, 160, 70));
+    picture.DrawLabel(20, 20, 160, 48, "MAP", kWhite);
+    return picture;
+  }
+  if (SameName(name, "Images\\demopic.tga")) return LabelledPicture(Rgba(30, 40, 110), "DEMO");
+  if (SameName(name, "Images\\people.tga")) return LabelledPicture(Rgba(90, 50, 30), "CREDITS");
+  return LabelledPicture(SheetColour(name), "LOGO");
+}
+
 bool WritePictures(const ResourceDefinition* catalogue, std::string* error) {
   for (int i = 0; catalogue[i].type != kResourceEnd; ++i) {
     const ResourceDefinition& row = catalogue[i];
     if (row.type != kResourceFullScreen) continue;
-    const std::string name = row.fileName;
-    Picture picture;
-    if (SameName(name, "Images\\fendbg.tga")) {
-      picture = Picture(640, 480, kMenuBackgroundColour);
-    } else if (SameName(name, "Images\\back1.tga")) {
-      picture = Picture(640, 480, kGameBackdropColour);
-    } else if (SameName(name, "Images\\map.tga")) {
-      picture = Picture(640, 480, Rgba(30, 80, 150));
-      const float islands[][3] = {{150, 140, 60}, {420, 110, 45}, {300, 300, 70}, {520, 360, 50}};
-      for (const auto& island : islands)
-        picture.FillHexagon(island[0], island[1], island[2], Rgba(70, 160, 70));
-      picture.DrawLabel(20, 20, 160, 48, "MAP", kWhite);
-    } else if (SameName(name, "Images\\demopic.tga")) {
-      picture = LabelledPicture(Rgba(30, 40, 110), "DEMO");
-    } else if (SameName(name, "Images\\people.tga")) {
-      picture = LabelledPicture(Rgba(90, 50, 30), "CREDITS");
-    } else {
-      picture = LabelledPicture(SheetColour(name), "LOGO");
-    }
-    if (!SavePicture(picture, name, error)) return false;
+    if (!SavePicture(DrawFullScreenPicture(row.fileName), row.fileName, error)) return false;
   }
   return true;
 }
@@ -254,19 +401,33 @@ Picture DrawDebugFont() {
   return font;
 }
 
-bool WriteEffectTextures(std::string* error) {
-  // The toon shading ramp: black to white across.
-  Picture ramp(64, 4);
-  for (int x = 0; x < 64; ++x) {
-    const uint8_t v = static_cast<uint8_t>(x * 255 / 63);
-    ramp.FillRect(x, 0, 1, 4, Rgba(v, v, v));
+const std::vector<std::string>& EffectTextureNames() {
+  static const std::vector<std::string> names = {"ZEF\\Shader.tga",   "ZEF\\font.tga",
+                                                 "ZEF\\divider.tga",  "ZEF\\w_temper.tga",
+                                                 "ZEF\\w_tropic.tga", "ZEF\\w_lava.tga"};
+  return names;
+}
+
+Picture DrawEffectTexture(const std::string& name) {
+  if (SameName(name, "ZEF\\Shader.tga")) {
+    // The toon shading ramp: black to white across.
+    Picture ramp(64, 4);
+    for (int x = 0; x < 64; ++x) {
+      const uint8_t v = static_cast<uint8_t>(x * 255 / 63);
+      ramp.FillRect(x, 0, 1, 4, Rgba(v, v, v));
+    }
+    return ramp;
   }
-  // The divider: a dark cap at the top and the bottom (the top and bottom
-  // 0.140625 of its height: 18 of 128 rows), a lighter stretch between.
-  Picture divider(16, 128, Rgba(150, 110, 70));
-  divider.FillRect(0, 0, 16, 18, Rgba(90, 60, 30));
-  divider.FillRect(0, 110, 16, 18, Rgba(90, 60, 30));
-  divider.FillRect(7, 18, 2, 92, Rgba(190, 150, 100));
+  if (SameName(name, "ZEF\\font.tga")) return DrawDebugFont();
+  if (SameName(name, "ZEF\\divider.tga")) {
+    // The divider: a dark cap at the top and the bottom (the top and bottom
+    // 0.140625 of its height: 18 of 128 rows), a lighter stretch between.
+    Picture divider(16, 128, Rgba(150, 110, 70));
+    divider.FillRect(0, 0, 16, 18, Rgba(90, 60, 30));
+    divider.FillRect(0, 110, 16, 18, Rgba(90, 60, 30));
+    divider.FillRect(7, 18, 2, 92, Rgba(190, 150, 100));
+    return divider;
+  }
   // The water gradients: each column colours one layer (3/4 the back, 1/2
   // the middle, 1/4 the front), light at the surface (the top) and deep
   // below.
@@ -283,10 +444,14 @@ bool WriteEffectTextures(std::string* error) {
     }
     return water;
   };
-  return SavePicture(ramp, "ZEF\\Shader.tga", error) &&
-         SavePicture(DrawDebugFont(), "ZEF\\font.tga", error) &&
-         SavePicture(divider, "ZEF\\divider.tga", error) &&
-         SavePicture(gradient(Rgba(90, 200, 230), Rgba(10, 60, 120)), "ZEF\\w_temper.tga", error) &&
-         SavePicture(gradient(Rgba(60, 230, 200), Rgba(0, 90, 110)), "ZEF\\w_tropic.tga", error) &&
-         SavePicture(gradient(Rgba(255, 200, 40), Rgba(160, 20, 0)), "ZEF\\w_lava.tga", error);
+  if (SameName(name, "ZEF\\w_temper.tga")) return gradient(Rgba(90, 200, 230), Rgba(10, 60, 120));
+  if (SameName(name, "ZEF\\w_tropic.tga")) return gradient(Rgba(60, 230, 200), Rgba(0, 90, 110));
+  if (SameName(name, "ZEF\\w_lava.tga")) return gradient(Rgba(255, 200, 40), Rgba(160, 20, 0));
+  return Picture();
+}
+
+bool WriteEffectTextures(std::string* error) {
+  for (const std::string& name : EffectTextureNames())
+    if (!SavePicture(DrawEffectTexture(name), name, error)) return false;
+  return true;
 }

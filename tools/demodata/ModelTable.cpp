@@ -53,7 +53,23 @@ bool ReadMotion(std::istringstream& in, ModelClip* clip) {
   return !(in >> extra);
 }
 
+const char* const kShapes[] = {"box", "quad", "hexagon", "hexring", "disc", "triangle"};
+
 }  // namespace
+
+bool IsKnownShape(const std::string& shape) {
+  return std::find(std::begin(kShapes), std::end(kShapes), shape) != std::end(kShapes);
+}
+
+std::vector<ModelPart> ModelRow::Shapes() const {
+  ModelPart own;
+  own.shape = shape;
+  std::copy(std::begin(size), std::end(size), own.size);
+  std::copy(std::begin(colour), std::end(colour), own.colour);
+  std::vector<ModelPart> all{own};
+  all.insert(all.end(), parts.begin(), parts.end());
+  return all;
+}
 
 bool IsKnownMotion(const std::string& motion) {
   return std::find(std::begin(kMotions), std::end(kMotions), motion) != std::end(kMotions);
@@ -104,12 +120,41 @@ bool ModelTable::Parse(const std::string& text, std::string* error) {
       if (keyword != "model") return fail("a model row starts with \"model\"");
       ModelRow row;
       if (!(in >> row.file >> row.shape)) return fail("a model needs a file and a shape");
-      if (row.shape != "box" && row.shape != "quad" && row.shape != "hexagon")
-        return fail("unknown shape \"" + row.shape + "\"");
-      for (float& s : row.size)
-        if (!ReadFloat(in, 0.01f, kMaxSize, &s)) return fail("bad size");
-      for (float& c : row.colour)
-        if (!ReadFloat(in, 0.0f, 1.0f, &c)) return fail("bad colour");
+      if (row.shape == "copy") {
+        // The shapes of an earlier model, every size and offset times the
+        // factor, the parts moved by the shift.
+        std::string file;
+        float factor = 1;
+        float shift[3] = {0, 0, 0};
+        const ModelRow* other = (in >> file) ? Find(file) : nullptr;
+        bool good = other && ReadFloat(in, 0.01f, 100.0f, &factor);
+        std::string more;
+        if (good && in >> more) {
+          std::istringstream first(more);
+          good = ReadFloat(first, -kMaxOffset, kMaxOffset, &shift[0]) &&
+                 ReadFloat(in, -kMaxOffset, kMaxOffset, &shift[1]) &&
+                 ReadFloat(in, -kMaxOffset, kMaxOffset, &shift[2]);
+        }
+        if (!good) return fail("a copy is: model <file> copy <earlier model> <factor> [<x> <y> <z>]");
+        const std::vector<ModelPart> shapes = other->Shapes();
+        row.shape = shapes[0].shape;
+        for (int k = 0; k < 3; ++k) {
+          row.size[k] = shapes[0].size[k] * factor;
+          row.colour[k] = shapes[0].colour[k];
+        }
+        for (size_t k = 1; k < shapes.size(); ++k) {
+          ModelPart part = shapes[k];
+          if (part.node != "Body") continue;  // nodes are the row's own
+          for (int i = 0; i < 3; ++i) part.size[i] *= factor, part.offset[i] = part.offset[i] * factor + shift[i];
+          row.parts.push_back(part);
+        }
+      } else {
+        if (!IsKnownShape(row.shape)) return fail("unknown shape \"" + row.shape + "\"");
+        for (float& s : row.size)
+          if (!ReadFloat(in, 0.01f, kMaxSize, &s)) return fail("bad size");
+        for (float& c : row.colour)
+          if (!ReadFloat(in, 0.0f, 1.0f, &c)) return fail("bad colour");
+      }
       if (Find(row.file)) return fail("a second row for " + row.file);
       m_rows.push_back(row);
       continue;
@@ -157,6 +202,29 @@ bool ModelTable::Parse(const std::string& text, std::string* error) {
       if (node.name == "Body" || row.FindNode(node.name))
         return fail("node " + node.name + " twice");
       row.nodes.push_back(node);
+    } else if (keyword == "part") {
+      ModelPart part;
+      bool good = static_cast<bool>(in >> part.shape) && IsKnownShape(part.shape);
+      for (float& v : part.size) good = good && ReadFloat(in, 0.01f, kMaxSize, &v);
+      for (float& v : part.colour) good = good && ReadFloat(in, 0.0f, 1.0f, &v);
+      for (float& v : part.offset) good = good && ReadFloat(in, -kMaxOffset, kMaxOffset, &v);
+      std::string turn;
+      if (good && in >> turn) {
+        // Degrees about z, or about x, y and z: "<x>,<y>,<z>".
+        std::replace(turn.begin(), turn.end(), ',', ' ');
+        std::istringstream angles(turn);
+        float* first = std::count(turn.begin(), turn.end(), ' ') == 2 ? part.turn : part.turn + 2;
+        for (float* angle = first; angle < part.turn + 3; ++angle)
+          good = good && ReadFloat(angles, -360.0f, 360.0f, angle);
+        std::string rest;
+        good = good && !(angles >> rest);
+        if (in >> part.node) good = good && (part.node == "Body" || row.FindNode(part.node));
+      }
+      std::string extra;
+      if (!good || in >> extra)
+        return fail("a part is: part <shape> <width> <height> <depth> <red> <green> <blue> <x> <y> <z> "
+                    "[<turn> [<node>]], its node named before it");
+      row.parts.push_back(part);
     } else if (keyword == "overlay") {
       row.overlay = true;
     } else if (keyword == "like") {

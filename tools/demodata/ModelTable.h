@@ -1,6 +1,7 @@
 // ModelTable: the demo data's model table (data/source/models.txt), one row
-// per model file of the resource catalogue: the shape, size and colour the
-// generator builds, the clips of its clip library (with their lengths and
+// per model file of the resource catalogue: the shapes, sizes and colours
+// the generator builds (the row's own shape and the parts added to it), the
+// clips of its clip library (with their lengths and
 // the motion each plays) and its named nodes. The format is described at
 // the top of the table itself.
 #pragma once
@@ -21,11 +22,31 @@ struct ModelNode {
   std::string parent = "Body";
 };
 
-struct ModelRow {
-  std::string file;   // as the catalogue names it, e.g. "Graphs\grub.zuv"
-  std::string shape;  // box, quad or hexagon
+// One shape of a model: box (width x height x depth), quad (width x
+// height, facing +z), hexagon (width across, facing +z), hexring (a
+// hexagon's band: width across outside, height across inside), disc (an
+// ellipse of width x height, facing +z) or triangle (width along its base,
+// height to its point above, facing +z); turned by `turn` degrees about x,
+// then y, then z, and centred on its offset from its node (Body unless
+// another is named).
+struct ModelPart {
+  std::string shape;
   float size[3] = {1, 1, 1};
   float colour[3] = {1, 1, 1};
+  float offset[3] = {0, 0, 0};
+  float turn[3] = {0, 0, 0};
+  std::string node = "Body";
+};
+
+// The shapes a part may have.
+bool IsKnownShape(const std::string& shape);
+
+struct ModelRow {
+  std::string file;   // as the catalogue names it, e.g. "Graphs\grub.zuv"
+  std::string shape;  // the row's own shape, centred on Body's origin
+  float size[3] = {1, 1, 1};
+  float colour[3] = {1, 1, 1};
+  std::vector<ModelPart> parts;  // more shapes, drawn after the row's own
   // Drawn over whatever the bins before its own drew, wherever that lies:
   // no depth test and no depth writes (a wipe that covers the screen).
   bool overlay = false;
@@ -36,6 +57,8 @@ struct ModelRow {
   bool Animated() const { return !clips.empty() || !nodes.empty(); }
   const ModelClip* FindClip(const std::string& clip) const;
   const ModelNode* FindNode(const std::string& node) const;
+  // The row's own shape, then its parts.
+  std::vector<ModelPart> Shapes() const;
 };
 
 // The motions a clip may name.

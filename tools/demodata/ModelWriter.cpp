@@ -16,6 +16,7 @@
 #include "ZNode.h"
 #include "ZShape.h"
 #include "ZSimpleShader.h"
+#include "ModelShapes.h"
 #include "app/EngineObjects.h"
 
 namespace {
@@ -42,43 +43,23 @@ ZuvPtr<ZGroup> TransformGroup(const char* name, float x, float y, float z) {
   return group;
 }
 
-// The triangles of the shape, centred on the origin.
-std::vector<ZVector3> ShapeTriangles(const ModelRow& row) {
-  const float w = row.size[0] * 0.5f, h = row.size[1] * 0.5f, d = row.size[2] * 0.5f;
-  std::vector<ZVector3> t;
-  auto quad = [&t](ZVector3 a, ZVector3 b, ZVector3 c, ZVector3 e) {
-    t.insert(t.end(), {a, b, c, a, c, e});
-  };
-  if (row.shape == "quad") {
-    quad({-w, -h, 0}, {w, -h, 0}, {w, h, 0}, {-w, h, 0});
-  } else if (row.shape == "hexagon") {
-    for (int k = 0; k < 6; ++k) {
-      const float a0 = kPi / 2 + k * kPi / 3, a1 = a0 + kPi / 3;
-      t.insert(t.end(), {ZVector3(0, 0, 0), ZVector3(w * std::cos(a0), w * std::sin(a0), 0),
-                         ZVector3(w * std::cos(a1), w * std::sin(a1), 0)});
-    }
-  } else {
-    quad({-w, -h, d}, {w, -h, d}, {w, h, d}, {-w, h, d});      // front
-    quad({w, -h, -d}, {-w, -h, -d}, {-w, h, -d}, {w, h, -d});  // back
-    quad({-w, h, d}, {w, h, d}, {w, h, -d}, {-w, h, -d});      // top
-    quad({-w, -h, -d}, {w, -h, -d}, {w, -h, d}, {-w, -h, d});  // bottom
-    quad({w, -h, d}, {w, -h, -d}, {w, h, -d}, {w, h, d});      // right
-    quad({-w, -h, -d}, {-w, -h, d}, {-w, h, d}, {-w, h, -d});  // left
-  }
-  return t;
-}
-
-ZuvPtr<ZShape> BuildShape(const ModelRow& row) {
-  const std::vector<ZVector3> triangles = ShapeTriangles(row);
+// A shape of the part's triangles under a plain shader glowing in its
+// colour.
+ZuvPtr<ZShape> BuildShape(const ModelRow& row, const ModelPart& part, const std::string& name) {
+  const std::vector<ModelTriangle> triangles = PartTriangles(part);
   ZuvPtr<ZCoord3fSet> coords = MakeContainer<ZCoord3fSet>();
-  ZVector3* positions = coords->m_Coord.Edit(static_cast<uint32_t>(triangles.size()));
-  for (size_t i = 0; i < triangles.size(); ++i) positions[i] = triangles[i];
+  ZVector3* positions = coords->m_Coord.Edit(static_cast<uint32_t>(triangles.size() * 3));
+  for (size_t i = 0; i < triangles.size(); ++i)
+    for (int k = 0; k < 3; ++k) {
+      const ModelPoint& p = triangles[i].corner[k];
+      positions[i * 3 + k] = ZVector3(p.x, p.y, p.z);
+    }
   ZuvPtr<ZTriangleSet> set = MakeContainer<ZTriangleSet>();
   set->SetCoordSet(coords);
-  set->SetPrimitiveCount(static_cast<uint32_t>(triangles.size() / 3));
+  set->SetPrimitiveCount(static_cast<uint32_t>(triangles.size()));
 
   ZuvPtr<ZMaterial> material = MakeContainer<ZMaterial>();
-  material->SetEmissive(ZColor4f(row.colour[0], row.colour[1], row.colour[2], 1.0f));
+  material->SetEmissive(ZColor4f(part.colour[0], part.colour[1], part.colour[2], 1.0f));
   material->SetDiffuse(ZColor4f(0, 0, 0, 1));
   material->SetAmbient(ZColor4f(0, 0, 0, 1));
   material->SetSpecular(ZColor4f(0, 0, 0, 1));
@@ -101,7 +82,7 @@ ZuvPtr<ZShape> BuildShape(const ModelRow& row) {
   }
 
   ZuvPtr<ZShape> shape = MakeContainer<ZShape>();
-  shape->SetName(ZString((Stem(row.file) + " shape").c_str()));
+  shape->SetName(ZString(name.c_str()));
   shape->SetGeometry(set);
   shape->SetShader(shader);
   return shape;
@@ -183,13 +164,25 @@ ZuvPtr<ZGroup> BuildModelGraph(const ModelRow& row) {
   root->SetName(ZString(Stem(row.file).c_str()));
   ZuvPtr<ZGroup> body = TransformGroup("Body", 0, 0, 0);
   root->m_Children.Append(body.Get());
-  body->m_Children.Append(BuildShape(row).Get());
   std::map<std::string, ZGroup*> groups{{"Body", body.Get()}};
+  // The shapes first (the row's own is Body's first child), then the nodes,
+  // each holding the parts named for it.
+  const std::vector<ModelPart> shapes = row.Shapes();
+  auto addShapes = [&](const std::string& node, ZGroup* group) {
+    for (size_t k = 0; k < shapes.size(); ++k) {
+      if (shapes[k].node != node) continue;
+      std::string name = Stem(row.file) + " shape";
+      if (k) name += " " + std::to_string(k + 1);
+      group->m_Children.Append(BuildShape(row, shapes[k], name).Get());
+    }
+  };
+  addShapes("Body", body.Get());
   for (const ModelNode& node : row.nodes) {
     ZuvPtr<ZGroup> group = TransformGroup(node.name.c_str(), node.x, node.y, node.z);
     auto parent = groups.find(node.parent);
     (parent == groups.end() ? body.Get() : parent->second)->m_Children.Append(group.Get());
     groups[node.name] = group.Get();
+    addShapes(node.name, group.Get());
   }
   return root;
 }

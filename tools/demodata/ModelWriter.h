@@ -3,10 +3,11 @@
 //
 // A model is a graph set. Its geometry graph (index 0) is a group named
 // after the file holding a group "Body" (a transform at rest), which holds
-// the shape and the named nodes (groups with a transform each). The shape
-// is a box, quad or hexagon of triangles under a plain shader: lighting on
-// and a material that glows in the model's colour, since the renderer draws
-// classic geometry as positions only. A model that names clips or nodes
+// the row's shapes and the named nodes (groups with a transform each, each
+// holding the parts named for it). A shape ("<name> shape", "<name> shape
+// 2", ...) is its part's triangles (ModelShapes.h) under a plain shader:
+// lighting on and a material that glows in the part's colour, since the
+// renderer draws classic geometry as positions only. A model that names clips or nodes
 // also gets a clip library (index 0): one channel per node, field and
 // component its motions move (at least Body's turn about z, so that every
 // library binds), and one clip per row with a curve for each channel its

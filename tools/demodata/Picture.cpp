@@ -61,6 +61,77 @@ void Picture::VerticalGradient(int x, int width, Rgba top, Rgba bottom) {
   }
 }
 
+void Picture::FillAround(float centreX, float centreY, float radiusX, float radiusY, Rgba colour,
+                         const std::function<bool(float dx, float dy)>& inside) {
+  const int y0 = std::max(0, static_cast<int>(std::floor(centreY - radiusY)));
+  const int y1 = std::min(m_height - 1, static_cast<int>(std::ceil(centreY + radiusY)));
+  const int x0 = std::max(0, static_cast<int>(std::floor(centreX - radiusX)));
+  const int x1 = std::min(m_width - 1, static_cast<int>(std::ceil(centreX + radiusX)));
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x)
+      if (inside(x + 0.5f - centreX, y + 0.5f - centreY)) Set(x, y, colour);
+}
+
+void Picture::FillEllipse(float centreX, float centreY, float radiusX, float radiusY,
+                          Rgba colour) {
+  if (radiusX <= 0 || radiusY <= 0) return;
+  FillAround(centreX, centreY, radiusX, radiusY, colour, [&](float dx, float dy) {
+    return (dx / radiusX) * (dx / radiusX) + (dy / radiusY) * (dy / radiusY) <= 1.0f;
+  });
+}
+
+void Picture::FillRing(float centreX, float centreY, float outer, float inner, Rgba colour) {
+  FillAround(centreX, centreY, outer, outer, colour, [&](float dx, float dy) {
+    const float d2 = dx * dx + dy * dy;
+    return d2 <= outer * outer && d2 >= inner * inner;
+  });
+}
+
+void Picture::FillPolygon(const std::vector<float>& xy, Rgba colour) {
+  const size_t corners = xy.size() / 2;
+  if (corners < 3) return;
+  for (int y = 0; y < m_height; ++y) {
+    const float py = y + 0.5f;
+    // Where the edges cross this row, left to right.
+    std::vector<float> crossings;
+    for (size_t i = 0; i < corners; ++i) {
+      const size_t j = (i + 1) % corners;
+      const float ay = xy[2 * i + 1], by = xy[2 * j + 1];
+      if ((ay <= py) == (by <= py)) continue;
+      const float ax = xy[2 * i], bx = xy[2 * j];
+      crossings.push_back(ax + (py - ay) / (by - ay) * (bx - ax));
+    }
+    std::sort(crossings.begin(), crossings.end());
+    for (size_t k = 0; k + 1 < crossings.size(); k += 2) {
+      const int x0 = std::max(0, static_cast<int>(std::ceil(crossings[k] - 0.5f)));
+      const int x1 = std::min(m_width - 1, static_cast<int>(std::floor(crossings[k + 1] - 0.5f)));
+      for (int x = x0; x <= x1; ++x) Set(x, y, colour);
+    }
+  }
+}
+
+void Picture::DrawLine(float x0, float y0, float x1, float y1, float width, Rgba colour) {
+  const float dx = x1 - x0, dy = y1 - y0;
+  const float length = std::sqrt(dx * dx + dy * dy);
+  if (length <= 0.0f) {
+    FillRect(static_cast<int>(x0 - width / 2), static_cast<int>(y0 - width / 2),
+             static_cast<int>(width), static_cast<int>(width), colour);
+    return;
+  }
+  // Across (nx, ny) and along (ux, uy), each half the width.
+  const float h = width * 0.5f;
+  const float nx = -dy / length * h, ny = dx / length * h;
+  const float ux = dx / length * h, uy = dy / length * h;
+  FillPolygon({x0 - ux + nx, y0 - uy + ny, x1 + ux + nx, y1 + uy + ny, x1 + ux - nx, y1 + uy - ny,
+               x0 - ux - nx, y0 - uy - ny},
+              colour);
+}
+
+void Picture::Tint(Rgba colour) {
+  for (Rgba& p : m_pixels)
+    if (p.a) p = Rgba(colour.r, colour.g, colour.b, p.a);
+}
+
 void Picture::DrawText(int x, int y, const std::string& text, int scale, Rgba colour) {
   int penX = x;
   for (unsigned char c : text) {

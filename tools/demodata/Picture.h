@@ -1,11 +1,13 @@
 // Picture: a small RGBA canvas for the demo data's images, rows from the top,
 // four bytes a pixel (red, green, blue, alpha). It draws the flat shapes the
-// data set is made of (rectangles, hexagons, gradients) and text in the
+// data set is made of (rectangles, circles, polygons, lines, hexagons,
+// gradients) and text in the
 // generator's own bitmap font (BitmapFont.h), and saves itself as an
 // uncompressed 32-bit TGA file.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,21 @@ class Picture {
   void FillHexagon(float centreX, float centreY, float radius, Rgba colour);
   // Top to bottom from one colour to the other, over the columns given.
   void VerticalGradient(int x, int width, Rgba top, Rgba bottom);
+  // Shapes in pixel coordinates (a pixel's centre at x + 0.5): a pixel is
+  // drawn when its centre lies inside.
+  void FillEllipse(float centreX, float centreY, float radiusX, float radiusY, Rgba colour);
+  void FillCircle(float centreX, float centreY, float radius, Rgba colour) {
+    FillEllipse(centreX, centreY, radius, radius, colour);
+  }
+  // The band between two circles of the centre.
+  void FillRing(float centreX, float centreY, float outer, float inner, Rgba colour);
+  // A polygon of any shape, its inside by the even-odd rule.
+  void FillPolygon(const std::vector<float>& xy, Rgba colour);
+  // A straight stroke of the width with square ends.
+  void DrawLine(float x0, float y0, float x1, float y1, float width, Rgba colour);
+  // Every pixel of the picture that is not transparent takes the colour,
+  // keeping its alpha: a silhouette.
+  void Tint(Rgba colour);
 
   // Text in the bitmap font: each font pixel drawn as scale x scale pixels,
   // the text's top left at (x, y). Characters the font lacks draw nothing.
@@ -61,6 +78,11 @@ class Picture {
   std::vector<uint8_t> TgaBytes() const;
 
  private:
+  // Every pixel within radiusX, radiusY of the centre whose offset from it
+  // (of the pixel's centre) `inside` accepts.
+  void FillAround(float centreX, float centreY, float radiusX, float radiusY, Rgba colour,
+                  const std::function<bool(float dx, float dy)>& inside);
+
   int m_width = 0;
   int m_height = 0;
   std::vector<Rgba> m_pixels;

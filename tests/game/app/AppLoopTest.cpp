@@ -134,7 +134,7 @@ TEST_F(AppLoopTest, WithDrawingOffAPassOnlyUpdatesAndDropsTheFramesDebugText) {
 // The headless switches as the program reads them from its environment.
 TEST_F(AppLoopTest, TheHeadlessSwitchesComeFromTheEnvironment) {
   const char* const names[] = {"GRUBSHAVOC_SEED", "GRUBSHAVOC_NO_DRAW", "GRUBSHAVOC_EXIT_AT_END",
-                               "GRUBSHAVOC_ROUND_REPORT"};
+                               "GRUBSHAVOC_ROUND_REPORT", "GRUBSHAVOC_CAPTURE_AT"};
   const auto clear = [&] {
     for (const char* name : names) unsetenv(name);
   };
@@ -168,6 +168,14 @@ TEST_F(AppLoopTest, TheHeadlessSwitchesComeFromTheEnvironment) {
   }
   setenv("GRUBSHAVOC_ROUND_REPORT", "/tmp/some report.txt", 1);
   EXPECT_EQ(RunSwitches::FromEnvironment().roundReport, "/tmp/some report.txt");
+  // Captures by pass: the entries that name a pass above 0 and a file.
+  EXPECT_TRUE(none.captureAt.empty());
+  setenv("GRUBSHAVOC_CAPTURE_AT", "500:/tmp/a.png,0:/tmp/b.png,x:/tmp/c.png,7:,,2000:/tmp/d e.png,500:/tmp/f.png", 1);
+  const RunSwitches at = RunSwitches::FromEnvironment();
+  ASSERT_EQ(at.captureAt.size(), 3u);
+  EXPECT_EQ(at.CapturesOf(500), (std::vector<std::string>{"/tmp/a.png", "/tmp/f.png"}));
+  EXPECT_EQ(at.CapturesOf(2000), (std::vector<std::string>{"/tmp/d e.png"}));
+  EXPECT_TRUE(at.CapturesOf(7).empty());
   clear();
 }
 

@@ -75,16 +75,16 @@ TEST_F(GrubsHavocMenus, AnOptionChangedIsSavedAndTheNextRunStartsAGameFromTheMen
   }
 
   // The music slider has focus (its bars drawn 1.4 times as large, 33
-  // pixels apart from x 421 on the row y 300): four bars dark, the fifth
-  // bright.
+  // pixels apart from x 421, each taller than the one before, all through
+  // the row y 320): four bars dark, the fifth bright.
   Capture capture;
   ASSERT_TRUE(capture.Load(CapturePath()));
   const Rgba dark(Slider::kDarkBar[0], Slider::kDarkBar[1], Slider::kDarkBar[2]);
   const Rgba bright(Slider::kBrightBar[0], Slider::kBrightBar[1], Slider::kBrightBar[2]);
   for (int bar = 0; bar < 5; ++bar) {
     const int x = 421 + 33 * bar + 18;
-    const Rgba at = capture.At(x, 300);
-    EXPECT_TRUE(capture.Near(x, 300, bar < 4 ? dark : bright, 2))
+    const Rgba at = capture.At(x, 320);
+    EXPECT_TRUE(capture.Near(x, 320, bar < 4 ? dark : bright, 2))
         << "bar " << bar << ": " << int(at.r) << ", " << int(at.g) << ", " << int(at.b);
   }
 

@@ -62,8 +62,10 @@ TEST_F(GrubsHavocRound, OnePlayerRoundWithoutTheFrontEndShowsTheFieldTheSameOnEv
       {"the sea's surface", 400, 440, kWaterSurface, 8},
       {"the sea below the boats", 400, 500, kWaterBody, 8},
       {"the sea on the right", 700, 470, kWaterBody, 8},
-      {"the health bar's frame", 470, 548, SheetColour("Images\\health_f.tga"), 8},
-      {"the weapon panel's bazooka", 245, 535, SheetColour("Images\\bazooka.tga"), 8},
+      {"the health bar's frame", 470, 539, Rgba(20, 20, 30), 8},
+      {"the health bar's fill", 470, 543, Rgba(6, 186, 125), 8},
+      {"the weapon panel's disc", 226, 540, Rgba(30, 40, 70), 8},
+      {"the weapon panel's bazooka", 261, 557, Rgba(40, 180, 60), 8},
   };
   for (const KnownPixel& pixel : pixels) {
     const Rgba at = capture.At(pixel.x, pixel.y);

@@ -130,7 +130,17 @@ TEST_F(CharacterWidgetsTest, SelectingStoresThePlayersCharacterOnlyWhenItIsUnloc
   EXPECT_FALSE(locked->IsAvailable());
   EXPECT_EQ(InstanceColour(locked->GetInstance()), (Colour{0, 0, 0, 255})) << "a locked character is black";
   EXPECT_EQ(InstanceColour(open->GetInstance()), (Colour{255, 255, 255, 255}));
+  // With the lock over it, in its own colours, just nearer; none on an open one.
+  EXPECT_EQ(open->GetLock(), -1);
+  ASSERT_NE(locked->GetLock(), -1);
   Frames(1);
+  const FakeGraphicalResources::Instance& lock = world.graphics.Get(locked->GetLock());
+  EXPECT_EQ(lock.resourceId, PlayerTag::kMarkerStrip);
+  EXPECT_EQ(lock.frame, CharacterSelectButton::kLockFrame);
+  EXPECT_EQ(InstanceColour(locked->GetLock()), (Colour{255, 255, 255, 255}));
+  EXPECT_FLOAT_EQ(lock.position.z, locked->GetPosition().z + CharacterSelectButton::kLockNearer);
+  EXPECT_FLOAT_EQ(lock.position.x, locked->GetPosition().x);
+  EXPECT_FLOAT_EQ(lock.scale.x, locked->GetScale().x);
 
   EXPECT_EQ(Input(open, MSG_INPUT_FIRE_PRESSED, 2), nullptr);
   EXPECT_EQ(GetInt(5000023), 1205);

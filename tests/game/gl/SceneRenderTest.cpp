@@ -62,6 +62,18 @@ DWORD ModelColour(const ModelTable& table, const char* file) {
   return Argb(Rgba(channel(0), channel(1), channel(2)));
 }
 
+// Whether the pixel shows one of the colours of the model's shapes.
+bool OfModel(DWORD pixel, const ModelTable& table, const char* file) {
+  const ModelRow* row = table.Find(file);
+  EXPECT_NE(row, nullptr) << file;
+  if (!row) return false;
+  for (const ModelPart& shape : row->Shapes()) {
+    auto channel = [&](int i) { return static_cast<uint8_t>(std::lround(shape.colour[i] * 255.0f)); };
+    if (NearColour(pixel, Argb(Rgba(channel(0), channel(1), channel(2))), 3)) return true;
+  }
+  return false;
+}
+
 // Where a node of a model shows, in game units, for an instance at the
 // origin with the scale given.
 ZVector3 NodePlace(const ModelTable& table, const char* file, const char* node, float scale = 1.0f) {
@@ -274,7 +286,7 @@ TEST_F(SceneRenderTest, TheStartupLogosShowThePublishersPictureThenTheDevelopers
   for (const auto& piece : shown) {
     const SheetSpec* spec = sheets.Find(std::string("Images\\") + piece.sheet + ".tga");
     ASSERT_NE(spec, nullptr) << piece.sheet;
-    EXPECT_TRUE(NearColour(At(assembled, piece.x, piece.y), Argb(spec->plain), 3))
+    EXPECT_TRUE(NearColour(At(assembled, piece.x, piece.y), Argb(spec->colour), 3))
         << piece.sheet << ": " << std::hex << At(assembled, piece.x, piece.y);
   }
   EXPECT_TRUE(NearColour(At(assembled, -300, 220), 0xFF000000, 3)) << "the dark panels around them";
@@ -333,8 +345,8 @@ TEST_F(SceneRenderTest, TheTournamentIntroPutsBothPlayersOnTheirHexagonsAndEndsC
   EXPECT_EQ(intro->GetPortrait(2), -1);
   EXPECT_EQ(intro->GetNameText(2), nullptr);
 
-  // At the start of "vs_start" the graph stands still: each portrait on
-  // its hexagon, each name in white on its panel.
+  // At the start of "vs_start" the graph stands still: each portrait (one
+  // of its colours) on its hexagon, each name in white on its panel.
   Step();
   const std::vector<DWORD> frame = Frame();
   const char* kLoc = "Graphs\\vs_loc.zuv";
@@ -348,7 +360,7 @@ TEST_F(SceneRenderTest, TheTournamentIntroPutsBothPlayersOnTheirHexagonsAndEndsC
   for (const auto& side : sides) {
     SCOPED_TRACE(side.hexagon);
     const ZVector3 hexagon = NodePlace(models, kLoc, side.hexagon);
-    EXPECT_TRUE(NearColour(At(frame, hexagon.x, hexagon.y), ModelColour(models, side.portrait), 3))
+    EXPECT_TRUE(OfModel(At(frame, hexagon.x, hexagon.y), models, side.portrait))
         << std::hex << At(frame, hexagon.x, hexagon.y);
     // Beside the portrait, inside the hexagon.
     EXPECT_TRUE(NearColour(At(frame, hexagon.x + 45, hexagon.y), ModelColour(models, "Graphs\\vs_hex1.zuv"), 3))

@@ -11,7 +11,7 @@ namespace {
 struct ClearGameSwitches {
   ClearGameSwitches() {
     unsetenv("GRUBSHAVOC_LOG_MISSING_VALUES");
-    for (const char* name : {"GRUBSHAVOC_CLOCK", "GRUBSHAVOC_MAX_FRAMES", "GRUBSHAVOC_CAPTURE", "GRUBSHAVOC_INPUT",
+    for (const char* name : {"GRUBSHAVOC_CLOCK", "GRUBSHAVOC_MAX_FRAMES", "GRUBSHAVOC_CAPTURE", "GRUBSHAVOC_CAPTURE_AT", "GRUBSHAVOC_INPUT",
                              "GRUBSHAVOC_SOUND_CAPTURE", "GRUBSHAVOC_SEED", "GRUBSHAVOC_NO_DRAW",
                              "GRUBSHAVOC_EXIT_AT_END", "GRUBSHAVOC_ROUND_REPORT"})
       unsetenv(name);

@@ -1,0 +1,218 @@
+// What a person sees of the real program with the demo data: frames drawn
+// at chosen passes (GRUBSHAVOC_CAPTURE_AT) of runs that draw nothing else,
+// checked as a person would look at them.
+// - The round between two computer players at 10 s and 40 s: each boat
+//   shows a hull of its colour at least 40 x 12 pixels, the wall's blocks
+//   are flat colours (no frame numbers on them), the HUD's title letters
+//   read as letters and its score as white digits on dark outlines, and the
+//   HUD changes between the two frames.
+// - The menus, through one run of scripted keys: the language list shows
+//   its flag, the title the game's name, the game type screen the computer
+//   and the player of the versus items, and the character screen all eight
+//   characters: the two unlocked ones in their own colours, the six locked
+//   ones each under a lock, and the first player's ring.
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ComputerRound.h"
+#include "GrubsHavocCapture.h"
+#include "GrubsHavocRun.h"
+#include "ImageSheets.h"
+
+namespace e2e {
+namespace {
+
+// The boats' hulls (grub_b and goat_b of the model table).
+constexpr Rgba kGrubBoat{217, 89, 38};
+constexpr Rgba kGoatBoat{51, 102, 217};
+// The HUD's digits (the faces of score1) and the unlit title letters.
+constexpr Rgba kDigitFace{255, 255, 255};
+constexpr Rgba kUnlitLetter{110, 110, 125};
+
+constexpr Area kLeftSea{0, 380, 400, 480};
+constexpr Area kRightSea{400, 380, 800, 480};
+constexpr Area kWall{0, 20, 800, 330};
+constexpr Area kHud{0, 515, 800, 600};
+// Each side's score and title letters (at 800 x 600).
+constexpr Area kScores[2] = {{140, 560, 250, 595}, {545, 560, 655, 595}};
+constexpr Area kLetters[2] = {{125, 520, 265, 560}, {530, 520, 670, 560}};
+
+// A patch of pixels within a tolerance of one colour, four-connected.
+struct Patch {
+  size_t pixels = 0;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // its bounding box, inclusive
+
+  int Width() const { return x1 - x0 + 1; }
+  int Height() const { return y1 - y0 + 1; }
+  // How much of its bounding box it fills.
+  double Fill() const { return static_cast<double>(pixels) / (static_cast<double>(Width()) * Height()); }
+};
+
+// The patches of the colour in the area, of at least `least` pixels.
+std::vector<Patch> Patches(const Capture& capture, const Area& area, Rgba colour, int tolerance, size_t least) {
+  const int w = area.x1 - area.x0, h = area.y1 - area.y0;
+  std::vector<char> seen(static_cast<size_t>(w) * h, 0);
+  std::vector<Patch> patches;
+  for (int y = area.y0; y < area.y1; ++y) {
+    for (int x = area.x0; x < area.x1; ++x) {
+      if (seen[(y - area.y0) * w + (x - area.x0)] || !capture.Near(x, y, colour, tolerance)) continue;
+      Patch patch{0, x, y, x, y};
+      std::vector<std::pair<int, int>> open{{x, y}};
+      seen[(y - area.y0) * w + (x - area.x0)] = 1;
+      while (!open.empty()) {
+        const auto [px, py] = open.back();
+        open.pop_back();
+        ++patch.pixels;
+        patch.x0 = std::min(patch.x0, px), patch.x1 = std::max(patch.x1, px);
+        patch.y0 = std::min(patch.y0, py), patch.y1 = std::max(patch.y1, py);
+        for (const auto [nx, ny] : {std::pair{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}}) {
+          if (nx < area.x0 || ny < area.y0 || nx >= area.x1 || ny >= area.y1) continue;
+          char& mark = seen[(ny - area.y0) * w + (nx - area.x0)];
+          if (mark || !capture.Near(nx, ny, colour, tolerance)) continue;
+          mark = 1;
+          open.push_back({nx, ny});
+        }
+      }
+      if (patch.pixels >= least) patches.push_back(patch);
+    }
+  }
+  return patches;
+}
+
+// The largest patch of the colour in the area (empty when there is none).
+Patch Largest(const Capture& capture, const Area& area, Rgba colour, int tolerance) {
+  Patch largest;
+  for (const Patch& patch : Patches(capture, area, colour, tolerance, 1))
+    if (patch.pixels > largest.pixels) largest = patch;
+  return largest;
+}
+
+size_t Differing(const Capture& a, const Capture& b, const Area& area) {
+  size_t count = 0;
+  for (int y = area.y0; y < area.y1; ++y)
+    for (int x = area.x0; x < area.x1; ++x) count += !a.Near(x, y, b.At(x, y), 4);
+  return count;
+}
+
+using GrubsHavocLooks = GrubsHavocEndToEnd;
+
+TEST_F(GrubsHavocLooks, TheComputerRoundShowsBoatsFlatBlocksAndAHudThatReads) {
+  // 10 s and 40 s of the round, and three more frames 0.16 s apart after
+  // each (a boat in the middle of a turn shows its end): the only frames
+  // drawn.
+  ASSERT_TRUE(WriteComputerRoundSettings(m_run));
+  const int moments[2] = {500, 2000};
+  constexpr int kBurst = 4, kApart = 8;
+  std::string captures;
+  for (int moment : moments)
+    for (int k = 0; k < kBurst; ++k) {
+      const int pass = moment + k * kApart;
+      captures += (captures.empty() ? "" : ",") + std::to_string(pass) + ":" +
+                  (m_dir / ("round" + std::to_string(pass) + ".png")).string();
+    }
+  std::vector<std::string> env = ComputerRoundSwitches(moments[1] + kBurst * kApart, 7, m_dir / "report.txt", false);
+  env.push_back("GRUBSHAVOC_CAPTURE_AT=" + captures);
+  const RunResult run = Run(OnePlayerRoundArgs(), env);
+  EXPECT_EQ(run.exitCode, 3) << run.errors;
+  ExpectCleanRun(run);
+
+  Capture first[2];
+  for (int m = 0; m < 2; ++m) {
+    SCOPED_TRACE(m == 0 ? "at 10 s" : "at 40 s");
+    // Each boat, side on in one of the burst's frames: a hull of its
+    // colour at least 40 x 12 pixels on its half.
+    Patch hulls[2];
+    for (int k = 0; k < kBurst; ++k) {
+      Capture frame;
+      const int pass = moments[m] + k * kApart;
+      ASSERT_TRUE(frame.Load(m_dir / ("round" + std::to_string(pass) + ".png"))) << "no capture at pass " << pass;
+      ASSERT_EQ(frame.Width(), 800);
+      for (int side = 0; side < 2; ++side) {
+        const Patch hull = Largest(frame, side ? kRightSea : kLeftSea, side ? kGoatBoat : kGrubBoat, 6);
+        if (hull.Width() > hulls[side].Width()) hulls[side] = hull;
+      }
+      if (k == 0) first[m] = frame;
+    }
+    for (int side = 0; side < 2; ++side) {
+      const char* what = side ? "the goat's boat" : "the grub's boat";
+      EXPECT_GE(hulls[side].Width(), 40) << what;
+      EXPECT_GE(hulls[side].Height(), 12) << what;
+      EXPECT_GE(hulls[side].pixels, 40u * 12u / 2u) << what;
+    }
+    const Capture& frame = first[m];
+    // The blocks: each tile's inside one flat colour. A number on a tile
+    // leaves holes in it; a few tiles may be partly behind a target, a star
+    // or a crate.
+    size_t tiles = 0, flat = 0;
+    for (int colour = 0; colour < 5; ++colour) {
+      for (const Patch& tile : Patches(frame, kWall, kBlockColours[colour], 10, 150)) {
+        ++tiles;
+        flat += tile.Fill() >= 0.9;
+      }
+    }
+    EXPECT_GE(tiles, 100u) << "the wall";
+    EXPECT_GE(flat, tiles * 9 / 10) << flat << " of " << tiles << " tiles flat";
+    // The HUD: each side's five title letters, unlit, and its score in
+    // white digits.
+    for (int side = 0; side < 2; ++side) {
+      SCOPED_TRACE(side);
+      EXPECT_GE(frame.CountNear(kLetters[side], kUnlitLetter, 6), 300u) << "the title letters";
+      EXPECT_GE(frame.CountNear(kScores[side], kDigitFace, 10), 100u) << "the score's digits";
+    }
+  }
+  // 30 s on, the HUD is not the same (weapons used, boats damaged, points).
+  EXPECT_GE(Differing(first[0], first[1], kHud), 200u);
+}
+
+// One key pressed for 100 ms at `ms`.
+std::string Press(int ms, const char* key) {
+  return std::to_string(ms) + " key down " + key + "\n" + std::to_string(ms + 100) + " key up " + key + "\n";
+}
+
+TEST_F(GrubsHavocLooks, TheMenusShowTheFlagTheTitleTheVersusPicturesAndEveryCharacter) {
+  // The language list (no save game yet), then the title, the game type,
+  // the two-player item, the mode list and the character screen.
+  const std::string keys = Press(2000, "Return") + Press(5000, "Return") + Press(8000, "Down") +
+                           Press(11000, "Return") + Press(14000, "Return");
+  const char* const names[] = {"language", "title", "type", "characters"};
+  const int passes[] = {90, 240, 390, 840};
+  std::string captures;
+  for (int k = 0; k < 4; ++k)
+    captures += (k ? "," : "") + std::to_string(passes[k]) + ":" + (m_dir / (std::string(names[k]) + ".png")).string();
+  std::vector<std::string> env = Checked(passes[3]);
+  env.push_back("GRUBSHAVOC_NO_DRAW=1");
+  env.push_back("GRUBSHAVOC_CAPTURE_AT=" + captures);
+  env.push_back(InputScript(keys));
+  env.push_back("LANG=en_GB.UTF-8");
+  const RunResult run = Run({"/WIN", "/NOLOGO", "/NOSOUND"}, env, {"LC_ALL", "LC_MESSAGES"});
+  EXPECT_EQ(run.exitCode, 3) << run.errors;
+  ExpectCleanRun(run);
+  Capture screen[4];
+  for (int k = 0; k < 4; ++k) ASSERT_TRUE(screen[k].Load(m_dir / (std::string(names[k]) + ".png"))) << names[k];
+  const Area whole{0, 0, 800, 600};
+
+  // The English flag in front of the menu's board: its blue and red.
+  EXPECT_GE(screen[0].CountNear(whole, Rgba(20, 40, 120), 8), 2000u) << "the flag's blue";
+  EXPECT_GE(screen[0].CountNear(whole, Rgba(200, 20, 40), 8), 1000u) << "the flag's red";
+  // The title: the game's name in gold and red letters.
+  EXPECT_GE(screen[1].CountNear(whole, Rgba(250, 200, 40), 8), 3000u) << "GRUBS";
+  EXPECT_GE(screen[1].CountNear(whole, Rgba(220, 40, 40), 8), 3000u) << "HAVOC";
+  // The game type screen: the computers' screens (both items have them)
+  // and the player's face of the versus items.
+  EXPECT_GE(Patches(screen[2], whole, Rgba(120, 190, 255), 8, 100).size(), 3u) << "three computers";
+  EXPECT_GE(Patches(screen[2], whole, Rgba(250, 205, 160), 8, 100).size(), 1u) << "a player";
+  // The character screen: the grub and the goat in their colours, six
+  // locks, the free rings and the first player's red one.
+  EXPECT_GE(screen[3].CountNear(whole, Rgba(242, 191, 64), 8), 1500u) << "the grub";
+  EXPECT_GE(screen[3].CountNear(whole, Rgba(230, 230, 217), 8), 1000u) << "the goat";
+  EXPECT_EQ(Patches(screen[3], Area{100, 80, 700, 520}, Rgba(250, 200, 40), 8, 60).size(), 6u) << "six locks";
+  EXPECT_GE(screen[3].CountNear(whole, Rgba(242, 51, 51), 8), 500u) << "the first player's ring";
+  EXPECT_GE(screen[3].CountNear(whole, Rgba(204, 204, 217), 8), 5000u) << "the others' rings";
+}
+
+}  // namespace
+}  // namespace e2e
