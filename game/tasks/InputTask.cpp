@@ -100,19 +100,37 @@ void InputTask::KeyboardCallback(IZInputDevice* device, ZInputCallbackRecord* re
   if (!task || !record) return;
   const int32_t key = record->objectIndex;
   if (record->IsPressed()) {
+    if (task->TakeSystemCommand(device, key)) return;
     if (key == kKeyEscape) {
-      // Right Alt with Escape ends the program; Escape alone only says so.
-      int32_t count = 0;
-      ZInputDeviceState* state = device ? device->GetState() : nullptr;
-      const uint8_t* keys = state ? state->GetButtons(&count) : nullptr;
-      if (keys && count > kKeyRightAlt && keys[kKeyRightAlt] && g_GameApp) g_GameApp->SetRunning(false);
       task->SendMessage(MSG_INPUT_ESCAPE_PRESSED, 0, nullptr);
       return;
     }
     task->OnPress(InputEvent{kDeviceKeyboard, kKindButton, 0, kActionPress, key});
   } else {
+    if (key >= 0 && key < static_cast<int32_t>(task->m_systemCommandKeys.size()) && task->m_systemCommandKeys[key]) {
+      task->m_systemCommandKeys[key] = false;
+      return;
+    }
     task->OnRelease(InputEvent{kDeviceKeyboard, kKindButton, 0, kActionRelease, key});
   }
+}
+
+bool InputTask::IsKeyDown(IZInputDevice* device, int32_t key) {
+  int32_t count = 0;
+  ZInputDeviceState* state = device ? device->GetState() : nullptr;
+  const uint8_t* keys = state ? state->GetButtons(&count) : nullptr;
+  return keys && key >= 0 && key < count && keys[key] != 0;
+}
+
+bool InputTask::TakeSystemCommand(IZInputDevice* device, int32_t key) {
+  if (key != kKeyReturn && key != kKeyPadEnter && key != kKeyEscape) return false;
+  const bool rightAlt = IsKeyDown(device, kKeyRightAlt);
+  if (!rightAlt && !IsKeyDown(device, kKeyLeftAlt)) return false;
+  m_systemCommandKeys[static_cast<size_t>(key)] = true;
+  // Right Alt with Escape ends the program here as well as through the
+  // window.
+  if (key == kKeyEscape && rightAlt && g_GameApp) g_GameApp->SetRunning(false);
+  return true;
 }
 
 void InputTask::ControllerCallback(IZInputDevice*, ZInputCallbackRecord* record) {
