@@ -67,8 +67,8 @@ HRESULT Zuv3dAppBase::OnCreate() {
   m_AttributeOptimizer =
       CreateByClassId<IZOptimizeAttributesAction>(CLSID_ZOptimizeAttributesAction, IID_IZOptimizeAttributesAction);
 
+  // The renderer's creation hands the optimiser to its resolve action.
   if (FAILED(CreateRenderDevice())) return E_FAIL;
-  if (m_ResolveAction) m_ResolveAction->SetAttributeOptimiser(m_AttributeOptimizer.Get());
 
   m_Camera = CreateByClassId<IZCamera>(CLSID_ZCamera, IID_IZCamera);
   if (m_Camera) {
@@ -185,6 +185,7 @@ HRESULT Zuv3dAppBase::CreateDirect3DDevice() {
   if (m_D3DResolveAction) {
     m_D3DResolveAction->SetDevice(device);
     m_D3DResolveAction->SetDrawAction(draw.Get());
+    m_D3DResolveAction->SetAttributeOptimiser(m_AttributeOptimizer.Get());
   }
   m_D3DCompileAction = CreateByClassId<IZD3DCompileAction>(CLSID_ZD3DCompileAction, IID_IZD3DCompileAction);
   if (m_D3DCompileAction) m_D3DCompileAction->SetDrawAction(draw.Get());

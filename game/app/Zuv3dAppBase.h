@@ -28,6 +28,9 @@
 //   renderer cannot be made ends the loop the same way.
 // - Full screen with no display mode matching the settings still selects
 //   mode 0, and says so in the warning log.
+// - Every creation of the renderer hands the attribute optimiser to its new
+//   resolve action (the plain design hands it once, in 3D creation, and
+//   the resolve action of a display toggle went without).
 // - The main loop takes a hook run before every pass (the program's
 //   virtual clock), one run after every present (the capture of the last
 //   frame), one run after every update with the pass's frame time (the
