@@ -17,7 +17,10 @@
 // Alt key (56, 184) is held are the application's commands (Alt+Return
 // switches the display, Alt+Escape ends the program): neither the press
 // nor its release goes any further; right Alt with Escape ends the main
-// loop here too.
+// loop here too. So that the screens that take any key do not take the Alt
+// of a command, an Alt key's press is broadcast only once another key
+// (not a command) is pressed or the Alt is let go, and not at all (nor its
+// release) when a command came with it; its bindings see it at once.
 //
 // Key numbers are DirectInput key codes, as the DirectInput stand-in
 // delivers them. A controller axis has three zones (below -0.5, centre,
@@ -48,7 +51,9 @@
 //   answers false. Right Alt + Escape clears the running flag of g_GameApp.
 // - Alt+Return and Alt+Escape never reach the game's controls (the plain
 //   design hands the Return of the display toggle to the menus and the
-//   first player's fire, and sends Escape with Alt as with no Alt).
+//   first player's fire, and sends Escape with Alt as with no Alt), and an
+//   Alt key's raw press waits as described above (the plain design
+//   broadcasts it at once, so the Alt of Alt+Return left the title).
 #pragma once
 
 #include <bitset>
@@ -128,13 +133,18 @@ class InputTask : public Task {
   static void KeyboardCallback(IZInputDevice* device, ZInputCallbackRecord* record);
   // Whether the key is down in the device's state.
   static bool IsKeyDown(IZInputDevice* device, int32_t key);
+  // A key of the keyboard pressed or released.
+  void OnKey(IZInputDevice* device, int32_t key, bool pressed);
   // A press of the key that the application takes as its own command with
   // Alt held (Return, the keypad's Enter, Escape); its release is held back
-  // too.
+  // too, and so is the broadcast of the Alt keys held.
   bool TakeSystemCommand(IZInputDevice* device, int32_t key);
+  // Broadcasts the presses of the Alt keys that wait for it.
+  void SendWaitingAlts();
   static void ControllerCallback(IZInputDevice* device, ZInputCallbackRecord* record);
 
-  void OnChange(const InputEvent& event, bool press);
+  // `broadcast`: the raw press or release is sent to all tasks.
+  void OnChange(const InputEvent& event, bool press, bool broadcast);
   void SendRaw(int messageId, const InputEvent& event);
   void Post(int32_t messageId, int32_t param, int32_t data);
   // Moves the sequence one step on; true when it is complete and posted
@@ -167,6 +177,10 @@ class InputTask : public Task {
   // The keys pressed as the application's commands, whose release is not
   // passed on either.
   std::bitset<256> m_systemCommandKeys;
+  // The broadcast of each Alt key's press (left, right): sent (or none
+  // held), waiting, or dropped with a command.
+  enum class AltBroadcast { kNone, kWaiting, kDropped };
+  AltBroadcast m_altBroadcasts[2] = {AltBroadcast::kNone, AltBroadcast::kNone};
 
   static InputTask* c_instance;
 };

@@ -132,7 +132,7 @@ TEST_F(InputTaskTest, EscapeIsSentAloneAndWithRightAltEndsTheLoopAsTheApplicatio
   fake->PushKey(DIK_RMENU, true);
   fake->PushKey(DIK_ESCAPE, true);
   fake->PushKey(DIK_ESCAPE, false);
-  EXPECT_EQ(Frame(), (std::vector<std::string>{"raw+ 0/0/0/1/184 -1"}));
+  EXPECT_TRUE(Frame().empty());
   EXPECT_FALSE(app.IsRunning());
   EXPECT_TRUE(Frame().empty());
   g_GameApp = nullptr;
@@ -149,29 +149,35 @@ struct SystemKeyCase {
 // Alt+Return switches the display and Alt+Escape ends the program: the
 // application's commands reach none of the game's controls, neither as a
 // press nor as a release, whichever Alt key is held and whenever Alt is let
-// go; Return without Alt is the first player's fire again.
+// go, and the Alt of a command is no key for the screens that take any key
+// either. Alt alone, or with another key, is broadcast as a key; Return
+// without Alt is the first player's fire again.
 TEST_F(InputTaskTest, ReturnAndEscapeWithAltAreTheApplicationsAndNotTheGames) {
   Bindings({Bind(MSG_INPUT_FIRE_PRESSED, 0, Key(DIK_RETURN, 1)), Bind(MSG_INPUT_FIRE_RELEASED, 0, Key(DIK_RETURN, 2)),
-            Bind(17002, 0, Key(DIK_NUMPADENTER, 1)), Bind(17010, 0, Key(DIK_ESCAPE, 1))});
+            Bind(17002, 0, Key(DIK_NUMPADENTER, 1)), Bind(17010, 0, Key(DIK_ESCAPE, 1)),
+            Bind(17004, 0, Key(DIK_LMENU, 1))});
   const SystemKeyCase cases[] = {
-      {"left Alt + Return",
-       {{DIK_LMENU, true}, {DIK_RETURN, true}, {DIK_RETURN, false}, {DIK_LMENU, false}},
-       {"raw+ 0/0/0/1/56 -1", "raw- 0/0/0/2/56 -1"}},
+      {"left Alt + Return", {{DIK_LMENU, true}, {DIK_RETURN, true}, {DIK_RETURN, false}, {DIK_LMENU, false}},
+       {"17004 0 0"}},
       {"right Alt + Return, Alt let go first",
        {{DIK_RMENU, true}, {DIK_RETURN, true}, {DIK_RMENU, false}, {DIK_RETURN, false}},
-       {"raw+ 0/0/0/1/184 -1", "raw- 0/0/0/2/184 -1"}},
+       {}},
       {"left Alt + the keypad's Enter",
        {{DIK_LMENU, true}, {DIK_NUMPADENTER, true}, {DIK_NUMPADENTER, false}, {DIK_LMENU, false}},
-       {"raw+ 0/0/0/1/56 -1", "raw- 0/0/0/2/56 -1"}},
-      {"left Alt + Escape",
-       {{DIK_LMENU, true}, {DIK_ESCAPE, true}, {DIK_ESCAPE, false}, {DIK_LMENU, false}},
-       {"raw+ 0/0/0/1/56 -1", "raw- 0/0/0/2/56 -1"}},
+       {"17004 0 0"}},
+      {"left Alt + Escape", {{DIK_LMENU, true}, {DIK_ESCAPE, true}, {DIK_ESCAPE, false}, {DIK_LMENU, false}},
+       {"17004 0 0"}},
       {"Return, then Alt while it is held",
        {{DIK_RETURN, true}, {DIK_LMENU, true}, {DIK_RETURN, false}, {DIK_LMENU, false}},
-       {"raw+ 0/0/0/1/28 -1", "raw+ 0/0/0/1/56 -1", "raw- 0/0/0/2/28 -1", "raw- 0/0/0/2/56 -1", "17008 0 0",
-        "17009 0 0"}},
+       {"raw+ 0/0/0/1/28 -1", "raw- 0/0/0/2/28 -1", "raw+ 0/0/0/1/56 -1", "raw- 0/0/0/2/56 -1", "17008 0 0",
+        "17004 0 0", "17009 0 0"}},
       {"Return alone", {{DIK_RETURN, true}, {DIK_RETURN, false}},
        {"raw+ 0/0/0/1/28 -1", "raw- 0/0/0/2/28 -1", "17008 0 0", "17009 0 0"}},
+      {"Alt alone, broadcast when let go", {{DIK_LMENU, true}, {DIK_LMENU, false}},
+       {"raw+ 0/0/0/1/56 -1", "raw- 0/0/0/2/56 -1", "17004 0 0"}},
+      {"Alt with another key, broadcast before it",
+       {{DIK_RMENU, true}, {DIK_A, true}, {DIK_A, false}, {DIK_RMENU, false}},
+       {"raw+ 0/0/0/1/184 -1", "raw+ 0/0/0/1/30 -1", "raw- 0/0/0/2/30 -1", "raw- 0/0/0/2/184 -1"}},
   };
   for (const SystemKeyCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -523,7 +529,7 @@ TEST_F(GameTest, TheEnginesManagerDrivesTheTaskAsTheStandInDoes) {
   directInput.Push(directInput.Keyboard(), DIK_ESCAPE, 0x80);
   root->UpdateWorld(20);
   root->UpdateWorld(20);
-  EXPECT_EQ(seen, (Journal{"9600 0/0/0/1/57", "9601 0/0/0/2/57", "9600 0/0/0/1/184", "17008"}));
+  EXPECT_EQ(seen, (Journal{"9600 0/0/0/1/57", "9601 0/0/0/2/57", "17008"}));
   EXPECT_FALSE(app.IsRunning());
   g_GameApp = nullptr;
 
