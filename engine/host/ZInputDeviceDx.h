@@ -9,7 +9,9 @@
 // Change from the plain design: a device follows the engine's main window.
 // The display toggle makes a new window (and destroys the old one), so a
 // device bound once in Init would stay with a window that is gone and never
-// be acquired again; Poll binds it to the new main window first (BindToWindow).
+// be acquired again; Poll binds it to the new main window first
+// (BindToWindow), and what changed while it was not read reaches the
+// callbacks as changes.
 #pragma once
 
 #include <utility>
