@@ -37,10 +37,11 @@ struct IZD3DWindow : public IUnknown {
   virtual HRESULT GetClientSize(uint32_t* width, uint32_t* height) = 0;
   // E_NOTIMPL.
   virtual HRESULT Reserved2() = 0;
-  // Copies the whole desktop as shown into the image: R8G8B8, one mip
-  // level, desktop-sized, bottom row first. The rectangle and the last two
-  // arguments are not used. E_FAIL without a device; a Direct3D failure is
-  // returned.
+  // Copies the window's picture as shown into the image: R8G8B8, one mip
+  // level, bottom row first, the client area's size in a window and the
+  // back buffer's size in full screen. The rectangle and the last two
+  // arguments are not used. E_FAIL without a device or a window; a
+  // Direct3D failure is returned.
   virtual HRESULT GetFrontBuffer(int32_t x, int32_t y, int32_t width, int32_t height,
                                  ZImage* image, int32_t reserved1, int32_t reserved2) = 0;
   // Opens the window ("ZD3DWindow" class; a bordered window whose client

@@ -1,5 +1,6 @@
 #include "ZD3DWindow.h"
 
+#include <algorithm>
 #include <iterator>
 #include <map>
 
@@ -174,16 +175,31 @@ HRESULT ZD3DWindow::Present() {
 HRESULT ZD3DWindow::GetFrontBuffer(int32_t, int32_t, int32_t, int32_t, ZImage* image, int32_t,
                                    int32_t) {
   IDirect3DDevice8* device = m_screen ? m_screen->GetDevice() : nullptr;
-  if (!device) return E_FAIL;
+  if (!device || !m_hwnd) return E_FAIL;
   if (!image) return E_POINTER;
-  // The capture always covers the whole desktop.
-  uint32_t width = 0, height = 0;
-  HRESULT hr = m_screen->GetDesktopSize(&width, &height);
+  // Direct3D copies the whole desktop; the picture is the client area's part
+  // of it, where the window shows on the desktop.
+  uint32_t desktopWidth = 0, desktopHeight = 0;
+  HRESULT hr = m_screen->GetDesktopSize(&desktopWidth, &desktopHeight);
   if (FAILED(hr)) return hr;
-  if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF) return E_FAIL;
+  if (desktopWidth == 0 || desktopHeight == 0 || desktopWidth > 0xFFFF || desktopHeight > 0xFFFF) return E_FAIL;
+  RECT client{};
+  POINT origin{0, 0};
+  if (!GetClientRect(m_hwnd, &client) || !ClientToScreen(m_hwnd, &origin)) return E_FAIL;
+  const int64_t clientWidth = client.right - client.left, clientHeight = client.bottom - client.top;
+  // The picture's own size: the client area's in a window, the back
+  // buffer's in full screen, where a display whose mode was not changed
+  // shows the back buffer stretched over the whole screen.
+  int64_t width = clientWidth, height = clientHeight;
+  if (!m_presentParameters.Windowed) {
+    width = m_presentParameters.BackBufferWidth;
+    height = m_presentParameters.BackBufferHeight;
+  }
+  if (clientWidth <= 0 || clientHeight <= 0 || width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF)
+    return E_FAIL;
 
   IDirect3DSurface8* surface = nullptr;
-  hr = device->CreateImageSurface(width, height, D3DFMT_A8R8G8B8, &surface);
+  hr = device->CreateImageSurface(desktopWidth, desktopHeight, D3DFMT_A8R8G8B8, &surface);
   if (FAILED(hr)) return hr;
   hr = device->GetFrontBuffer(surface);
   if (FAILED(hr)) {
@@ -207,15 +223,28 @@ HRESULT ZD3DWindow::GetFrontBuffer(int32_t, int32_t, int32_t, int32_t, ZImage* i
     surface->Release();
     return hr;
   }
-  // Image row 0 is the bottom screen row; each source pixel is blue, green,
-  // red, alpha in memory and becomes red, green, blue.
+  // The desktop pixel that shows a picture pixel: the client area's pixel
+  // of the same place, scaled when the sizes differ (the first of the
+  // pixels a stretch by the nearest pixel made of it); black off the
+  // desktop.
+  auto sourceOf = [](int64_t at, int64_t size, int64_t clientSize) {
+    return std::min((at * clientSize + size - 1) / size, clientSize - 1);
+  };
+  // Image row 0 is the bottom row; each source pixel is blue, green, red,
+  // alpha in memory and becomes red, green, blue.
   const uint32_t stride = image->m_Strides[0];
   uint8_t* target = image->m_Data.EditInPlace();
   const auto* source = static_cast<const uint8_t*>(locked.pBits);
-  for (uint32_t row = 0; row < height; ++row) {
-    const uint8_t* from = source + static_cast<size_t>(height - 1 - row) * locked.Pitch;
+  for (int64_t row = 0; row < height; ++row) {
+    const int64_t y = origin.y + sourceOf(height - 1 - row, height, clientHeight);
     uint8_t* to = target + static_cast<size_t>(row) * stride;
-    for (uint32_t x = 0; x < width; ++x, from += 4, to += 3) {
+    for (int64_t column = 0; column < width; ++column, to += 3) {
+      const int64_t x = origin.x + sourceOf(column, width, clientWidth);
+      if (x < 0 || y < 0 || x >= desktopWidth || y >= desktopHeight) {
+        to[0] = to[1] = to[2] = 0;
+        continue;
+      }
+      const uint8_t* from = source + static_cast<size_t>(y) * locked.Pitch + static_cast<size_t>(x) * 4;
       to[0] = from[2];
       to[1] = from[1];
       to[2] = from[0];

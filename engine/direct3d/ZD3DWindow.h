@@ -2,7 +2,8 @@
 // Create opens a bordered window or a full-screen pop-up of the window class
 // "ZD3DWindow", creates the device (hardware vertex processing first,
 // software second) and hands it to the screen; Present shows each frame and
-// resets a lost device; GetFrontBuffer copies what is shown into an image;
+// resets a lost device; GetFrontBuffer copies what the window shows into an
+// image;
 // the window procedure offers the window's messages to the event sink.
 //
 // Changes from the original behaviour, each for a plain fault:
@@ -18,6 +19,11 @@
 // - the release erases every handle-map entry of the object, so that a
 //   handle left behind by a second Create or AttachHwnd never reaches a
 //   freed window.
+// - GetFrontBuffer gives the window's picture, not the whole desktop: the
+//   client area cut out of the desktop's copy, at the client area's size in
+//   a window and at the back buffer's size in full screen (a display whose
+//   mode was not changed shows the back buffer stretched); it fails without
+//   a window.
 #pragma once
 
 #include "IZD3DWindow.h"

@@ -91,7 +91,8 @@ HRESULT ZInputDeviceDx::Init(IDirectInput8* dinput, int32_t deviceNumber, const 
     LogErrorStream().PrintF("Error setting %s buffer size : 0x%.8x\n", Word(), hr);
     return hr;
   }
-  hr = m_pDevice->SetCooperativeLevel(ZuvGetMainHwnd(), CooperativeLevel());
+  m_window = ZuvGetMainHwnd();
+  hr = m_pDevice->SetCooperativeLevel(m_window, CooperativeLevel());
   if (FAILED(hr)) {
     LogErrorStream().PrintF("Error setting %s cooperative level : 0x%.8x\n", Word(), hr);
     return hr;
@@ -120,6 +121,8 @@ HRESULT ZInputDeviceDx::Poll(ZInputDeviceState** state) {
   if (state) *state = nullptr;
   if (!m_pDevice) return DIERR_NOTINITIALIZED;
   ZHoldWhileCalling hold(static_cast<IZInputDevice*>(this));
+  const HWND mainWindow = ZuvGetMainHwnd();
+  if (mainWindow && mainWindow != m_window) BindToWindow(mainWindow);
   BeforeRead();
   DWORD count = kBufferSize;
   HRESULT hr = m_pDevice->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), m_buffer, &count, 0);
@@ -138,6 +141,39 @@ HRESULT ZInputDeviceDx::Poll(ZInputDeviceState** state) {
     if (Apply(m_buffer[i].dwOfs, m_buffer[i].dwData, &change)) Deliver(change);
   }
   if (state) *state = this;
+  return S_OK;
+}
+
+HRESULT ZInputDeviceDx::BindToWindow(HWND window) {
+  if (!m_pDevice) return DIERR_NOTINITIALIZED;
+  ZHoldWhileCalling hold(static_cast<IZInputDevice*>(this));
+  m_window = window;
+  m_pDevice->Unacquire();
+  HRESULT hr = m_pDevice->SetCooperativeLevel(window, CooperativeLevel());
+  if (FAILED(hr)) {
+    LogErrorStream().PrintF("Error setting %s cooperative level : 0x%.8x\n", Word(), hr);
+    return hr;
+  }
+  if (FAILED(m_pDevice->Acquire())) return S_OK;
+  std::vector<uint8_t> state(StateSize(), 0);
+  if (FAILED(m_pDevice->GetDeviceState(StateSize(), state.data()))) return S_OK;
+  // What the game saw last, against what is true now.
+  const std::vector<uint8_t> buttons = m_buttons;
+  const std::vector<float> axes = m_axes;
+  const std::vector<float> hats = m_hats;
+  StoreInitialState(state.data());
+  auto bits = [](float value) {
+    uint32_t out;
+    std::memcpy(&out, &value, sizeof out);
+    return out;
+  };
+  for (size_t i = 0; i < buttons.size() && i < m_buttons.size(); ++i)
+    if ((buttons[i] != 0) != (m_buttons[i] != 0))
+      Deliver(Change{kInputObjectButton, static_cast<int32_t>(i), m_buttons[i] != 0 ? 1u : 0u});
+  for (size_t i = 0; i < axes.size() && i < m_axes.size(); ++i)
+    if (axes[i] != m_axes[i]) Deliver(Change{kInputObjectAxis, static_cast<int32_t>(i), bits(m_axes[i])});
+  for (size_t i = 0; i < hats.size() && i < m_hats.size(); ++i)
+    if (hats[i] != m_hats[i]) Deliver(Change{kInputObjectHat, static_cast<int32_t>(i), bits(m_hats[i])});
   return S_OK;
 }
 

@@ -5,6 +5,13 @@
 //
 // Not a class of its own: the three device classes below it each have their
 // record.
+//
+// Change from the plain design: a device follows the engine's main window.
+// The display toggle makes a new window (and destroys the old one), so a
+// device bound once in Init would stay with a window that is gone and never
+// be acquired again; Poll binds it to the new main window first
+// (BindToWindow), and what changed while it was not read reaches the
+// callbacks as changes.
 #pragma once
 
 #include <utility>
@@ -24,6 +31,8 @@ class ZHOST_API ZInputDeviceDx : public ZInputDevice, public ZInputDeviceState {
   // logged on the error stream and its result returned.
   virtual HRESULT Init(IDirectInput8* dinput, int32_t deviceNumber, const GUID* instance);
 
+  // Binds the device to the window first when the engine's main window is
+  // not the one it was bound to (the display was made anew).
   HRESULT Poll(ZInputDeviceState** state) override;
   HRESULT RegisterCallback(ZInputCallback callback, const ZInputCallbackRecord* record) override;
   HRESULT UnregisterCallback(ZInputCallback callback, const ZInputCallbackRecord* record) override;
@@ -44,6 +53,18 @@ class ZHOST_API ZInputDeviceDx : public ZInputDevice, public ZInputDeviceState {
 
   int32_t GetDeviceNumber() const { return m_deviceNumber; }
   IDirectInputDevice8* GetDirectInputDevice() const { return m_pDevice; }
+
+  // Binds the device to another window: unacquires it, sets its cooperative
+  // level with the window (a failure is logged as in Init and returned),
+  // acquires it and reads its state afresh. Every button, axis and hat that
+  // changed while the device was not read is reported to the callbacks as a
+  // change, so that no key stays pressed (or unpressed) for the game. A
+  // failed acquisition is not reported: Poll tries again, as after a focus
+  // loss. One attempt for each window: the window is kept even when the
+  // cooperative level fails.
+  HRESULT BindToWindow(HWND window);
+  // The window of the device's cooperative level (null before Init).
+  HWND GetWindow() const { return m_window; }
 
  protected:
   // One change read from the buffer, as the callbacks see it.
@@ -84,6 +105,7 @@ class ZHOST_API ZInputDeviceDx : public ZInputDevice, public ZInputDeviceState {
 
   IDirectInput8* m_pDirectInput = nullptr;  // with a reference
   IDirectInputDevice8* m_pDevice = nullptr;  // with a reference, once created
+  HWND m_window = nullptr;                   // the cooperative level's window
   GUID m_instance{};
   int32_t m_deviceNumber = 0;
   std::vector<uint8_t> m_buttons;

@@ -284,7 +284,6 @@ HRESULT GameApp::Shutdown() {
 void GameApp::CreateTask(int typeId) { m_GameRoot.SendMessage(MSG_CREATE_TASK, typeId, nullptr); }
 
 HRESULT GameApp::InitGame() {
-  if (m_AttributeOptimizer) m_AttributeOptimizer->SetContext(m_DrawAction.Get());
   g_RenderServices.Set(GetCompileAction(), GetResolveAction(), GetDrawAction(), GetGeomHelper());
   ZuvPtr<ZGroup> root = MakeContainer<ZGroup>();
   if (!root) return E_FAIL;
@@ -416,6 +415,7 @@ HRESULT GameApp::SetDefaultRenderStates() {
     }
   }
   const HRESULT hr = Zuv3dAppBase::SetDefaultRenderStates();
+  if (m_AttributeOptimizer) m_AttributeOptimizer->SetContext(m_DrawAction.Get());
   g_RenderServices.Set(GetCompileAction(), GetResolveAction(), GetDrawAction(), GetGeomHelper());
   if (m_Context) {
     const float sky[4] = {0.17647059f, 0.6509804f, 1.0f, 1.0f};

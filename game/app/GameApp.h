@@ -49,6 +49,9 @@
 //   runs; tests make several).
 // - On Linux the keyboard hook is installed but never called: Alt+Tab,
 //   Alt+Escape, Ctrl+Escape and Ctrl+Alt+Delete stay with the desktop.
+// - The attribute optimiser gets the draw action at every creation of the
+//   render device, not once in initialisation: it kept the first
+//   renderer's draw action (and so its window) alive after a toggle.
 //
 // Events: as the base, except that Escape ends the program only with the
 // system-key flag (Alt+Escape through the window); plain Escape goes on to
@@ -115,9 +118,9 @@ class GameApp : public Zuv3dAppBase {
   // The root group and the graphical resource manager on it, then the
   // audio resource manager (unless /NOSOUND).
   HRESULT InitGame() override;
-  // Unlit by default, the base's states, the render services refilled,
-  // the sky's clear colour (45, 166, 255) and the shading effects set up
-  // again.
+  // Unlit by default, the base's states, the draw action to the attribute
+  // optimiser, the render services refilled, the sky's clear colour (45,
+  // 166, 255) and the shading effects set up again.
   HRESULT SetDefaultRenderStates() override;
   // One frame: the frame time (over 100 ms counts as 40), the camera keys
   // and easing, the world, the graphical resources (with the real time)

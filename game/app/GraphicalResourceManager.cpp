@@ -156,12 +156,10 @@ bool GraphicalResourceManager::Init(ZGroup* root, RenderServices* services,
   m_initialised = true;
   m_root = root;
   m_services = services;
-  IZResolveZUVShadersAction* resolve = services ? services->resolveAction : nullptr;
 
   // Room for the instances' groups, so that creating them does not grow
   // the root's children again and again.
   if (root) ReserveChildren(root, root->m_Children.GetCount() + kRootReserve);
-  if (resolve) resolve->SetEffectDirectory(ZString(kEffectFolder));
 
   m_skin = CreateByClassId<IZEFSkin>(CLSID_ZEFSkin, IID_IZEFSkin);
   m_normSkin = CreateByClassId<IZEFNormSkin>(CLSID_ZEFNormSkin, IID_IZEFNormSkin);
@@ -169,7 +167,6 @@ bool GraphicalResourceManager::Init(ZGroup* root, RenderServices* services,
   m_manualShading =
       CreateByClassId<IZEFManualShading>(CLSID_ZEFManualShading, IID_IZEFManualShading);
   m_shadedHelper = std::make_unique<ZUVShadedGeomHelper>();
-  m_shadedHelper->SetResolveZUVShadersAction(resolve);
   SetDrawCharMode(0, 1);
 
   // The shading texture, read through a request handler of its own.
@@ -206,6 +203,9 @@ void GraphicalResourceManager::SetupShadingEffects() {
   if (!m_initialised || m_released || !m_services) return;
   IZResolveZUVShadersAction* resolve = m_services->resolveAction;
   IZDrawAction* draw = m_services->drawAction;
+  // Each renderer makes its own resolve action.
+  if (resolve) resolve->SetEffectDirectory(ZString(kEffectFolder));
+  if (m_shadedHelper) m_shadedHelper->SetResolveZUVShadersAction(resolve);
   if (draw) {
     draw->PreApply(nullptr);
     draw->PostApply(nullptr);

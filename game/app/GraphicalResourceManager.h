@@ -60,6 +60,11 @@
 // - A bitmap whose bundle set already holds items marks every item-bit
 //   word up to a new item, so that an item given back is found again.
 // - Init runs once; a second call changes nothing.
+// - SetupShadingEffects, which runs after every creation of the display,
+//   also gives the current resolve action the effect folder "ZEF\" and
+//   hands it to the mesh helper (the plain design does both once, in Init,
+//   so meshes and filters built after a display toggle found no effect file
+//   and the helper kept the first renderer alive).
 // - The root's children array, sized for 2048 instances at Init, doubles
 //   its room when it is full: grown one element at a time, a few thousand
 //   instances exhausted the array arena.
@@ -225,8 +230,9 @@ class GraphicalResourceManager : public IGraphicalResources {
   // and loads sections 2 and 1. True when both loaded; a second call
   // changes nothing and answers false.
   bool Init(ZGroup* root, RenderServices* services, IZOptimizeAttributesAction* attributeSharing);
-  // Hands the current render objects to the shading effects; also after
-  // the display has been made anew. Nothing before Init.
+  // Hands the current render objects to the shading effects, the effect
+  // folder to the current resolve action and that action to the mesh
+  // helper; also after the display has been made anew. Nothing before Init.
   void SetupShadingEffects();
 
   // The resource's position in the sorted records; false and -1 when the
@@ -338,6 +344,8 @@ class GraphicalResourceManager : public IGraphicalResources {
   // The section's bundle while it is in memory (no reference added).
   IZGraphSet* GetBundle(int section) const;
   ZGroup* GetRoot() const { return m_root.Get(); }
+  // The helper that builds the water and the divider (null before Init).
+  ZUVShadedGeomHelper* GetShadedHelper() const { return m_shadedHelper.get(); }
   // The eight shared render attributes, in this order.
   enum SharedAttribute {
     kDepthTestOn,

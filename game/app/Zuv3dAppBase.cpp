@@ -67,8 +67,8 @@ HRESULT Zuv3dAppBase::OnCreate() {
   m_AttributeOptimizer =
       CreateByClassId<IZOptimizeAttributesAction>(CLSID_ZOptimizeAttributesAction, IID_IZOptimizeAttributesAction);
 
+  // The renderer's creation hands the optimiser to its resolve action.
   if (FAILED(CreateRenderDevice())) return E_FAIL;
-  if (m_ResolveAction) m_ResolveAction->SetAttributeOptimiser(m_AttributeOptimizer.Get());
 
   m_Camera = CreateByClassId<IZCamera>(CLSID_ZCamera, IID_IZCamera);
   if (m_Camera) {
@@ -185,6 +185,7 @@ HRESULT Zuv3dAppBase::CreateDirect3DDevice() {
   if (m_D3DResolveAction) {
     m_D3DResolveAction->SetDevice(device);
     m_D3DResolveAction->SetDrawAction(draw.Get());
+    m_D3DResolveAction->SetAttributeOptimiser(m_AttributeOptimizer.Get());
   }
   m_D3DCompileAction = CreateByClassId<IZD3DCompileAction>(CLSID_ZD3DCompileAction, IID_IZD3DCompileAction);
   if (m_D3DCompileAction) m_D3DCompileAction->SetDrawAction(draw.Get());
@@ -402,18 +403,27 @@ int32_t Zuv3dAppBase::HandleEvent(IZEvent* event) {
 // ---- Screenshots ------------------------------------------------------------------------------------
 
 HRESULT Zuv3dAppBase::SaveScreenshot(const char* fileName, IZStorage* storage) {
+  // Says why nothing was written, and passes the result on.
+  auto failed = [](const char* name, const char* why, HRESULT hr) {
+    g_GlobalApp_LogContext.Error().PrintF("*** Unable to save the screenshot%s%s : %s (0x%08x)\n", name ? " " : "",
+                                          name ? name : "", why, static_cast<uint32_t>(hr));
+    return hr;
+  };
+  if (!m_Window) return failed(fileName, "there is no window", E_FAIL);
   ZuvPtr<IZTypedObject> object = CreateByClassId<IZTypedObject>(CLSID_ZImage, IID_IZTypedObject);
   ZuvPtr<ZImage> image = static_cast<ZImage*>(ZuvContainerOf(object.Get()));
-  if (!image) return E_FAIL;
+  if (!image) return failed(fileName, "no image could be made", E_OUTOFMEMORY);
   uint32_t width = 0, height = 0;
-  if (m_Window) m_Window->GetClientSize(&width, &height);
+  m_Window->GetClientSize(&width, &height);
   image->SetWidth(static_cast<uint16_t>(width));
   image->SetHeight(static_cast<uint16_t>(height));
   image->Initialize();
-  if (m_Window) m_Window->GetFrontBuffer(0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height),
-                                         image.Get(), 0, 0);
+  // The window sets the picture's final size.
+  HRESULT hr = m_Window->GetFrontBuffer(0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height),
+                                        image.Get(), 0, 0);
+  if (FAILED(hr)) return failed(fileName, "the window's picture cannot be read", hr);
   if (!storage) storage = ZuvGetDefaultStorage();
-  if (!storage) return E_FAIL;
+  if (!storage) return failed(fileName, "there is no folder to write to", E_FAIL);
 
   char name[32];
   if (!fileName) {
@@ -428,9 +438,12 @@ HRESULT Zuv3dAppBase::SaveScreenshot(const char* fileName, IZStorage* storage) {
     fileName = name;
   }
   IZStream* stream = nullptr;
-  const HRESULT hr = storage->CreateStream(fileName, kZuvModeWrite | kZuvModeFlag4, &stream);
-  if (FAILED(hr) || !stream) return FAILED(hr) ? hr : E_FAIL;
-  WriteBmp(image.Get(), stream, false, 0);
+  hr = storage->CreateStream(fileName, kZuvModeWrite | kZuvModeFlag4, &stream);
+  if (FAILED(hr) || !stream) return failed(fileName, "the file cannot be made", FAILED(hr) ? hr : E_FAIL);
+  hr = WriteBmp(image.Get(), stream, false, 0);
   stream->Release();
+  if (FAILED(hr)) return failed(fileName, "the file cannot be written", hr);
+  g_GlobalApp_LogContext.Info().PrintF("Screenshot saved : %s (%d x %d)\n", fileName,
+                                       static_cast<int>(image->GetWidth()), static_cast<int>(image->GetHeight()));
   return 0;
 }

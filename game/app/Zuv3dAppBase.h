@@ -28,6 +28,14 @@
 //   renderer cannot be made ends the loop the same way.
 // - Full screen with no display mode matching the settings still selects
 //   mode 0, and says so in the warning log.
+// - A screenshot is the window's own picture (see ZD3DWindow), and it is
+//   logged: "Screenshot saved : " with the file and the picture's size, or
+//   "*** Unable to save the screenshot" with the reason; a picture that
+//   cannot be read writes no file (the plain design wrote an empty one and
+//   said nothing either way).
+// - Every creation of the renderer hands the attribute optimiser to its new
+//   resolve action (the plain design hands it once, in 3D creation, and
+//   the resolve action of a display toggle went without).
 // - The main loop takes a hook run before every pass (the program's
 //   virtual clock), one run after every present (the capture of the last
 //   frame), one run after every update with the pass's frame time (the
@@ -106,9 +114,10 @@ class Zuv3dAppBase : public ZuvAppBase {
 
   // Pumps and dispatches until the queue is empty.
   int32_t Pump();
-  // Writes the front buffer as a BMP: to `fileName`, else to the first
+  // Writes the window's picture as a BMP: to `fileName`, else to the first
   // "Screen%03d.bmp" that does not exist yet; through `storage`, else the
-  // default storage. 0 or the storage's failure.
+  // default storage. 0, or the failure (logged) of the window or the
+  // storage.
   HRESULT SaveScreenshot(const char* fileName, IZStorage* storage);
 
   // Headless runs: a hook run before every pass of the main loop, and the

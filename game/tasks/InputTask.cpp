@@ -98,21 +98,70 @@ InputTask::~InputTask() {
 void InputTask::KeyboardCallback(IZInputDevice* device, ZInputCallbackRecord* record) {
   InputTask* task = c_instance;
   if (!task || !record) return;
-  const int32_t key = record->objectIndex;
-  if (record->IsPressed()) {
-    if (key == kKeyEscape) {
-      // Right Alt with Escape ends the program; Escape alone only says so.
-      int32_t count = 0;
-      ZInputDeviceState* state = device ? device->GetState() : nullptr;
-      const uint8_t* keys = state ? state->GetButtons(&count) : nullptr;
-      if (keys && count > kKeyRightAlt && keys[kKeyRightAlt] && g_GameApp) g_GameApp->SetRunning(false);
-      task->SendMessage(MSG_INPUT_ESCAPE_PRESSED, 0, nullptr);
+  task->OnKey(device, record->objectIndex, record->IsPressed());
+}
+
+void InputTask::OnKey(IZInputDevice* device, int32_t key, bool pressed) {
+  const InputEvent event{kDeviceKeyboard, kKindButton, 0, pressed ? kActionPress : kActionRelease, key};
+  AltBroadcast* alt = key == kKeyLeftAlt ? &m_altBroadcasts[0] : key == kKeyRightAlt ? &m_altBroadcasts[1] : nullptr;
+  if (pressed) {
+    if (TakeSystemCommand(device, key)) return;
+    if (alt) {
+      // Broadcast once it is clear that it is no part of a command.
+      *alt = AltBroadcast::kWaiting;
+      OnChange(event, true, false);
       return;
     }
-    task->OnPress(InputEvent{kDeviceKeyboard, kKindButton, 0, kActionPress, key});
-  } else {
-    task->OnRelease(InputEvent{kDeviceKeyboard, kKindButton, 0, kActionRelease, key});
+    SendWaitingAlts();
+    if (key == kKeyEscape) {
+      SendMessage(MSG_INPUT_ESCAPE_PRESSED, 0, nullptr);
+      return;
+    }
+    OnChange(event, true, true);
+    return;
   }
+  if (key >= 0 && key < static_cast<int32_t>(m_systemCommandKeys.size()) && m_systemCommandKeys[key]) {
+    m_systemCommandKeys[key] = false;
+    return;
+  }
+  bool broadcast = true;
+  if (alt) {
+    if (*alt == AltBroadcast::kWaiting)
+      SendRaw(MSG_INPUT_RAW_PRESSED, InputEvent{kDeviceKeyboard, kKindButton, 0, kActionPress, key});
+    broadcast = *alt != AltBroadcast::kDropped;
+    *alt = AltBroadcast::kNone;
+  }
+  OnChange(event, false, broadcast);
+}
+
+void InputTask::SendWaitingAlts() {
+  for (size_t i = 0; i < 2; ++i) {
+    if (m_altBroadcasts[i] != AltBroadcast::kWaiting) continue;
+    m_altBroadcasts[i] = AltBroadcast::kNone;
+    const int32_t key = i == 0 ? kKeyLeftAlt : kKeyRightAlt;
+    SendRaw(MSG_INPUT_RAW_PRESSED, InputEvent{kDeviceKeyboard, kKindButton, 0, kActionPress, key});
+  }
+}
+
+bool InputTask::IsKeyDown(IZInputDevice* device, int32_t key) {
+  int32_t count = 0;
+  ZInputDeviceState* state = device ? device->GetState() : nullptr;
+  const uint8_t* keys = state ? state->GetButtons(&count) : nullptr;
+  return keys && key >= 0 && key < count && keys[key] != 0;
+}
+
+bool InputTask::TakeSystemCommand(IZInputDevice* device, int32_t key) {
+  if (key != kKeyReturn && key != kKeyPadEnter && key != kKeyEscape) return false;
+  const bool rightAlt = IsKeyDown(device, kKeyRightAlt);
+  if (!rightAlt && !IsKeyDown(device, kKeyLeftAlt)) return false;
+  m_systemCommandKeys[static_cast<size_t>(key)] = true;
+  // The Alt of the command is not broadcast either.
+  for (AltBroadcast& alt : m_altBroadcasts)
+    if (alt == AltBroadcast::kWaiting) alt = AltBroadcast::kDropped;
+  // Right Alt with Escape ends the program here as well as through the
+  // window.
+  if (key == kKeyEscape && rightAlt && g_GameApp) g_GameApp->SetRunning(false);
+  return true;
 }
 
 void InputTask::ControllerCallback(IZInputDevice*, ZInputCallbackRecord* record) {
@@ -170,8 +219,8 @@ void InputTask::StartSequences(Match matches) {
   }
 }
 
-void InputTask::OnChange(const InputEvent& event, bool press) {
-  if (press) SendRaw(MSG_INPUT_RAW_PRESSED, event);
+void InputTask::OnChange(const InputEvent& event, bool press, bool broadcast) {
+  if (press && broadcast) SendRaw(MSG_INPUT_RAW_PRESSED, event);
   // Copies of the lists: a raw broadcast's handler may change them.
   const std::vector<ControlBinding> bindings = m_activeBindings;
   for (const ControlBinding& binding : bindings)
@@ -189,11 +238,11 @@ void InputTask::OnChange(const InputEvent& event, bool press) {
     else ++i;
   }
   StartSequences([&](const InputEvent& first) { return first == event; });
-  if (!press) SendRaw(MSG_INPUT_RAW_RELEASED, event);
+  if (!press && broadcast) SendRaw(MSG_INPUT_RAW_RELEASED, event);
 }
 
-void InputTask::OnPress(const InputEvent& event) { OnChange(event, true); }
-void InputTask::OnRelease(const InputEvent& event) { OnChange(event, false); }
+void InputTask::OnPress(const InputEvent& event) { OnChange(event, true, true); }
+void InputTask::OnRelease(const InputEvent& event) { OnChange(event, false, true); }
 
 void InputTask::OnAxis(int32_t deviceNumber, int32_t axis, float value) {
   if (deviceNumber < 0 || deviceNumber >= kMaxDevices || axis < 0 || axis >= kMaxAxes) {

@@ -12,8 +12,15 @@
 //   - fed to the key sequences: a sequence in progress advances on its next
 //     step and (strict) is cancelled by any other change; a registered
 //     sequence whose first step this is starts.
-// Escape (key 1) pressed is special: with right Alt (key 184) held it ends
-// the main loop; either way it only sends MSG_INPUT_ESCAPE_PRESSED.
+// Escape (key 1) pressed is special: it only sends MSG_INPUT_ESCAPE_PRESSED.
+// Return (key 28), the keypad's Enter (156) and Escape pressed while either
+// Alt key (56, 184) is held are the application's commands (Alt+Return
+// switches the display, Alt+Escape ends the program): neither the press
+// nor its release goes any further; right Alt with Escape ends the main
+// loop here too. So that the screens that take any key do not take the Alt
+// of a command, an Alt key's press is broadcast only once another key
+// (not a command) is pressed or the Alt is let go, and not at all (nor its
+// release) when a command came with it; its bindings see it at once.
 //
 // Key numbers are DirectInput key codes, as the DirectInput stand-in
 // delivers them. A controller axis has three zones (below -0.5, centre,
@@ -42,8 +49,14 @@
 //   with the answer a previous hit wrote.
 // - MSG_INPUT_ADD_RUMBLE and the vibration flag drive nothing; IsButtonHeld
 //   answers false. Right Alt + Escape clears the running flag of g_GameApp.
+// - Alt+Return and Alt+Escape never reach the game's controls (the plain
+//   design hands the Return of the display toggle to the menus and the
+//   first player's fire, and sends Escape with Alt as with no Alt), and an
+//   Alt key's raw press waits as described above (the plain design
+//   broadcasts it at once, so the Alt of Alt+Return left the title).
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
@@ -62,6 +75,9 @@ class InputTask : public Task {
   static constexpr int kMaxAxes = 32;
   static constexpr int32_t kNegativeAxisBit = static_cast<int32_t>(0x80000000u);
   static constexpr int32_t kKeyEscape = 1;
+  static constexpr int32_t kKeyReturn = 28;
+  static constexpr int32_t kKeyLeftAlt = 56;
+  static constexpr int32_t kKeyPadEnter = 156;
   static constexpr int32_t kKeyRightAlt = 184;
 
   // The controller-check record the front end reads.
@@ -115,9 +131,20 @@ class InputTask : public Task {
   };
 
   static void KeyboardCallback(IZInputDevice* device, ZInputCallbackRecord* record);
+  // Whether the key is down in the device's state.
+  static bool IsKeyDown(IZInputDevice* device, int32_t key);
+  // A key of the keyboard pressed or released.
+  void OnKey(IZInputDevice* device, int32_t key, bool pressed);
+  // A press of the key that the application takes as its own command with
+  // Alt held (Return, the keypad's Enter, Escape); its release is held back
+  // too, and so is the broadcast of the Alt keys held.
+  bool TakeSystemCommand(IZInputDevice* device, int32_t key);
+  // Broadcasts the presses of the Alt keys that wait for it.
+  void SendWaitingAlts();
   static void ControllerCallback(IZInputDevice* device, ZInputCallbackRecord* record);
 
-  void OnChange(const InputEvent& event, bool press);
+  // `broadcast`: the raw press or release is sent to all tasks.
+  void OnChange(const InputEvent& event, bool press, bool broadcast);
   void SendRaw(int messageId, const InputEvent& event);
   void Post(int32_t messageId, int32_t param, int32_t data);
   // Moves the sequence one step on; true when it is complete and posted
@@ -147,6 +174,13 @@ class InputTask : public Task {
   uint32_t m_controllerUseMask = 0;
   // The record raw broadcasts point at.
   InputEvent m_broadcast{};
+  // The keys pressed as the application's commands, whose release is not
+  // passed on either.
+  std::bitset<256> m_systemCommandKeys;
+  // The broadcast of each Alt key's press (left, right): sent (or none
+  // held), waiting, or dropped with a command.
+  enum class AltBroadcast { kNone, kWaiting, kDropped };
+  AltBroadcast m_altBroadcasts[2] = {AltBroadcast::kNone, AltBroadcast::kNone};
 
   static InputTask* c_instance;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "InputTestSupport.h"
@@ -314,6 +315,82 @@ TEST_F(InputTest, ALostDeviceIsAcquiredOnceAPoll) {
   EXPECT_TRUE(SeenCalls().empty());
   EXPECT_EQ(m_manager->Poll(), S_OK);
   EXPECT_EQ(SeenTexts(), std::vector<std::string>{"d 0/0/0/17 = 0"});
+}
+
+// The display toggle destroys the main window and makes another: each
+// device is bound to the new one before its next read, and what changed
+// while it was not read reaches the callbacks.
+TEST_F(InputTest, EveryDeviceFollowsANewMainWindowAndReportsWhatChangedMeanwhile) {
+  ZwinFakeInputDevice& pad = m_double.AddController("Pad");
+  HWND first = reinterpret_cast<HWND>(static_cast<intptr_t>(0x5150));
+  HWND second = reinterpret_cast<HWND>(static_cast<intptr_t>(0x5160));
+  ZuvSetMainHwnd(first);
+  MakeManager();
+  ASSERT_EQ(m_manager->RegisterCallbackByType(DeviceCallback, kInputDeviceAny), S_OK);
+  // A and Left Alt held, the pad's first button down, as the game saw them.
+  m_double.Push(m_double.Keyboard(), DIK_A, 0x80);
+  m_double.Push(m_double.Keyboard(), DIK_LMENU, 0x80);
+  m_double.Push(pad, DIJOFS_BUTTON(0), 0x80);
+  ASSERT_EQ(m_manager->Poll(), S_OK);
+  SeenCalls().clear();
+
+  // The window goes; meanwhile A and Alt were let go, B pressed, the pad's
+  // button released and its x axis pushed to the top.
+  ZuvSetMainHwnd(second);
+  m_double.Keyboard().state.assign(256, 0);
+  m_double.Keyboard().state[DIK_B] = 0x80;
+  pad.state.assign(sizeof(DIJOYSTATE), 0);
+  DIJOYSTATE joystick{};
+  joystick.lX = 65535;
+  for (DWORD& pov : joystick.rgdwPOV) pov = 0xFFFFFFFF;  // centred, as before
+  std::memcpy(pad.state.data(), &joystick, sizeof joystick);
+  // The pad's other axes read as they did at start-up.
+  const float* axes = Device(2)->GetState()->GetAxes(nullptr);
+  for (int axis = 1; axis < 8; ++axis) ASSERT_EQ(axes[axis], -1.0f) << axis;
+  m_double.Log().Clear();
+  EXPECT_EQ(m_manager->Poll(), S_OK);
+  ZuvSetMainHwnd(nullptr);
+  for (const char* device : {"keyboard", "mouse", "joystick1"}) {
+    const std::string name(device);
+    const std::string level = name == "keyboard" ? "0x15" : "0x16";
+    const std::string state = name == "keyboard" ? "256" : name == "mouse" ? "20" : "80";
+    std::vector<std::string> calls = m_double.Log().CallsWith(name + ".");
+    ASSERT_GE(calls.size(), 4u) << name;
+    calls.resize(4);
+    EXPECT_EQ(calls, (std::vector<std::string>{name + ".Unacquire()", name + ".SetCooperativeLevel(" + level + ")",
+                                               name + ".Acquire()", name + ".GetDeviceState(" + state + ")"}));
+  }
+  EXPECT_EQ(m_double.Keyboard().window, second);
+  EXPECT_EQ(m_double.Mouse().window, second);
+  EXPECT_EQ(pad.window, second);
+  EXPECT_TRUE(m_double.Keyboard().acquired && m_double.Mouse().acquired && pad.acquired);
+  EXPECT_EQ(SeenTexts(), (std::vector<std::string>{"d 0/0/0/30 = 0", "d 0/0/0/48 = 1", "d 0/0/0/56 = 0",
+                                                   "d 2/0/2/0 = 0", "d 2/1/2/0 = 1.0000"}));
+  const uint8_t* keys = Device(0)->GetState()->GetButtons(nullptr);
+  EXPECT_EQ(keys[DIK_A], 0);
+  EXPECT_NE(keys[DIK_B], 0);
+
+  // Once bound, the devices stay with the window until it changes again.
+  m_double.Log().Clear();
+  ZuvSetMainHwnd(second);
+  EXPECT_EQ(m_manager->Poll(), S_OK);
+  EXPECT_EQ(m_double.Log().Count("keyboard.SetCooperativeLevel(0x15)"), 0u);
+
+  // A window the device cannot be bound to is logged once, not every frame.
+  HWND third = reinterpret_cast<HWND>(static_cast<intptr_t>(0x5170));
+  ZuvSetMainHwnd(third);
+  m_double.Log().Script("keyboard.SetCooperativeLevel", {E_FAIL});
+  ZuvLogCapture log;
+  m_manager->Poll();
+  m_manager->Poll();
+  ZuvSetMainHwnd(nullptr);
+  EXPECT_EQ(m_double.Log().Count("keyboard.SetCooperativeLevel(0x15)"), 1u);
+  size_t said = 0;
+  for (size_t at = log.Text().find("Error setting keyboard cooperative level"); at != std::string::npos;
+       at = log.Text().find("Error setting keyboard cooperative level", at + 1))
+    ++said;
+  EXPECT_EQ(said, 1u);
+  EXPECT_EQ(pad.window, third);
 }
 
 TEST_F(InputTest, APolledControllerIsPolledBeforeItsDataIsRead) {

@@ -213,27 +213,67 @@ TEST_F(WindowTest, PresentWithoutADeviceDoesNothing) {
   EXPECT_TRUE(recorder.Calls().empty());
 }
 
-TEST_F(WindowTest, TheCaptureIsTheDesktopBottomRowFirstInRedGreenBlue) {
-  // A 3 x 2 desktop: pixels 0xAARRGGBB, top row first.
+// The capture is the window's picture: the client area's part of the
+// desktop that Direct3D copies, at the window's own size, bottom row first,
+// three bytes red, green, blue. The double's desktop pixel (x, y) is red
+// x & 0xFF, green y & 0xFF, blue 0x40.
+struct CaptureRow {
+  const char* name;
+  bool fullScreen;
+  int32_t x, y, width, height;
+  std::vector<std::vector<uint8_t>> rows;  // image rows, bottom first
+};
+
+TEST_F(WindowTest, TheCaptureIsTheWindowsPictureAtItsOwnSizeBottomRowFirstInRedGreenBlue) {
+  const CaptureRow cases[] = {
+      // A 3 x 2 client area at (5, 7): screen rows 8 and 7, columns 5 to 7.
+      {"a window", false, 5, 7, 3, 2,
+       {{5, 8, 0x40, 6, 8, 0x40, 7, 8, 0x40}, {5, 7, 0x40, 6, 7, 0x40, 7, 7, 0x40}}},
+      // A 3 x 2 back buffer over the whole 1024 x 768 screen: the first
+      // screen pixel that shows each of its pixels, (0 | 342 | 683, 0 | 384).
+      {"full screen", true, 5, 7, 3, 2,
+       {{0, 0x80, 0x40, 0x56, 0x80, 0x40, 0xAB, 0x80, 0x40}, {0, 0, 0x40, 0x56, 0, 0x40, 0xAB, 0, 0x40}}},
+  };
+  for (const CaptureRow& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorder.ClearCalls();
+    ZuvPtr<ZD3DScreen> screen = MakeScreen();
+    ZuvPtr<ZD3DWindow> window = MakeWindow();
+    ASSERT_EQ(window->Create(screen.Get(), "t", c.x, c.y, c.width, c.height, nullptr, c.fullScreen, false), S_OK);
+    ZuvPtr<ZImage> image(ZuvCreateContainer<ZImage>());
+    // The rectangle is not used.
+    ASSERT_EQ(window->GetFrontBuffer(0, 0, 640, 480, image.Get(), 0, 0), S_OK);
+    EXPECT_EQ(image->GetWidth(), c.width);
+    EXPECT_EQ(image->GetHeight(), c.height);
+    EXPECT_EQ(image->GetMipLevels(), 1);
+    EXPECT_EQ(image->GetFormat(), kImageFormat_R8G8B8);
+    const uint32_t stride = image->m_Strides[0];
+    const uint8_t* data = image->m_Data.GetData();
+    for (uint32_t r = 0; r < c.rows.size(); ++r)
+      EXPECT_EQ(std::vector<uint8_t>(data + r * stride, data + r * stride + 3 * c.width), c.rows[r]) << "row " << r;
+    // The desktop was copied, read only and given back.
+    EXPECT_THAT(recorder.CallsOf("CreateImageSurface"), ElementsAre(testing::HasSubstr("1024, 768, 21")));
+    EXPECT_THAT(recorder.CallsOf("LockRect"), ElementsAre(testing::EndsWith("null, 0x10)")));
+    EXPECT_EQ(recorder.CallsOf("Free").size(), 1u);
+  }
+}
+
+// A window partly off the desktop: what lies outside is black.
+TEST_F(WindowTest, TheCaptureOfAWindowPartlyOffTheDesktopIsBlackThere) {
   recorder.SetDisplayModes({{3, 2, 60, D3DFMT_X8R8G8B8}}, {3, 2, 60, D3DFMT_X8R8G8B8});
   recorder.SetFrontBuffer(3, 2, {0xFF102030, 0xFF405060, 0xFF708090,  //
                                  0xFFA0B0C0, 0xFFD0E0F0, 0x80010203});
-  Open();
+  Open(false, false, 2, 3);  // a 2 x 3 client area at (0, 0)
   ZuvPtr<ZImage> image(ZuvCreateContainer<ZImage>());
-  // The rectangle is not used: the capture always covers the desktop.
-  ASSERT_EQ(window->GetFrontBuffer(0, 0, 640, 480, image.Get(), 0, 0), S_OK);
-  EXPECT_EQ(image->GetWidth(), 3);
-  EXPECT_EQ(image->GetHeight(), 2);
-  EXPECT_EQ(image->GetMipLevels(), 1);
-  EXPECT_EQ(image->GetFormat(), kImageFormat_R8G8B8);
+  ASSERT_EQ(window->GetFrontBuffer(0, 0, 0, 0, image.Get(), 0, 0), S_OK);
+  ASSERT_EQ(image->GetWidth(), 2);
+  ASSERT_EQ(image->GetHeight(), 3);
   const uint32_t stride = image->m_Strides[0];
   const uint8_t* data = image->m_Data.GetData();
-  auto row = [&](uint32_t r) { return std::vector<uint8_t>(data + r * stride, data + r * stride + 9); };
-  EXPECT_THAT(row(0), ElementsAre(0xA0, 0xB0, 0xC0, 0xD0, 0xE0, 0xF0, 0x01, 0x02, 0x03));
-  EXPECT_THAT(row(1), ElementsAre(0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 0x90));
-  // The surface was read only and given back.
-  EXPECT_THAT(recorder.CallsOf("LockRect"), ElementsAre(testing::EndsWith("null, 0x10)")));
-  EXPECT_EQ(recorder.CallsOf("Free").size(), 1u);
+  auto row = [&](uint32_t r) { return std::vector<uint8_t>(data + r * stride, data + r * stride + 6); };
+  EXPECT_THAT(row(0), ElementsAre(0, 0, 0, 0, 0, 0));
+  EXPECT_THAT(row(1), ElementsAre(0xA0, 0xB0, 0xC0, 0xD0, 0xE0, 0xF0));
+  EXPECT_THAT(row(2), ElementsAre(0x10, 0x20, 0x30, 0x40, 0x50, 0x60));
 }
 
 TEST_F(WindowTest, TheCaptureFailsWithoutADeviceOrAnImage) {

@@ -58,8 +58,8 @@ class GlRenderTest : public ::testing::Test {
   ZuvPtr<ZD3DContext> context;
 };
 
-// The red, green, blue bytes of the capture at a desktop point (y counted
-// from the top).
+// The red, green, blue bytes of the capture at a point of the picture (y
+// counted from the top).
 std::vector<uint8_t> Captured(ZImage* image, int x, int y) {
   const uint32_t stride = image->m_Strides[0];
   const uint32_t row = static_cast<uint32_t>(image->GetHeight() - 1 - y);
@@ -69,9 +69,8 @@ std::vector<uint8_t> Captured(ZImage* image, int x, int y) {
 
 const float kOrange[4] = {1.0f, 0.5f, 0.0f, 1.0f};
 const std::vector<uint8_t> kOrangeBytes = {255, 127, 0};
-const std::vector<uint8_t> kBlack = {0, 0, 0};
 
-TEST_F(GlRenderTest, AWindowShowsTheClearColourAtItsPlaceOnTheDesktop) {
+TEST_F(GlRenderTest, AWindowShowsTheClearColourAndItsCaptureIsItsClientArea) {
   Open(false, 40, 30, 200, 150);
   Frame(kOrange);
   UINT width = 0, height = 0;
@@ -79,24 +78,22 @@ TEST_F(GlRenderTest, AWindowShowsTheClearColourAtItsPlaceOnTheDesktop) {
   // The back buffer is the client area, exactly the size asked for.
   EXPECT_EQ(width, 200u);
   EXPECT_EQ(height, 150u);
-
-  uint32_t desktopWidth = 0, desktopHeight = 0;
-  ASSERT_EQ(screen->GetDesktopSize(&desktopWidth, &desktopHeight), S_OK);
-  ZuvPtr<ZImage> image(ZuvCreateContainer<ZImage>());
-  ASSERT_EQ(window->GetFrontBuffer(0, 0, 200, 150, image.Get(), 0, 0), S_OK);
-  ASSERT_EQ(image->GetWidth(), desktopWidth);
-  ASSERT_EQ(image->GetHeight(), desktopHeight);
   POINT origin{0, 0};
   ClientToScreen(window->GetHwnd(), &origin);
   EXPECT_EQ(origin.x, 40);
   EXPECT_EQ(origin.y, 30);
-  EXPECT_EQ(Captured(image.Get(), 40, 30), kOrangeBytes);
-  EXPECT_EQ(Captured(image.Get(), 40 + 199, 30 + 149), kOrangeBytes);
-  EXPECT_EQ(Captured(image.Get(), 39, 30), kBlack);
-  EXPECT_EQ(Captured(image.Get(), 40, 30 + 150), kBlack);
+
+  // The capture is cut from the desktop where the window shows: the clear
+  // colour up to every edge, nothing of the black desktop around it.
+  ZuvPtr<ZImage> image(ZuvCreateContainer<ZImage>());
+  ASSERT_EQ(window->GetFrontBuffer(0, 0, 200, 150, image.Get(), 0, 0), S_OK);
+  ASSERT_EQ(image->GetWidth(), 200);
+  ASSERT_EQ(image->GetHeight(), 150);
+  for (const POINT& p : {POINT{0, 0}, POINT{199, 0}, POINT{100, 75}, POINT{0, 149}, POINT{199, 149}})
+    EXPECT_EQ(Captured(image.Get(), p.x, p.y), kOrangeBytes) << p.x << "," << p.y;
 }
 
-TEST_F(GlRenderTest, AFullScreenWindowCoversTheDesktop) {
+TEST_F(GlRenderTest, AFullScreenWindowCoversTheDesktopAndItsCaptureIsTheBackBuffersSize) {
   Open(true, 40, 30, 320, 240);
   const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
   Frame(blue);
@@ -108,12 +105,17 @@ TEST_F(GlRenderTest, AFullScreenWindowCoversTheDesktop) {
   ASSERT_EQ(window->GetPosition(&x, &y), S_OK);
   EXPECT_EQ(x, 0);
   EXPECT_EQ(y, 0);
+  uint32_t clientWidth = 0, clientHeight = 0;
+  ASSERT_EQ(window->GetClientSize(&clientWidth, &clientHeight), S_OK);
+  EXPECT_EQ(static_cast<int>(clientWidth), GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(static_cast<int>(clientHeight), GetSystemMetrics(SM_CYSCREEN));
 
+  // The picture the screen shows stretched, at the size the game asked for.
   ZuvPtr<ZImage> image(ZuvCreateContainer<ZImage>());
   ASSERT_EQ(window->GetFrontBuffer(0, 0, 320, 240, image.Get(), 0, 0), S_OK);
   const int w = image->GetWidth(), h = image->GetHeight();
-  EXPECT_EQ(w, GetSystemMetrics(SM_CXSCREEN));
-  EXPECT_EQ(h, GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_EQ(w, 320);
+  EXPECT_EQ(h, 240);
   const std::vector<uint8_t> blueBytes = {0, 0, 255};
   for (const POINT& p : {POINT{0, 0}, POINT{w - 1, 0}, POINT{w / 2, h / 2}, POINT{0, h - 1},
                          POINT{w - 1, h - 1}})

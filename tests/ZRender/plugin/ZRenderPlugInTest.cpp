@@ -106,29 +106,17 @@ TEST(ZRenderPlugIn, TheRendererLoadsByClassIdAndDrawsAFrame) {
     ZImage* image = ZuvCreateContainer<ZImage>();
     ZuvPtr<ZImage> held(image);
     ASSERT_EQ(window->GetFrontBuffer(0, 0, 320, 240, image, 0, 0), S_OK);
-    uint32_t desktopWidth = 0, desktopHeight = 0;
-    ASSERT_EQ(screen->GetDesktopSize(&desktopWidth, &desktopHeight), S_OK);
-    ASSERT_EQ(image->GetWidth(), desktopWidth);
-    ASSERT_EQ(image->GetHeight(), desktopHeight);
-    ASSERT_GT(desktopHeight, 40u + 240u + 40u);  // room to tell the rows' order
-
-    // Image row 0 is the desktop's bottom row; under the client area the
-    // pixels are the clear colour, elsewhere the desktop is black.
-    POINT origin{0, 0};
-    ClientToScreen(window->GetHwnd(), &origin);
+    // The window's picture at its own size: the clear colour all over.
+    ASSERT_EQ(image->GetWidth(), 320);
+    ASSERT_EQ(image->GetHeight(), 240);
     auto pixel = [&](int x, int y) {
-      const uint8_t* p = image->m_Data.GetData() +
-                         (desktopHeight - 1 - static_cast<uint32_t>(y)) * image->m_Strides[0] +
+      const uint8_t* p = image->m_Data.GetData() + static_cast<uint32_t>(y) * image->m_Strides[0] +
                          static_cast<uint32_t>(x) * 3;
-      return std::string{static_cast<char>(p[0]), static_cast<char>(p[1]),
-                         static_cast<char>(p[2])};
+      return std::string{static_cast<char>(p[0]), static_cast<char>(p[1]), static_cast<char>(p[2])};
     };
     const std::string orangeBytes{'\xFF', '\x7F', '\x00'};
-    const std::string black(3, '\0');
     for (int y : {0, 120, 239})
-      for (int x : {0, 160, 319}) EXPECT_EQ(pixel(origin.x + x, origin.y + y), orangeBytes);
-    EXPECT_EQ(pixel(origin.x + 160, origin.y + 240 + 20), black);
-    EXPECT_EQ(pixel(origin.x + 320 + 10, origin.y + 120), black);
+      for (int x : {0, 160, 319}) EXPECT_EQ(pixel(x, y), orangeBytes);
   }
   ZuvCleanup();
   ZwinShutdown();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "PngRead.h"
 
@@ -11,6 +13,33 @@ bool Capture::Load(const std::filesystem::path& path) {
   m_pixels.clear();
   m_width = m_height = 0;
   return ReadPng(path.string(), &m_pixels, &m_width, &m_height);
+}
+
+bool Capture::LoadBmp(const std::filesystem::path& path) {
+  m_pixels.clear();
+  m_width = m_height = 0;
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto word = [&](size_t at) { return static_cast<uint32_t>(file[at] | file[at + 1] << 8); };
+  auto dword = [&](size_t at) { return word(at) | word(at + 2) << 16; };
+  if (file.size() < 54 || file[0] != 'B' || file[1] != 'M' || word(28) != 24 || dword(30) != 0) return false;
+  const auto width = static_cast<int32_t>(dword(18)), height = static_cast<int32_t>(dword(22));
+  if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) return false;
+  // Rows of three bytes blue, green, red a pixel, padded to four bytes,
+  // the bottom row first.
+  const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+  const size_t bits = dword(10);
+  if (bits > file.size() || (file.size() - bits) / stride < static_cast<size_t>(height)) return false;
+  m_pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* row = file.data() + bits + static_cast<size_t>(height - 1 - y) * stride;
+    for (int32_t x = 0; x < width; ++x, row += 3)
+      m_pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+          static_cast<uint32_t>(row[2]) << 16 | static_cast<uint32_t>(row[1]) << 8 | row[0];
+  }
+  m_width = width;
+  m_height = height;
+  return true;
 }
 
 Rgba Capture::At(int x, int y) const {

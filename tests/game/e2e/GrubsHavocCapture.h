@@ -1,5 +1,5 @@
-// A frame the program captured (GRUBSHAVOC_CAPTURE), read back for the
-// end-to-end tests: pixels at known places, and the pixels of a colour
+// A frame the program captured (GRUBSHAVOC_CAPTURE) or a screenshot it
+// saved, read back for the end-to-end tests: pixels at known places, and the pixels of a colour
 // counted or located in an area. Colours are the demo data's own (Rgba of
 // the data generator; alpha is ignored).
 #pragma once
@@ -32,6 +32,9 @@ class Capture {
  public:
   // False when the file cannot be read as PNG.
   bool Load(const std::filesystem::path& path);
+  // The same from an uncompressed 24-bit BMP (the game's screenshots);
+  // false for any other file.
+  bool LoadBmp(const std::filesystem::path& path);
 
   int Width() const { return m_width; }
   int Height() const { return m_height; }

@@ -1,8 +1,9 @@
 // The application with its real renderer, made by class id as the game
 // makes it, drawing on OpenGL: the debug text overlay lights its glyph's
 // square and an empty frame draws nothing, the display toggle keeps the
-// scene's objects and draws on, screenshots take the next free number, and
-// a renderer kind without classes fails start-up cleanly.
+// scene's objects and draws on, screenshots take the next free number and
+// are the window's picture in both modes, and a renderer kind without
+// classes fails start-up cleanly.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "IZResourceManager.h"
@@ -220,6 +222,57 @@ TEST_F(GameGlTest, ScreenshotsTakeTheNextFreeNumber) {
     EXPECT_EQ(std::string(magic, 2), "BM") << name;
   }
   EXPECT_FALSE(fs::exists(folder.path / "Screen004.bmp"));
+}
+
+// The width and height of a BMP file; 0 x 0 when it cannot be read.
+std::pair<int32_t, int32_t> BmpSize(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  char header[26] = {};
+  if (!in.read(header, sizeof header) || header[0] != 'B' || header[1] != 'M') return {0, 0};
+  int32_t width = 0, height = 0;
+  std::memcpy(&width, header + 18, 4);
+  std::memcpy(&height, header + 22, 4);
+  return {width, height};
+}
+
+bool Logged(const ZuvLogCapture& log, const std::string& text) {
+  for (const std::string& line : log.Lines())
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// A screenshot is the window's picture at the window's size, in a window
+// and in full screen (where the screen shows the back buffer stretched);
+// the log says what was written, or why nothing was.
+TEST_F(GameGlTest, AScreenshotIsTheWindowsPictureInBothModesAndTheLogSaysWhatBecameOfIt) {
+  Open();
+  TempFolder folder;
+  ZuvPtr<IZStorage> storage(ZWin32Storage::Create(folder.path.string().c_str()));
+  for (const bool fullScreen : {false, true}) {
+    SCOPED_TRACE(fullScreen ? "full screen" : "windowed");
+    if (fullScreen) {
+      ASSERT_EQ(app->SetFullScreen(true), S_OK);
+    }
+    app->Draw(0);
+    const std::string name = fullScreen ? "full.bmp" : "window.bmp";
+    ZuvLogCapture log;
+    EXPECT_EQ(app->SaveScreenshot(name.c_str(), storage), S_OK);
+    EXPECT_EQ(BmpSize(folder.path / name), std::make_pair(kWidth, kHeight));
+    EXPECT_TRUE(Logged(log, "Screenshot saved : " + name + " (160 x 120)"));
+  }
+
+  // A folder that cannot take the file (a file stands in its place).
+  std::ofstream(folder.path / "taken") << "a file";
+  ZuvPtr<IZStorage> blocked(ZWin32Storage::Create((folder.path / "taken").string().c_str()));
+  ASSERT_TRUE(blocked);
+  ZuvLogCapture log;
+  EXPECT_TRUE(FAILED(app->SaveScreenshot("shot.bmp", blocked)));
+  EXPECT_TRUE(Logged(log, "*** Unable to save the screenshot shot.bmp : the file cannot be made"));
+  // No window to take the picture of.
+  Zuv3dAppBase bare;
+  EXPECT_EQ(bare.SaveScreenshot(nullptr, storage), E_FAIL);
+  EXPECT_TRUE(Logged(log, "*** Unable to save the screenshot : there is no window"));
+  EXPECT_FALSE(fs::exists(folder.path / "Screen000.bmp"));
 }
 
 TEST_F(GameGlTest, ARendererWithoutClassesFailsStartUpWithItsLine) {

@@ -5,6 +5,7 @@
 // model resource shows in the frame until it is deleted; a sprite item,
 // the divider and the water built in code change the frame as they are
 // placed, opened and lowered, through the renderer's geometry helper.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +16,12 @@
 #include "ModelWriter.h"
 #include "RenderRig.h"
 #include "ZAttribute.h"
+#include "ZBinSelector.h"
+#include "ZCustomShader.h"
+#include "ZCustomTriangleSet.h"
+#include "ZResolveZUVShadersAction.h"
+#include "ZShape.h"
+#include "ZUVShadedGeomHelper.h"
 #include "ZImage.h"
 #include "ZSimpleShader.h"
 #include "ZTextureStage.h"
@@ -29,6 +36,7 @@
 #include "app/GraphicalResourceManager.h"
 #include "app/RenderServices.h"
 #include "win/zwin_d3d8.h"
+#include "win/user.h"
 #include "win/zwin_user.h"
 
 namespace {
@@ -37,11 +45,21 @@ constexpr int kSize = 64;
 constexpr uint32_t kQuad = 0x0102000e;
 constexpr DWORD kOrange = 0xFFFF8000;
 constexpr DWORD kSky = RenderRig::kSky;
+// The first of the game's two screen filters.
+constexpr uint32_t kScreenFilter = 0x0102000c;
 
 const ResourceDefinition kCatalogue[] = {
     {kResourceGraph, kQuad, 0, 0, "Graphs\\quad.zuv"},
     {kResourceEnd, 0, 0, 0, ""},
 };
+
+// The windows the process has: SDL numbers its windows from 1 up.
+int ProcessWindows() {
+  int count = 0;
+  for (Uint32 id = 1; id < 4096; ++id)
+    if (SDL_GetWindowFromID(id)) ++count;
+  return count;
+}
 
 // Whether a line of the log contains the text.
 bool Logged(const ZuvLogCapture& log, const std::string& text) {
@@ -202,9 +220,10 @@ TEST(GraphicalResourceRender, AnItemTheDividerAndTheWaterChangeTheFrame) {
 
 // The game's application owns the manager: it publishes it, starts it on
 // its root group over the render services of its renderer (here over
-// bundles of the game's own catalogue), hands the shading effects the new
-// render objects when the display is made anew, and reports and releases
-// the instances at shutdown.
+// bundles of the game's own catalogue), hands the shading effects, the
+// mesh helper and the new resolve action what they need when the display
+// is made anew (leaving one window), and reports and releases the
+// instances at shutdown.
 TEST(GraphicalResourceRender, TheApplicationOwnsAndStartsTheManager) {
   ZuvPlugInHome home(ZUV_BIN_FOLDER, {"ZRenderDLL.so"});
   ASSERT_TRUE(home.IsReady());
@@ -225,6 +244,7 @@ TEST(GraphicalResourceRender, TheApplicationOwnsAndStartsTheManager) {
   }
   bundles[0].Save(folder, 1);
   bundles[1].Save(folder, 2);
+  folder.WriteMeshEffects();
   IGraphicalResources* const before = g_GraphicalResourceManager;
   {
     const uint32_t mask = ZuvGetDebugOutEnableMask();
@@ -252,13 +272,42 @@ TEST(GraphicalResourceRender, TheApplicationOwnsAndStartsTheManager) {
     int32_t droplet = -1;
     ASSERT_TRUE(manager.CreateInstance(0x0202001c, &droplet));
 
-    // The display made anew: new render objects in the services and the
-    // shading effects.
+    EXPECT_EQ(ProcessWindows(), 1);
+
+    // The display made anew, twice (to full screen and back): new render
+    // objects in the services, the shading effects and the mesh helper; the
+    // new resolve action finds the effect files and shares attributes.
+    ASSERT_EQ(app.SetFullScreen(true), S_OK);
     ASSERT_EQ(app.SetFullScreen(false), S_OK);
     EXPECT_EQ(g_RenderServices.drawAction, static_cast<IZDrawAction*>(app.GetDrawAction()));
     EXPECT_EQ(static_cast<ZEFToonCalc*>(manager.GetToonCalc())->GetDrawAction(),
               static_cast<IZDrawAction*>(app.GetDrawAction()));
     EXPECT_TRUE(manager.IsValidHandle(droplet));
+    IZResolveZUVShadersAction* resolve = g_RenderServices.resolveAction;
+    ASSERT_EQ(resolve, static_cast<IZResolveZUVShadersAction*>(app.GetResolveAction()));
+    EXPECT_STREQ(resolve->GetEffectDirectory().GetText(), "ZEF\\");
+    // The renderer's action is the effects library's one underneath.
+    auto* effects = dynamic_cast<ZResolveZUVShadersAction*>(resolve);
+    ASSERT_NE(effects, nullptr);
+    EXPECT_EQ(effects->GetAttributeOptimiser(), static_cast<IUnknown*>(app.GetAttributeOptimizer()));
+    EXPECT_EQ(manager.GetShadedHelper()->GetResolveZUVShadersAction(), resolve);
+    // The old windows are gone: the process shows one.
+    EXPECT_EQ(ProcessWindows(), 1);
+    EXPECT_EQ(FindWindowA("ZD3DWindow", nullptr), app.GetWindow()->GetHwnd());
+
+    // A screen filter built on the new device reads its effect file: its
+    // shader has the file's technique and its strips the declared stream.
+    manager.DeleteInstance(droplet);
+    manager.UnloadSection(ResourceSection(kScreenFilter));
+    ASSERT_TRUE(manager.LoadSection(ResourceSection(kScreenFilter)));
+    const auto* filter = manager.FindRecord(kScreenFilter);
+    ASSERT_TRUE(filter && filter->loaded);
+    auto* shape = static_cast<ZShape*>(static_cast<ZBinSelector*>(filter->graph.Get())->GetChain());
+    ASSERT_TRUE(IsA<ZShape>(shape));
+    EXPECT_EQ(static_cast<ZCustomShader*>(shape->GetShader())->m_Techniques.GetCount(), 1u);
+    EXPECT_EQ(static_cast<ZCustomTriangleSet*>(shape->GetGeometry())->GetStreamSet()->m_VertexStreams.GetCount(),
+              1u);
+    ASSERT_TRUE(manager.CreateInstance(0x0202001c, &droplet));
 
     ZuvLogCapture log;
     app.Shutdown();

@@ -1,7 +1,7 @@
 // The Debug Task: the left Ctrl key counts only with debug keys enabled,
 // the overlays it writes into the debug text (tasks, the entity census,
 // message statistics per frame and sorted by id, timers), the statistics
-// emptied by M, the profiling toggle and the screenshots of Ctrl+G.
+// emptied by M, the profiling toggle and the screenshot asked by Ctrl+G.
 #include <filesystem>
 #include <string>
 
@@ -10,6 +10,7 @@
 #include "ScopedGameApp.h"
 #include "StreamTestSupport.h"
 #include "ZWin32Storage.h"
+#include "ZuvLogCapture.h"
 #include "ZuvStorage.h"
 #include "tasks/DebugTask.h"
 #include "tasks/TimerTask.h"
@@ -157,17 +158,23 @@ TEST_F(DebugTaskTest, F2TogglesProfilingAndThePausedUpdateStillWrites) {
   EXPECT_EQ(Frame(), "Task: Debug Task\n");
 }
 
-TEST_F(DebugTaskTest, CtrlGWritesNumberedScreenshots) {
+// Ctrl+G asks the application for a screenshot at every press. The test's
+// application has no window: each press says why nothing was written, and
+// no file is made (the numbered files of a real window are the GL tests').
+TEST_F(DebugTaskTest, CtrlGAsksTheApplicationForAScreenshotAtEveryPress) {
   game.app.m_DebugKeysEnabled = 1;
   TempFolder folder;
   ZuvPtr<IZStorage> previous = ZuvGetDefaultStorage();
   ZuvSetDefaultStorage(ZWin32Storage::Create((folder.Path() + "/").c_str()));
-  ScreenshotCounter() = 0;
+  ZuvLogCapture log;
   CtrlKey(34);
   CtrlKey(34);
   ZuvSetDefaultStorage(previous);
-  EXPECT_TRUE(std::filesystem::exists(folder.PathOf("Screen000.bmp")));
-  EXPECT_TRUE(std::filesystem::exists(folder.PathOf("Screen001.bmp")));
+  size_t refusals = 0;
+  for (const std::string& line : log.Lines())
+    if (line.find("*** Unable to save the screenshot : there is no window") != std::string::npos) ++refusals;
+  EXPECT_EQ(refusals, 2u) << log.Text();
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The Input Task over a stand-in device manager made under the real
 // manager's class id: raw broadcasts, bindings posted for the next frame,
-// Escape with and without right Alt, key sequences (strict, timed,
+// Escape with and without right Alt, Alt+Return and Alt+Escape kept from
+// the controls, key sequences (strict, timed,
 // repeated), controller axis zones, owners disabled and enabled, the
 // queries with their handles, and the controller-check record. One test
 // runs the task over the engine's own manager and the DirectInput double.
@@ -114,7 +115,7 @@ TEST_F(InputTaskTest, APressAndReleaseInOneFrameAreBroadcastAtOnceAndPostedInOrd
   EXPECT_TRUE(Frame().empty());
 }
 
-TEST_F(InputTaskTest, EscapeEndsTheLoopOnlyWithRightAltAndIsSentEitherWay) {
+TEST_F(InputTaskTest, EscapeIsSentAloneAndWithRightAltEndsTheLoopAsTheApplicationsCommand) {
   const uint32_t mask = ZuvGetDebugOutEnableMask();
   GameApp app;
   ZuvSetDebugOutEnableMask(mask);
@@ -123,15 +124,68 @@ TEST_F(InputTaskTest, EscapeEndsTheLoopOnlyWithRightAltAndIsSentEitherWay) {
   fake->PushKey(DIK_ESCAPE, true);
   EXPECT_EQ(Frame(), (std::vector<std::string>{"escape 0"}));
   EXPECT_TRUE(app.IsRunning());
+  // The release went through the bindings like any key; the press did not.
+  fake->PushKey(DIK_ESCAPE, false);
+  EXPECT_EQ(Frame(), (std::vector<std::string>{"raw- 0/0/0/2/1 -1"}));
+  EXPECT_EQ(Frame(), (std::vector<std::string>{"17011 0 0"}));
 
   fake->PushKey(DIK_RMENU, true);
   fake->PushKey(DIK_ESCAPE, true);
   fake->PushKey(DIK_ESCAPE, false);
-  EXPECT_EQ(Frame(), (std::vector<std::string>{"raw+ 0/0/0/1/184 -1", "escape 0", "raw- 0/0/0/2/1 -1"}));
+  EXPECT_TRUE(Frame().empty());
   EXPECT_FALSE(app.IsRunning());
-  // The release went through the bindings like any key; the press did not.
-  EXPECT_EQ(Frame(), (std::vector<std::string>{"17011 0 0"}));
+  EXPECT_TRUE(Frame().empty());
   g_GameApp = nullptr;
+}
+
+// Keys pressed and released in one frame, and what the game's controls see
+// of them (the frame's broadcasts, then the next frame's bound messages).
+struct SystemKeyCase {
+  const char* name;
+  std::vector<std::pair<int32_t, bool>> keys;
+  std::vector<std::string> seen;
+};
+
+// Alt+Return switches the display and Alt+Escape ends the program: the
+// application's commands reach none of the game's controls, neither as a
+// press nor as a release, whichever Alt key is held and whenever Alt is let
+// go, and the Alt of a command is no key for the screens that take any key
+// either. Alt alone, or with another key, is broadcast as a key; Return
+// without Alt is the first player's fire again.
+TEST_F(InputTaskTest, ReturnAndEscapeWithAltAreTheApplicationsAndNotTheGames) {
+  Bindings({Bind(MSG_INPUT_FIRE_PRESSED, 0, Key(DIK_RETURN, 1)), Bind(MSG_INPUT_FIRE_RELEASED, 0, Key(DIK_RETURN, 2)),
+            Bind(17002, 0, Key(DIK_NUMPADENTER, 1)), Bind(17010, 0, Key(DIK_ESCAPE, 1)),
+            Bind(17004, 0, Key(DIK_LMENU, 1))});
+  const SystemKeyCase cases[] = {
+      {"left Alt + Return", {{DIK_LMENU, true}, {DIK_RETURN, true}, {DIK_RETURN, false}, {DIK_LMENU, false}},
+       {"17004 0 0"}},
+      {"right Alt + Return, Alt let go first",
+       {{DIK_RMENU, true}, {DIK_RETURN, true}, {DIK_RMENU, false}, {DIK_RETURN, false}},
+       {}},
+      {"left Alt + the keypad's Enter",
+       {{DIK_LMENU, true}, {DIK_NUMPADENTER, true}, {DIK_NUMPADENTER, false}, {DIK_LMENU, false}},
+       {"17004 0 0"}},
+      {"left Alt + Escape", {{DIK_LMENU, true}, {DIK_ESCAPE, true}, {DIK_ESCAPE, false}, {DIK_LMENU, false}},
+       {"17004 0 0"}},
+      {"Return, then Alt while it is held",
+       {{DIK_RETURN, true}, {DIK_LMENU, true}, {DIK_RETURN, false}, {DIK_LMENU, false}},
+       {"raw+ 0/0/0/1/28 -1", "raw- 0/0/0/2/28 -1", "raw+ 0/0/0/1/56 -1", "raw- 0/0/0/2/56 -1", "17008 0 0",
+        "17004 0 0", "17009 0 0"}},
+      {"Return alone", {{DIK_RETURN, true}, {DIK_RETURN, false}},
+       {"raw+ 0/0/0/1/28 -1", "raw- 0/0/0/2/28 -1", "17008 0 0", "17009 0 0"}},
+      {"Alt alone, broadcast when let go", {{DIK_LMENU, true}, {DIK_LMENU, false}},
+       {"raw+ 0/0/0/1/56 -1", "raw- 0/0/0/2/56 -1", "17004 0 0"}},
+      {"Alt with another key, broadcast before it",
+       {{DIK_RMENU, true}, {DIK_A, true}, {DIK_A, false}, {DIK_RMENU, false}},
+       {"raw+ 0/0/0/1/184 -1", "raw+ 0/0/0/1/30 -1", "raw- 0/0/0/2/30 -1", "raw- 0/0/0/2/184 -1"}},
+  };
+  for (const SystemKeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [key, down] : c.keys) fake->PushKey(key, down);
+    std::vector<std::string> seen = Frame();
+    for (const std::string& line : Frame()) seen.push_back(line);
+    EXPECT_EQ(seen, c.seen);
+  }
 }
 
 // A key sequence's run: keys pressed or released, and frames of some
@@ -445,7 +499,8 @@ TEST_F(GameTest, AnInputTaskWithoutAManagerPollsNothingAndAnswersNothing) {
 
 // The contract the stand-in keeps, against the engine's own manager over
 // the DirectInput double: callbacks from inside the poll, key states, key
-// names, and the right Alt state read while Escape is delivered.
+// names, and the right Alt state read while Escape is delivered (which
+// then goes no further).
 TEST_F(GameTest, TheEnginesManagerDrivesTheTaskAsTheStandInDoes) {
   ZwinDirectInputDouble directInput;
   directInput.Keyboard().keyNames[DIK_SPACE] = "Space";
@@ -474,7 +529,7 @@ TEST_F(GameTest, TheEnginesManagerDrivesTheTaskAsTheStandInDoes) {
   directInput.Push(directInput.Keyboard(), DIK_ESCAPE, 0x80);
   root->UpdateWorld(20);
   root->UpdateWorld(20);
-  EXPECT_EQ(seen, (Journal{"9600 0/0/0/1/57", "9601 0/0/0/2/57", "9600 0/0/0/1/184", "17109", "17008"}));
+  EXPECT_EQ(seen, (Journal{"9600 0/0/0/1/57", "9601 0/0/0/2/57", "17008"}));
   EXPECT_FALSE(app.IsRunning());
   g_GameApp = nullptr;
 
