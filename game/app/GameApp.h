@@ -49,6 +49,9 @@
 //   runs; tests make several).
 // - On Linux the keyboard hook is installed but never called: Alt+Tab,
 //   Alt+Escape, Ctrl+Escape and Ctrl+Alt+Delete stay with the desktop.
+// - The destructor shows the mouse cursor again only when initialisation
+//   hid it (over the main window), so the cursor's show count ends where it
+//   began; an application that never initialised leaves it alone.
 //
 // Events: as the base, except that Escape ends the program only with the
 // system-key flag (Alt+Escape through the window); plain Escape goes on to
@@ -209,6 +212,9 @@ class GameApp : public Zuv3dAppBase {
 
   bool ScreenSaverWasActive() const { return m_ScreenSaverWasActive != 0; }
   bool KeyboardHookSet() const { return m_KeyboardHookSet != 0; }
+  // Initialisation hid the mouse cursor over the window; the destructor
+  // shows it again.
+  bool CursorHidden() const { return m_CursorHidden; }
 
  private:
   uint8_t m_ScreenSaverWasActive = 0;
@@ -216,6 +222,7 @@ class GameApp : public Zuv3dAppBase {
   uint8_t m_KeyboardHookSet = 0;
   HHOOK m_KeyboardHook = nullptr;
   bool m_PlatformPrepared = false;
+  bool m_CursorHidden = false;
   bool m_SeedSet = false;
   uint32_t m_Seed = 0;
 
