@@ -105,15 +105,14 @@ class ScreenReachTest : public ScreenTest {
   }
 
   // Posts the message as a widget does and runs frames until the screen of
-  // `awaited` is built (or 200 frames); the builds since are kept.
+  // `awaited` is built (at most 200), or 60 frames without one; the builds
+  // since are kept.
   void Deliver(int id, int param, int awaited = 0) {
     ZuvLogCapture log;
     Post(id, param);
-    for (int frame = 0; frame < 200; ++frame) {
-      Frames(1);
-      if (awaited != 0 && Built(log.Text(), awaited)) break;
-    }
-    if (awaited == 0) Frames(60);
+    const int frames = awaited != 0 ? 200 : 60;
+    for (int frame = 0; frame < frames && !(awaited != 0 && Built(log.Text(), awaited)); ++frame) Frames(1);
+    Frames(2);  // what the build or the handler posted arrives
     builds = BuildsIn(log.Text());
   }
   static bool Built(const std::string& log, int screen) {
