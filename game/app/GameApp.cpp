@@ -92,6 +92,10 @@ GameApp::~GameApp() {
   // The platform is put back even when Shutdown never ran.
   if (m_PlatformPrepared) GameApp::Shutdown();
   if (g_GameDataStore == &m_GameData) g_GameDataStore = nullptr;
+  if (m_CursorHidden) {
+    ShowCursor(TRUE);
+    m_CursorHidden = false;
+  }
   if (g_GraphicalResourceManager == &m_Resources) {
     g_GraphicalResourceManager = nullptr;
     g_RenderServices.Clear();
@@ -361,7 +365,8 @@ HRESULT GameApp::InitGame() {
   if (HWND window = ZuvGetMainHwnd()) {
     SetForegroundWindow(window);
     SetFocus(window);
-    ShowCursor(FALSE);
+    if (!m_CursorHidden) ShowCursor(FALSE);
+    m_CursorHidden = true;
     RECT rect{};
     if (GetWindowRect(window, &rect)) SetCursorPos(rect.right, rect.bottom);
   }

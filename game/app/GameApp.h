@@ -52,6 +52,9 @@
 // - The attribute optimiser gets the draw action at every creation of the
 //   render device, not once in initialisation: it kept the first
 //   renderer's draw action (and so its window) alive after a toggle.
+// - The destructor shows the mouse cursor again only when initialisation
+//   hid it (over the main window), so the cursor's show count ends where it
+//   began; an application that never initialised leaves it alone.
 //
 // Events: as the base, except that Escape ends the program only with the
 // system-key flag (Alt+Escape through the window); plain Escape goes on to
@@ -220,6 +223,9 @@ class GameApp : public Zuv3dAppBase {
 
   bool ScreenSaverWasActive() const { return m_ScreenSaverWasActive != 0; }
   bool KeyboardHookSet() const { return m_KeyboardHookSet != 0; }
+  // Initialisation hid the mouse cursor over the window; the destructor
+  // shows it again.
+  bool CursorHidden() const { return m_CursorHidden; }
 
  private:
   uint8_t m_ScreenSaverWasActive = 0;
@@ -227,6 +233,7 @@ class GameApp : public Zuv3dAppBase {
   uint8_t m_KeyboardHookSet = 0;
   HHOOK m_KeyboardHook = nullptr;
   bool m_PlatformPrepared = false;
+  bool m_CursorHidden = false;
   bool m_SeedSet = false;
   uint32_t m_Seed = 0;
 

@@ -7,6 +7,7 @@
 #include "ZuvLog.h"
 #include "app/GameApp.h"
 #include "app/GameServices.h"
+#include "frontend/MapData.h"
 #include "frontend/Utf8Text.h"
 #include "tasks/MessageIds.h"
 #include "win/kernel.h"
@@ -198,7 +199,7 @@ void GameApp::RegisterGameValues() {
   setInt(8000010, 5, true);
   setFloat(8000009, 1.0f, true);
   for (int id = 1000207; id <= 1000212; ++id) setInt(id, 0, true);
-  for (int id = 1000101; id <= 1000132; ++id) setInt(id, 0, true);
+  for (int route = 0; route < MapData::kRouteFlags; ++route) setInt(MapData::kGameValueRouteDone + route, 0, true);
   setInt(1000203, 1);
   setInt(1000204, -1);
   setInt(1000205, 0);

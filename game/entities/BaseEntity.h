@@ -32,6 +32,9 @@
 // answers null once the entity is deleted.
 //
 // Changes from the plain design:
+// - The "BaseEntity" arena is 786,432 bytes (the game's configuration
+//   export, ConfigExport.h), twice the plain design's 393,216: entities
+//   hold pointers, which are twice as large on this 64-bit system.
 // - The constructor gives velocity and scale (0, 0, 0) too (Bounce and
 //   Explode read them; the plain design left them unset).
 // - The water queries answer -240 (the floor of the play field, the y of

@@ -3,6 +3,10 @@
 // spray of water droplets, then the splash ends in the same frame; its
 // droplets live on. Explode, missiles, land blocks, block contents,
 // floating objects, fish and the beach ball make splashes.
+//
+// Change from the plain design: one splash throws at most kMaxDroplets
+// (256) droplets; the plain design takes |size| as the count without a
+// bound, and a huge size would fill the entities' arena.
 #pragma once
 
 #include "entities/BaseEntity.h"

@@ -37,6 +37,9 @@
 //   so that, without a monster, the boat stays where it is.
 // - Surf spray starts at most 16 surflets a frame, none for a distance that
 //   is not finite (the distance moved has no bound of its own).
+// - A boat without a model to draw throws no surf spray: the spray leaves
+//   from the model's "Surf_Locator", which such a boat does not have (the
+//   plain design would connect a locator to no instance).
 // - The owner, the water, the last contents and the surflets are kept by
 //   their entity handles (EntityRef), so none of them is used once deleted.
 // - A piece of block contents whose index is outside 0-4 is left alone (the

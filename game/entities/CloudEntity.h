@@ -16,8 +16,10 @@
 // every 100 ms for 15 s, each rain a slanted burst of drops towards the
 // player and four splashes on the waves; every 52nd rain raises the half's
 // water level by 10 (never taken back). It adds 1 to its half's water
-// target while it lives. Leaving, cloud and sound fade out; it dies when
-// both are gone.
+// target while it lives: that is the half's wave strength (8508/8510, the
+// Water Task's meaning; FallingObjectEntity.h says why), so the waves on
+// the rained-on half are stronger while it rains. Leaving, cloud and sound
+// fade out; it dies when both are gone.
 // Lightning cloud: the full-screen overlay darkens to a blue alpha of 120
 // (arriving), then for 10 s the cloud strikes whenever the player has been
 // within 30 units of it horizontally for more than 2000 ms (moving away

@@ -32,10 +32,19 @@
 // first three hits act and it never hurts while moving up. Then it sinks.
 //
 // The Sailors Delight (dropped by its utility, which deploys it as a chilli
-// at once) raises the water target of its half by 5 when a deployed one
+// at once) raises the "water target" of its half by 5 when a deployed one
 // lands, and lowers it by 5 again when it dies; it is never removed by the
 // bottom bound, but after 20 s afloat it dies and a deployed one drops a
 // fresh, undeployed Sailors Delight from the sky at its x.
+//
+// The water target of 8508/8510 is the half's wave strength: the Water
+// Task, the one reader of these messages, keeps them as each half's wave
+// strength (1 at the start of a game) and nothing else changes that
+// strength, while the water's level has its own messages (8500/8502). So a
+// chilli in the opponent's sea makes the waves of that half stronger, 6
+// instead of 1, for as long as it is there (the water's own step keeps any
+// cell from moving faster than 2 a step, so the crests grow about four
+// times as high, not six); the water's level does not move.
 //
 // OffScreenTargetEntity, a falling object of the plain design with only a
 // name, has no type id and is not built.

@@ -35,8 +35,10 @@
 // - The bazooka missile is found by a checked cast; a stranger with its type
 //   id is only recorded as a hitter (which changes nothing).
 // - A block that falls into the water counts only when the game mode binds
-//   that counter (the plain design counted into the mode's variable 1 when
-//   unbound, changing a variable the mode uses for its own ends).
+//   that counter: its variable starts as 255, none (as the counting sites'
+//   bindings do), where the plain design's block rules start it at 1 and
+//   counted into the mode's variable 1 when unbound, changing a variable
+//   the mode uses for its own ends.
 // Kept as designed: the constructor draws a random colour 1-9 (part of the
 // round's random sequence) until the Land Task sets the real one; a falling
 // block deals 20 damage in every frame of contact with a character whose

@@ -7,8 +7,8 @@
 // (MSG_HUD_MAX_HEALTH, MSG_HUD_HEALTH) and moves it with its layout, through
 // the bar's view IHealthBar. It never collides.
 //
-// The older eight-segment health display of the same HUD is not built: the
-// factory has no type id for it and nothing constructs it.
+// The older eight-segment health display is HealthDisplayEntity: the
+// factory has no type id for it and the HUD does not make it.
 //
 // Change from the plain design: a bar whose maximum is 0 (or below) shows an
 // empty fill instead of dividing by the maximum.

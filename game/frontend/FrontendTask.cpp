@@ -47,11 +47,12 @@ constexpr uint32_t kBackgroundPicture = 0x2030015;
 constexpr uint8_t kPlayerColours[4][4] = {
     {208, 31, 32, 255}, {12, 118, 202, 255}, {0, 146, 46, 255}, {155, 34, 204, 255}};
 
-// The screen requests of the common path.
+// The screen requests of the common path (with the game settings, 15089,
+// which the options screen's first item asks for).
 constexpr int kCommonPathScreens[] = {
     15005, 15007, 15008, 15009, 15011, 15013, 15018, 15020, 15021, 15032, 15033, 15034,
-    15035, 15036, 15038, 15047, 15051, 15055, 15056, 15062, 15087, 15093, 15096, 15103,
-    15104, 15105, 15106, 15112, 15116};
+    15035, 15036, 15038, 15047, 15051, 15055, 15056, 15062, 15087, 15089, 15093, 15096,
+    15103, 15104, 15105, 15106, 15112, 15116};
 
 bool IsCommonPathScreen(int id) {
   return std::find(std::begin(kCommonPathScreens), std::end(kCommonPathScreens), id) !=

@@ -128,6 +128,9 @@
 //   left: with a front-end section still in use it logs one line naming it
 //   and starts the game anyway, so one leaked menu instance cannot hang the
 //   program.
+// - The game settings screen (15089) is a request of the common path: the
+//   options screen's first item selects it, though the plain design's list
+//   of requests leaves it out (the screen could not be reached).
 // - The direction controls are routed as menu input: the widgets take
 //   them and the menus name them as menu input, though the plain design's
 //   list of routed ids leaves them out (no menu could be moved through).

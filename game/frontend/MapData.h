@@ -32,9 +32,10 @@
 // but steps over nothing, and the row would be read for ever).
 //
 // Changes from the plain design:
-// - At most 100 routes are kept (their flags 1000101-1000200): the flags of
-//   more would overwrite the settings stored from 1000201 on. The rest are
-//   dropped with one log line.
+// - At most 32 routes are kept (kRouteFlags: the flags 1000101-1000132
+//   that the start-up registers and saves): a later route would have no
+//   saved flag, and from the hundredth on its flag would overwrite the
+//   settings stored from 1000201 on. The rest are dropped with one log line.
 // - At most 3028 waypoints a route are kept (the boat's trip home takes
 //   3029 for "home"); the rest are dropped with one log line a route.
 // - A position that is not a number or lies beyond 100000 ends the reading
@@ -90,7 +91,11 @@ namespace MapData {
 constexpr const char* kNodesFile = "mapnodes.txt";
 constexpr const char* kRoutesFile = "demo\\demorts.txt";
 constexpr const char* kInfoFile = "demo\\data\\mapinfo.dat";
-constexpr size_t kMaxRoutes = 100;
+// The route flags (game values 1000101-1000132, persistent): the number of
+// routes the map keeps, the share of the route-completed screen and
+// /ENABLEALLROUTES all count these.
+constexpr int kRouteFlags = 32;
+constexpr size_t kMaxRoutes = kRouteFlags;
 constexpr size_t kMaxWaypoints = 3028;
 constexpr float kMaxCoordinate = 100000.0f;
 constexpr uint32_t kMaxInfoFileSize = 32u << 20;

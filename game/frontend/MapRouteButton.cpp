@@ -168,7 +168,7 @@ bool MapRouteButton::IsCurrentNode() const { return m_nodeId == ReadInt(kGameVal
 
 int MapRouteButton::SetUpMap(FrontendTask& frontend, int firstSlot) {
   if (g_GameApp && g_GameApp->m_AllRoutesEnabled) {
-    for (int i = 0; i < kAllRoutesFlags; ++i) WriteInt(MapData::kGameValueRouteDone + i, 1, true);
+    for (int i = 0; i < MapData::kRouteFlags; ++i) WriteInt(MapData::kGameValueRouteDone + i, 1, true);
   }
   std::vector<MapRouteButton*> buttons;
   for (int i = 0; i < kNodeCount && firstSlot + i <= FrontendTask::kSlotCount; ++i) {

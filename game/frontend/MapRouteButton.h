@@ -119,7 +119,6 @@ class MapRouteButton : public Button {
   static constexpr int kGameValueText4 = 8000019;
   static constexpr int kGameValueText3 = 8000020;
   static constexpr int kGameValueRouteNumber = 10000001;
-  static constexpr int kAllRoutesFlags = 32;
 
   MapRouteButton();
   // The last live button deletes the waypoint sprites and empties the map

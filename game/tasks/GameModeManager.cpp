@@ -34,11 +34,13 @@ void Send(int32_t id, int32_t param, void* data) {
 // empty titles.
 constexpr size_t kMinimumRecordBytes = 4 + 4 + 12 + 4 * GameMode::kTitles;
 
-// An index text: at most kMaxIndexText bytes, taken up to its first zero
-// byte.
+// An index text: a longer one is taken as its first kMaxIndexText bytes,
+// and any text up to its first zero byte.
 bool ReadIndexText(GameBytesReader& reader, ZString* out) {
-  if (!reader.Text(out, GameModeManager::kMaxIndexText)) return false;
-  out->Chop(static_cast<uint32_t>(std::strlen(out->GetText())));
+  int32_t length = 0;
+  const uint8_t* bytes = nullptr;
+  if (!reader.Int(&length) || length < 0 || !reader.Bytes(&bytes, static_cast<size_t>(length))) return false;
+  *out = GameModeManager::IndexText(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
   return true;
 }
 
@@ -100,7 +102,22 @@ HRESULT GameModeManager::LoadModeFile(const ZString& path) {
   return S_OK;
 }
 
+ZString GameModeManager::IndexText(const char* text, size_t length) {
+  length = strnlen(text, length);
+  if (length > kMaxIndexText) {
+    length = kMaxIndexText;
+    // Not inside a character: back to the start of the one cut.
+    while (length > 0 && (static_cast<uint8_t>(text[length]) & 0xC0) == 0x80) --length;
+  }
+  return ZString(text, static_cast<int>(length));
+}
+
 void GameModeManager::AddModeFile(const ZString& path) {
+  if (path.GetLength() > kMaxIndexText) {
+    g_GlobalApp_LogContext.Error() << "Game mode file \"" << path << "\" was not indexed: its path is longer than "
+                                   << kMaxIndexText << " bytes\n";
+    return;
+  }
   const bool hadPrograms = !m_modes.empty() || m_pSharedCode;
   const size_t first = m_modes.size();
   if (SUCCEEDED(LoadModeFile(path))) {
@@ -108,8 +125,8 @@ void GameModeManager::AddModeFile(const ZString& path) {
       const GameMode& mode = *m_modes[i];
       auto header = std::make_unique<GameModeHeader>();
       header->path = path;
-      header->name = mode.name;
-      for (int slot = 0; slot < GameMode::kTitles; ++slot) header->titles[slot] = mode.titles[slot];
+      header->name = IndexText(mode.name);
+      for (int slot = 0; slot < GameMode::kTitles; ++slot) header->titles[slot] = IndexText(mode.titles[slot]);
       header->hiddenId = mode.hiddenId;
       header->gameType = mode.gameType;
       header->cpuCanPlay = mode.cpuCanPlay;
@@ -158,12 +175,12 @@ HRESULT GameModeManager::SaveIndex(const ZString& path) {
   GameBytesWriter out;
   out.Int(static_cast<int32_t>(m_index.size()));
   for (const std::unique_ptr<GameModeHeader>& header : m_index) {
-    out.Text(header->name);
-    out.Text(header->path);
+    out.Text(IndexText(header->name));
+    out.Text(IndexText(header->path));
     out.Int(header->hiddenId);
     out.Int(header->gameType);
     out.Int(header->cpuCanPlay ? 1 : 0);
-    for (const ZString& title : header->titles) out.Text(title);
+    for (const ZString& title : header->titles) out.Text(IndexText(title));
   }
   return GameFileWriter::Replace(path.GetText(), out.Bytes()) ? S_OK : E_FAIL;
 }
@@ -225,6 +242,7 @@ void GameModeManager::SelectMode(const ZString& name, bool retry) {
   }
   if (retry) {
     g_GlobalApp_LogContext.Info() << "Gamemode not found: " << name << "\n";
+    SelectFirstModeInstead(name);
     return;
   }
   ZString path;
@@ -235,6 +253,19 @@ void GameModeManager::SelectMode(const ZString& name, bool retry) {
   DeleteParsedModes(false);
   if (!path.IsEmpty()) LoadModeFile(path);
   SelectMode(name, true);
+}
+
+void GameModeManager::SelectFirstModeInstead(const ZString& missing) {
+  if (m_selectingReplacement) return;
+  for (const std::unique_ptr<GameModeHeader>& header : m_index) {
+    if (header->name == missing) continue;
+    const ZString first = header->name;
+    g_GlobalApp_LogContext.Info() << "Playing the first game mode instead: " << first << "\n";
+    m_selectingReplacement = true;
+    SelectMode(first, false);
+    m_selectingReplacement = false;
+    return;
+  }
 }
 
 void GameModeManager::ActivateMode(GameMode* mode) {
@@ -297,6 +328,9 @@ GameMode* GameModeManager::GetParsedMode(int index) const {
 GameMode* GameModeManager::FindParsedMode(const ZString& name) const {
   for (const std::unique_ptr<GameMode>& mode : m_modes) {
     if (mode->name == name) return mode.get();
+  }
+  for (const std::unique_ptr<GameMode>& mode : m_modes) {
+    if (IndexText(mode->name) == name) return mode.get();
   }
   return nullptr;
 }

@@ -19,10 +19,22 @@
 //   the index is built a file with a parse error is skipped and the other
 //   files are indexed; when SelectMode parses a mode's file for play and it
 //   fails, the mode is not found ("Gamemode not found: ").
-// - LoadIndex refuses, as a whole and with one log line, a file whose texts
-//   are longer than 99 bytes, whose counts or fields go past its end, whose
-//   values are out of range or that has bytes after its last record; the
-//   index is then rebuilt from the scripts. An index older than any file
+// - A selected mode that is not found (its file no longer parses, or no
+//   file has it) is replaced by the first indexed mode of another name, with
+//   the line "Playing the first game mode instead: <name>", so that a round
+//   never runs without rules; when that one is not found either, no mode is
+//   activated.
+// - The index keeps its texts as the file does, at most 99 bytes (cut back
+//   to a whole UTF-8 character): AddModeFile cuts a longer name or title,
+//   SaveIndex writes no more and LoadIndex reads a longer text as its first
+//   99, so an index reads back what was written and a valid index is never
+//   rebuilt at every start. A mode file whose path is longer is not indexed
+//   (one log line): a cut path names no file. SelectMode finds a parsed mode
+//   by its name as the index keeps it.
+// - LoadIndex refuses, as a whole and with one log line, a file whose counts
+//   or fields go past its end, whose values are out of range or that has
+//   bytes after its last record; the index is then rebuilt from the
+//   scripts. An index older than any file
 //   of the modes folder is rebuilt too (a kept index would never show an
 //   edited or added mode); its format is unchanged. SaveIndex writes the file
 //   beside the old one and renames it over it, and reports a failure.
@@ -49,7 +61,7 @@ class GameModeManager {
   static constexpr char kIndexPath[] = "demo\\data\\gmindex.dat";
   static constexpr char kModesFolder[] = "demo\\modes";
   static constexpr char kParseErrorFile[] = "C:\\ParseErrorLog.txt";
-  // The longest index text LoadIndex takes.
+  // The longest text of the index.
   static constexpr uint32_t kMaxIndexText = 99;
   // The largest mode file or index read.
   static constexpr uint32_t kMaxFileSize = 16u << 20;
@@ -88,7 +100,8 @@ class GameModeManager {
   // this name. Otherwise, without retry: MSG_GME_RELEASE_PROGRAMS, the
   // parsed modes and shared code deleted, the file of the last index entry
   // of the name parsed, and SelectMode(name, true); with retry it logs
-  // "Gamemode not found: " and the name.
+  // "Gamemode not found: " and the name, and selects the first indexed mode
+  // of another name instead.
   void SelectMode(const ZString& name, bool retry);
   // The mode's counter bindings to the counting sites, MSG_GME_ACTIVATE_MODE
   // with the mode, then MSG_RESET_COUNTER_SIDE0 and _SIDE1 for each of the
@@ -111,13 +124,22 @@ class GameModeManager {
   // The parsed modes, in file order, and the shared code installed last.
   int GetParsedModeCount() const { return static_cast<int>(m_modes.size()); }
   GameMode* GetParsedMode(int index) const;
+  // The first parsed mode of exactly this name, else the first whose name
+  // as the index keeps it is this name.
   GameMode* FindParsedMode(const ZString& name) const;
+  // The text as the index keeps it: up to its first zero byte, at most
+  // kMaxIndexText bytes, cut back to a whole UTF-8 character.
+  static ZString IndexText(const char* text, size_t length);
+  static ZString IndexText(const ZString& text) { return IndexText(text.GetText(), text.GetLength()); }
   LoopStatement* GetSharedCode() const { return m_pSharedCode; }
 
  private:
   // Deletes the parsed modes and every shared code; sends
   // MSG_GME_RELEASE_PROGRAMS first when `announce` and programs exist.
   void DeleteParsedModes(bool announce);
+  // The first indexed mode of another name than the one not found, selected
+  // in its place (not while a replacement is being selected).
+  void SelectFirstModeInstead(const ZString& missing);
 
   std::vector<std::unique_ptr<GameMode>> m_modes;
   std::vector<std::unique_ptr<GameModeHeader>> m_index;
@@ -126,4 +148,5 @@ class GameModeManager {
   // Deleted while a program ran: freed by the next deletion outside a run.
   std::vector<std::unique_ptr<GameMode>> m_parkedModes;
   std::vector<LoopStatement*> m_parkedShared;
+  bool m_selectingReplacement = false;
 };

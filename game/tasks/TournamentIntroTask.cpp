@@ -151,6 +151,9 @@ void TournamentIntroTask::HandleMessage(Message* message) {
       if (m_phase >= 0 && m_phase <= 3) m_phase = 4;
       break;
     case kMsgCovered:
+      // The front end's player-tag message shares the id and carries data;
+      // only the cover this task asked for completes it.
+      if (m_phase != 5 || message->data) break;
       PostMessage(kMsgFrontEndGoOn, 0, nullptr);
       g_GlobalApp_LogContext.Info() << "Tournament Intro Task posting to go away \n";
       PostMessage(MSG_DELETE_TASK, 0, this);

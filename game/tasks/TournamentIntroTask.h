@@ -18,6 +18,9 @@
 // Changes from the plain design:
 // - The names' text and link entities are kept by entity handle: an entity
 //   purged meanwhile is not touched by the destructor.
+// - 15090 counts only in phase 5 and without data: it is also the front
+//   end's MSG_FE_SET_PLAYER_TAG (the character widgets send it with data),
+//   which must not end the intro before its cover.
 #pragma once
 
 #include <cstdint>

@@ -51,9 +51,14 @@
 // - The waters are held by EntityRef and named in their game values by
 //   handle, never by a pointer cut to 32 bits; a water deleted behind the
 //   task's back (a purge) is simply not found.
-// - The wave strength is what messages 8508/8510 read and write; the
-//   entities that raise "their half's water target" by these ids (the
-//   Sailors Delight, the rain cloud) shift that half's wave strength.
+// - Messages 8508/8510 mean one thing, a half's wave strength, for their
+//   reader (this task) and their senders: the entities that raise "their
+//   half's water target" by these ids shift that half's wave strength, the
+//   Sailors Delight's chilli by 5 while it lies in the water (6 instead of
+//   1) and the rain cloud by 1 while it rains. Nothing else changes the
+//   strength, and the level has its own messages (8500/8502); the water's
+//   step bounds a cell's speed at 2 a step, so a strength of 6 makes crests
+//   about four times as high as 1, not six, and the rain's 2 twice as high.
 // - A wave on a water without a grid draws its numbers but disturbs
 //   nothing (its cell count across would divide by zero).
 // - A stored block y-scale of 0 rescales no level (it would divide by

@@ -1,7 +1,9 @@
 // Lights over the recording double: placed only while the scene's lights
 // are drawn, numbered from 0 in each list, the indices of a longer earlier
 // list switched off; positions under the whole world matrix and directions
-// under its rotation only; the cone of each spot-light class.
+// under its rotation only; the cone of each spot-light class. A light's
+// index is its place in the scene's list, which the scene orders by node,
+// not by the order the lights were added: the tests ask the scene.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -49,6 +51,18 @@ class LightTest : public DrawTest {
     recorder.ClearCalls();
     ASSERT_EQ(draw->DrawGraph(static_cast<IZScene*>(scene.Get())), S_OK);
   }
+  // The light's place in the scene's list: the index it is drawn with.
+  DWORD IndexOf(ZContainer* light) {
+    for (uint32_t i = 0; i < scene->GetLightCount(); ++i) {
+      ZContainer* node = nullptr;
+      ZContainer* at = nullptr;
+      if (SUCCEEDED(scene->GetLight(i, &node, &at)) && node == light) return i;
+    }
+    ADD_FAILURE() << "the light is not in the scene";
+    return 0;
+  }
+  // The light the device holds for the scene's light.
+  D3DLIGHT8 DeviceLightOf(ZContainer* light) { return DeviceLight(IndexOf(light)); }
   // The light the device holds at the index.
   D3DLIGHT8 DeviceLight(DWORD index) {
     for (const ZwinD3D8LightSlot& slot : DeviceState().lights)
@@ -76,16 +90,16 @@ TEST_F(LightTest, LightsArePlacedOnlyWithTheScenesListAndNumberedFromZero) {
   Place();
   EXPECT_THAT(Calls("LightEnable"),
               ElementsAre("LightEnable(0, 1)", "LightEnable(1, 1)", "LightEnable(2, 1)"));
-  const D3DLIGHT8 first = DeviceLight(0);
+  const D3DLIGHT8 first = DeviceLightOf(sun);
   EXPECT_EQ(first.Type, D3DLIGHT_DIRECTIONAL);
   EXPECT_EQ(first.Diffuse.g, 0.25f);
   EXPECT_EQ(first.Diffuse.a, 1.0f);
-  const D3DLIGHT8 second = DeviceLight(1);
+  const D3DLIGHT8 second = DeviceLightOf(lamp);
   EXPECT_EQ(second.Type, D3DLIGHT_POINT);
   EXPECT_EQ(second.Range, 10000.0f);
   EXPECT_EQ(second.Attenuation0, 1.0f);
   EXPECT_EQ(second.Attenuation1, 0.5f);
-  EXPECT_EQ(DeviceLight(2).Type, D3DLIGHT_SPOT);
+  EXPECT_EQ(DeviceLightOf(spot).Type, D3DLIGHT_SPOT);
 
   // The next frame's list is shorter: its lights start again at 0 and the
   // index it no longer uses goes dark.
@@ -93,7 +107,8 @@ TEST_F(LightTest, LightsArePlacedOnlyWithTheScenesListAndNumberedFromZero) {
   Place();
   EXPECT_THAT(Calls("LightEnable"),
               ElementsAre("LightEnable(0, 1)", "LightEnable(1, 1)", "LightEnable(2, 0)"));
-  EXPECT_EQ(DeviceLight(1).Type, D3DLIGHT_SPOT);
+  EXPECT_EQ(DeviceLightOf(spot).Type, D3DLIGHT_SPOT);
+  EXPECT_EQ(DeviceLightOf(sun).Type, D3DLIGHT_DIRECTIONAL);
   ASSERT_EQ(scene->RemoveLight(spot, root), S_OK);
   ASSERT_EQ(scene->RemoveLight(sun, root), S_OK);
   Place();
@@ -114,9 +129,9 @@ TEST_F(LightTest, PositionsFollowTheWholeMatrixAndDirectionsOnlyItsRotation) {
   spot->SetDirection(ZVector3(1, 0, 0));
   spot->SetPosition(ZVector3(1, 0, 0));
   Place();
-  EXPECT_TRUE(NearVector(DeviceLight(0).Direction, 0, 0, -1, 1e-5f));
-  EXPECT_TRUE(NearVector(DeviceLight(1).Direction, 0, 1, 0, 1e-5f));
-  EXPECT_TRUE(NearVector(DeviceLight(1).Position, 5, 1, 0, 1e-5f));
+  EXPECT_TRUE(NearVector(DeviceLightOf(sun).Direction, 0, 0, -1, 1e-5f));
+  EXPECT_TRUE(NearVector(DeviceLightOf(spot).Direction, 0, 1, 0, 1e-5f));
+  EXPECT_TRUE(NearVector(DeviceLightOf(spot).Position, 5, 1, 0, 1e-5f));
 }
 
 TEST_F(LightTest, EachSpotClassGivesItsCone) {
@@ -127,16 +142,17 @@ TEST_F(LightTest, EachSpotClassGivesItsCone) {
   auto* open = Light<ZOglSpotLight>();
   open->SetCutoff(30);
   open->SetExponent(5);
-  Light<ZSpotLight>();
+  auto* plain = Light<ZSpotLight>();
   Place();
   struct Cone {
+    ZContainer* light;
     float theta, phi, falloff;
   };
-  const Cone kCones[] = {{20 * kDegree, 40 * kDegree, 2}, {60 * kDegree, 60 * kDegree, 5},
-                         {180 * kDegree, 180 * kDegree, 1}};
-  for (DWORD i = 0; i < 3; ++i) {
+  const Cone kCones[] = {{direct, 20 * kDegree, 40 * kDegree, 2}, {open, 60 * kDegree, 60 * kDegree, 5},
+                         {plain, 180 * kDegree, 180 * kDegree, 1}};
+  for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    const D3DLIGHT8 light = DeviceLight(i);
+    const D3DLIGHT8 light = DeviceLightOf(kCones[i].light);
     EXPECT_EQ(light.Type, D3DLIGHT_SPOT);
     EXPECT_NEAR(light.Theta, kCones[i].theta, 1e-6f);
     EXPECT_NEAR(light.Phi, kCones[i].phi, 1e-6f);

@@ -13,7 +13,9 @@
 #include "ZImage.h"
 #include "ZRenderTestSupport.h"
 #include "ZWin32EventMapper.h"
+#include "ZuvConfig.h"
 #include "ZuvLogCapture.h"
+#include "ZuvPlugInHome.h"
 #include "ZuvTime.h"
 
 using testing::ElementsAre;
@@ -476,6 +478,16 @@ TEST_F(WindowProcTest, ASinkWithoutTheMapperInterfaceIsRefused) {
 }
 
 TEST_F(WindowProcTest, TheHostLibrarysEventMapperTurnsMessagesIntoEvents) {
+  // The mapper is made by class id with the engine's home at a folder whose
+  // "bin" holds the host library, whatever folder and home the test runs
+  // with (the class database of another home may not list it).
+  ZuvPlugInHome home(ZUV_BIN_FOLDER, {"ZHostDLL.so"});
+  ASSERT_TRUE(home.IsReady());
+  struct HomeScope {
+    ZString previous = ZuvGetHome();
+    ~HomeScope() { ZuvSetConfigVar("HOME", previous); }
+  } scope;
+  ASSERT_EQ(ZuvSetConfigVar("HOME", ZString(home.Path().c_str())), S_OK);
   ZuvPtr<IZWin32EventMapper> mapper =
       Create<IZWin32EventMapper>(CLSID_ZWin32EventMapper, IID_IZWin32EventMapper);
   ASSERT_TRUE(mapper);

@@ -49,6 +49,7 @@
 #include "frontend/FrontendTask.h"
 #include "frontend/HiScoreButton.h"
 #include "frontend/LetterButton.h"
+#include "frontend/MapData.h"
 #include "frontend/SpinningButton.h"
 #include "frontend/TextButton.h"
 #include "frontend/TitleButton.h"
@@ -344,8 +345,8 @@ const ScreenRegistration c_highScoreEntry(kHighScoreEntryScreen, &BuildHighScore
 // --- Route completed ---
 
 constexpr int kGameValueRouteCount = 1000018;
-constexpr int kGameValueFirstRouteDone = 1000101;
-constexpr int kRouteFlags = 32;
+constexpr int kGameValueFirstRouteDone = MapData::kGameValueRouteDone;
+constexpr int kRouteFlags = MapData::kRouteFlags;
 constexpr int kGameValueFarNode = 1000204;
 constexpr int kGameValueRouteIndex = 1000206;
 

@@ -2,8 +2,8 @@
 // its initialisation for the three starts of play, observed through
 // stand-in tasks of every type it creates and the lines its services log;
 // the frame-time clamp; the camera keys and easing; the profiling lines;
-// the shutdown; the headless runs' report, exit at the end of a match and
-// seed.
+// the shutdown; the mouse cursor hidden over the window and shown again;
+// the headless runs' report, exit at the end of a match and seed.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -15,10 +15,12 @@
 #include "ScopedGameApp.h"
 #include "ZuvLog.h"
 #include "ZuvLogCapture.h"
+#include "ZuvTime.h"
 #include "app/GameApp.h"
 #include "tasks/RoundReport.h"
 #include "tasks/TimerTask.h"
 #include "win/kernel.h"
+#include "win/user.h"
 
 namespace {
 
@@ -330,6 +332,45 @@ class SendInUpdate : public Task {
   int m_update;
   int m_updates = 0;
 };
+
+// The mouse cursor's show count, read without changing it.
+int CursorShowCount() {
+  const int shown = ShowCursor(TRUE);
+  ShowCursor(FALSE);
+  return shown - 1;
+}
+
+// Initialisation hides the cursor over the main window; the application's
+// destructor shows it again, once, and only when it was hidden.
+TEST(GameAppCursorTest, TheCursorHiddenByInitialisationIsShownAgainWhenTheApplicationGoes) {
+  GameFolderScope folder;
+  std::vector<std::unique_ptr<ScopedTaskCreator>> creators;
+  for (int type : kCreatedTypes) creators.push_back(std::make_unique<ScopedTaskCreator>(type, &MakeInert));
+  const HWND previousWindow = ZuvGetMainHwnd();
+  ZuvSetMainHwnd(reinterpret_cast<HWND>(static_cast<intptr_t>(0x7a11)));
+  const int before = CursorShowCount();
+  { ScopedGameApp neverInitialised; }
+  EXPECT_EQ(CursorShowCount(), before) << "nothing hidden, nothing shown";
+
+  auto scoped = std::make_unique<ScopedGameApp>();
+  GameApp& app = scoped->app;
+  app.m_NoSound = 1;
+  g_GameRoot = &app.GetGameRoot();
+  g_GameDataStore = &app.GetGameData();
+  {
+    ZuvLogCapture quiet;
+    app.InitGame();
+  }
+  EXPECT_TRUE(app.CursorHidden());
+  EXPECT_EQ(CursorShowCount(), before - 1);
+  app.Shutdown();
+  EXPECT_EQ(CursorShowCount(), before - 1) << "hidden until the application goes";
+  g_GameRoot = nullptr;
+  g_GameDataStore = nullptr;
+  scoped.reset();
+  EXPECT_EQ(CursorShowCount(), before);
+  ZuvSetMainHwnd(previousWindow);
+}
 
 // The pass in which the end of a match asks the front end for a result
 // screen is the last one with the exit at the end set; any other message,

@@ -9,16 +9,22 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 
+namespace {
+constexpr int kRoundsPerMatch = 1000202;
+}  // namespace
+
 const std::vector<GameValueSetting>& ComputerRoundSettings() {
   static const std::vector<GameValueSetting> settings = {
       {8000006, "GameType", 3},          {1000005, "Player0Side", 1},        {1000006, "Player1Side", 2},
-      {1000009, "Player0Person", 0},     {1000010, "Player1Person", 0},      {1000202, "RoundsPerMatch", 1},
+      {1000009, "Player0Person", 0},     {1000010, "Player1Person", 0},      {kRoundsPerMatch, "RoundsPerMatch", 1},
       {5000021, "Player0Character", 1201}, {5000022, "Player1Character", 1208},
   };
   return settings;
 }
 
-bool WriteComputerRoundSettings(const fs::path& runFolder) {
+bool WriteComputerRoundSettings(const fs::path& runFolder) { return WriteComputerMatchSettings(runFolder, 1); }
+
+bool WriteComputerMatchSettings(const fs::path& runFolder, int32_t roundsPerMatch) {
   const fs::path tuning = runFolder / "tweakme.txt";
   std::string text;
   {
@@ -29,8 +35,10 @@ bool WriteComputerRoundSettings(const fs::path& runFolder) {
     text = all.str();
   }
   if (!text.empty() && text.back() != '\n') text += "\n";
-  for (const GameValueSetting& setting : ComputerRoundSettings())
-    text += std::to_string(setting.id) + "\t" + setting.name + "\tINT32\t" + std::to_string(setting.value) + "\n";
+  for (const GameValueSetting& setting : ComputerRoundSettings()) {
+    const int32_t value = setting.id == kRoundsPerMatch ? roundsPerMatch : setting.value;
+    text += std::to_string(setting.id) + "\t" + setting.name + "\tINT32\t" + std::to_string(value) + "\n";
+  }
   std::ofstream out(tuning, std::ios::binary | std::ios::trunc);
   out << text;
   return static_cast<bool>(out.flush());

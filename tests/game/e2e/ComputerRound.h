@@ -29,6 +29,8 @@ const std::vector<GameValueSetting>& ComputerRoundSettings();
 // added first when its last line has none); false when it cannot be
 // written.
 bool WriteComputerRoundSettings(const std::filesystem::path& runFolder);
+// The same with another number of rounds per match.
+bool WriteComputerMatchSettings(const std::filesystem::path& runFolder, int32_t roundsPerMatch);
 
 // The program's options are those of the one-player round
 // (OnePlayerRoundArgs: windowed, no logos, no front end, no sound); the

@@ -3,12 +3,17 @@
 // copy of the run folder under an English locale: the first run changes an
 // option, which the game saves at once, and the second run, in the same
 // folder, goes from the title through the game type, the mode list and the
-// character screen into a game.
+// character screen into a game. Another pair of runs chooses one round per
+// match on the game settings screen, reached from the title through the
+// options, and then plays a match between two computer players: it ends
+// after one round.
+#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "ComputerRound.h"
 #include "GrubsHavocCapture.h"
 #include "GrubsHavocRun.h"
 #include "ImageSheets.h"
@@ -115,6 +120,42 @@ TEST_F(GrubsHavocMenus, AnOptionChangedIsSavedAndTheNextRunStartsAGameFromTheMen
     EXPECT_TRUE(capture.Near(x, y, kGameBackdropColour, 2)) << x << ", " << y;
     EXPECT_FALSE(capture.Near(x, y, kMenuBackgroundColour, 30)) << x << ", " << y;
   }
+}
+
+TEST_F(GrubsHavocMenus, OneRoundChosenOnTheGameSettingsScreenMakesTheNextMatchOneRound) {
+  // The language list (no save game yet) leads to the title; from there
+  // Return, Down to Options (the last of the game type's five items),
+  // Return, Return on the game settings item (the options' first), and
+  // Left on the rounds chooser: from 3 to 1.
+  const std::string chooseOneRound = Press(1000, "Return") + Press(4000, "Return") + Press(7000, "Down") +
+                                     Press(7500, "Down") + Press(8000, "Down") + Press(8500, "Down") +
+                                     Press(11000, "Return") + Press(14000, "Return") + Press(17000, "Left");
+  // The menus run the same without drawing, only faster.
+  std::vector<std::string> menus = Checked(900);
+  menus.push_back("GRUBSHAVOC_NO_DRAW=1");
+  RunResult run = Run(kMenuArgs, MenuSettings(menus, InputScript(chooseOneRound)), kOtherLocales);
+  EXPECT_EQ(run.exitCode, 3) << run.errors;
+  ExpectCleanRun(run);
+  EXPECT_EQ(ScreensBuilt(run), (std::vector<int>{15096, 15005, 15007, 15008, 15089}));
+  {
+    GameDataStore save;
+    ASSERT_TRUE(save.Load((m_run / "demo" / "data" / "GameSave.dat").c_str(), true));
+    int rounds = -1;
+    EXPECT_TRUE(save.GetInt(1000202, &rounds));
+    EXPECT_EQ(rounds, 1) << "saved at once";
+  }
+
+  // The next match, in the same folder: two computer players, the tuning
+  // asking for three rounds; the save's one round wins, so the match (and
+  // the run) ends after its first round.
+  ASSERT_TRUE(WriteComputerMatchSettings(m_run, 3));
+  const fs::path reportFile = m_dir / "report.txt";
+  run = Run(OnePlayerRoundArgs(), ComputerRoundSwitches(kComputerRoundFrames, 1, reportFile, false));
+  ASSERT_EQ(run.exitCode, 0) << "the match ended before the frame limit: " << run.errors;
+  ExpectCleanRun(run);
+  const std::map<std::string, std::string> report = ReadRoundReport(reportFile);
+  EXPECT_EQ(report.count("round.1.winner"), 1u);
+  EXPECT_EQ(report.count("round.2.winner"), 0u) << "one round made the match";
 }
 
 }  // namespace

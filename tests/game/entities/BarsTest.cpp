@@ -1,13 +1,17 @@
 // The bars: the boat's health bar (easing, colour bands, lengths, the slim
-// sprites, a maximum of 0), the decision gauges (layout in their list, the
-// range widening upwards, the label, the level) and the power bar (ticks
-// with rising pitch, segments along the aim, the charge sound, the divisor).
+// sprites, a maximum of 0), the older eight-segment health display (its
+// segments by value, its colour, the value running up and down), the
+// decision gauges (layout in their list, the range widening upwards, the
+// label, the level) and the power bar (ticks with rising pitch, segments
+// along the aim, the charge sound, the divisor).
 #include <array>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "GameTestWorld.h"
 #include "entities/FloatGaugeEntity.h"
+#include "entities/HealthDisplayEntity.h"
 #include "entities/NewHealthDisplay.h"
 #include "entities/PowerBarEntity.h"
 #include "frontend/TextEntity.h"
@@ -97,6 +101,67 @@ TEST_F(BarsTest, AHealthBarsLengthFollowsItsMaximumAndItsHealthStaysInRange) {
   bar->SetAlive(false);
   world.Step(40);
   EXPECT_EQ(world.graphics.LiveCount(), 0u);
+}
+
+TEST_F(BarsTest, TheOlderHealthDisplayFillsItsSegmentsByValueAndRunsUpAndDown) {
+  // No type id makes it: the display is built directly.
+  auto display = std::make_unique<HealthDisplayEntity>();
+  EXPECT_STREQ(display->GetName(), "Health Display");
+  EXPECT_EQ(Sprite(display->GetFrame()).resourceId, HealthDisplayEntity::kFrameSprite);
+  display->SetPosition(100, 50, 0);
+
+  // 30: two whole segments, the third 5 of its 12.5 long, the rest hidden.
+  display->SetValue(30);
+  display->SetStep(0);
+  display->Update(40);
+  struct Row {
+    float width;
+    uint8_t alpha;
+  };
+  const Row kRows[HealthDisplayEntity::kSegments] = {{1, 255}, {1, 255}, {0.4f, 255}, {0, 0},
+                                                     {0, 0},   {0, 0},   {0, 0},       {0, 0}};
+  for (int i = 0; i < HealthDisplayEntity::kSegments; ++i) {
+    SCOPED_TRACE(i);
+    const FakeGraphicalResources::Instance& segment = Sprite(display->GetSegment(i));
+    EXPECT_EQ(segment.resourceId, HealthDisplayEntity::kSegmentSprite);
+    EXPECT_NEAR(segment.scale.x, kRows[i].width, 1e-5f);
+    EXPECT_EQ(segment.scale.y, 1.0f);
+    EXPECT_EQ(segment.colour, (Rgba{178, 77, 0, kRows[i].alpha}));
+    EXPECT_TRUE(segment.position.IsAlmostEqual(ZVector3(45 + 15.5f * i, 49, 0), 1e-4f));
+  }
+  EXPECT_EQ(Sprite(display->GetFrame()).position, ZVector3(70, 51, 0));
+
+  // Full: every segment whole and green; empty: none shown.
+  display->SetValue(100);
+  display->Update(40);
+  for (int i = 0; i < HealthDisplayEntity::kSegments; ++i) {
+    EXPECT_EQ(Sprite(display->GetSegment(i)).scale.x, 1.0f) << i;
+    EXPECT_EQ(Sprite(display->GetSegment(i)).colour, (Rgba{0, 255, 0, 255})) << i;
+  }
+  display->SetValue(0);
+  display->Update(40);
+  for (int i = 0; i < HealthDisplayEntity::kSegments; ++i)
+    EXPECT_EQ(Sprite(display->GetSegment(i)).colour, (Rgba{255, 0, 0, 0})) << i;
+
+  // The value moves by its step after drawing and turns at 100 and at 0.
+  display->SetValue(98);
+  display->SetStep(1.5f);
+  const float kUp[] = {99.5f, 100, 98.5f, 97};
+  for (float expected : kUp) {
+    display->Update(40);
+    EXPECT_EQ(display->GetValue(), expected);
+  }
+  EXPECT_EQ(display->GetStep(), -1.5f);
+  display->SetValue(2);
+  const float kDown[] = {0.5f, 0, 1.5f};
+  for (float expected : kDown) {
+    display->Update(40);
+    EXPECT_EQ(display->GetValue(), expected);
+  }
+  EXPECT_EQ(display->GetStep(), 1.5f);
+
+  display.reset();
+  EXPECT_EQ(world.graphics.LiveCount(), 0u) << "the frame and the segments go with it";
 }
 
 TEST_F(BarsTest, GaugesStandInARowAndWidenUpwardsKeepingTheirBottom) {

@@ -74,6 +74,8 @@ class RainCloudTest : public CloudTest {
   void SetUp() override {
     CloudTest::SetUp();
     world.audio.SetSoundLength("RainLoop", 1000000);
+    // The Water Task's "water target" of the right half, its wave strength
+    // (WaterTaskTest runs the real task), and the half's level.
     world.answers.Handle(MSG_GET_WATER_TARGET, 1, [this](Message* m) {
       *static_cast<float*>(m->data) = target;
     });

@@ -315,7 +315,9 @@ class SailorsDelightTest : public FallingObjectTest {
  protected:
   void SetUp() override {
     FallingObjectTest::SetUp();
-    // The Water Task's targets of the two halves.
+    // The Water Task's "water target" of each half (its wave strength;
+    // WaterTaskTest runs the real task), a different number per half here
+    // so that a mix-up of the halves shows.
     world.answers.Handle(MSG_GET_WATER_TARGET, [this](Message* m) {
       *static_cast<float*>(m->data) = targets[m->param & 1];
     });

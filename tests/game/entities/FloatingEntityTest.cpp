@@ -168,9 +168,13 @@ TEST_F(FloatingEntityTest, ItTiltsTowardsTheWavesSlopeAtMost00005ARadianAMs) {
 
 TEST_F(FloatingEntityTest, TheBuoyLightBlinksThroughItsSixteenFrames) {
   HealthBuoyEntity* buoy = Buoy(0);
-  for (int frame = 1; frame <= 40; ++frame) {
+  // A light frame lasts 50 ms; after 40 updates of 40 ms (1600 ms) the light
+  // has gone round its sixteen frames twice.
+  const int kFrames[40] = {0,  1,  2,  3,  4,  4,  5,  6,  7,  8,  8,  9,  10, 11, 12, 12, 13, 14, 15, 0,
+                           0,  1,  2,  3,  4,  4,  5,  6,  7,  8,  8,  9,  10, 11, 12, 12, 13, 14, 15, 0};
+  for (int update = 0; update < 40; ++update) {
     world.Step(kFrame);
-    ASSERT_EQ(world.graphics.Get(buoy->GetLightInstance()).frame, (frame * kFrame / 50) % 16);
+    ASSERT_EQ(world.graphics.Get(buoy->GetLightInstance()).frame, kFrames[update]) << "after update " << update + 1;
   }
 }
 

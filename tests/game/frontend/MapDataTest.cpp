@@ -292,19 +292,20 @@ TEST_F(MapDataTest, EveryTruncationOrImpossibleCountOfTheBinaryFileLeavesTheList
 TEST_F(MapDataTest, RoutesAndWaypointsBeyondTheirLimitsAreDroppedWithALine) {
   folder.WriteNodes(kNodes);
   std::vector<MapRouteRow> routes;
-  for (int i = 0; i < 101; ++i) routes.push_back({100 + i, 200 + i, 0, "a", "m", "c", "d", i, {}});
+  for (int i = 0; i < 33; ++i) routes.push_back({100 + i, 200 + i, 0, "a", "m", "c", "d", i, {}});
   for (int w = 0; w < 3029; ++w) routes[3].waypoints.emplace_back(static_cast<float>(w % 640), 100.0f);
   folder.WriteRoutes(routes);
   ZuvLogCapture log;
   MapData::LoadMapData();
-  ASSERT_EQ(MapData::Routes().size(), 100u);
-  EXPECT_EQ(MapData::Routes()[99].number, 99);
+  // One route for each of the 32 saved flags (1000101-1000132).
+  ASSERT_EQ(MapData::Routes().size(), 32u);
+  EXPECT_EQ(MapData::Routes()[31].number, 31);
   EXPECT_EQ(MapData::Routes()[3].waypoints.size(), 3028u);
-  EXPECT_EQ(GetInt(MapData::kGameValueRouteCount), 100);
-  EXPECT_EQ(GetInt(1000200), 0) << "the hundredth flag";
-  EXPECT_EQ(GetInt(1000201), -99) << "no flag in the settings after the route flags";
+  EXPECT_EQ(GetInt(MapData::kGameValueRouteCount), 32);
+  EXPECT_EQ(GetInt(1000132), 0) << "the last flag";
+  EXPECT_EQ(GetInt(1000133), -99) << "no flag beyond the saved ones";
   const std::string text = log.Text();
-  const std::string routeLine = "*** Map data : more than 100 routes in demo\\demorts.txt - the rest are dropped";
+  const std::string routeLine = "*** Map data : more than 32 routes in demo\\demorts.txt - the rest are dropped";
   const std::string waypointLine = "*** Map data : route 3 of demo\\demorts.txt has more than 3028 waypoints";
   EXPECT_NE(text.find(routeLine), std::string::npos);
   EXPECT_EQ(text.find(routeLine), text.rfind(routeLine)) << "one line";
@@ -318,9 +319,9 @@ TEST_F(MapDataTest, RoutesAndWaypointsBeyondTheirLimitsAreDroppedWithALine) {
   MapData::Clear();
   ZuvLogCapture binaryLog;
   ASSERT_TRUE(MapData::ReadInfo(MapData::kInfoFile));
-  EXPECT_EQ(MapData::Routes().size(), 100u);
+  EXPECT_EQ(MapData::Routes().size(), 32u);
   EXPECT_EQ(MapData::Routes()[3].waypoints.size(), 3028u);
-  EXPECT_NE(binaryLog.Text().find("*** Map data : more than 100 routes in demo\\data\\mapinfo.dat"), std::string::npos);
+  EXPECT_NE(binaryLog.Text().find("*** Map data : more than 32 routes in demo\\data\\mapinfo.dat"), std::string::npos);
   EXPECT_NE(binaryLog.Text().find("route 3 of demo\\data\\mapinfo.dat has more than 3028"), std::string::npos);
 }
 

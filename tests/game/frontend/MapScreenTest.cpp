@@ -524,6 +524,17 @@ TEST_F(MapScreenTest, TheMapLocationsOptionLabelsTheOfferedRouteWhileChoosing) {
   EXPECT_EQ(world.CountOf(TextEntity::kTypeId), 0u) << "no label without the option";
 }
 
+TEST_F(MapScreenTest, OpeningEveryRouteMarksTheThirtyTwoSavedFlags) {
+  game.app.m_AllRoutesEnabled = 1;
+  ShowMap();
+  for (int route = 0; route < MapData::kRouteFlags; ++route) {
+    EXPECT_EQ(GetInt(MapData::kGameValueRouteDone + route), 1) << route;
+    EXPECT_TRUE(world.store.IsPersistent(MapData::kGameValueRouteDone + route)) << route;
+  }
+  EXPECT_EQ(GetInt(1000132), 1);
+  EXPECT_EQ(GetInt(1000133), -99) << "no flag beyond the saved ones";
+}
+
 TEST_F(MapScreenTest, TheLastButtonToGoEmptiesTheMapAndItsSprites) {
   ShowMap();
   ASSERT_EQ(MapRouteButton::GetLiveCount(), 24);

@@ -314,13 +314,20 @@ TEST_F(GameModeInterpreterTest, SelectingAModeLoadsItsFileAfterReleasingTheProgr
   EXPECT_EQ(LinesStartingWith(journal, "root")[0], "root 22000 0");
   EXPECT_EQ(logic->Variable(0, 'A'), 1);
 
-  // A mode that no file has: the programs go and it is not found.
+  // A mode that no file has (a save naming a mode since removed): the
+  // programs go, it is not found, and the first indexed mode plays.
   ZuvLogCapture log;
   journal.clear();
   logic->StartRound(manager, "Missing");
-  EXPECT_EQ(LinesStartingWith(journal, "root"), Journal{"root 23137 0"});
-  EXPECT_FALSE(logic->HasProgram(0));
-  EXPECT_EQ(log.Lines(), std::vector<std::string>{"Gamemode not found: Missing"});
+  const Journal replaced = LinesStartingWith(journal, "root");
+  ASSERT_GE(replaced.size(), 3u);
+  EXPECT_EQ(replaced[0], "root 23137 0");
+  EXPECT_EQ(replaced[1], "root 23137 0") << "the replacement's file is loaded afresh";
+  EXPECT_EQ(replaced[2], "root 22000 0");
+  ASSERT_TRUE(logic->HasProgram(0));
+  EXPECT_EQ(logic->Variable(0, 'A'), 1) << "M's program ran";
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Gamemode not found: Missing",
+                                                   "Playing the first game mode instead: M"}));
 }
 
 TEST_F(GameModeInterpreterTest, ASelectionMadeFromWithinAScriptLeavesItsStatementsAlive) {
@@ -344,15 +351,32 @@ TEST_F(GameModeInterpreterTest, ASelectionMadeFromWithinAScriptLeavesItsStatemen
   EXPECT_STREQ(manager.GetParsedMode(0)->name.GetText(), "Other");
 }
 
-TEST_F(GameModeInterpreterTest, AModeWhoseFileNoLongerParsesIsNotFound) {
+TEST_F(GameModeInterpreterTest, AModeWhoseFileNoLongerParsesGivesWayToTheFirstIndexedMode) {
+  const std::string first = folder.Write("first.txt", Mode(Loop("L", "ADD 5 TO A"), "").replace(9, 1, "First"));
   const std::string path = folder.Write("modes.txt", Mode(Loop("L", "ADD 1 TO A")));
+  manager.AddModeFile(ZString(first.c_str()));
   manager.AddModeFile(ZString(path.c_str()));
   folder.Write("modes.txt", Mode(Loop("L", "ADD 1 A")));
+  {
+    ZuvLogCapture log;
+    logic->StartRound(manager, "M");
+    ASSERT_TRUE(logic->HasProgram(0)) << "a round never runs without rules";
+    EXPECT_EQ(logic->Variable(0, 'A'), 5);
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "Gamemode not found: M");
+    EXPECT_EQ(lines.back(), "Playing the first game mode instead: First");
+    EXPECT_NE(ErrorFile().find("<<<<< Missing TO >>>>>"), std::string::npos);
+  }
+
+  // When the only indexed mode is the one whose file broke, no mode is
+  // activated.
+  manager.Clear();
+  manager.AddModeFile(ZString(path.c_str()));
   ZuvLogCapture log;
   logic->StartRound(manager, "M");
   EXPECT_FALSE(logic->HasProgram(0));
   EXPECT_EQ(log.Lines().back(), "Gamemode not found: M");
-  EXPECT_NE(ErrorFile().find("<<<<< Missing TO >>>>>"), std::string::npos);
 }
 
 TEST_F(GameModeInterpreterTest, ScriptsSendTheirSidesParameterBlock) {
@@ -482,20 +506,72 @@ TEST_F(GameModeInterpreterTest, TheIndexRoundTripsAndDamagedIndexesAreRefused) {
     EXPECT_EQ(manager.GetModeCount(), 0);
     EXPECT_EQ(log.Lines().size(), 1u);
   }
-  // A text of 100 bytes, trailing bytes and a hidden id past 255 are refused.
-  std::string longName = bytes;
-  longName[4] = 100;
-  longName.insert(8, "x");
+  // Trailing bytes and a hidden id past 255 are refused.
   std::string hidden = bytes;
   hidden[4 + 4 + 99 + 4 + path.size()] = 0;  // the first hidden id's high byte
   hidden[4 + 4 + 99 + 4 + path.size() + 1] = 1;
-  for (const std::string& damaged : {longName, bytes + "x", hidden}) {
+  for (const std::string& damaged : {bytes + "x", hidden}) {
     manager.Clear();
     folder.Write("bad.dat", damaged);
     EXPECT_EQ(manager.LoadIndex(ZString(folder.PathOf("bad.dat").c_str())), E_FAIL);
     EXPECT_EQ(manager.GetModeCount(), 0);
   }
   EXPECT_TRUE(FAILED(manager.LoadIndex(ZString(folder.PathOf("missing.dat").c_str()))));
+}
+
+TEST_F(GameModeInterpreterTest, IndexTextsOverNinetyNineBytesAreCutSoTheIndexReadsBackWhatItWrote) {
+  // A name of 120 letters; a title whose two-byte letters (an e with an
+  // acute accent, Latin-1 in the file) straddle byte 99.
+  const std::string name(120, 'n');
+  std::string title = "Tx";
+  for (int i = 0; i < 60; ++i) title += "\xC3\xA9";
+  const std::string path =
+      folder.Write("long.txt", "GAMEMODE " + name + "\nENG Tx" + std::string(60, '\xE9') + "\n" +
+                                   Loop("L", "ADD 3 TO A") + "ENDFILE\n");
+  manager.AddModeFile(ZString(path.c_str()));
+  ASSERT_EQ(manager.GetModeCount(), 1);
+  EXPECT_EQ(std::string(manager.GetModeName(0).GetText()), std::string(99, 'n'));
+  // Two letters and 48 accented ones: the 49th would take bytes 98 and 99.
+  EXPECT_EQ(std::string(manager.GetModeText(0).GetText()), title.substr(0, 98));
+
+  // Saved and loaded, the entries are the same; no line says it is damaged.
+  const std::string index = folder.PathOf("gmindex.dat");
+  ASSERT_EQ(manager.SaveIndex(ZString(index.c_str())), S_OK);
+  const std::string written = folder.Read("gmindex.dat");
+  manager.Clear();
+  {
+    ZuvLogCapture log;
+    ASSERT_EQ(manager.LoadIndex(ZString(index.c_str())), S_OK);
+    EXPECT_TRUE(log.Lines().empty());
+  }
+  EXPECT_EQ(std::string(manager.GetModeName(0).GetText()), std::string(99, 'n'));
+  EXPECT_EQ(std::string(manager.GetModeText(0).GetText()), title.substr(0, 98));
+  ASSERT_EQ(manager.SaveIndex(ZString(index.c_str())), S_OK);
+  EXPECT_EQ(folder.Read("gmindex.dat"), written) << "read back as written";
+
+  // The mode plays by the name the index gives it.
+  logic->StartRound(manager, manager.GetModeName(0).GetText());
+  ASSERT_TRUE(logic->HasProgram(0));
+  EXPECT_EQ(logic->Variable(0, 'A'), 3);
+
+  // An index written with a longer text (another writer) reads it as its
+  // first 99 bytes.
+  std::string longer = written;
+  longer[4] = 101;
+  longer.insert(8, "xx");
+  folder.Write("longer.dat", longer);
+  manager.Clear();
+  ASSERT_EQ(manager.LoadIndex(ZString(folder.PathOf("longer.dat").c_str())), S_OK);
+  EXPECT_EQ(std::string(manager.GetModeName(0).GetText()), "xx" + std::string(97, 'n'));
+
+  // A file whose path is longer than the index keeps is not indexed.
+  const std::string far = folder.Write(std::string(100, 'p') + ".txt", Mode(Loop("L", "ADD 1 TO A")));
+  manager.Clear();
+  ZuvLogCapture log;
+  manager.AddModeFile(ZString(far.c_str()));
+  EXPECT_EQ(manager.GetModeCount(), 0);
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_NE(log.Lines()[0].find("was not indexed: its path is longer than 99 bytes"), std::string::npos);
 }
 
 TEST_F(GameModeInterpreterTest, EveryCutOfAModeFileParsesOrFailsCleanly) {

@@ -268,4 +268,24 @@ TEST_F(TournamentIntroTest, FireSkipsToTheCoverButNotOnceItIsAskedFor) {
   EXPECT_EQ(world.messages.Count(WiperTask::kMsgCoverWithWord), 1);
 }
 
+TEST_F(TournamentIntroTest, OnlyItsOwnCoverWithoutDataEndsTheIntro) {
+  // 15090 is also the front end's player tag, sent with a character number.
+  int32_t character = 1203;
+  world.root().SendMessage(TournamentIntroTask::kMsgCovered, 1, &character);
+  Send(TournamentIntroTask::kMsgCovered);
+  world.Step(40);
+  EXPECT_EQ(world.messages.Count(TournamentIntroTask::kMsgFrontEndGoOn), 0) << "no cover asked for yet";
+  EXPECT_TRUE(Listed(intro));
+
+  Send(MSG_INPUT_FIRE_PRESSED);
+  world.Step(40);
+  ASSERT_EQ(intro->GetPhase(), 5);
+  world.root().SendMessage(TournamentIntroTask::kMsgCovered, 0, &character);
+  world.Step(40);
+  EXPECT_EQ(world.messages.Count(TournamentIntroTask::kMsgFrontEndGoOn), 0) << "a player tag is no cover";
+  for (int frame = 0; frame < 100 && Listed(intro); ++frame) world.Step(40);
+  EXPECT_FALSE(Listed(intro));
+  EXPECT_EQ(world.messages.Count(TournamentIntroTask::kMsgFrontEndGoOn), 1) << "the wiper's completion";
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // or two halves, the side codes, levels, ripples and waves, the settling
 // that starts the waves, the water-height counter, the block y-scale, the
 // front-end sea and the end of a game.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <set>
@@ -9,6 +10,8 @@
 #include "GameTestWorld.h"
 #include "ZuvLogCapture.h"
 #include "entities/BackdropTheme.h"
+#include "entities/CloudEntity.h"
+#include "entities/FallingObjectEntity.h"
 #include "entities/PlayField.h"
 #include "entities/WaterEntity.h"
 #include "tasks/GameModeCounters.h"
@@ -450,6 +453,71 @@ TEST_F(WaterTaskTest, TheFrontEndSeaIsShownHiddenPlacedAndCalmed) {
   ASSERT_FALSE(MovingCells(sea).empty());
   Send(MSG_WATER_CLEAR_WAVES, 0);
   EXPECT_TRUE(MovingCells(sea).empty());
+}
+
+// Messages 8508/8510 are a half's wave strength for the task and for the
+// entities that send them: a chilli in the right half's sea and a rain
+// cloud over the right player make the right half's waves stronger while
+// they are there, and move no water's level.
+TEST_F(WaterTaskTest, AChilliAndARainCloudStrengthenTheWavesOfTheirHalfOnly) {
+  WaterTask& task = MakeTask(2);
+  WaterEntity& left = Water(task, 0);
+  WaterEntity& right = Water(task, 1);
+  const float leftTarget = WaterTask::TargetOf(left);
+  const float rightTarget = WaterTask::TargetOf(right);
+
+  auto* chilli = world.Create<SailorsDelightEntity>(SailorsDelightEntity::kTypeId);
+  ASSERT_NE(chilli, nullptr);
+  chilli->Deploy();
+  chilli->SetPosition(120, rightTarget, 0);
+  const ZVector3 at = chilli->GetPosition();
+  chilli->OnCollision(&right, &at, nullptr);
+  EXPECT_EQ(task.GetWaveStrength(1), 6.0f);
+  EXPECT_EQ(task.GetWaveStrength(0), 1.0f);
+
+  auto* rain = world.Create<RainCloudEntity>(RainCloudEntity::kTypeId);
+  ASSERT_NE(rain, nullptr);
+  rain->Start(3);
+  EXPECT_EQ(task.GetWaveStrength(1), 7.0f) << "one more while it rains";
+  EXPECT_EQ(task.GetWaveStrength(0), 1.0f);
+  EXPECT_EQ(WaterTask::TargetOf(right), rightTarget) << "no level moves";
+  EXPECT_EQ(WaterTask::TargetOf(left), leftTarget);
+
+  // A wave now: the right half's cell starts at 7, the left one's at 1...
+  zwin_srand(11);
+  const int b = zwin_rand() % 45;
+  const int e = zwin_rand() % 5;
+  zwin_srand(11);
+  Send(MSG_WATER_RIPPLE, 0);
+  EXPECT_EQ(left.GetSpeed(b, e), 1.0f);
+  EXPECT_EQ(right.GetSpeed(45 - b - 1, e), 7.0f);
+  // ... and the water's step keeps every cell's speed within 2 a step, so
+  // the right half's crests grow about four times as high, not seven.
+  float leftCrest = 0.0f;
+  float rightCrest = 0.0f;
+  for (int step = 0; step < 50; ++step) {
+    if (step == 25) Send(MSG_WATER_RIPPLE, 0);
+    world.Step(40);
+    for (WaterEntity* water : {&left, &right}) {
+      const WaterHeightField& field = water->GetHeightField();
+      for (int row = 0; row < field.rows; ++row)
+        for (int column = 0; column < field.columns; ++column) ASSERT_LE(water->GetSpeed(column, row), 2.0f);
+    }
+    leftCrest = std::max(leftCrest, left.GetHeightField().highest);
+    rightCrest = std::max(rightCrest, right.GetHeightField().highest);
+  }
+  EXPECT_GT(rightCrest, 3.0f * leftCrest);
+  EXPECT_LT(rightCrest, 5.0f * leftCrest);
+
+  rain->SetAlive(false);
+  world.Step(40);
+  EXPECT_EQ(task.GetWaveStrength(1), 6.0f) << "the rain took back its one";
+  chilli->SetAlive(false);
+  world.Step(40);
+  EXPECT_EQ(task.GetWaveStrength(1), 1.0f) << "the chilli took back its five";
+  EXPECT_EQ(task.GetWaveStrength(0), 1.0f);
+  EXPECT_EQ(WaterTask::TargetOf(right), rightTarget);
+  EXPECT_EQ(WaterTask::TargetOf(left), leftTarget);
 }
 
 TEST_F(WaterTaskTest, TheEndOfAGameBringsBackTheFrontEndSeaAndTheTaskStays) {
