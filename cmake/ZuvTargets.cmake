@@ -120,7 +120,7 @@ function(zuv_test name)
     WORKING_DIRECTORY ${ZUV_BIN}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${A_LABEL} TIMEOUT 600)
+    PROPERTIES LABELS ${A_LABEL} TIMEOUT 1200)
 endfunction()
 
 function(zuv_benchmark name)

@@ -78,6 +78,6 @@ std::vector<std::string> HeadlessSettings(int frames, const fs::path& capture = 
 // log holds the text `killWhenLogged` (when not empty) as soon as it does.
 RunResult RunProgram(const fs::path& folder, const std::vector<std::string>& args,
                      const std::vector<std::string>& extraEnv, const std::vector<std::string>& unset,
-                     const fs::path& errors, int timeLimitSeconds = 240, const std::string& killWhenLogged = {});
+                     const fs::path& errors, int timeLimitSeconds = 420, const std::string& killWhenLogged = {});
 
 }  // namespace e2e

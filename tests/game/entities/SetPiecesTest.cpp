@@ -164,7 +164,8 @@ TEST_F(SetPiecesTest, EveryThemeBuildsAndRunsAndLeavesNothingBehind) {
        [&](DummyCBEntity& piece) { EXPECT_GE(Plays(piece.GetInstance(), "SinkPrep"), 3); }},
       {12, 0, 100,
        [&](DummyCBEntity&) {
-         EXPECT_EQ(world.graphics.LogLines().size(), 2u);
+         // The missing resource's line is logged once, however often it is played.
+         EXPECT_EQ(world.graphics.LogLines().size(), 1u);
          EXPECT_EQ(world.graphics.LiveCount(), 0u);
        }},
   };
