@@ -2,6 +2,8 @@
 // showing, placing and sizing (the record is the truth; SDL follows it and
 // what SDL reports back is applied only when it differs), activation, update
 // regions, the SDL window behind a handle and the client framebuffer.
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -127,6 +129,21 @@ void SyncSdlGeometry(Window& w, bool moved, bool sized) {
   }
 }
 
+// SDL unloads the system's GL libraries when its last GL window goes and
+// loads them again for the next one (a renderer made again, Alt+Return).
+// Mesa keeps a little memory for each load that no unload gives back (the
+// dispatch table's function names, its EGL state), and a leak report made
+// after the unload cannot name the library it came from. Those SDL has
+// loaded stay from the first GL window to the end of the process instead.
+void KeepGlLibrariesLoaded() {
+  static bool c_kept = false;
+  if (c_kept) return;
+  c_kept = true;
+  for (const char* name : {"libGL.so.1", "libGLX.so.0", "libGLX_mesa.so.0", "libGLdispatch.so.0", "libEGL.so.1",
+                           "libEGL_mesa.so.0", "libglapi.so.0"})
+    dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);  // only what is loaded; never closed
+}
+
 bool CreateSdlWindow(Window& w, bool opengl) {
   State& s = S();
   if (s.backend != ZwinBackend::Sdl || (w.style & WS_CHILD)) return true;
@@ -143,6 +160,7 @@ bool CreateSdlWindow(Window& w, bool opengl) {
     std::fprintf(stderr, "zwin: SDL_CreateWindow failed: %s\n", SDL_GetError());
     return false;
   }
+  if (opengl) KeepGlLibrariesLoaded();
   w.sdl = sdl;
   w.opengl = opengl;
   w.windowId = SDL_GetWindowID(sdl);

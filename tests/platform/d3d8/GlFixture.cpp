@@ -119,7 +119,3 @@ testing::AssertionResult Near(DWORD actual, DWORD expected, int tolerance) {
 }
 
 }  // namespace d3d8test
-
-// Mesa keeps a little memory until exit; this program does not look for
-// leaks whatever its environment says.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
