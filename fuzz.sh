@@ -91,6 +91,12 @@ for target in "${chosen[@]}"; do programs+=("fuzz_$target" "fuzz_${target}_repla
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
 export SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1 REELPLAY_ALLOW_EXEC=0
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# A freed block waits in AddressSanitizer's quarantine (256 MB by default)
+# before it is used again, so that almost every allocation of a campaign
+# touches fresh pages: a quarantine of 4 MB still catches a use after free
+# within an input and makes the targets several times faster. Options of
+# the caller's own ASAN_OPTIONS come later and win.
+export ASAN_OPTIONS=quarantine_size_mb=4${ASAN_OPTIONS:+:$ASAN_OPTIONS}
 options=(-rss_limit_mb=2048 -timeout=25 -close_fd_mask=1)
 
 if [ $rate -eq 1 ]; then
