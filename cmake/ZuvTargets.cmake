@@ -20,6 +20,10 @@ set(ZUV_BIN ${CMAKE_BINARY_DIR}/bin)
 set(ZUV_GENERATED_INCLUDE ${CMAKE_BINARY_DIR}/include)
 file(MAKE_DIRECTORY ${ZUV_BIN} ${ZUV_GENERATED_INCLUDE})
 
+# The LeakSanitizer suppressions of the system libraries' leaks, for the
+# tests that open a GL window (and the programs they run).
+set(ZUV_LSAN_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt)
+
 set(ZUV_HEADLESS_ENV
     "SDL_VIDEODRIVER=offscreen"
     "SDL_AUDIODRIVER=dummy"
@@ -108,8 +112,9 @@ function(zuv_test name)
   endif()
   set(env ${ZUV_HEADLESS_ENV})
   if(A_GL)
-    # Mesa and libdbus keep a little memory until exit.
-    list(APPEND env "ASAN_OPTIONS=detect_leaks=0")
+    # Mesa keeps a little memory until exit: its leaks are suppressed, the
+    # project's own fail the test.
+    list(APPEND env "LSAN_OPTIONS=suppressions=${ZUV_LSAN_SUPPRESSIONS}:print_suppressions=0")
   endif()
   # The headless environment reaches each test through `env` as the test
   # launcher: a list given to gtest_discover_tests as the ENVIRONMENT property

@@ -99,6 +99,27 @@ void ZTokenParser::AddMatchString(const char* text, uint32_t tokenType, uint32_t
   auto* match = new ZMatchString(text, tokenType, value, argumentKind, flag);
   match->m_pNext = m_pMatchStrings;
   m_pMatchStrings = match;
+  m_keywordIndexStale = true;
+}
+
+ZMatchString* ZTokenParser::FindKeyword(const char* text, unsigned int remaining) {
+  if (!text || remaining == 0) return nullptr;
+  if (m_keywordIndexStale || m_pIndexedList != m_pMatchStrings) {
+    for (std::vector<ZMatchString*>& bucket : m_keywordIndex) bucket.clear();
+    for (ZMatchString* match = m_pMatchStrings; match; match = match->m_pNext) {
+      // An empty keyword never matches.
+      if (match->m_Length == 0) continue;
+      m_keywordIndex[static_cast<unsigned char>(LowerAscii(match->m_pText[0]))].push_back(match);
+    }
+    m_pIndexedList = m_pMatchStrings;
+    m_keywordIndexStale = false;
+  }
+  ZMatchString* best = nullptr;
+  for (ZMatchString* match : m_keywordIndex[static_cast<unsigned char>(LowerAscii(text[0]))]) {
+    if (match->m_Length > remaining || (best && match->m_Length <= best->m_Length)) continue;
+    if (EqualNoCase(match->m_pText, text, match->m_Length)) best = match;
+  }
+  return best;
 }
 
 void ZTokenParser::Initialize(const char* text) {
@@ -192,8 +213,7 @@ HRESULT ZTokenParser::ReadKeyword() {
   }
   if (*m_pReadPos == '<') return ReadBracketedCode();
 
-  ZMatchString* match = ZMatchString::FindMatch(
-      m_pMatchStrings, m_pReadPos, static_cast<unsigned int>(m_pTextEnd - m_pReadPos));
+  ZMatchString* match = FindKeyword(m_pReadPos, static_cast<unsigned int>(m_pTextEnd - m_pReadPos));
   if (!match) return E_FAIL;
   m_pReadPos += match->m_Length;
   SetToken(match->m_TokenType, match->m_Value);

@@ -26,7 +26,10 @@
 // Keywords match in any case and as prefixes: the longest keyword that the
 // text begins with wins, and between equally long ones the one added last.
 // A keyword matches only when all of its characters are there: a text cut
-// short never reads as a longer keyword, and no read goes past the end.
+// short never reads as a longer keyword, and no read goes past the end. A
+// keyword read compares only the keywords that begin with the text's first
+// letter (an index by first letter, made again whenever the list changed),
+// not the whole list.
 //
 // Derived classes in other libraries set the data members of this class
 // directly, so the members are public and their order is part of the
@@ -36,8 +39,10 @@
 // words) instead of inside it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "ZFxApi.h"
 #include "ZString.h"
@@ -192,4 +197,13 @@ class ZFX_API ZTokenParser {
   HRESULT ReadWord();
   HRESULT ReadCode();
   HRESULT ReadChar();
+  // ZMatchString::FindMatch over the keywords that can match the text (those
+  // of its first letter's bucket, in list order).
+  ZMatchString* FindKeyword(const char* text, unsigned int remaining);
+
+  // The keywords by the lower-case form of their first character, in list
+  // order; made for the list whose head is m_pIndexedList.
+  std::array<std::vector<ZMatchString*>, 256> m_keywordIndex;
+  ZMatchString* m_pIndexedList = nullptr;
+  bool m_keywordIndexStale = true;
 };

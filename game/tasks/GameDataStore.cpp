@@ -263,6 +263,10 @@ void GameDataStore::ReplaceValue(const GameValueEntry& entry, const void* data) 
       m_highScores[entry.index] = *static_cast<const HighScoreTable*>(data);
       break;
     case kKindBinding: {
+      // The same binding again changes nothing: unbinding and binding it
+      // anew would move it behind the Input Task's other bindings (and
+      // post a key's messages in another order than before).
+      if (m_bindings[entry.index] == *static_cast<const ControlBinding*>(data)) break;
       ControlBinding old = m_bindings[entry.index];
       SendBinding(MSG_INPUT_UNBIND_CONTROL, old);
       m_bindings[entry.index] = *static_cast<const ControlBinding*>(data);

@@ -39,6 +39,10 @@
 //   destroys the previous one; the bytes are exactly those of the format.
 // - A control binding added without data is all zeros and is not sent to the
 //   Input Task.
+// - A binding replaced by an equal one sends nothing (the save game's
+//   bindings loaded over the controls file's left the Input Task's bindings
+//   in another order, and a round's messages differed, on every start but
+//   the first).
 //
 // The data-file converters (the Import operations, GameDataStoreImport.cpp)
 // turn the game's tab-separated text tables into values, which the

@@ -64,18 +64,14 @@ bool CDib::Fail(const std::string& message) {
 }
 
 bool CDib::AllocatePixels(size_t size) {
-  try {
-    m_pixels.assign(size, 0);
-  } catch (const std::bad_alloc&) {
-    m_pixels.clear();
-    return false;
-  }
-  return true;
+  m_pixels.reset(size != 0 ? static_cast<uint8_t*>(std::calloc(size, 1)) : nullptr);
+  m_pixelBytes = m_pixels ? size : 0;
+  return m_pixels || size == 0;
 }
 
 void CDib::Free() {
-  m_pixels.clear();
-  m_pixels.shrink_to_fit();
+  m_pixels.reset();
+  m_pixelBytes = 0;
   m_paletteCount = 0;
   m_palette.fill(PALETTEENTRY{0, 0, 0, 0});
   m_rect = RECT{0, 0, 0, 0};
@@ -162,7 +158,7 @@ uint8_t* CDib::Line(int32_t y) {
 const uint8_t* CDib::Line(int32_t y) const {
   if (!HasPixels() || y < 0 || y >= Lines()) return nullptr;
   size_t row = IsTopDown() ? static_cast<size_t>(y) : static_cast<size_t>(Lines() - 1 - y);
-  return m_pixels.data() + row * m_stride;
+  return m_pixels.get() + row * m_stride;
 }
 
 int32_t CDib::SetColourUse(uint32_t use) {
@@ -288,7 +284,7 @@ bool CDib::LoadBmp(IRPPictureFile& file, const uint8_t* fileHeader) {
   size_t size = static_cast<size_t>(m_stride) * static_cast<size_t>(lines);
   if (size > file.GetLength()) return Fail("BMP: the pixels are cut short");
   if (!AllocatePixels(size)) return Fail("BMP: out of memory");
-  if (file.Read(m_pixels.data(), static_cast<uint32_t>(size)) != size) return Fail("BMP: the pixels are cut short");
+  if (file.Read(m_pixels.get(), static_cast<uint32_t>(size)) != size) return Fail("BMP: the pixels are cut short");
   return true;
 }
 
@@ -366,7 +362,7 @@ void CDib::PaintToDevice(HDC dc, int32_t x, int32_t y, const RECT& rect) const {
   if (windowX > INT32_MAX || windowY > INT32_MAX) return;
   SetDIBitsToDevice(dc, static_cast<int>(windowX), static_cast<int>(windowY), static_cast<DWORD>(r.right - r.left),
                     static_cast<DWORD>(r.bottom - r.top), r.left, sourceY, 0, static_cast<UINT>(Lines()),
-                    m_pixels.data(), Info(), m_colourUse);
+                    m_pixels.get(), Info(), m_colourUse);
 }
 
 std::unique_ptr<CDib> CreateDib(int32_t width, int32_t height, int32_t bitsPerPixel) {

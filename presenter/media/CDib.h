@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,9 +56,9 @@ class CDib {
   // is where the rectangle's corner goes.
   void PaintToDevice(HDC dc, int32_t x, int32_t y, const RECT& rect) const;
 
-  bool HasPixels() const { return !m_pixels.empty(); }
-  uint8_t* Pixels() { return HasPixels() ? m_pixels.data() : nullptr; }
-  const uint8_t* Pixels() const { return HasPixels() ? m_pixels.data() : nullptr; }
+  bool HasPixels() const { return m_pixelBytes != 0; }
+  uint8_t* Pixels() { return HasPixels() ? m_pixels.get() : nullptr; }
+  const uint8_t* Pixels() const { return HasPixels() ? m_pixels.get() : nullptr; }
   const BITMAPINFO* Info() const { return &m_info.bitmap; }
   const BITMAPINFOHEADER& Header() const { return m_info.bitmap.bmiHeader; }
   int32_t Width() const { return m_rect.right; }
@@ -107,8 +108,16 @@ class CDib {
   bool LoadJpeg(IRPPictureFile& file);
   bool MakeTrueColour(uint32_t width, uint32_t height);
 
+  // Zeroed by calloc: a large picture's memory comes as fresh pages of the
+  // system that nothing writes before the picture is drawn on (the screen's
+  // three 800 x 600 pictures at every start).
+  struct FreePixels {
+    void operator()(uint8_t* pixels) const { std::free(pixels); }
+  };
+
   InfoBlock m_info{};
-  std::vector<uint8_t> m_pixels;
+  std::unique_ptr<uint8_t[], FreePixels> m_pixels;
+  size_t m_pixelBytes = 0;
   uint32_t m_stride = 0;
   RECT m_rect{0, 0, 0, 0};
   std::array<PALETTEENTRY, 256> m_palette{};

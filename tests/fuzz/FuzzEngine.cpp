@@ -35,12 +35,15 @@ ZuvPtr<IZStream> MemoryStreamOf(const uint8_t* data, size_t size) {
 }  // namespace zuvfuzz
 
 extern "C" ZUV_HOST_EXPORT const ZuvConfigVarEntry* ZuvClientExportConfigVars(void*) {
-  static const std::string c_sizes[] = {std::to_string(zuvfuzz::kStringArenaSize),
-                                        std::to_string(zuvfuzz::kContainerArenaSize),
-                                        std::to_string(zuvfuzz::kMFieldArenaSize)};
+  static const std::string c_sizes[] = {
+      std::to_string(zuvfuzz::kStringArenaSize), std::to_string(zuvfuzz::kContainerArenaSize),
+      std::to_string(zuvfuzz::kMFieldArenaSize), std::to_string(zuvfuzz::kGameModeArenaSize),
+      std::to_string(zuvfuzz::kEntityArenaSize)};
   static const ZuvConfigVarEntry c_table[] = {{"ZString.ArenaSize", c_sizes[0].c_str()},
                                               {"ZContainer.ArenaSize", c_sizes[1].c_str()},
                                               {"MField.ArenaSize", c_sizes[2].c_str()},
+                                              {"GameModes.ArenaSize", c_sizes[3].c_str()},
+                                              {"BaseEntity.ArenaSize", c_sizes[4].c_str()},
                                               {nullptr, nullptr}};
   return c_table;
 }

@@ -17,6 +17,10 @@ namespace zuvfuzz {
 inline constexpr uint32_t kStringArenaSize = 1u << 20;
 inline constexpr uint32_t kContainerArenaSize = 128u << 20;
 inline constexpr uint32_t kMFieldArenaSize = 2u << 20;
+// The game's arenas at the game's own sizes: a script that parses in the
+// game parses here, and one too large for the game is refused here too.
+inline constexpr uint32_t kGameModeArenaSize = 256000;
+inline constexpr uint32_t kEntityArenaSize = 786432;
 
 // Starts the engine (in the work folder) the first time; the engine stays
 // up until the process ends.

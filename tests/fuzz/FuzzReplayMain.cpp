@@ -5,11 +5,19 @@
 //                                       named (in name order, dot files left
 //                                       out)
 //   fuzz_NAME_replay --write-seeds DIR  writes the seeds into DIR
+//   fuzz_NAME_replay --time SECONDS     runs the seeds again and again for
+//                                       that much processor time of the
+//                                       target alone (no start-up, no
+//                                       mutation) and prints its inputs a
+//                                       second
 //
 // A fault shows as a sanitizer report and a failed run; a clean run prints
 // how many inputs it replayed.
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -54,12 +62,48 @@ int WriteSeeds(const fs::path& folder) {
   return 0;
 }
 
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+int TimeSeeds(double seconds) {
+  const zuvfuzz::Seeds seeds = ZuvFuzzSeeds();
+  if (seeds.empty()) return 1;
+  std::vector<std::vector<uint8_t>> inputs;
+  size_t longest = 0;
+  for (const zuvfuzz::Seed& seed : seeds) {
+    inputs.emplace_back(seed.bytes.begin(), seed.bytes.end());
+    longest = std::max(longest, seed.bytes.size());
+  }
+  // One round first: what the target makes once per process is not timed.
+  for (std::vector<uint8_t>& input : inputs) LLVMFuzzerTestOneInput(input.data(), input.size());
+  size_t count = 0;
+  double spent = 0;
+  while (spent < seconds) {
+    for (std::vector<uint8_t>& input : inputs) {
+      const double start = ThreadSeconds();
+      LLVMFuzzerTestOneInput(input.data(), input.size());
+      spent += ThreadSeconds() - start;
+      ++count;
+    }
+  }
+  std::printf("%zu inputs (the %zu seeds, up to %zu bytes) in %.2f s of processor time: %.0f inputs/s\n", count,
+              seeds.size(), longest, spent, static_cast<double>(count) / spent);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--write-seeds") == 0) {
     // Made absolute before the target moves into its work folder.
     return WriteSeeds(fs::absolute(argv[2]));
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--time") == 0) {
+    if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+    return TimeSeeds(std::atof(argv[2]));
   }
   std::vector<fs::path> files;
   for (int i = 1; i < argc; ++i) {

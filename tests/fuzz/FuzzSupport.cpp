@@ -1,20 +1,57 @@
 #include "FuzzSupport.h"
 
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include "win/paths.h"
 
 namespace zuvfuzz {
 
 namespace {
 
+namespace fs = std::filesystem;
+
+constexpr char kPrefix[] = "zuv-fuzz-";
+
+// The parent of the work folders: the memory file system when there is one
+// (a target writes its input to a file for every run, and some write files
+// that are synced), else the temporary folder. ZUV_FUZZ_TMPDIR chooses.
+fs::path Parent() {
+  if (const char* chosen = getenv("ZUV_FUZZ_TMPDIR"); chosen && *chosen) return chosen;
+  std::error_code error;
+  if (fs::is_directory("/dev/shm", error) && access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+  return fs::temp_directory_path();
+}
+
+// Removes the work folders of processes that ended without removing theirs
+// (a crash, a hang killed by the fuzzer): "zuv-fuzz-<pid>-XXXXXX".
+void RemoveStaleFolders(const fs::path& parent) {
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(parent, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(kPrefix, 0) != 0) continue;
+    const long pid = std::strtol(name.c_str() + sizeof kPrefix - 1, nullptr, 10);
+    if (pid <= 0 || pid == getpid()) continue;
+    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // still running
+    std::error_code ignored;
+    fs::remove_all(entry.path(), ignored);
+  }
+}
+
 struct Folder {
   std::string path;
   Folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zuv-fuzz-XXXXXX").string();
+    const fs::path parent = Parent();
+    RemoveStaleFolders(parent);
+    std::string pattern =
+        (parent / (kPrefix + std::to_string(getpid()) + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) {
       std::perror("zuv-fuzz: cannot make a work folder");
       std::abort();
@@ -28,6 +65,10 @@ struct Folder {
       std::perror("zuv-fuzz: cannot enter the work folder");
       std::abort();
     }
+    // Every drive's root was the folder the process started in (for a
+    // campaign the source tree): a file named by a drive ("C:\...") goes
+    // to the work folder too.
+    for (char letter = 'A'; letter <= 'Z'; ++letter) ZwinSetDriveRoot(letter, path.c_str());
   }
   ~Folder() {
     std::error_code ignored;

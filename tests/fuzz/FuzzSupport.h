@@ -28,7 +28,11 @@ using Seeds = std::vector<Seed>;
 // The process's own working folder, made on first use, removed at exit, and
 // the current folder from then on: the engine's log and the files a target
 // writes land there. The engine log goes to /dev/null unless ZUV_FUZZ_LOG
-// is set (a campaign would fill the disk with it).
+// is set (a campaign would fill the disk with it). It lies on the memory
+// file system (/dev/shm) when there is one, else in the temporary folder,
+// or below ZUV_FUZZ_TMPDIR when that is set; the folders of processes that
+// ended without removing theirs are removed then. Every drive letter's root
+// is the work folder.
 const std::string& WorkFolder();
 
 // Writes the bytes to a file of that name in the work folder (replacing

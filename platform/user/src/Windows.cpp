@@ -2,6 +2,9 @@
 // showing, placing and sizing (the record is the truth; SDL follows it and
 // what SDL reports back is applied only when it differs), activation, update
 // regions, the SDL window behind a handle and the client framebuffer.
+#include <dlfcn.h>
+#include <link.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -127,6 +130,29 @@ void SyncSdlGeometry(Window& w, bool moved, bool sized) {
   }
 }
 
+// SDL unloads the system's GL libraries when its last GL window goes and
+// loads them again for the next one (a renderer made again, Alt+Return).
+// Mesa keeps a little memory for each load that no unload gives back (the
+// dispatch table's function names, its EGL and driver state), and a leak
+// report made after the unload cannot name the library it came from. The
+// GL libraries loaded (the GL, EGL and GLX libraries, Mesa's dispatch and
+// gallium libraries, the drivers of a "dri" folder) stay from a GL window to
+// the end of the process instead: pinned when a GL window is made and again
+// before one is destroyed (by then the driver is loaded too).
+int KeepIfGlLibrary(dl_phdr_info* info, size_t, void*) {
+  const char* path = info->dlpi_name;
+  if (!path || !*path) return 0;
+  const char* slash = std::strrchr(path, '/');
+  const char* name = slash ? slash + 1 : path;
+  const bool gl = std::strstr(path, "/dri/") || std::strncmp(name, "libGL", 5) == 0 ||
+                  std::strncmp(name, "libEGL", 6) == 0 || std::strncmp(name, "libglapi", 8) == 0 ||
+                  std::strncmp(name, "libgallium", 10) == 0;
+  if (gl) dlopen(path, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);  // only what is loaded; never closed
+  return 0;
+}
+
+void KeepGlLibrariesLoaded() { dl_iterate_phdr(&KeepIfGlLibrary, nullptr); }
+
 bool CreateSdlWindow(Window& w, bool opengl) {
   State& s = S();
   if (s.backend != ZwinBackend::Sdl || (w.style & WS_CHILD)) return true;
@@ -143,6 +169,7 @@ bool CreateSdlWindow(Window& w, bool opengl) {
     std::fprintf(stderr, "zwin: SDL_CreateWindow failed: %s\n", SDL_GetError());
     return false;
   }
+  if (opengl) KeepGlLibrariesLoaded();
   w.sdl = sdl;
   w.opengl = opengl;
   w.windowId = SDL_GetWindowID(sdl);
@@ -161,6 +188,7 @@ void ReleaseWindow(const std::shared_ptr<Window>& w) {
   }
   DropMessagesFor(w->hwnd);
   if (w->sdl) {
+    if (w->opengl) KeepGlLibrariesLoaded();
     SDL_DestroyWindow(w->sdl);
     w->sdl = nullptr;
   }
@@ -1051,6 +1079,8 @@ SDL_Window* ZwinGetSdlWindow(HWND hwnd) {
   auto w = FindWindowRecord(hwnd);
   return w ? w->sdl : nullptr;
 }
+
+void ZwinKeepGlLibrariesLoaded() { KeepGlLibrariesLoaded(); }
 
 bool ZwinIsOpenGLWindow(HWND hwnd) {
   auto w = FindWindowRecord(hwnd);

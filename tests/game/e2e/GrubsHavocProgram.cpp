@@ -138,15 +138,18 @@ RunResult RunProgram(const fs::path& folder, const std::vector<std::string>& arg
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
     const std::string name = NameOf(entry);
-    if (name.rfind("GRUBSHAVOC_", 0) == 0 || name == "ASAN_OPTIONS" || name == "ZWIN_DEBUG_OUTPUT") continue;
+    if (name.rfind("GRUBSHAVOC_", 0) == 0 || name == "ASAN_OPTIONS" || name == "LSAN_OPTIONS" ||
+        name == "ZWIN_DEBUG_OUTPUT")
+      continue;
     const auto named = [&](const std::string& other) { return NameOf(other) == name; };
     if (std::any_of(unset.begin(), unset.end(), named) || std::any_of(extraEnv.begin(), extraEnv.end(), named))
       continue;
     env.push_back(entry);
   }
-  // Mesa and libdbus keep a little memory until exit: a leak report would
-  // replace the program's own exit code.
-  env.push_back("ASAN_OPTIONS=detect_leaks=0");
+  // Mesa keeps a little memory until exit: its leaks are suppressed, so
+  // that a leak report (which replaces the program's own exit code) is one
+  // of the program's own.
+  env.push_back("LSAN_OPTIONS=suppressions=" ZUV_LSAN_SUPPRESSIONS ":print_suppressions=0");
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());

@@ -139,6 +139,11 @@ TEST_F(GameDataStoreTest, BindingsAreMirroredToTheInputTaskWithTheirFireCopies) 
   EXPECT_EQ(seen, (Journal{"17101 17008 1", "17101 17015 5", "17100 17008 1", "17100 17015 5"}));
   EXPECT_EQ(store.GetControlBinding(1), newFire);
   EXPECT_TRUE(store.IsPersistent(1));
+  // The same binding again (a save game's, loaded over the controls file's)
+  // is no change: nothing is sent.
+  seen.clear();
+  EXPECT_TRUE(store.SetValue(Store::kKindBinding, 1, true, &newFire));
+  EXPECT_TRUE(seen.empty());
   EXPECT_TRUE(store.SetValue(Store::kKindBinding, 1, true, nullptr));  // null data: no change
   store.AddValue(Store::kKindBinding, 2, true, &release);
   store.AddValue(Store::kKindBinding, 3, true, &left);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "win/zwin_user.h"
+
 namespace d3d8test {
 
 namespace {
@@ -25,7 +27,11 @@ void GlDeviceTest::TearDown() {
     EXPECT_EQ(d3d->Release(), 0u);
   }
   ZwinD3D8SetWindowResolver(nullptr);
-  if (window) SDL_DestroyWindow(window);
+  if (window) {
+    // Mesa's memory kept until exit stays with a library that is loaded.
+    ZwinKeepGlLibrariesLoaded();
+    SDL_DestroyWindow(window);
+  }
   g_window = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -119,7 +125,3 @@ testing::AssertionResult Near(DWORD actual, DWORD expected, int tolerance) {
 }
 
 }  // namespace d3d8test
-
-// Mesa keeps a little memory until exit; this program does not look for
-// leaks whatever its environment says.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }

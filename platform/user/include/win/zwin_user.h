@@ -107,6 +107,12 @@ SDL_Window* ZwinGetSdlWindow(HWND hwnd);
 // NULL when there is no SDL window.
 SDL_Window* ZwinEnableOpenGL(HWND hwnd);
 bool ZwinIsOpenGLWindow(HWND hwnd);
+// Keeps the GL libraries loaded now (GL, EGL, GLX, Mesa's dispatch and
+// driver libraries) until the process ends, as the window layer does for its
+// GL windows: a program or test that makes a GL window with SDL itself calls
+// it before destroying that window, so that Mesa's memory kept until exit is
+// reported with the library that holds it (and suppressed by name).
+void ZwinKeepGlLibrariesLoaded();
 
 // ---- The window framebuffer ------------------------------------------------------
 
