@@ -41,6 +41,9 @@
 //   every water body) while no water is registered for the side, instead of
 //   reading through an empty slot. At x = 0 GetWaterLevel asks the right
 //   water and GetWaterHeightAt the left one, as designed.
+// - An entity holds its land block view (null but for land blocks), so the
+//   land's rules, read for every grid cell every frame, reach it without a
+//   cast.
 // - Entities created for Explode are checked to be of the expected class
 //   before they are started (a replaced registration cannot start a
 //   stranger).
@@ -51,6 +54,8 @@
 
 #include "ZVector3.h"
 #include "entities/CollisionShape.h"
+
+class ILandBlock;
 
 class BaseEntity {
  public:
@@ -169,8 +174,14 @@ class BaseEntity {
   int GetTypeId() const { return static_cast<int32_t>(m_typeWord << 18) >> 18; }
   // Writes the low 14 bits of the type word, keeping the others.
   void SetTypeId(int typeId) {
-    m_typeWord = (m_typeWord & ~kTypeIdMask) | (static_cast<uint32_t>(typeId) & kTypeIdMask);
+    const uint32_t word = (m_typeWord & ~kTypeIdMask) | (static_cast<uint32_t>(typeId) & kTypeIdMask);
+    if (m_listed && word != m_typeWord) ++s_listedRetypes;
+    m_typeWord = word;
   }
+  // How many times a listed entity's type id has changed (the root's
+  // type-id index is rebuilt when this moves); the root marks what it lists.
+  static uint32_t GetListedRetypes() { return s_listedRetypes; }
+  void SetListed(bool listed) { m_listed = listed; }
   uint32_t GetTypeWord() const { return m_typeWord; }
   uint8_t GetFlags() const { return m_flags; }
   bool IsAlive() const { return (m_flags & kFlagAlive) != 0; }
@@ -191,13 +202,20 @@ class BaseEntity {
   int32_t GetHandle() const { return m_handle; }
   static BaseEntity* FromHandle(int32_t handle);
 
+  // The land block view the entity's class holds (LandBlockOf), or null for
+  // an entity of any other class.
+  ILandBlock* GetLandBlockView() const { return m_landBlockView; }
+
  protected:
   void SetStarted(bool started) {
     m_flags = static_cast<uint8_t>(started ? (m_flags | kFlagStarted) : (m_flags & ~kFlagStarted));
   }
+  // Called by the constructor of a class that is a land block, with itself.
+  void HoldLandBlockView(ILandBlock* view) { m_landBlockView = view; }
 
   uint8_t m_frozen = 0;
   uint8_t m_flags = kFlagAlive;
+  bool m_listed = false;
   uint32_t m_typeWord = 0;
   ZVector3 m_previousPosition{0.0f, 0.0f, 0.0f};
   ZVector3 m_rotation{0.0f, 0.0f, 0.0f};
@@ -209,4 +227,6 @@ class BaseEntity {
 
  private:
   int32_t m_handle = 0;
+  ILandBlock* m_landBlockView = nullptr;
+  static inline uint32_t s_listedRetypes = 0;
 };

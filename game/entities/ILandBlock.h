@@ -5,7 +5,10 @@
 // implements it beside BaseEntity, and so does the tests' stand-in block; the
 // Land Task keeps its blocks as entities and reaches this view through
 // LandBlockOf, which answers null for an entity of any other class (a stand-in
-// of another family registered under the type id, a stranger).
+// of another family registered under the type id, a stranger). A class that
+// implements the view hands it to its entity in its constructor
+// (BaseEntity::HoldLandBlockView(this)), so LandBlockOf is one load, not a
+// cast: the land's rules ask it for every grid cell every frame.
 //
 // Rules every implementation keeps: a new block is recolourable, never hit
 // (last hitter 4) and not counting down; Pop and SetAlive(false) are the only
@@ -80,4 +83,4 @@ class ILandBlock {
 };
 
 // The land block view of an entity, or null (none, or another class).
-inline ILandBlock* LandBlockOf(BaseEntity* entity) { return dynamic_cast<ILandBlock*>(entity); }
+inline ILandBlock* LandBlockOf(const BaseEntity* entity) { return entity ? entity->GetLandBlockView() : nullptr; }

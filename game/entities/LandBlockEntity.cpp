@@ -165,6 +165,7 @@ void LandBlockEntity::ReleaseSprite(int32_t* handle) {
 // --- Life ---
 
 LandBlockEntity::LandBlockEntity() {
+  HoldLandBlockView(this);
   if (!c_sharedSetUp) SetUpShared();
   m_colourType = 1 + zwin_rand() % 9;
   m_shape.SetMasks(kCategoryLandBlock, kCategoryWater);

@@ -174,9 +174,55 @@ bool GameRoot::RemoveEntity(BaseEntity* entity) {
   if (entity->AnnounceRemoval()) SendMessage(MSG_ENTITY_REMOVED, entity->GetTypeId(), entity);
   auto found = std::find(m_entities.begin(), m_entities.end(), entity);
   if (found == m_entities.end()) return false;
-  m_entities.erase(found);
+  UnlistEntity(static_cast<size_t>(found - m_entities.begin()));
   delete entity;
   return true;
+}
+
+void GameRoot::ListEntity(BaseEntity* entity) {
+  const uint64_t serial = m_nextSerial++;
+  Index();  // brought up to date before the entry is added
+  entity->SetListed(true);
+  m_entities.push_back(entity);
+  m_serials.push_back(serial);
+  m_index[entity->GetTypeId()].push_back({serial, entity});
+}
+
+void GameRoot::UnlistEntity(size_t position) {
+  BaseEntity* entity = m_entities[position];
+  const uint64_t serial = m_serials[position];
+  m_entities.erase(m_entities.begin() + static_cast<std::ptrdiff_t>(position));
+  m_serials.erase(m_serials.begin() + static_cast<std::ptrdiff_t>(position));
+  entity->SetListed(false);
+  Index();
+  auto type = m_index.find(entity->GetTypeId());
+  if (type == m_index.end()) return;
+  std::vector<IndexEntry>& entries = type->second;
+  auto at = std::lower_bound(entries.begin(), entries.end(), serial,
+                             [](const IndexEntry& e, uint64_t s) { return e.serial < s; });
+  if (at != entries.end() && at->serial == serial) entries.erase(at);
+  if (entries.empty()) m_index.erase(type);
+}
+
+const GameRoot::TypeIndex& GameRoot::Index() const {
+  if (m_indexedRetypes != BaseEntity::GetListedRetypes()) {
+    m_indexedRetypes = BaseEntity::GetListedRetypes();
+    m_index.clear();
+    for (size_t i = 0; i < m_entities.size(); ++i) {
+      m_index[m_entities[i]->GetTypeId()].push_back({m_serials[i], m_entities[i]});
+    }
+  }
+  return m_index;
+}
+
+const std::vector<GameRoot::IndexEntry>* GameRoot::EntriesOfType(int typeId) const {
+  const TypeIndex& index = Index();
+  auto type = index.find(typeId);
+  return type == index.end() ? nullptr : &type->second;
+}
+
+size_t GameRoot::PositionOf(uint64_t serial) const {
+  return static_cast<size_t>(std::lower_bound(m_serials.begin(), m_serials.end(), serial) - m_serials.begin());
 }
 
 void GameRoot::ReapEntities() {
@@ -245,9 +291,11 @@ void GameRoot::ClearProjectiles() {
 }
 
 void GameRoot::KillEntitiesOfType(int typeId) {
-  for (BaseEntity* entity : m_entities) {
-    if (entity->GetTypeId() == typeId) entity->SetAlive(false);
-  }
+  // A copy: SetAlive may create or remove entities.
+  const std::vector<IndexEntry>* entries = EntriesOfType(typeId);
+  if (!entries) return;
+  const std::vector<IndexEntry> ofType = *entries;
+  for (const IndexEntry& entry : ofType) entry.entity->SetAlive(false);
 }
 
 void GameRoot::KillParachutesOfSide(int side) {
@@ -295,7 +343,7 @@ BaseEntity* GameRoot::CreateEntityOfType(int typeId) {
     if (EntityHook setCrateWeapon = EntityRegistry::GetCrateWeaponHook()) setCrateWeapon(entity);
   }
   if (entity->AnnounceCreation()) SendMessage(MSG_ENTITY_CREATED, entity->GetTypeId(), entity);
-  m_entities.push_back(entity);
+  ListEntity(entity);
   return entity;
 }
 
@@ -312,26 +360,27 @@ void GameRoot::DeleteAllEntities() {
 }
 
 bool GameRoot::FindFirstEntity(EntityIterator& it, int typeId) const {
-  for (size_t i = 0; i < m_entities.size(); ++i) {
-    if (m_entities[i]->GetTypeId() == typeId) {
-      it = {i, m_entities[i]};
-      return true;
-    }
+  const std::vector<IndexEntry>* entries = EntriesOfType(typeId);
+  if (!entries || entries->empty()) {
+    it = {m_entities.size(), nullptr};
+    return false;
   }
-  it = {m_entities.size(), nullptr};
-  return false;
+  const IndexEntry& first = entries->front();
+  it = {PositionOf(first.serial), first.entity};
+  return true;
 }
 
 bool GameRoot::FindNextEntity(EntityIterator& it) const {
   if (it.index >= m_entities.size()) return false;
-  int typeId = m_entities[it.index]->GetTypeId();
-  for (size_t i = it.index + 1; i < m_entities.size(); ++i) {
-    if (m_entities[i]->GetTypeId() == typeId) {
-      it = {i, m_entities[i]};
-      return true;
-    }
-  }
-  return false;
+  // The next entity of the type of the one now at the iterator's position.
+  const std::vector<IndexEntry>* entries = EntriesOfType(m_entities[it.index]->GetTypeId());
+  if (!entries) return false;
+  const uint64_t serial = m_serials[it.index];
+  auto next = std::upper_bound(entries->begin(), entries->end(), serial,
+                               [](uint64_t s, const IndexEntry& e) { return s < e.serial; });
+  if (next == entries->end()) return false;
+  it = {PositionOf(next->serial), next->entity};
+  return true;
 }
 
 bool GameRoot::FindFirstTask(TaskIterator& it, int typeId) const {
@@ -370,10 +419,11 @@ bool GameRoot::KillEntity(BaseEntity* entity) {
 BaseEntity* GameRoot::GetWater(int side) const {
   EntitySideReader reader = EntityRegistry::GetSideReader(kWaterType);
   if (!reader) return nullptr;
-  for (BaseEntity* entity : m_entities) {
-    if (entity->GetTypeId() != kWaterType) continue;
-    int waterSide = reader(entity);
-    if (waterSide >= 0 && (waterSide & 1) == side) return entity;
+  const std::vector<IndexEntry>* waters = EntriesOfType(kWaterType);
+  if (!waters) return nullptr;
+  for (const IndexEntry& water : *waters) {
+    int waterSide = reader(water.entity);
+    if (waterSide >= 0 && (waterSide & 1) == side) return water.entity;
   }
   return nullptr;
 }

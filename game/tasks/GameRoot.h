@@ -35,11 +35,19 @@
 //   meanwhile finds a deleted object in a list. MSG_DELETE_TASK with a
 //   pointer that is not in the task list logs its line without reading a
 //   name from it ("unknown").
+// - Entity queries by type id (FindFirstEntity, FindNextEntity, the water,
+//   kills by type) answer from an index per type id that the root keeps
+//   with its list (entries in list order, found by binary search), not from
+//   a scan of every entity; the answers, list positions included, are those
+//   of the scan. A listed entity whose type id changes has the index rebuilt
+//   at the next query.
 // - The side freeze takes its side param as a half (side & 1, so 2 and 3
 //   name the halves of players 2 and 3), as messages about a side do.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "app/GameServices.h"
@@ -115,7 +123,27 @@ class GameRoot : public MessageReceiver {
   BaseEntity* GetWater(int side) const;
   void AdvanceOscillator(int dt);
 
+  // The type-id index: per type id the listed entities of that type with
+  // their list serials, in list order. Serials grow with each entity listed,
+  // so m_serials (one per list entry) is sorted and a serial's list position
+  // is found by binary search.
+  struct IndexEntry {
+    uint64_t serial;
+    BaseEntity* entity;
+  };
+  using TypeIndex = std::unordered_map<int, std::vector<IndexEntry>>;
+  void ListEntity(BaseEntity* entity);
+  void UnlistEntity(size_t position);
+  // The index, rebuilt first when a listed entity's type id has changed.
+  const TypeIndex& Index() const;
+  const std::vector<IndexEntry>* EntriesOfType(int typeId) const;
+  size_t PositionOf(uint64_t serial) const;
+
   std::vector<BaseEntity*> m_entities;
+  std::vector<uint64_t> m_serials;
+  uint64_t m_nextSerial = 0;
+  mutable TypeIndex m_index;
+  mutable uint32_t m_indexedRetypes = 0;
   int m_lastClock = 0;
   float m_oscillatorPhase = 0.0f;
 };

@@ -1,5 +1,6 @@
 #include "RoundBench.h"
 
+#include <chrono>
 #include <cstdlib>
 
 #include "GrubsHavocProgram.h"
@@ -27,7 +28,10 @@ Report TimeRound(benchmark::State& state, const std::vector<std::string>& args, 
     return {};
   }
   const fs::path reportFile = folder / "report.txt";
+  const auto started = std::chrono::steady_clock::now();
   const e2e::RunResult result = e2e::RunProgram(run, args, switches(reportFile), {}, folder / "errors.txt");
+  const double processMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   if (!result.started || result.exitCode != exitCode) {
     state.SkipWithError(result.started ? "the run did not end as it should" : "GrubsHavoc cannot start");
     return {};
@@ -40,6 +44,15 @@ Report TimeRound(benchmark::State& state, const std::vector<std::string>& args, 
     return {};
   }
   state.SetIterationTime((simulateMs + drawMs) / 1000.0);
+  // The whole process, from the start of the child to its end, and what it
+  // spends outside the main loop (start-up and shutdown); the game time
+  // simulated per second of the whole process and of the main loop alone.
+  const double gameMs = ReportNumber(report, "game_time_ms");
+  state.counters["process_ms"] = processMs;
+  state.counters["outside_loop_ms"] = processMs - simulateMs - drawMs;
+  state.counters["realtime_x"] = processMs > 0.0 && gameMs > 0.0 ? gameMs / processMs : 0.0;
+  state.counters["loop_realtime_x"] =
+      simulateMs + drawMs > 0.0 && gameMs > 0.0 ? gameMs / (simulateMs + drawMs) : 0.0;
   state.counters["frame_mean_ms"] = ReportNumber(report, "wall.frame_mean_ms");
   state.counters["frame_max_ms"] = ReportNumber(report, "wall.frame_max_ms");
   // "arena.<name>.peak" and "arena.<name>.capacity" of every arena.

@@ -5,6 +5,10 @@
 // - the iteration's time: the main loop's wall-clock time over the run's
 //   passes (update and draw), start-up and shutdown left out;
 // - frame_mean_ms and frame_max_ms: the mean and the worst pass;
+// - process_ms: the whole child process, start to exit; outside_loop_ms: its
+//   start-up and shutdown (the process less the main loop); realtime_x and
+//   loop_realtime_x: the game time simulated per unit of wall-clock time of
+//   the whole process and of the main loop alone;
 // - for every memory arena <name>_peak and <name>_capacity (bytes) and
 //   <name>_use, the peak's share of the capacity: the margin of the arena
 //   sizes the program's configuration table gives (doubled for 64 bits).

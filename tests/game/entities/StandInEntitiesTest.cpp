@@ -138,6 +138,20 @@ TEST_P(LandViewContractTest, ABlockKeepsTheLandsRules) {
   EXPECT_EQ(world.messages.Of(MSG_ENTITY_REMOVED)[0].data, entity);
 }
 
+TEST_P(LandViewContractTest, OnlyABlockHasTheBlockViewAndItIsTheBlockItself) {
+  BaseEntity* entity = world.Create(1116);
+  ASSERT_NE(entity, nullptr);
+  EXPECT_EQ(LandBlockOf(entity), dynamic_cast<ILandBlock*>(entity));
+  EXPECT_NE(LandBlockOf(entity), nullptr);
+  auto* missile = world.Create<StandInMissile>(1316);
+  auto* explosion = world.Create<ExplosionEntity>(ExplosionEntity::kTypeId);
+  ASSERT_NE(explosion, nullptr);
+  for (BaseEntity* other : {static_cast<BaseEntity*>(missile), static_cast<BaseEntity*>(explosion),
+                            static_cast<BaseEntity*>(nullptr)}) {
+    EXPECT_EQ(LandBlockOf(other), nullptr);
+  }
+}
+
 TEST_P(LandViewContractTest, APickupDiesWhenItShattersAndSaysSoWhenItGoes) {
   for (int type : {1117, 1154, 1602}) {
     SCOPED_TRACE(type);

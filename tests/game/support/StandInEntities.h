@@ -129,6 +129,7 @@ class StandInScope {
 // StartFalling, Pop, SetLastHitter (with the answer) and SetLastHitSide.
 class StandInLandBlock : public StandInEntity, public ILandBlock {
  public:
+  StandInLandBlock() { HoldLandBlockView(this); }
   bool AnnounceRemoval() override { return true; }
 
   void SetState(int state) override;

@@ -190,6 +190,90 @@ TEST_F(WorldUpdateTest, EntitiesAreFoundByTypeInListOrder) {
   EXPECT_FALSE(root->FindFirstEntity(it, 1300));
 }
 
+// What the type queries must answer: every listed entity of the type with
+// its list position, in list order, walked with FindFirstEntity and
+// FindNextEntity.
+void ExpectQueriesFollowTheList(const GameRoot& root, std::initializer_list<int> types) {
+  for (int type : types) {
+    std::vector<std::pair<size_t, BaseEntity*>> listed;
+    const auto& list = root.GetEntities();
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (list[i]->GetTypeId() == type) listed.emplace_back(i, list[i]);
+    }
+    std::vector<std::pair<size_t, BaseEntity*>> found;
+    GameRoot::EntityIterator it;
+    for (bool more = root.FindFirstEntity(it, type); more && found.size() <= list.size();
+         more = root.FindNextEntity(it)) {
+      found.emplace_back(it.index, it.entity);
+    }
+    EXPECT_EQ(found, listed) << "type " << type;
+  }
+}
+
+TEST_F(WorldUpdateTest, TypeQueriesStayRightAsEntitiesComeAndGoDuringAFrame) {
+  UseStubEntities({1104, 1128, 1006});
+  RecordingTask* task = AddTask("t");
+  StubEntity* a = Spawn(1104, "a");
+  StubEntity* b = Spawn(1128, "b");
+  StubEntity::c_next.announceRemoval = true;
+  StubEntity* c = Spawn(1104, "c");
+  StubEntity::c_next.announceRemoval = false;
+  StubEntity* d = Spawn(1104, "d");
+  Spawn(1006, "e");
+  // While a dying entity is announced it is still listed and still found.
+  int announced = 0;
+  task->onMessage = [&](Message* m) {
+    if (m->id != MSG_ENTITY_REMOVED) return;
+    ++announced;
+    ExpectQueriesFollowTheList(*root, {1104, 1128, 1006});
+    GameRoot::EntityIterator it;
+    ASSERT_TRUE(root->FindFirstEntity(it, 1104));
+    ASSERT_TRUE(root->FindNextEntity(it));
+    EXPECT_EQ(it.entity, m->data);
+  };
+  // In the loop: a creates two entities and kills c and b; d, updated
+  // after, sees the new entities found and the killed still listed.
+  StubEntity* made = nullptr;
+  a->onUpdate = [&](int) {
+    if (made) return;  // the first frame only
+    Spawn(1128, "f");
+    made = Spawn(1104, "g");
+    c->SetAlive(false);
+    b->SetAlive(false);
+  };
+  d->onUpdate = [&](int) { ExpectQueriesFollowTheList(*root, {1104, 1128, 1006}); };
+  root->UpdateWorld(40);
+  EXPECT_EQ(announced, 1);
+  ExpectQueriesFollowTheList(*root, {1104, 1128, 1006});
+  GameRoot::EntityIterator it;
+  ASSERT_TRUE(root->FindFirstEntity(it, 1104));
+  EXPECT_EQ(it.entity, a);
+  ASSERT_TRUE(root->FindNextEntity(it));
+  EXPECT_EQ(it.entity, d);
+  ASSERT_TRUE(root->FindNextEntity(it));
+  EXPECT_EQ(it.entity, made);
+
+  // A listed entity that changes its type id is found under its new one.
+  a->SetTypeId(1128);
+  ExpectQueriesFollowTheList(*root, {1104, 1128, 1006});
+  ASSERT_TRUE(root->FindFirstEntity(it, 1104));
+  EXPECT_EQ(it.entity, d);
+
+  // Killing by type, then purges and deleting all, leave nothing found.
+  root->SendMessage(MSG_KILL_ENTITIES_OF_TYPE, 1104, nullptr);
+  root->UpdateWorld(40);
+  ExpectQueriesFollowTheList(*root, {1104, 1128, 1006});
+  EXPECT_FALSE(root->FindFirstEntity(it, 1104));
+  root->EndOfGameCleanup();
+  ExpectQueriesFollowTheList(*root, {1104, 1128, 1006});
+  EXPECT_EQ(root->GetEntities().size(), 1u);  // the water lives on
+  root->SendMessage(MSG_DELETE_ALL_ENTITIES, 0, nullptr);
+  ExpectQueriesFollowTheList(*root, {1104, 1128, 1006});
+  EXPECT_FALSE(root->FindFirstEntity(it, 1006));
+  Spawn(1006, "again");
+  ExpectQueriesFollowTheList(*root, {1104, 1128, 1006});
+}
+
 TEST_F(WorldUpdateTest, TheFactoryGivesArgumentsTypeIdsAndAnnouncesBeforeListing) {
   UseStubEntities({1213, 1135, 1204, 1513, 1514, 1104});
   struct Case {
