@@ -255,6 +255,8 @@ bool GlDevice::MakeCurrent() {
 
 bool GlDevice::StartGl() {
   m_gl = true;
+  m_appliedSpriteCoords = -1;
+  m_enabledArrays = m_enabledAttributes = 0;
   if (!MakeCurrent()) return false;
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   int major = 0, minor = 0;
@@ -594,12 +596,19 @@ void GlDevice::ApplyRaster() {
     const float none[3] = {1, 0, 0};
     glPointParameterfv(GL_POINT_DISTANCE_ATTENUATION, none);
   }
-  rs[D3DRS_POINTSPRITEENABLE] ? glEnable(GL_POINT_SPRITE) : glDisable(GL_POINT_SPRITE);
-  for (GLenum unit = 0; unit < kStages; ++unit) {
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glTexEnvi(GL_POINT_SPRITE, GL_COORD_REPLACE, rs[D3DRS_POINTSPRITEENABLE] ? GL_TRUE : GL_FALSE);
+  const int sprites = rs[D3DRS_POINTSPRITEENABLE] ? 1 : 0;
+  sprites ? glEnable(GL_POINT_SPRITE) : glDisable(GL_POINT_SPRITE);
+  // Only when it changes: Mesa takes every glTexEnv of the coordinate
+  // replacement as new fragment state, for which llvmpipe stores 33 KB in
+  // its frame at the next draw (a frame of 256 draws took 90 ms).
+  if (sprites != m_appliedSpriteCoords) {
+    for (GLenum unit = 0; unit < kStages; ++unit) {
+      glActiveTexture(GL_TEXTURE0 + unit);
+      glTexEnvi(GL_POINT_SPRITE, GL_COORD_REPLACE, sprites ? GL_TRUE : GL_FALSE);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    m_appliedSpriteCoords = sprites;
   }
-  glActiveTexture(GL_TEXTURE0);
 }
 
 void GlDevice::ApplyBlend() {
@@ -892,7 +901,9 @@ void GlDevice::ApplyState(bool pretransformed, bool program) {
   if ((dirty & kDirtyFog) || kindChanged) ApplyFog(!pretransformed && !program);
   if ((dirty & kDirtyLighting) || kindChanged) ApplyLighting(!pretransformed && !program);
   if (dirty & kDirtyViewport) ApplyViewport();
-  if (dirty & (kDirtyLights | kDirtyTransform)) ApplyLights();
+  // Lights go to OpenGL in eye space: only a new view or new lights move
+  // them, not a new world matrix (which comes with nearly every draw).
+  if (dirty & kDirtyLights) ApplyLights();
   if ((dirty & (kDirtyLights | kDirtyTransform | kDirtyViewport)) || kindChanged) ApplyTransform(pretransformed);
   if (dirty & kDirtyStages) {
     ApplyStages();
@@ -1052,6 +1063,7 @@ int GlDevice::BindArrays(const DrawCall& call, bool program) {
   };
 
   if (program) {
+    uint32_t attributes = 0;
     for (const VertexElement& e : layout->elements) {
       GLint size;
       GLenum type;
@@ -1059,11 +1071,14 @@ int GlDevice::BindArrays(const DrawCall& call, bool program) {
       ArrayFormat(e.type, &size, &type, &normalized);
       const GLvoid* pointer = bind(e);
       glVertexAttribPointer(e.reg, size, type, normalized, static_cast<GLsizei>(strides[e.stream]), pointer);
-      glEnableVertexAttribArray(e.reg);
+      attributes |= 1u << e.reg;
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    EnableArrays(0, attributes);
     return shift;
   }
+
+  uint32_t arrays = 0;
 
   for (const VertexElement& e : layout->elements) {
     GLint size;
@@ -1077,25 +1092,25 @@ int GlDevice::BindArrays(const DrawCall& call, bool program) {
         // Screen positions carry 1/w in their fourth value, which the
         // orthographic mapping does not use.
         glVertexPointer(layout->pretransformed ? 3 : std::min<GLint>(size, 4), type, stride, pointer);
-        glEnableClientState(GL_VERTEX_ARRAY);
+        arrays |= kArrayVertex;
         break;
       }
       case D3DVSDE_NORMAL:
         if (e.type == D3DVSDT_FLOAT3) {
           glNormalPointer(GL_FLOAT, stride, bind(e));
-          glEnableClientState(GL_NORMAL_ARRAY);
+          arrays |= kArrayNormal;
         }
         break;
       case D3DVSDE_DIFFUSE:
         if (IsColor(e.type) || e.type == D3DVSDT_FLOAT3 || e.type == D3DVSDT_FLOAT4 || e.type == D3DVSDT_UBYTE4) {
           glColorPointer(size, type, stride, bind(e));
-          glEnableClientState(GL_COLOR_ARRAY);
+          arrays |= kArrayColor;
         }
         break;
       case D3DVSDE_SPECULAR:
         if (IsColor(e.type) || e.type == D3DVSDT_FLOAT3) {
           glSecondaryColorPointer(IsColor(e.type) ? GL_BGRA : 3, type, stride, bind(e));
-          glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
+          arrays |= kArraySecondary;
         }
         break;
       default:
@@ -1113,30 +1128,40 @@ int GlDevice::BindArrays(const DrawCall& call, bool program) {
     if (e && e->type <= D3DVSDT_FLOAT4) {
       glTexCoordPointer(static_cast<GLint>(e->type - D3DVSDT_FLOAT1 + 1), GL_FLOAT,
                         static_cast<GLsizei>(strides[e->stream]), bind(*e));
-      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+      arrays |= kArrayTexCoord0 << stage;
     } else {
       glMultiTexCoord4f(GL_TEXTURE0 + stage, 0, 0, 0, 1);
     }
   }
   glClientActiveTexture(GL_TEXTURE0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
+  EnableArrays(arrays, 0);
   return shift;
 }
 
-void GlDevice::UnbindArrays(bool program) {
-  if (program) {
-    for (const VertexElement& e : CurrentLayout()->elements) glDisableVertexAttribArray(e.reg);
-    return;
+void GlDevice::EnableArrays(uint32_t arrays, uint32_t attributes) {
+  auto set = [](GLenum array, bool on) { on ? glEnableClientState(array) : glDisableClientState(array); };
+  const uint32_t changed = arrays ^ m_enabledArrays;
+  if (changed & kArrayVertex) set(GL_VERTEX_ARRAY, arrays & kArrayVertex);
+  if (changed & kArrayNormal) set(GL_NORMAL_ARRAY, arrays & kArrayNormal);
+  if (changed & kArrayColor) set(GL_COLOR_ARRAY, arrays & kArrayColor);
+  if (changed & kArraySecondary) set(GL_SECONDARY_COLOR_ARRAY, arrays & kArraySecondary);
+  if (changed >> kArrayTexCoordShift) {
+    for (DWORD stage = 0; stage < kStages; ++stage) {
+      const uint32_t bit = kArrayTexCoord0 << stage;
+      if (!(changed & bit)) continue;
+      glClientActiveTexture(GL_TEXTURE0 + stage);
+      set(GL_TEXTURE_COORD_ARRAY, arrays & bit);
+    }
+    glClientActiveTexture(GL_TEXTURE0);
   }
-  glDisableClientState(GL_VERTEX_ARRAY);
-  glDisableClientState(GL_NORMAL_ARRAY);
-  glDisableClientState(GL_COLOR_ARRAY);
-  glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
-  for (int stage = 0; stage < m_activeStages; ++stage) {
-    glClientActiveTexture(GL_TEXTURE0 + stage);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  m_enabledArrays = arrays;
+  for (uint32_t changedAttributes = attributes ^ m_enabledAttributes; changedAttributes;
+       changedAttributes &= changedAttributes - 1) {
+    const GLuint reg = static_cast<GLuint>(__builtin_ctz(changedAttributes));
+    (attributes >> reg & 1) ? glEnableVertexAttribArray(reg) : glDisableVertexAttribArray(reg);
   }
-  glClientActiveTexture(GL_TEXTURE0);
+  m_enabledAttributes = attributes;
 }
 
 HRESULT GlDevice::OnDraw(const DrawCall& call) {
@@ -1173,7 +1198,6 @@ HRESULT GlDevice::OnDraw(const DrawCall& call) {
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   }
-  UnbindArrays(program);
   if (program) glDisable(GL_VERTEX_PROGRAM_ARB);
   return D3D_OK;
 }

@@ -77,7 +77,12 @@ class GlDevice final : public DeviceCore {
   // the buffers vertex 0 of the draw lies (user-memory draws: where their
   // vertices went in the stream ring).
   int BindArrays(const DrawCall& call, bool program);
-  void UnbindArrays(bool program);
+  // Enables the given client arrays (kArray* bits) and generic attribute
+  // arrays (bit per register) and disables the others, changing only what
+  // differs from the last draw: arrays switched off after every draw and
+  // on again for the next made the driver set up its vertex input anew for
+  // every draw.
+  void EnableArrays(uint32_t arrays, uint32_t attributes);
   void ReadPixels(unsigned framebuffer, std::vector<DWORD>* pixels);
 
   // A buffer that user-memory draws stream into.
@@ -119,6 +124,16 @@ class GlDevice final : public DeviceCore {
   // What the last applied transform was for.
   bool m_appliedPretransformed = false;
   bool m_appliedProgram = false;
+  // The client arrays (kArray* bits) and generic attribute arrays enabled
+  // now.
+  static constexpr uint32_t kArrayVertex = 1, kArrayNormal = 2, kArrayColor = 4, kArraySecondary = 8;
+  static constexpr int kArrayTexCoordShift = 8;
+  static constexpr uint32_t kArrayTexCoord0 = 1u << kArrayTexCoordShift;  // << stage
+  uint32_t m_enabledArrays = 0;
+  uint32_t m_enabledAttributes = 0;
+  // Point-sprite coordinate replacement as last given to every texture
+  // unit (-1: not yet).
+  int m_appliedSpriteCoords = -1;
   bool m_gl = false;
   bool m_persistent = false;  // rings are mapped for good
 };

@@ -421,5 +421,54 @@ TEST_F(D3D8FixedFunction, StageCombinersOnATwoByTwoTexture) {
   texture->Release();
 }
 
+// A point sprite spreads the whole texture over its square; a plain point
+// takes the texel of its vertex's coordinates. The device gives the
+// coordinate replacement to OpenGL only when the state changes, so the
+// points are drawn on, off and on again, each after other draws.
+TEST_F(D3D8FixedFunction, PointSpritesSpreadTheTextureWhenOnAndOnlyThen) {
+  Open(Windowed());
+  PixelSetup();
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  const DWORD texels[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+  for (int i = 0; i < 4; ++i)
+    std::memcpy(static_cast<BYTE*>(locked.pBits) + (i / 2) * locked.Pitch + (i % 2) * 4, &texels[i], 4);
+  texture->UnlockRect(0);
+  device->SetTexture(0, texture);
+  const float size = 16;
+  DWORD sizeBits;
+  std::memcpy(&sizeBits, &size, 4);
+  device->SetRenderState(D3DRS_POINTSIZE, sizeBits);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+
+  struct Step {
+    bool sprites;
+    int x, y;  // the point's centre
+  } steps[] = {{true, 16, 16}, {false, 48, 16}, {true, 16, 48}, {true, 48, 48}};
+  for (const Step& step : steps) {
+    device->SetRenderState(D3DRS_POINTSPRITEENABLE, step.sprites);
+    // Other raster state set in between, as a state manager does.
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    const TexVertex point = {step.x - 0.5f, step.y - 0.5f, 0, 0xFFFFFFFF, 0.25f, 0.25f};
+    device->SetVertexShader(kTexFvf);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof point), D3D_OK);
+    Quad(60, 60, 62, 62, 0, 0xFF808080);
+  }
+  const std::vector<DWORD> pixels = Pixels();
+  auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * kSize + static_cast<size_t>(x)]; };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << "point at " << step.x << ", " << step.y);
+    // Quadrants of the square, 4 pixels in from its centre.
+    const DWORD seen[4] = {at(step.x - 4, step.y - 4), at(step.x + 3, step.y - 4), at(step.x - 4, step.y + 3),
+                           at(step.x + 3, step.y + 3)};
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(Near(seen[i], step.sprites ? texels[i] : texels[0])) << "quadrant " << i;
+    EXPECT_EQ(at(step.x, step.y - 10), at(0, 0)) << "outside the square: the cleared background";
+  }
+  texture->Release();
+}
+
 }  // namespace
 }  // namespace d3d8test
