@@ -14,13 +14,14 @@
 // over the bare frame's (both present when the bare frame ran first, that
 // is, unless a filter left it out).
 //
-// Where the mixed scene's time goes under llvmpipe: a draw whose fragment
+// Where the mixed scene's time went under llvmpipe: a draw whose fragment
 // state differs from the draw before (textured quad after untextured box
 // and back) makes llvmpipe store 33 KB of that state in its frame, 8 MB a
-// frame at 256 shapes; it frees those blocks when the frame ends and glibc
-// then gives the heap's top back to the system, so the next frame faults
-// every page in again. Run with MALLOC_TRIM_THRESHOLD_=1000000000 to see the
-// frame without that.
+// frame at 256 shapes, freed at the frame's end and given back to the
+// system by glibc, so the next frame faulted every page in again. The
+// device keeps the fragment state of the textured draw for the untextured
+// one now; MALLOC_TRIM_THRESHOLD_=1000000000 shows whether a frame still
+// pays for it.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
