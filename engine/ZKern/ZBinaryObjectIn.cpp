@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <mutex>
 
 #include "ZAtomString.h"
 #include "ZBufferedStream.h"
@@ -37,6 +38,45 @@ IZTypedObject* TypedObjectOf(IUnknown* unknown) {
   return static_cast<IZTypedObject*>(typed);
 }
 
+// A buffer that loads keep for each other: a load takes it (when it is
+// larger than what the load holds) and gives its own back when it ends, so
+// that loads one after another do not each ask the heap, and for a large
+// table the system, for the same memory again. A buffer above the limit
+// (in elements) is freed.
+template <class T>
+class SpareBuffer {
+ public:
+  explicit SpareBuffer(size_t limit) : m_limit(limit) {}
+  // `buffer` is empty.
+  void Take(std::vector<T>& buffer) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_spare.capacity() > buffer.capacity()) buffer.swap(m_spare);
+  }
+  void Give(std::vector<T>& buffer) {
+    buffer.clear();
+    if (buffer.capacity() <= m_limit) {
+      std::lock_guard<std::mutex> hold(m_lock);
+      if (buffer.capacity() > m_spare.capacity()) buffer.swap(m_spare);
+    }
+    std::vector<T>().swap(buffer);
+  }
+
+ private:
+  std::mutex m_lock;
+  std::vector<T> m_spare;
+  const size_t m_limit;
+};
+
+// The object table (up to a million objects) and the read-ahead block.
+SpareBuffer<IZTypedObject*>& SpareTable() {
+  static SpareBuffer<IZTypedObject*> c_spare(size_t{1} << 20);
+  return c_spare;
+}
+SpareBuffer<uint8_t>& SpareBlock() {
+  static SpareBuffer<uint8_t> c_spare(0x10000);
+  return c_spare;
+}
+
 // A type entry's class name: up to its terminator, at most 32 characters.
 ZString EntryName(const uint8_t* entry) {
   const char* name = reinterpret_cast<const char*>(entry + kTypeName);
@@ -52,6 +92,7 @@ IZObjectInputStream* ZuvCreateBinaryObjectInputStream() {
 
 ZBinaryObjectIn::~ZBinaryObjectIn() {
   EndLoad();
+  SpareBlock().Give(m_block);
   if (m_pStream) m_pStream->Release();
 }
 
@@ -301,6 +342,7 @@ HRESULT ZBinaryObjectIn::ReadStringTable() {
 
 HRESULT ZBinaryObjectIn::CreateObjects(const std::vector<uint8_t>& types, uint32_t objectCount) {
   IZuvmo* zuvmo = ZuvGetZuvmo();
+  SpareTable().Take(m_objects);
   m_objects.reserve(size_t{objectCount} + 1);
   m_objects.push_back(nullptr);
   // Entries are created in file order, so the objects of each class take
@@ -374,6 +416,7 @@ void ZBinaryObjectIn::EndLoad() {
   objects.swap(m_objects);
   for (IZTypedObject* object : objects)
     if (object) object->Release();
+  SpareTable().Give(objects);
 }
 
 // --- Typed reads ---------------------------------------------------------------
@@ -416,7 +459,10 @@ HRESULT ZBinaryObjectIn::GetSlow(uint8_t* bytes, uint32_t n) {
     // is needed: the stream answers for those bytes.
     const uint32_t left = m_end > m_position ? m_end - m_position : 0;
     const uint32_t want = std::max(need, std::min(kBlockSize, left));
-    if (m_block.size() < kBlockSize) m_block.resize(kBlockSize);
+    if (m_block.size() < kBlockSize) {
+      SpareBlock().Take(m_block);
+      m_block.resize(kBlockSize);
+    }
     uint32_t got = 0;
     hr = m_pStream->Read(m_block.data(), want, &got);
     if (got > want) got = want;

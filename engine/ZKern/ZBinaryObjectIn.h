@@ -25,7 +25,10 @@
 // The stream's results keep their meaning: a short read ends the data and a
 // failure is returned when a read needs the bytes it could not give. When
 // the load ends, a stream that can seek is put back where the archive's
-// bytes that were used end. While a load runs the object table holds one reference to
+// bytes that were used end. The object table and the block are kept from one
+// load for the next (each load has a reader of its own), so that loads one
+// after another do not ask the heap and the system for the same memory
+// again and again. While a load runs the object table holds one reference to
 // every object it created and gives them all back at the end, so a failed
 // load leaves nothing behind (objects that refer to each other in a cycle
 // keep each other alive, as they do after any load).

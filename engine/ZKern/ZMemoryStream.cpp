@@ -115,12 +115,19 @@ HRESULT ZMemoryStream::SetSize(uint32_t size) {
     // The next multiple of the step strictly above the size.
     if (size > UINT32_MAX - kGrowStep) return E_OUTOFMEMORY;
     uint32_t capacity = (size + kGrowStep) & ~(kGrowStep - 1);
-    auto* buffer = static_cast<uint8_t*>(m_temporary ? ZuvAllocTemporary(capacity)
-                                                     : ZuvAlloc(capacity));
-    if (!buffer) return E_OUTOFMEMORY;
-    if (m_pBuffer && m_size) std::memcpy(buffer, m_pBuffer, m_size);
-    FreeBuffer();
-    m_pBuffer = buffer;
+    if (m_temporary) {
+      auto* buffer = static_cast<uint8_t*>(ZuvAllocTemporary(capacity));
+      if (!buffer) return E_OUTOFMEMORY;
+      if (m_pBuffer && m_size) std::memcpy(buffer, m_pBuffer, m_size);
+      FreeBuffer();
+      m_pBuffer = buffer;
+    } else {
+      // Reallocated in place where the heap can: a stream written in many
+      // small pieces would otherwise copy all it holds at every step.
+      auto* buffer = static_cast<uint8_t*>(ZuvRealloc(m_pBuffer, capacity));
+      if (!buffer) return E_OUTOFMEMORY;
+      m_pBuffer = buffer;
+    }
     m_capacity = capacity;
   }
   m_size = size;

@@ -55,6 +55,18 @@ void ZuvFree(void* p) {
   std::free(p);
 }
 
+void* ZuvRealloc(void* p, size_t size) {
+  if (!p) return ZuvAlloc(size);
+  const uint64_t before = malloc_usable_size(p);
+  void* grown = std::realloc(p, size ? size : 1);
+  if (!grown) return nullptr;
+  // Counted as the old block freed and the new one allocated.
+  c_currentBytes.fetch_sub(before);
+  c_currentBlocks.fetch_sub(1);
+  Counted(grown);
+  return grown;
+}
+
 void* ZuvAllocAlignOffset(size_t size, size_t alignment, size_t offset) {
   alignment = PowerOfTwoAtLeast(alignment);
   if (alignment == 0) return nullptr;

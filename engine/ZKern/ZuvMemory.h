@@ -12,6 +12,9 @@ ZKERN_API void* ZuvAlloc(size_t size);
 ZKERN_API void* ZuvAlloc(size_t size, const char* file, int line);
 ZKERN_API void* _ZuvAlloc(size_t size, const char* file, int line);
 ZKERN_API void ZuvFree(void* p);
+// Resizes a block of ZuvAlloc keeping its contents (moved when it cannot
+// grow where it is); null, with the block as it was, on failure.
+void* ZuvRealloc(void* p, size_t size);
 
 // A block whose address is a multiple of `alignment` (rounded up to a power
 // of two, at least the pointer size).

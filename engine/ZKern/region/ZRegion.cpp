@@ -5,7 +5,6 @@
 // binary search rather than a walk of every segment.
 #include "region/ZRegion.h"
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cinttypes>
@@ -13,18 +12,18 @@
 #include <new>
 
 #include "region/ZRegionCore.h"
+#include "region/ZRegionSystemStore.h"
 
 using namespace zregion;
 
 namespace {
 
+// Segments come from the process's store, which maps them many at a time and
+// keeps released ones for reuse.
 void* SystemMemory(ZRegion*, void* oldAddr, size_t oldSize, size_t newSize, ZRegionDiscipline*) {
-  if (oldSize == 0) {
-    void* p = mmap(nullptr, newSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return p == MAP_FAILED ? nullptr : p;
-  }
+  if (oldSize == 0) return ZRegionSystemStore::Process().Take(newSize);
   if (newSize == 0) {
-    munmap(oldAddr, oldSize);
+    ZRegionSystemStore::Process().Give(oldAddr, oldSize);
     return oldAddr;
   }
   return nullptr;  // virtual memory is not resized in place
@@ -243,12 +242,14 @@ Segment* FindSegment(RegionData* vd, const void* p) {
 }
 
 void* SideMap(size_t bytes) {
-  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return p == MAP_FAILED ? nullptr : p;
+  void* p = ZRegionSystemStore::Process().Take(bytes);
+  // A reused segment holds what its last user left.
+  if (p) memset(p, 0, bytes);
+  return p;
 }
 
 void SideUnmap(void* p, size_t bytes) {
-  if (p) munmap(p, bytes);
+  if (p) ZRegionSystemStore::Process().Give(p, bytes);
 }
 
 void IndexRelease(RegionData* vd) {

@@ -1,5 +1,7 @@
 #include "Combiner.h"
 
+#include <cstdio>
+
 #include "win/d3d8.h"
 
 namespace zwin_d3d8 {
@@ -173,6 +175,69 @@ HRESULT ValidateStage(const DWORD* s) {
   // Results go to the current register only: there is no temporary.
   if (s[D3DTSS_RESULTARG] != D3DTA_CURRENT) return D3DERR_UNSUPPORTEDCOLORARG;
   return D3D_OK;
+}
+
+namespace {
+
+// Loads argument `index` of a combiner into temporary a<index>.
+std::string LoadArg(const CombineArg& arg, int index) {
+  const char* source = arg.source == CombineSource::Texture    ? "tex"
+                       : arg.source == CombineSource::Constant ? "factor"
+                                                               : "fragment.color.primary";
+  const bool inverted = arg.operand == CombineOperand::OneMinusColor || arg.operand == CombineOperand::OneMinusAlpha;
+  const bool alpha = arg.operand == CombineOperand::Alpha || arg.operand == CombineOperand::OneMinusAlpha;
+  char line[80];
+  std::snprintf(line, sizeof line, "%s a%d, %s%s%s;\n", inverted ? "SUB" : "MOV", index, inverted ? "one, " : "",
+                source, alpha ? ".w" : "");
+  return line;
+}
+
+// One half of the stage into res.<mask>: the operation, then its scale
+// with the clamp to [0, 1] that the texture unit applies.
+std::string EmitCombiner(const Combiner& c, const char* mask) {
+  std::string code;
+  const int used = c.op == CombineOp::Replace                                             ? 1
+                   : (c.op == CombineOp::Interpolate || c.op == CombineOp::ModulateAdd) ? 3
+                                                                                          : 2;
+  for (int i = 0; i < used; ++i) code += LoadArg(c.args[i], i);
+  switch (c.op) {
+    case CombineOp::Replace: code += "MOV v, a0;\n"; break;
+    case CombineOp::Modulate: code += "MUL v, a0, a1;\n"; break;
+    case CombineOp::Add: code += "ADD v, a0, a1;\n"; break;
+    case CombineOp::AddSigned: code += "ADD v, a0, a1;\nADD v, v, -half;\n"; break;
+    case CombineOp::Subtract: code += "SUB v, a0, a1;\n"; break;
+    case CombineOp::Interpolate: code += "LRP v, a2, a0, a1;\n"; break;
+    case CombineOp::Dot3Rgba: code += "MAD a0, a0, two, -one;\nMAD a1, a1, two, -one;\nDP3 v, a0, a1;\n"; break;
+    case CombineOp::ModulateAdd: code += "MUL v, a0, a2;\nADD v, v, a1;\n"; break;
+  }
+  char scale[32];
+  std::snprintf(scale, sizeof scale, "%g", static_cast<double>(c.scale));
+  code += std::string("MUL_SAT res.") + mask + ", v, " + scale + ";\n";
+  return code;
+}
+
+}  // namespace
+
+std::string StageProgram(const StageCombiners& stage, StageFog fog, bool colorSum) {
+  static const char* const kFog[] = {"", "OPTION ARB_fog_linear;\n", "OPTION ARB_fog_exp;\n", "OPTION ARB_fog_exp2;\n"};
+  std::string code = std::string("!!ARBfp1.0\n") + kFog[static_cast<int>(fog)] +
+                     "PARAM factor = program.env[0];\n"
+                     "PARAM one = {1, 1, 1, 1};\n"
+                     "PARAM two = {2, 2, 2, 2};\n"
+                     "PARAM half = {0.5, 0.5, 0.5, 0.5};\n"
+                     "TEMP tex, a0, a1, a2, v, res;\n"
+                     "TEX tex, fragment.texcoord[0], texture[0], 2D;\n";
+  // Dot3 fills all four channels; the alpha half is not used then.
+  if (stage.color.op == CombineOp::Dot3Rgba) {
+    code += EmitCombiner(stage.color, "xyzw");
+  } else {
+    code += EmitCombiner(stage.color, "xyz");
+    code += EmitCombiner(stage.alpha, "w");
+  }
+  code += "CMP res, fragment.texcoord[7].x, res, fragment.color.primary;\n";
+  if (colorSum) code += "ADD res.xyz, res, fragment.color.secondary;\n";
+  code += "MOV result.color, res;\nEND\n";
+  return code;
 }
 
 }  // namespace zwin_d3d8

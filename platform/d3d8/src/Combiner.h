@@ -4,6 +4,8 @@
 // OpenGL; the device turns the result into GL calls.
 #pragma once
 
+#include <string>
+
 #include "win/d3d8types.h"
 
 namespace zwin_d3d8 {
@@ -43,5 +45,16 @@ StageCombiners MapStage(const DWORD* stageStates, bool hasTexture);
 // D3D_OK, or the D3DERR_UNSUPPORTED* code for an operation or argument of
 // the stage that has no combiner equivalent.
 HRESULT ValidateStage(const DWORD* stageStates);
+
+// The fragment program (ARB assembly) of one textured stage, as the texture
+// unit would combine it: texture unit 0 at coordinate set 0, the texture
+// factor in environment parameter 0, each half clamped after its scale.
+// The sign of coordinate set 7's x chooses per vertex: negative takes the
+// stage's result, positive the diffuse colour as a disabled stage does,
+// so that untextured draws can keep the program, the texture and the
+// sampler of the textured draw before them. `colorSum` adds the secondary
+// colour; fog is applied as the program's option names it.
+enum class StageFog { None, Linear, Exp, Exp2 };
+std::string StageProgram(const StageCombiners& stage, StageFog fog, bool colorSum);
 
 }  // namespace zwin_d3d8

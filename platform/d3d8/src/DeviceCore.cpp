@@ -112,7 +112,7 @@ ResourceCore::ResourceCore(DeviceCore* device, IUnknown* self) : m_device(device
 }
 
 ResourceCore::~ResourceCore() {
-  m_device->Note(Format("Free(#%u)", m_handle));
+  if (m_device->Recording()) m_device->Note(Format("Free(#%u)", m_handle));
   ZwinHandleRelease(m_handle, kZwinHandleTypeD3D8);
   m_device->ResourceDestroyed();
 }
@@ -146,7 +146,7 @@ BufferCore<I>::~BufferCore() {
 
 template <class I>
 HRESULT BufferCore<I>::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
-  m_device->Note(Format("Lock(#%u, %u, %u, 0x%x)", m_handle, offset, size, flags));
+  if (m_device->Recording()) m_device->Note(Format("Lock(#%u, %u, %u, 0x%x)", m_handle, offset, size, flags));
   if (!data) return D3DERR_INVALIDCALL;
   *data = nullptr;
   const size_t length = store.bytes.size();
@@ -158,7 +158,7 @@ HRESULT BufferCore<I>::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
 
 template <class I>
 HRESULT BufferCore<I>::Unlock() {
-  m_device->Note(Format("Unlock(#%u)", m_handle));
+  if (m_device->Recording()) m_device->Note(Format("Unlock(#%u)", m_handle));
   if (store.lockCount == 0) return D3DERR_INVALIDCALL;
   --store.lockCount;
   store.dirty = true;
@@ -231,7 +231,8 @@ HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
 }
 
 HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
-  m_device->Note(Format("LockRect(#%u, %u, %s, 0x%x)", m_handle, level, rect ? "rect" : "null", flags));
+  if (m_device->Recording())
+    m_device->Note(Format("LockRect(#%u, %u, %s, 0x%x)", m_handle, level, rect ? "rect" : "null", flags));
   if (!locked || level >= levels.size()) return D3DERR_INVALIDCALL;
   locked->pBits = nullptr;
   locked->Pitch = 0;
@@ -253,7 +254,7 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
 }
 
 HRESULT Texture::UnlockRect(UINT level) {
-  m_device->Note(Format("UnlockRect(#%u, %u)", m_handle, level));
+  if (m_device->Recording()) m_device->Note(Format("UnlockRect(#%u, %u)", m_handle, level));
   if (level >= levels.size() || levels[level].lockCount == 0) return D3DERR_INVALIDCALL;
   --levels[level].lockCount;
   dirty = true;
@@ -284,7 +285,7 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc) {
 }
 
 HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
-  m_device->Note(Format("LockRect(#%u, %s, 0x%x)", m_handle, rect ? "rect" : "null", flags));
+  if (m_device->Recording()) m_device->Note(Format("LockRect(#%u, %s, 0x%x)", m_handle, rect ? "rect" : "null", flags));
   if (!locked) return D3DERR_INVALIDCALL;
   LONG x = 0, y = 0;
   if (rect) {
@@ -301,7 +302,7 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
 }
 
 HRESULT Surface::UnlockRect() {
-  m_device->Note(Format("UnlockRect(#%u)", m_handle));
+  if (m_device->Recording()) m_device->Note(Format("UnlockRect(#%u)", m_handle));
   if (lockCount == 0) return D3DERR_INVALIDCALL;
   --lockCount;
   return D3D_OK;
@@ -513,7 +514,7 @@ void DeviceCore::ResetStates() {
 }
 
 HRESULT DeviceCore::TestCooperativeLevel() {
-  Note("TestCooperativeLevel()");
+  if (Recording()) Note("TestCooperativeLevel()");
   if (!m_lost) return D3D_OK;
   if (m_lostChecks > 0) {
     --m_lostChecks;
@@ -560,18 +561,20 @@ void DeviceCore::FillCaps(D3DCAPS8* caps) {
 }
 
 HRESULT DeviceCore::GetDeviceCaps(D3DCAPS8* caps) {
-  Note("GetDeviceCaps()");
+  if (Recording()) Note("GetDeviceCaps()");
   if (!caps) return D3DERR_INVALIDCALL;
   FillCaps(caps);
   return D3D_OK;
 }
 
 HRESULT DeviceCore::Reset(D3DPRESENT_PARAMETERS* parameters) {
-  if (parameters)
-    Note(Format("Reset(%ux%u, %u, windowed=%d)", parameters->BackBufferWidth, parameters->BackBufferHeight,
-                static_cast<unsigned>(parameters->BackBufferFormat), parameters->Windowed));
-  else
-    Note("Reset(null)");
+  if (Recording()) {
+    if (parameters)
+      Note(Format("Reset(%ux%u, %u, windowed=%d)", parameters->BackBufferWidth, parameters->BackBufferHeight,
+                  static_cast<unsigned>(parameters->BackBufferFormat), parameters->Windowed));
+    else
+      Note("Reset(null)");
+  }
   if (!parameters) return D3DERR_INVALIDCALL;
   if (m_lost && m_lostChecks > 0) return D3DERR_DEVICELOST;
   HRESULT hr = CheckPresentParameters(*parameters);
@@ -592,7 +595,7 @@ void DeviceCore::Lose(UINT checksBeforeReset) {
 }
 
 HRESULT DeviceCore::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
-  Note("Present()");
+  if (Recording()) Note("Present()");
   if (m_inScene) return D3DERR_INVALIDCALL;
   if (m_lost) return D3DERR_DEVICELOST;
   if (m_script.losePresentCountdown > 0 && --m_script.losePresentCountdown == 0) {
@@ -684,7 +687,7 @@ HRESULT DeviceCore::CreateImageSurface(UINT width, UINT height, D3DFORMAT format
 }
 
 HRESULT DeviceCore::UpdateTexture(IDirect3DBaseTexture8* source, IDirect3DBaseTexture8* destination) {
-  Note(Format("UpdateTexture(%s, %s)", Name(source).c_str(), Name(destination).c_str()));
+  if (Recording()) Note(Format("UpdateTexture(%s, %s)", Name(source).c_str(), Name(destination).c_str()));
   Texture* src = OwnTexture(source);
   Texture* dst = OwnTexture(destination);
   if (!src || !dst || src == dst || src->pool != D3DPOOL_SYSTEMMEM || dst->pool != D3DPOOL_DEFAULT ||
@@ -699,7 +702,7 @@ HRESULT DeviceCore::UpdateTexture(IDirect3DBaseTexture8* source, IDirect3DBaseTe
 }
 
 HRESULT DeviceCore::GetFrontBuffer(IDirect3DSurface8* destination) {
-  Note(Format("GetFrontBuffer(%s)", Name(destination).c_str()));
+  if (Recording()) Note(Format("GetFrontBuffer(%s)", Name(destination).c_str()));
   void* asSurface = nullptr;
   if (!destination || !ZwinHandleFind(static_cast<IUnknown*>(destination), kZwinHandleTypeD3D8) ||
       FAILED(destination->QueryInterface(IID_IDirect3DSurface8, &asSurface)))
@@ -720,22 +723,23 @@ HRESULT DeviceCore::OnFrontBuffer(Surface* surface, UINT, UINT) {
 }
 
 HRESULT DeviceCore::BeginScene() {
-  Note("BeginScene()");
+  if (Recording()) Note("BeginScene()");
   if (m_inScene) return D3DERR_INVALIDCALL;
   m_inScene = true;
   return D3D_OK;
 }
 
 HRESULT DeviceCore::EndScene() {
-  Note("EndScene()");
+  if (Recording()) Note("EndScene()");
   if (!m_inScene) return D3DERR_INVALIDCALL;
   m_inScene = false;
   return D3D_OK;
 }
 
 HRESULT DeviceCore::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
-  Note(Format("Clear(%u, %s, %u, 0x%08x, %g, %u)", count, rects ? "rects" : "null", flags, color,
-              static_cast<double>(z), stencil));
+  if (Recording())
+    Note(Format("Clear(%u, %s, %u, 0x%08x, %g, %u)", count, rects ? "rects" : "null", flags, color,
+                static_cast<double>(z), stencil));
   if ((count > 0 && !rects) || (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0 ||
       ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !HasDepthBuffer()))
     return D3DERR_INVALIDCALL;
@@ -744,7 +748,7 @@ HRESULT DeviceCore::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
 }
 
 HRESULT DeviceCore::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
-  Note(Format("SetTransform(%u, %s)", static_cast<unsigned>(state), Matrix(matrix).c_str()));
+  if (Recording()) Note(Format("SetTransform(%u, %s)", static_cast<unsigned>(state), Matrix(matrix).c_str()));
   if (!matrix) return D3DERR_INVALIDCALL;
   switch (state) {
     case D3DTS_VIEW:
@@ -769,7 +773,7 @@ HRESULT DeviceCore::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m
 }
 
 HRESULT DeviceCore::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
-  Note(Format("GetTransform(%u)", static_cast<unsigned>(state)));
+  if (Recording()) Note(Format("GetTransform(%u)", static_cast<unsigned>(state)));
   if (!matrix) return D3DERR_INVALIDCALL;
   switch (state) {
     case D3DTS_VIEW: *matrix = m_state.view; return D3D_OK;
@@ -786,11 +790,12 @@ HRESULT DeviceCore::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix)
 
 HRESULT DeviceCore::SetViewport(const D3DVIEWPORT8* v) {
   if (!v) {
-    Note("SetViewport(null)");
+    if (Recording()) Note("SetViewport(null)");
     return D3DERR_INVALIDCALL;
   }
-  Note(Format("SetViewport(%u, %u, %u, %u, %g, %g)", v->X, v->Y, v->Width, v->Height, static_cast<double>(v->MinZ),
-              static_cast<double>(v->MaxZ)));
+  if (Recording())
+    Note(Format("SetViewport(%u, %u, %u, %u, %g, %g)", v->X, v->Y, v->Width, v->Height, static_cast<double>(v->MinZ),
+                static_cast<double>(v->MaxZ)));
   // The viewport must lie inside the render target (64-bit sums: X may be a
   // negative number seen as unsigned).
   if (v->Width == 0 || v->Height == 0 || uint64_t{v->X} + v->Width > m_backWidth ||
@@ -803,7 +808,7 @@ HRESULT DeviceCore::SetViewport(const D3DVIEWPORT8* v) {
 }
 
 HRESULT DeviceCore::GetViewport(D3DVIEWPORT8* viewport) {
-  Note("GetViewport()");
+  if (Recording()) Note("GetViewport()");
   if (!viewport) return D3DERR_INVALIDCALL;
   *viewport = m_state.viewport;
   return D3D_OK;
@@ -811,12 +816,13 @@ HRESULT DeviceCore::GetViewport(D3DVIEWPORT8* viewport) {
 
 HRESULT DeviceCore::SetMaterial(const D3DMATERIAL8* material) {
   if (!material) {
-    Note("SetMaterial(null)");
+    if (Recording()) Note("SetMaterial(null)");
     return D3DERR_INVALIDCALL;
   }
-  Note(Format("SetMaterial(%s, %s, %s, %s, %g)", Color(material->Diffuse).c_str(), Color(material->Ambient).c_str(),
-              Color(material->Specular).c_str(), Color(material->Emissive).c_str(),
-              static_cast<double>(material->Power)));
+  if (Recording())
+    Note(Format("SetMaterial(%s, %s, %s, %s, %g)", Color(material->Diffuse).c_str(), Color(material->Ambient).c_str(),
+                Color(material->Specular).c_str(), Color(material->Emissive).c_str(),
+                static_cast<double>(material->Power)));
   m_state.material = *material;
   MarkDirty(kDirtyLighting);
   return D3D_OK;
@@ -824,16 +830,17 @@ HRESULT DeviceCore::SetMaterial(const D3DMATERIAL8* material) {
 
 HRESULT DeviceCore::SetLight(DWORD index, const D3DLIGHT8* light) {
   if (!light) {
-    Note(Format("SetLight(%u, null)", index));
+    if (Recording()) Note(Format("SetLight(%u, null)", index));
     return D3DERR_INVALIDCALL;
   }
-  Note(Format("SetLight(%u, type %u, %s, (%g %g %g), (%g %g %g), %g, %g %g %g)", index,
-              static_cast<unsigned>(light->Type), Color(light->Diffuse).c_str(), static_cast<double>(light->Position.x),
-              static_cast<double>(light->Position.y), static_cast<double>(light->Position.z),
-              static_cast<double>(light->Direction.x), static_cast<double>(light->Direction.y),
-              static_cast<double>(light->Direction.z), static_cast<double>(light->Range),
-              static_cast<double>(light->Attenuation0), static_cast<double>(light->Attenuation1),
-              static_cast<double>(light->Attenuation2)));
+  if (Recording())
+    Note(Format("SetLight(%u, type %u, %s, (%g %g %g), (%g %g %g), %g, %g %g %g)", index,
+                static_cast<unsigned>(light->Type), Color(light->Diffuse).c_str(),
+                static_cast<double>(light->Position.x), static_cast<double>(light->Position.y),
+                static_cast<double>(light->Position.z), static_cast<double>(light->Direction.x),
+                static_cast<double>(light->Direction.y), static_cast<double>(light->Direction.z),
+                static_cast<double>(light->Range), static_cast<double>(light->Attenuation0),
+                static_cast<double>(light->Attenuation1), static_cast<double>(light->Attenuation2)));
   if (index >= kMaxLightIndex || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL)
     return D3DERR_INVALIDCALL;
   m_state.lights[index].light = *light;
@@ -842,7 +849,7 @@ HRESULT DeviceCore::SetLight(DWORD index, const D3DLIGHT8* light) {
 }
 
 HRESULT DeviceCore::LightEnable(DWORD index, BOOL enable) {
-  Note(Format("LightEnable(%u, %d)", index, enable));
+  if (Recording()) Note(Format("LightEnable(%u, %d)", index, enable));
   if (index >= kMaxLightIndex) return D3DERR_INVALIDCALL;
   auto found = m_state.lights.find(index);
   if (found == m_state.lights.end()) {
@@ -913,7 +920,7 @@ uint32_t DirtyOfRenderState(DWORD state) {
 }  // namespace
 
 HRESULT DeviceCore::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-  Note(Format("SetRenderState(%u, %u)", static_cast<unsigned>(state), value));
+  if (Recording()) Note(Format("SetRenderState(%u, %u)", static_cast<unsigned>(state), value));
   if (state >= 256) return D3DERR_INVALIDCALL;
   m_state.rs[state] = value;
   MarkDirty(DirtyOfRenderState(state));
@@ -921,7 +928,7 @@ HRESULT DeviceCore::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
 }
 
 HRESULT DeviceCore::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
-  Note(Format("SetTexture(%u, %s)", stage, Name(texture).c_str()));
+  if (Recording()) Note(Format("SetTexture(%u, %s)", stage, Name(texture).c_str()));
   if (stage >= kStages) return D3DERR_INVALIDCALL;
   Texture* own = nullptr;
   if (texture && !(own = OwnTexture(texture))) return D3DERR_INVALIDCALL;
@@ -933,7 +940,7 @@ HRESULT DeviceCore::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
 }
 
 HRESULT DeviceCore::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
-  Note(Format("SetTextureStageState(%u, %u, %u)", stage, static_cast<unsigned>(type), value));
+  if (Recording()) Note(Format("SetTextureStageState(%u, %u, %u)", stage, static_cast<unsigned>(type), value));
   if (stage >= kStages || type >= 32) return D3DERR_INVALIDCALL;
   m_state.tss[stage][type] = value;
   MarkDirty(kDirtyStages);
@@ -941,7 +948,7 @@ HRESULT DeviceCore::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
 }
 
 HRESULT DeviceCore::ValidateDevice(DWORD* passes) {
-  Note("ValidateDevice()");
+  if (Recording()) Note("ValidateDevice()");
   if (!passes) return D3DERR_INVALIDCALL;
   if (!m_script.validateResults.empty()) {
     const ZwinD3D8ValidateResult scripted = m_script.validateResults.front();
@@ -1156,7 +1163,7 @@ HRESULT DeviceCore::CreateVertexShader(const DWORD* declaration, const DWORD* fu
 }
 
 HRESULT DeviceCore::SetVertexShader(DWORD handle) {
-  Note(Format("SetVertexShader(0x%x)", handle));
+  if (Recording()) Note(Format("SetVertexShader(0x%x)", handle));
   if (handle & 1) {
     const size_t index = handle >> 1;
     if (index >= m_shaders.size() || !m_shaders[index]) return D3DERR_INVALIDCALL;
@@ -1180,7 +1187,7 @@ HRESULT DeviceCore::SetVertexShader(DWORD handle) {
 }
 
 HRESULT DeviceCore::DeleteVertexShader(DWORD handle) {
-  Note(Format("DeleteVertexShader(0x%x)", handle));
+  if (Recording()) Note(Format("DeleteVertexShader(0x%x)", handle));
   const size_t index = handle >> 1;
   if (!(handle & 1) || index >= m_shaders.size() || !m_shaders[index]) return D3DERR_INVALIDCALL;
   VertexShader* shader = m_shaders[index].get();
@@ -1196,14 +1203,14 @@ HRESULT DeviceCore::DeleteVertexShader(DWORD handle) {
 }
 
 HRESULT DeviceCore::SetVertexShaderConstant(DWORD reg, const void* data, DWORD count) {
-  Note(Format("SetVertexShaderConstant(%u, %s, %u)", reg, data ? "data" : "null", count));
+  if (Recording()) Note(Format("SetVertexShaderConstant(%u, %s, %u)", reg, data ? "data" : "null", count));
   if (reg >= kMaxShaderConstants || count > kMaxShaderConstants - reg || (!data && count)) return D3DERR_INVALIDCALL;
   if (count) std::memcpy(m_state.shaderConstants[reg], data, static_cast<size_t>(count) * sizeof(float[4]));
   return D3D_OK;
 }
 
 HRESULT DeviceCore::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) {
-  Note(Format("SetStreamSource(%u, %s, %u)", stream, Name(buffer).c_str(), stride));
+  if (Recording()) Note(Format("SetStreamSource(%u, %s, %u)", stream, Name(buffer).c_str(), stride));
   if (stream >= kMaxStreams) return D3DERR_INVALIDCALL;
   VertexBuffer* own = nullptr;
   if (buffer) {
@@ -1220,7 +1227,7 @@ HRESULT DeviceCore::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer,
 }
 
 HRESULT DeviceCore::SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex) {
-  Note(Format("SetIndices(%s, %u)", Name(buffer).c_str(), baseVertexIndex));
+  if (Recording()) Note(Format("SetIndices(%s, %u)", Name(buffer).c_str(), baseVertexIndex));
   IndexBuffer* own = nullptr;
   if (buffer) {
     if (!ZwinHandleFind(static_cast<IUnknown*>(buffer), kZwinHandleTypeD3D8) ||

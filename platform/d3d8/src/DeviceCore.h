@@ -321,6 +321,9 @@ class DeviceCore : public IDirect3DDevice8 {
   virtual void DeleteGlTexture(uint32_t) {}
 
   RecorderState* Recorder() const { return m_recorder; }
+  // A line of the call log. Callers form it only when Recording(): without
+  // a recorder the formatting of every call's line (matrices, colours) cost
+  // as much as the rest of a draw.
   void Note(const std::string& line) {
     if (m_recorder) m_recorder->Add(line);
   }

@@ -33,6 +33,21 @@ struct ProgramFunctions {
     env = reinterpret_cast<PFNGLPROGRAMENVPARAMETER4FVARBPROC>(SDL_GL_GetProcAddress("glProgramEnvParameter4fvARB"));
     return gen && remove && bind && string && env;
   }
+  // A program of the target made from its text and left bound; 0 when
+  // OpenGL rejects it (GL_PROGRAM_ERROR_STRING_ARB says why).
+  GLuint Make(GLenum target, const std::string& text) {
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLuint name = 0;
+    gen(1, &name);
+    bind(target, name);
+    string(target, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(text.size()), text.data());
+    GLint position = -1;
+    glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
+    if (glGetError() == GL_NO_ERROR && position == -1) return name;
+    remove(1, &name);
+    return 0;
+  }
 };
 ProgramFunctions g_program;
 // Immutable buffer storage (OpenGL 4.4), looked up the same way.
@@ -255,6 +270,8 @@ bool GlDevice::MakeCurrent() {
 
 bool GlDevice::StartGl() {
   m_gl = true;
+  m_appliedSpriteCoords = -1;
+  m_enabledArrays = m_enabledAttributes = 0;
   if (!MakeCurrent()) return false;
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   int major = 0, minor = 0;
@@ -262,6 +279,7 @@ bool GlDevice::StartGl() {
   for (const char* extension : {"GL_ATI_texture_env_combine3", "GL_EXT_vertex_array_bgra", "GL_ARB_vertex_program"})
     if (!SDL_GL_ExtensionSupported(extension)) return m_gl = false;
   if (!g_program.Load()) return m_gl = false;
+  m_stageProgramsUsable = SDL_GL_ExtensionSupported("GL_ARB_fragment_program");
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTextureSize);
   SDL_GL_SetSwapInterval(m_parameters.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
 
@@ -350,6 +368,9 @@ void GlDevice::Shutdown() {
     StreamRelease(m_streamVertices);
     StreamRelease(m_streamIndices);
     glDeleteTextures(1, &m_white);
+    for (auto& [text, name] : m_stagePrograms)
+      if (name) g_program.remove(1, &name);
+    m_stagePrograms.clear();
     SDL_GL_MakeCurrent(SDL_GetWindowFromID(m_windowId), nullptr);
   }
   if (m_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
@@ -362,6 +383,8 @@ void GlDevice::DeleteGlBuffer(uint32_t name) {
 
 void GlDevice::DeleteGlTexture(uint32_t name) {
   if (MakeCurrent()) glDeleteTextures(1, &name);
+  // The units that held it now hold none.
+  m_appliedStages.valid = false;
 }
 
 void GlDevice::FillCaps(D3DCAPS8* caps) {
@@ -506,19 +529,10 @@ HRESULT GlDevice::OnCreateShader(VertexShader* shader) {
   HRESULT hr = TranslateFunction(shader->function, &program, &error);
   if (FAILED(hr)) return hr;
   if (!MakeCurrent()) return D3DERR_INVALIDCALL;
-  while (glGetError() != GL_NO_ERROR) {
-  }
-  g_program.gen(1, &shader->glProgram);
-  g_program.bind(GL_VERTEX_PROGRAM_ARB, shader->glProgram);
-  g_program.string(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(program.size()),
-                     program.data());
-  GLint position = -1;
-  glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
-  if (glGetError() != GL_NO_ERROR || position != -1) {
+  shader->glProgram = g_program.Make(GL_VERTEX_PROGRAM_ARB, program);
+  if (!shader->glProgram) {
     const char* message = reinterpret_cast<const char*>(glGetString(GL_PROGRAM_ERROR_STRING_ARB));
     SetShaderError(std::string("vertex program: ") + (message ? message : "rejected"));
-    g_program.remove(1, &shader->glProgram);
-    shader->glProgram = 0;
     return D3DERR_INVALIDCALL;
   }
   return D3D_OK;
@@ -594,12 +608,19 @@ void GlDevice::ApplyRaster() {
     const float none[3] = {1, 0, 0};
     glPointParameterfv(GL_POINT_DISTANCE_ATTENUATION, none);
   }
-  rs[D3DRS_POINTSPRITEENABLE] ? glEnable(GL_POINT_SPRITE) : glDisable(GL_POINT_SPRITE);
-  for (GLenum unit = 0; unit < kStages; ++unit) {
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glTexEnvi(GL_POINT_SPRITE, GL_COORD_REPLACE, rs[D3DRS_POINTSPRITEENABLE] ? GL_TRUE : GL_FALSE);
+  const int sprites = rs[D3DRS_POINTSPRITEENABLE] ? 1 : 0;
+  sprites ? glEnable(GL_POINT_SPRITE) : glDisable(GL_POINT_SPRITE);
+  // Only when it changes: Mesa takes every glTexEnv of the coordinate
+  // replacement as new fragment state, for which llvmpipe stores 33 KB in
+  // its frame at the next draw (a frame of 256 draws took 90 ms).
+  if (sprites != m_appliedSpriteCoords) {
+    for (GLenum unit = 0; unit < kStages; ++unit) {
+      glActiveTexture(GL_TEXTURE0 + unit);
+      glTexEnvi(GL_POINT_SPRITE, GL_COORD_REPLACE, sprites ? GL_TRUE : GL_FALSE);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    m_appliedSpriteCoords = sprites;
   }
-  glActiveTexture(GL_TEXTURE0);
 }
 
 void GlDevice::ApplyBlend() {
@@ -630,16 +651,23 @@ void GlDevice::ApplyBlend() {
               (mask & D3DCOLORWRITEENABLE_ALPHA) && BackBufferHasAlpha() ? GL_TRUE : GL_FALSE);
 }
 
-void GlDevice::ApplyFog(bool enabled) {
+StageFog GlDevice::FogOf(bool enabled) const {
   const DWORD* rs = m_state.rs;
   // Table (pixel) fog wins over vertex fog.
   const DWORD mode = rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs[D3DRS_FOGTABLEMODE] : rs[D3DRS_FOGVERTEXMODE];
-  if (!enabled || !rs[D3DRS_FOGENABLE] || mode == D3DFOG_NONE || mode > D3DFOG_LINEAR) {
+  if (!enabled || !rs[D3DRS_FOGENABLE] || mode == D3DFOG_NONE || mode > D3DFOG_LINEAR) return StageFog::None;
+  return mode == D3DFOG_EXP ? StageFog::Exp : mode == D3DFOG_EXP2 ? StageFog::Exp2 : StageFog::Linear;
+}
+
+void GlDevice::ApplyFog(bool enabled) {
+  const DWORD* rs = m_state.rs;
+  const StageFog fog = FogOf(enabled);
+  if (fog == StageFog::None) {
     glDisable(GL_FOG);
     return;
   }
   glEnable(GL_FOG);
-  glFogi(GL_FOG_MODE, mode == D3DFOG_EXP ? GL_EXP : mode == D3DFOG_EXP2 ? GL_EXP2 : GL_LINEAR);
+  glFogi(GL_FOG_MODE, fog == StageFog::Exp ? GL_EXP : fog == StageFog::Exp2 ? GL_EXP2 : GL_LINEAR);
   glFogf(GL_FOG_START, AsFloat(rs[D3DRS_FOGSTART]));
   glFogf(GL_FOG_END, AsFloat(rs[D3DRS_FOGEND]));
   glFogf(GL_FOG_DENSITY, AsFloat(rs[D3DRS_FOGDENSITY]));
@@ -655,6 +683,14 @@ void GlDevice::ApplyStencil() {
                 rs[D3DRS_STENCILMASK] & 0xFF);
   glStencilOp(StencilOp(rs[D3DRS_STENCILFAIL]), StencilOp(rs[D3DRS_STENCILZFAIL]), StencilOp(rs[D3DRS_STENCILPASS]));
   glStencilMask(rs[D3DRS_STENCILWRITEMASK] & 0xFF);
+}
+
+bool GlDevice::ColorSumOf(bool enabled) const {
+  // Lit drawing adds the lights' specular colour (separate specular);
+  // unlit drawing the vertices' when specular is on.
+  if (enabled && m_state.rs[D3DRS_LIGHTING]) return true;
+  const VertexLayout* layout = CurrentLayout();
+  return m_state.rs[D3DRS_SPECULARENABLE] && layout && layout->Find(D3DVSDE_SPECULAR);
 }
 
 void GlDevice::ApplyLighting(bool enabled) {
@@ -879,11 +915,32 @@ void GlDevice::ApplyStages() {
     }
   }
   glActiveTexture(GL_TEXTURE0);
+  AppliedStages& a = m_appliedStages;
+  std::memcpy(a.tss, m_state.tss, sizeof a.tss);
+  for (DWORD stage = 0; stage < kStages; ++stage) {
+    a.textures[stage] = m_state.textures[stage];
+    a.names[stage] = m_state.textures[stage] ? m_state.textures[stage]->glName : 0;
+  }
+  a.factor = m_state.rs[D3DRS_TEXTUREFACTOR];
+  a.activeStages = m_activeStages;
+  a.valid = true;
+}
+
+bool GlDevice::StagesAsApplied() const {
+  const AppliedStages& a = m_appliedStages;
+  if (!a.valid || a.factor != m_state.rs[D3DRS_TEXTUREFACTOR] || std::memcmp(a.tss, m_state.tss, sizeof a.tss) != 0)
+    return false;
+  for (DWORD stage = 0; stage < kStages; ++stage) {
+    const Texture* texture = m_state.textures[stage];
+    if (a.textures[stage] != texture || a.names[stage] != (texture ? texture->glName : 0)) return false;
+  }
+  return true;
 }
 
 void GlDevice::ApplyState(bool pretransformed, bool program) {
   const uint32_t dirty = m_dirty;
   m_dirty = 0;
+  if (dirty == kDirtyAll) m_appliedStages.valid = false;
   if (dirty & kDirtyDepth) ApplyDepth();
   if (dirty & kDirtyRaster) ApplyRaster();
   if (dirty & kDirtyBlend) ApplyBlend();
@@ -892,11 +949,18 @@ void GlDevice::ApplyState(bool pretransformed, bool program) {
   if ((dirty & kDirtyFog) || kindChanged) ApplyFog(!pretransformed && !program);
   if ((dirty & kDirtyLighting) || kindChanged) ApplyLighting(!pretransformed && !program);
   if (dirty & kDirtyViewport) ApplyViewport();
-  if (dirty & (kDirtyLights | kDirtyTransform)) ApplyLights();
+  // Lights go to OpenGL in eye space: only a new view or new lights move
+  // them, not a new world matrix (which comes with nearly every draw).
+  if (dirty & kDirtyLights) ApplyLights();
   if ((dirty & (kDirtyLights | kDirtyTransform | kDirtyViewport)) || kindChanged) ApplyTransform(pretransformed);
-  if (dirty & kDirtyStages) {
+  const bool transformed = !pretransformed && !program;
+  const bool keep = KeepStages(program, transformed);
+  if (keep) {
+    m_activeStages = 0;
+  } else if (((dirty & kDirtyStages) || m_stagesKept) && !StagesAsApplied()) {
     ApplyStages();
   } else {
+    m_activeStages = m_appliedStages.activeStages;
     // Managed textures rewritten since they were set.
     for (int stage = 0; stage < m_activeStages; ++stage) {
       Texture* texture = m_state.textures[stage];
@@ -907,8 +971,61 @@ void GlDevice::ApplyState(bool pretransformed, bool program) {
     }
     glActiveTexture(GL_TEXTURE0);
   }
+  m_stagesKept = keep;
+  ApplyStageProgram(program, transformed, keep);
   m_appliedPretransformed = pretransformed;
   m_appliedProgram = program;
+}
+
+// Point sprites replace every unit's coordinates, set 7's too: they keep
+// to the texture units.
+bool GlDevice::KeepStages(bool program, bool transformed) const {
+  return !program && m_stageProgram && !m_state.rs[D3DRS_POINTSPRITEENABLE] &&
+         m_state.tss[0][D3DTSS_COLOROP] == D3DTOP_DISABLE &&
+         FogOf(transformed) == m_stageProgramFog && ColorSumOf(transformed) == m_stageProgramSum;
+}
+
+void GlDevice::ApplyStageProgram(bool program, bool transformed, bool keep) {
+  // The choice per vertex: coordinate set 7 is read by no texture unit
+  // while a stage program draws.
+  if (keep) {
+    glMultiTexCoord4f(GL_TEXTURE7, 1, 0, 0, 0);
+    return;
+  }
+  const DWORD* t = m_state.tss[0];
+  const bool oneStage = m_stageProgramsUsable && !program && !m_state.rs[D3DRS_POINTSPRITEENABLE] &&
+                        m_state.textures[0] && t[D3DTSS_COLOROP] != D3DTOP_DISABLE &&
+                        m_state.tss[1][D3DTSS_COLOROP] == D3DTOP_DISABLE;
+  unsigned name = 0;
+  const StageFog fog = FogOf(transformed);
+  const bool sum = ColorSumOf(transformed);
+  if (oneStage) {
+    const std::string text = StageProgram(MapStage(t, true), fog, sum);
+    auto [it, added] = m_stagePrograms.emplace(text, 0);
+    if (added) {
+      // Rejected: the texture units combine this stage.
+      it->second = g_program.Make(GL_FRAGMENT_PROGRAM_ARB, text);
+      if (m_stageProgram) g_program.bind(GL_FRAGMENT_PROGRAM_ARB, m_stageProgram);
+    }
+    name = it->second;
+  }
+  if (!name) {
+    if (m_stageProgram) glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    m_stageProgram = 0;
+    return;
+  }
+  if (name != m_stageProgram) g_program.bind(GL_FRAGMENT_PROGRAM_ARB, name);
+  if (!m_stageProgram) glEnable(GL_FRAGMENT_PROGRAM_ARB);
+  float factor[4];
+  ToColor(m_state.rs[D3DRS_TEXTUREFACTOR], factor);
+  if (!m_stageProgram || std::memcmp(factor, m_stageProgramFactor, sizeof factor) != 0) {
+    g_program.env(GL_FRAGMENT_PROGRAM_ARB, 0, factor);
+    std::memcpy(m_stageProgramFactor, factor, sizeof factor);
+  }
+  glMultiTexCoord4f(GL_TEXTURE7, -1, 0, 0, 0);
+  m_stageProgram = name;
+  m_stageProgramFog = fog;
+  m_stageProgramSum = sum;
 }
 
 // ---- Drawing -------------------------------------------------------------------------------------------
@@ -1052,6 +1169,7 @@ int GlDevice::BindArrays(const DrawCall& call, bool program) {
   };
 
   if (program) {
+    uint32_t attributes = 0;
     for (const VertexElement& e : layout->elements) {
       GLint size;
       GLenum type;
@@ -1059,11 +1177,14 @@ int GlDevice::BindArrays(const DrawCall& call, bool program) {
       ArrayFormat(e.type, &size, &type, &normalized);
       const GLvoid* pointer = bind(e);
       glVertexAttribPointer(e.reg, size, type, normalized, static_cast<GLsizei>(strides[e.stream]), pointer);
-      glEnableVertexAttribArray(e.reg);
+      attributes |= 1u << e.reg;
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    EnableArrays(0, attributes);
     return shift;
   }
+
+  uint32_t arrays = 0;
 
   for (const VertexElement& e : layout->elements) {
     GLint size;
@@ -1077,25 +1198,25 @@ int GlDevice::BindArrays(const DrawCall& call, bool program) {
         // Screen positions carry 1/w in their fourth value, which the
         // orthographic mapping does not use.
         glVertexPointer(layout->pretransformed ? 3 : std::min<GLint>(size, 4), type, stride, pointer);
-        glEnableClientState(GL_VERTEX_ARRAY);
+        arrays |= kArrayVertex;
         break;
       }
       case D3DVSDE_NORMAL:
         if (e.type == D3DVSDT_FLOAT3) {
           glNormalPointer(GL_FLOAT, stride, bind(e));
-          glEnableClientState(GL_NORMAL_ARRAY);
+          arrays |= kArrayNormal;
         }
         break;
       case D3DVSDE_DIFFUSE:
         if (IsColor(e.type) || e.type == D3DVSDT_FLOAT3 || e.type == D3DVSDT_FLOAT4 || e.type == D3DVSDT_UBYTE4) {
           glColorPointer(size, type, stride, bind(e));
-          glEnableClientState(GL_COLOR_ARRAY);
+          arrays |= kArrayColor;
         }
         break;
       case D3DVSDE_SPECULAR:
         if (IsColor(e.type) || e.type == D3DVSDT_FLOAT3) {
           glSecondaryColorPointer(IsColor(e.type) ? GL_BGRA : 3, type, stride, bind(e));
-          glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
+          arrays |= kArraySecondary;
         }
         break;
       default:
@@ -1113,30 +1234,40 @@ int GlDevice::BindArrays(const DrawCall& call, bool program) {
     if (e && e->type <= D3DVSDT_FLOAT4) {
       glTexCoordPointer(static_cast<GLint>(e->type - D3DVSDT_FLOAT1 + 1), GL_FLOAT,
                         static_cast<GLsizei>(strides[e->stream]), bind(*e));
-      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+      arrays |= kArrayTexCoord0 << stage;
     } else {
       glMultiTexCoord4f(GL_TEXTURE0 + stage, 0, 0, 0, 1);
     }
   }
   glClientActiveTexture(GL_TEXTURE0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
+  EnableArrays(arrays, 0);
   return shift;
 }
 
-void GlDevice::UnbindArrays(bool program) {
-  if (program) {
-    for (const VertexElement& e : CurrentLayout()->elements) glDisableVertexAttribArray(e.reg);
-    return;
+void GlDevice::EnableArrays(uint32_t arrays, uint32_t attributes) {
+  auto set = [](GLenum array, bool on) { on ? glEnableClientState(array) : glDisableClientState(array); };
+  const uint32_t changed = arrays ^ m_enabledArrays;
+  if (changed & kArrayVertex) set(GL_VERTEX_ARRAY, arrays & kArrayVertex);
+  if (changed & kArrayNormal) set(GL_NORMAL_ARRAY, arrays & kArrayNormal);
+  if (changed & kArrayColor) set(GL_COLOR_ARRAY, arrays & kArrayColor);
+  if (changed & kArraySecondary) set(GL_SECONDARY_COLOR_ARRAY, arrays & kArraySecondary);
+  if (changed >> kArrayTexCoordShift) {
+    for (DWORD stage = 0; stage < kStages; ++stage) {
+      const uint32_t bit = kArrayTexCoord0 << stage;
+      if (!(changed & bit)) continue;
+      glClientActiveTexture(GL_TEXTURE0 + stage);
+      set(GL_TEXTURE_COORD_ARRAY, arrays & bit);
+    }
+    glClientActiveTexture(GL_TEXTURE0);
   }
-  glDisableClientState(GL_VERTEX_ARRAY);
-  glDisableClientState(GL_NORMAL_ARRAY);
-  glDisableClientState(GL_COLOR_ARRAY);
-  glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
-  for (int stage = 0; stage < m_activeStages; ++stage) {
-    glClientActiveTexture(GL_TEXTURE0 + stage);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  m_enabledArrays = arrays;
+  for (uint32_t changedAttributes = attributes ^ m_enabledAttributes; changedAttributes;
+       changedAttributes &= changedAttributes - 1) {
+    const GLuint reg = static_cast<GLuint>(__builtin_ctz(changedAttributes));
+    (attributes >> reg & 1) ? glEnableVertexAttribArray(reg) : glDisableVertexAttribArray(reg);
   }
-  glClientActiveTexture(GL_TEXTURE0);
+  m_enabledAttributes = attributes;
 }
 
 HRESULT GlDevice::OnDraw(const DrawCall& call) {
@@ -1173,7 +1304,6 @@ HRESULT GlDevice::OnDraw(const DrawCall& call) {
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   }
-  UnbindArrays(program);
   if (program) glDisable(GL_VERTEX_PROGRAM_ARB);
   return D3D_OK;
 }

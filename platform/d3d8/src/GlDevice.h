@@ -14,10 +14,22 @@
 // when the writes leave them and are waited for before they are written
 // again. Elsewhere each draw maps its part without waiting, and a draw that
 // does not fit in what is left orphans the buffer and starts over.
+//
+// A fixed-function draw with one textured stage combines it in a fragment
+// program of its own instead of the texture unit, and an untextured draw
+// after it keeps that program, the texture and the sampler, choosing the
+// diffuse colour by a per-vertex value: Mesa's software renderer stores
+// about 33 KB of fragment state in its frame whenever a draw's fragment
+// state differs from the draw before, so textured and untextured draws in
+// turn (256 shapes) made 8 MB a frame, which glibc gave back to the system
+// at the frame's end and faulted in again the next. For the same reason
+// the texture stages go to the units only when they changed.
 #pragma once
 
+#include <map>
 #include <string>
 
+#include "Combiner.h"
 #include "DeviceCore.h"
 
 namespace zwin_d3d8 {
@@ -71,13 +83,31 @@ class GlDevice final : public DeviceCore {
   void ApplyTransform(bool pretransformed);
   void ApplyViewport();
   void ApplyStages();
+  // Whether the texture stages are as ApplyStages last gave them to the
+  // units: giving them again, even unchanged, makes Mesa rebind the
+  // textures and samplers, and llvmpipe store new fragment state.
+  bool StagesAsApplied() const;
+  // The fog and the colour sum that fixed-function drawing applies now.
+  StageFog FogOf(bool enabled) const;
+  bool ColorSumOf(bool enabled) const;
+  // Binds the stage program of a draw with one textured stage, keeps it for
+  // an untextured draw, or turns it off; before ApplyStages, which it tells
+  // whether the texture units are to stay as they are.
+  // `transformed`: the draw goes through the fixed-function vertex stage.
+  bool KeepStages(bool program, bool transformed) const;
+  void ApplyStageProgram(bool program, bool transformed, bool keep);
   void UploadTexture(Texture* texture);
   void UploadBuffer(BufferStore& store, unsigned target);
   // Binds the vertex arrays of the draw; returns how many vertices into
   // the buffers vertex 0 of the draw lies (user-memory draws: where their
   // vertices went in the stream ring).
   int BindArrays(const DrawCall& call, bool program);
-  void UnbindArrays(bool program);
+  // Enables the given client arrays (kArray* bits) and generic attribute
+  // arrays (bit per register) and disables the others, changing only what
+  // differs from the last draw: arrays switched off after every draw and
+  // on again for the next made the driver set up its vertex input anew for
+  // every draw.
+  void EnableArrays(uint32_t arrays, uint32_t attributes);
   void ReadPixels(unsigned framebuffer, std::vector<DWORD>* pixels);
 
   // A buffer that user-memory draws stream into.
@@ -119,6 +149,35 @@ class GlDevice final : public DeviceCore {
   // What the last applied transform was for.
   bool m_appliedPretransformed = false;
   bool m_appliedProgram = false;
+  // The client arrays (kArray* bits) and generic attribute arrays enabled
+  // now.
+  static constexpr uint32_t kArrayVertex = 1, kArrayNormal = 2, kArrayColor = 4, kArraySecondary = 8;
+  static constexpr int kArrayTexCoordShift = 8;
+  static constexpr uint32_t kArrayTexCoord0 = 1u << kArrayTexCoordShift;  // << stage
+  uint32_t m_enabledArrays = 0;
+  uint32_t m_enabledAttributes = 0;
+  // Point-sprite coordinate replacement as last given to every texture
+  // unit (-1: not yet).
+  int m_appliedSpriteCoords = -1;
+  // The stage program bound and enabled (0: the texture units combine),
+  // with the fog and colour sum it was made for; programs by their text.
+  unsigned m_stageProgram = 0;
+  StageFog m_stageProgramFog = StageFog::None;
+  bool m_stageProgramSum = false;
+  float m_stageProgramFactor[4] = {};
+  std::map<std::string, unsigned> m_stagePrograms;
+  bool m_stageProgramsUsable = false;
+  struct AppliedStages {
+    DWORD tss[kStages][32];
+    Texture* textures[kStages];
+    unsigned names[kStages];
+    DWORD factor;
+    int activeStages;
+    bool valid = false;
+  };
+  AppliedStages m_appliedStages;
+  // The texture units were left as the textured draw before set them.
+  bool m_stagesKept = false;
   bool m_gl = false;
   bool m_persistent = false;  // rings are mapped for good
 };

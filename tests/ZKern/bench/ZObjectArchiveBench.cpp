@@ -5,7 +5,9 @@
 // raw bytes, references to earlier items). It is loaded with ZuvLoadObject
 // (a file behind a buffered stream, as the game loads its bundles) and with
 // a reader straight on the file (as the resource manager does); the timed
-// span ends before the graph is released.
+// span ends before the graph is released. For scale, the same graph made in
+// code (no archive) against the same raw read: what creating, filling and
+// linking the objects costs whatever reads them.
 #include <unistd.h>
 
 #include <cstdio>
@@ -128,9 +130,10 @@ ZUV_END_INTERFACE_MAP()
 
 namespace {
 
-// Writes an archive of `count` items to path; returns its size.
-size_t WriteArchive(const std::string& path, size_t count) {
+// The graph of `count` items that the archive holds.
+ZuvPtr<ZBenchList> MakeGraph(size_t count) {
   ZuvPtr<ZBenchList> list(ZuvClassAccess::New<ZBenchList>());
+  list->items.reserve(count);
   // Shared texts, as the loaded objects share the string table's.
   const ZString names[] = {ZString("crate"), ZString("mine"),   ZString("star"),
                            ZString("barrel"), ZString("shield"), ZString("grub")};
@@ -158,6 +161,12 @@ size_t WriteArchive(const std::string& path, size_t count) {
     }
     list->items.push_back(item);
   }
+  return list;
+}
+
+// Writes an archive of `count` items to path; returns its size.
+size_t WriteArchive(const std::string& path, size_t count) {
+  ZuvPtr<ZBenchList> list = MakeGraph(count);
   ZuvPtr<IZMemoryMappedStream> memory(ZuvCreateMemoryStream(false));
   ZuvPtr<IZObjectOutputStream> writer(ZuvCreateBinaryObjectOutputStream());
   writer->SetStream(memory);
@@ -230,6 +239,16 @@ int main(int argc, char** argv) {
           w.Stop();
           Check(hr, root, count);
           root->Release();
+        },
+        rawRead);
+    // What the objects cost without an archive: the same graph made, filled
+    // and linked in code, the floor under any loader.
+    bench.Compare(
+        "the graph of " + n + " made in code / raw read",
+        [&](ZuvStopwatch& w) {
+          w.Start();
+          ZuvPtr<ZBenchList> list = MakeGraph(count);
+          w.Stop();
         },
         rawRead);
   }

@@ -8,6 +8,7 @@
 
 #include "StreamTestSupport.h"
 #include "ZMemoryStream.h"
+#include "ZuvMemory.h"
 #include "ZuvPtr.h"
 
 namespace {
@@ -45,6 +46,29 @@ TEST(ZMemoryStream, ANewStreamIsEmpty) {
     EXPECT_EQ(stats.name, nullptr);
     EXPECT_EQ(stats.kind, kZuvStatStream);
   }
+}
+
+// A stream on the heap grows its one block in place where the heap can, and
+// the heap functions count it as one block of its capacity throughout.
+TEST(ZMemoryStream, AGrowingHeapStreamIsOneCountedBlock) {
+  const ZuvHeapStatistics before = ZuvGetHeapStatistics();
+  {
+    ZuvPtr<IZMemoryMappedStream> stream = NewStream(false);
+    std::string expected;
+    for (int i = 0; i < 1200; ++i) {
+      std::string piece(1000, static_cast<char>('A' + i % 26));
+      ASSERT_EQ(stream->Write(piece.data(), 1000, nullptr), S_OK);
+      expected += piece;
+    }
+    const ZuvHeapStatistics during = ZuvGetHeapStatistics();
+    EXPECT_EQ(during.currentBlocks, before.currentBlocks + 1);  // the buffer
+    EXPECT_GE(during.currentBytes, before.currentBytes + AsClass(stream)->GetCapacity());
+    EXPECT_LT(during.currentBytes, before.currentBytes + AsClass(stream)->GetCapacity() + 65536);
+    ASSERT_EQ(stream->Seek(0, kZuvSeekSet, nullptr), S_OK);
+    EXPECT_EQ(ReadAll(stream, nullptr, 4096), expected);
+  }
+  EXPECT_EQ(ZuvGetHeapStatistics().currentBlocks, before.currentBlocks);
+  EXPECT_EQ(ZuvGetHeapStatistics().currentBytes, before.currentBytes);
 }
 
 TEST(ZMemoryStream, GrowsInStepsOf16KiBAndKeepsItsBytes) {

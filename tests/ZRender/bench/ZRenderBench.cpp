@@ -5,12 +5,23 @@
 // game draws one. Measured: a bare frame (begin, clear, end, present) and
 // scenes of N shapes (N = 16, 256, 1024), half effect-shaded textured quads
 // and half procedural boxes, each under its own transform, lit by one
-// directional light. Each frame ends with glFinish, because presenting on
-// the offscreen driver does not wait for the drawing.
+// directional light; and scenes of N effect quads only, whose draws all
+// have one look. Each frame ends with glFinish, because presenting on the
+// offscreen driver does not wait for the drawing.
 //
 // Counters: fps, the frames per second; vs_bare, a scene's frames per
-// second over the bare frame's in the same run (present when the bare
-// frame ran first, that is, unless a filter left it out).
+// second over the bare frame's in the same run, and x_bare, its frame time
+// over the bare frame's (both present when the bare frame ran first, that
+// is, unless a filter left it out).
+//
+// Where the mixed scene's time went under llvmpipe: a draw whose fragment
+// state differs from the draw before (textured quad after untextured box
+// and back) makes llvmpipe store 33 KB of that state in its frame, 8 MB a
+// frame at 256 shapes, freed at the frame's end and given back to the
+// system by glibc, so the next frame faulted every page in again. The
+// device keeps the fragment state of the textured draw for the untextured
+// one now; MALLOC_TRIM_THRESHOLD_=1000000000 shows whether a frame still
+// pays for it.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -43,13 +54,13 @@ constexpr float kShapeSize = 0.7f;
 
 PlugInRenderer* g_renderer = nullptr;
 double g_bareFps = 0;
-std::map<int64_t, ZuvPtr<ZGroup>> g_scenes;
+std::map<std::pair<int64_t, bool>, ZuvPtr<ZGroup>> g_scenes;
 
 // A grid of `count` shapes, alternately an effect quad (its own shape and
 // buffers, textured with the four colours) and a procedural box (its own
 // geometry, one emissive shader for all), and the light; null when a part
 // cannot be made.
-ZuvPtr<ZGroup> BuildScene(int64_t count) {
+ZuvPtr<ZGroup> BuildScene(int64_t count, bool quadsOnly) {
   // Columns and rows in the window's 4:3, at a depth where the camera sees
   // the grid with a margin.
   const int columns = static_cast<int>(std::ceil(std::sqrt(count * 4.0 / 3.0)));
@@ -69,7 +80,7 @@ ZuvPtr<ZGroup> BuildScene(int64_t count) {
     const ZVector3 at(static_cast<float>(i % columns) - (columns - 1) / 2.0f,
                       static_cast<float>(i / columns) - (rows - 1) / 2.0f, -depth);
     ZuvPtr<ZShape> shape;
-    if (i % 2 == 0) {
+    if (quadsOnly || i % 2 == 0) {
       shape = g_renderer->EffectQuad("LIT", corners, ZVector3(0, 0, 1), look.material.Get(), look.map.Get());
     } else {
       shape = rendertest::ProceduralShape(CLSID_ZCubeGeom, boxShader.Get());
@@ -111,17 +122,25 @@ void BM_BareFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BareFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void BM_Scene(benchmark::State& state) {
-  ZuvPtr<ZGroup>& root = g_scenes[state.range(0)];
-  if (!root) root = BuildScene(state.range(0));
+void RunScene(benchmark::State& state, bool quadsOnly) {
+  ZuvPtr<ZGroup>& root = g_scenes[{state.range(0), quadsOnly}];
+  if (!root) root = BuildScene(state.range(0), quadsOnly);
   if (!root) {
     state.SkipWithError("the scene could not be built");
     return;
   }
   const double fps = CountFrames(state, [&] { return g_renderer->Frame(root.Get(), nullptr, kClear); });
-  if (g_bareFps > 0) state.counters["vs_bare"] = fps / g_bareFps;
+  if (g_bareFps > 0 && fps > 0) {
+    state.counters["vs_bare"] = fps / g_bareFps;
+    state.counters["x_bare"] = g_bareFps / fps;
+  }
 }
+
+void BM_Scene(benchmark::State& state) { RunScene(state, false); }
 BENCHMARK(BM_Scene)->Arg(16)->Arg(256)->Arg(1024)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_QuadScene(benchmark::State& state) { RunScene(state, true); }
+BENCHMARK(BM_QuadScene)->Arg(256)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -287,16 +287,27 @@ Rgba Each(Rgba x, Rgba y, const std::function<float(float, float)>& op) {
 // The color part from `rgb`, the alpha from `alpha`.
 Rgba Mix(Rgba rgb, Rgba alpha) { return {rgb.r, rgb.g, rgb.b, alpha.a}; }
 
+// A managed 2 x 2 A8R8G8B8 texture of the texels, row by row; null when it
+// cannot be made.
+IDirect3DTexture8* TwoByTwo(IDirect3DDevice8* device, const DWORD texels[4]) {
+  IDirect3DTexture8* texture = nullptr;
+  if (device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture) != D3D_OK) return nullptr;
+  D3DLOCKED_RECT locked{};
+  if (texture->LockRect(0, &locked, nullptr, 0) != D3D_OK) {
+    texture->Release();
+    return nullptr;
+  }
+  for (int i = 0; i < 4; ++i)
+    std::memcpy(static_cast<BYTE*>(locked.pBits) + (i / 2) * locked.Pitch + (i % 2) * 4, &texels[i], 4);
+  texture->UnlockRect(0);
+  return texture;
+}
+
 TEST_F(D3D8FixedFunction, StageCombinersOnATwoByTwoTexture) {
   Open(Windowed());
   PixelSetup();
-  IDirect3DTexture8* texture = nullptr;
-  ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
-  D3DLOCKED_RECT locked{};
-  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-  for (int i = 0; i < 4; ++i)
-    std::memcpy(static_cast<BYTE*>(locked.pBits) + (i / 2) * locked.Pitch + (i % 2) * 4, &kTexels[i], 4);
-  texture->UnlockRect(0);
+  IDirect3DTexture8* texture = TwoByTwo(device, kTexels);
+  ASSERT_NE(texture, nullptr);
   device->SetTexture(0, texture);
   device->SetRenderState(D3DRS_TEXTUREFACTOR, kFactor);
 
@@ -418,6 +429,98 @@ TEST_F(D3D8FixedFunction, StageCombinersOnATwoByTwoTexture) {
   device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
   TexturedQuad(0, 0, 8, 8, kDiffuse);
   EXPECT_TRUE(Near(Pixel(2, 2), kDiffuse, 1));
+  texture->Release();
+}
+
+// A point sprite spreads the whole texture over its square; a plain point
+// takes the texel of its vertex's coordinates. The device gives the
+// coordinate replacement to OpenGL only when the state changes, so the
+// points are drawn on, off and on again, each after other draws.
+TEST_F(D3D8FixedFunction, PointSpritesSpreadTheTextureWhenOnAndOnlyThen) {
+  Open(Windowed());
+  PixelSetup();
+  const DWORD texels[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+  IDirect3DTexture8* texture = TwoByTwo(device, texels);
+  ASSERT_NE(texture, nullptr);
+  device->SetTexture(0, texture);
+  const float size = 16;
+  DWORD sizeBits;
+  std::memcpy(&sizeBits, &size, 4);
+  device->SetRenderState(D3DRS_POINTSIZE, sizeBits);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+
+  struct Step {
+    bool sprites;
+    int x, y;  // the point's centre
+  } steps[] = {{true, 16, 16}, {false, 48, 16}, {true, 16, 48}, {true, 48, 48}};
+  for (const Step& step : steps) {
+    device->SetRenderState(D3DRS_POINTSPRITEENABLE, step.sprites);
+    // Other raster state set in between, as a state manager does.
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    const TexVertex point = {step.x - 0.5f, step.y - 0.5f, 0, 0xFFFFFFFF, 0.25f, 0.25f};
+    device->SetVertexShader(kTexFvf);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof point), D3D_OK);
+    Quad(60, 60, 62, 62, 0, 0xFF808080);
+  }
+  const std::vector<DWORD> pixels = Pixels();
+  auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * kSize + static_cast<size_t>(x)]; };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << "point at " << step.x << ", " << step.y);
+    // Quadrants of the square, 4 pixels in from its centre.
+    const DWORD seen[4] = {at(step.x - 4, step.y - 4), at(step.x + 3, step.y - 4), at(step.x - 4, step.y + 3),
+                           at(step.x + 3, step.y + 3)};
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(Near(seen[i], step.sprites ? texels[i] : texels[0])) << "quadrant " << i;
+    EXPECT_EQ(at(step.x, step.y - 10), at(0, 0)) << "outside the square: the cleared background";
+  }
+  texture->Release();
+}
+
+// Untextured draws between textured ones, as a scene of textured quads
+// and plain shapes draws them (the texture stays set, stage 0 is turned
+// off): each draw, lit or not, gives exactly the pixels it gives alone.
+TEST_F(D3D8FixedFunction, UntexturedDrawsBetweenTexturedOnesKeepTheirColours) {
+  Open(Windowed());
+  PixelSetup();
+  IDirect3DTexture8* texture = TwoByTwo(device, kTexels);
+  ASSERT_NE(texture, nullptr);
+  device->SetTexture(0, texture);
+  D3DMATERIAL8 material{};
+  material.Diffuse = {0, 0, 0, 1};
+  material.Emissive = {1, 0.6f, 0.2f, 1};
+  device->SetMaterial(&material);
+
+  struct Draw {
+    int x;  // left edge of the 8 x 8 quad
+    bool textured, lit;
+    DWORD color;
+  } draws[] = {{8, false, false, 0xFF20A060}, {24, false, true, 0xFF808080}, {40, false, false, kDiffuse},
+               {0, true, false, kDiffuse},    {16, true, true, kDiffuse},    {32, true, false, 0xFFFFFFFF}};
+  auto draw = [&](const Draw& d) {
+    device->SetRenderState(D3DRS_LIGHTING, d.lit);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, d.textured ? D3DTOP_MODULATE : D3DTOP_DISABLE);
+    if (d.textured) {
+      TexturedQuad(d.x, 0, d.x + 8, 8, d.color);
+    } else {
+      Quad(d.x, 0, d.x + 8, 8, 0, d.color);
+    }
+  };
+  // Alone: the untextured draws first, before any textured one.
+  DWORD alone[std::size(draws)];
+  for (size_t i = 0; i < std::size(draws); ++i) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    draw(draws[i]);
+    alone[i] = Pixel(draws[i].x + 2, 2);
+  }
+  EXPECT_EQ(alone[0], 0xFF20A060u) << "the vertex colour";
+  EXPECT_TRUE(Near(alone[1], 0xFFFF9933, 1)) << "the material's emissive colour";
+  EXPECT_EQ(alone[2], kDiffuse);
+
+  // In turn: textured, untextured, textured lit, untextured lit, ...
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  for (size_t i : {3, 0, 4, 1, 5, 2}) draw(draws[i]);
+  for (size_t i = 0; i < std::size(draws); ++i)
+    EXPECT_EQ(Pixel(draws[i].x + 2, 2), alone[i]) << "the draw at x " << draws[i].x;
   texture->Release();
 }
 

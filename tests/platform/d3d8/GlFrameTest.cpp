@@ -286,6 +286,31 @@ TEST_F(D3D8Frame, ShaderFunctionsDrawThroughTheInstalledTranslator) {
   EXPECT_EQ(pixels[0], 0xFF3366CCu);
   EXPECT_EQ(pixels[3 * kSize + 3], 0xFF3366CCu);
   EXPECT_EQ(pixels[4 * kSize + 4], 0xFF000000u);
+
+  // Programmed and fixed-function draws in turn: the arrays one of them
+  // enabled (and the device leaves enabled between draws) do not feed the
+  // other.
+  for (int i = 0; i < 4; ++i) {
+    const float x = 8.0f * static_cast<float>(i + 1);
+    if (i % 2 == 0) {
+      Quad(8 * (i + 1), 0, 8 * (i + 1) + 4, 4, 0.5f, 0xFF00FF00);
+      continue;
+    }
+    ASSERT_EQ(device->SetVertexShader(handle), D3D_OK);
+    const ColorVertex w[4] = {{x - 0.5f, -0.5f, 0.5f, 0xFFCC6633},
+                              {x + 3.5f, -0.5f, 0.5f, 0xFFCC6633},
+                              {x - 0.5f, 3.5f, 0.5f, 0xFFCC6633},
+                              {x + 3.5f, 3.5f, 0.5f, 0xFFCC6633}};
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, w, sizeof(ColorVertex)), D3D_OK);
+  }
+  const std::vector<DWORD> turns = Pixels();
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const size_t x = 8 * static_cast<size_t>(i + 1);
+    EXPECT_EQ(turns[kSize + x + 1], i % 2 == 0 ? 0xFF00FF00u : 0xFFCC6633u);
+    EXPECT_EQ(turns[kSize + x + 5], 0xFF000000u);
+  }
+  EXPECT_EQ(turns[0], 0xFF3366CCu);
   ZwinD3D8SetShaderTranslator(nullptr);
 }
 
