@@ -43,13 +43,14 @@ long TimeOf(const fs::path& runFolder, const std::string& text) {
 }
 
 // The round's shots of the first player: eight presses of his fire
-// (Return), 2.5 s apart so that each finds the weapon ready, after
+// (Return), 3 s apart so that each finds the weapon ready (the shot
+// straight up falls back on the boat), after
 // `before` (Alt+Return twice, or nothing); drawing off.
 class ShotsTest : public GrubsHavocDisplay {
  protected:
   long Shots(const std::string& before) {
     std::string script = before;
-    for (int i = 0; i < 8; ++i) script += Press(4000 + 2500 * i, "Return");
+    for (int i = 0; i < 8; ++i) script += Press(4000 + 3000 * i, "Return");
     std::vector<std::string> env = Checked(kFrames);
     env.push_back("GRUBSHAVOC_NO_DRAW=1");
     env.push_back("GRUBSHAVOC_ROUND_REPORT=" + (m_dir / "report.txt").string());
@@ -63,7 +64,7 @@ class ShotsTest : public GrubsHavocDisplay {
     return shots == report.end() ? -1 : std::stol(shots->second);
   }
 
-  static constexpr int kFrames = 1300;  // 26 s: the last press at 21.5 s
+  static constexpr int kFrames = 1600;  // 32 s: the last press at 25 s
   size_t m_toggles = 0;
 };
 

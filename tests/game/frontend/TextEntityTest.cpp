@@ -567,12 +567,13 @@ TEST_F(TextEntityTest, AnInstanceTheManagerCannotCreateIsNotDrawn) {
   EXPECT_EQ(text->GetOutlineGlyphs(), (std::vector<int32_t>{-1, -1}));
   EXPECT_VECTOR(GlyphAt(text, 1), ZVector3(0, 0, 10));
   EXPECT_EQ(graphics.LiveCount(), 2u);
-  // The manager's two lines and nothing else.
-  EXPECT_EQ(graphics.LogLines().size(), 2u);
+  // The manager's line, once for the missing resource though both glyphs
+  // asked for it, and nothing else.
+  EXPECT_EQ(graphics.LogLines().size(), 1u);
   text->SetVisible(false);
   text->SetPosition(1, 1, 1);
   world.Step(16);
-  EXPECT_EQ(graphics.LogLines().size(), 2u);
+  EXPECT_EQ(graphics.LogLines().size(), 1u);
 }
 
 }  // namespace
