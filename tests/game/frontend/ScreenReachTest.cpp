@@ -61,6 +61,17 @@ class ScreenReachTest : public ScreenTest {
     OpenInput();
   }
 
+  // Six two-player modes indexed (more than a page of the list) for a
+  // versus game, the list showing `page`.
+  void SixModesOnPage(int page) {
+    std::vector<TestMode> modes;
+    for (const char* name : {"A", "B", "C", "D", "E", "F"}) modes.push_back({name, name, 2});
+    WriteModes(modes);
+    SetIntValue(8000006, 2);
+    SetIntValue(7000015, 1);
+    Frontend().SetModePage(page);
+  }
+
   // Shows the screen as a request does and waits for its build, once what
   // the case before set going has settled (its wipes and posted requests);
   // a dialog it left open is taken away with the widgets it counted.
@@ -180,24 +191,8 @@ const std::vector<ScreenCase> kScreens = {
     {"team set-up", 15051, nullptr},
     {"graphics option", 15055, nullptr},
     {"music test", 15056, nullptr},
-    {"game-mode list, first page", 15062,
-     [](ScreenReachTest& t) {
-       std::vector<TestMode> modes;
-       for (const char* name : {"A", "B", "C", "D", "E", "F"}) modes.push_back({name, name, 2});
-       t.WriteModes(modes);
-       t.SetIntValue(8000006, 2);
-       t.SetIntValue(7000015, 1);
-       t.Frontend().SetModePage(0);
-     }},
-    {"game-mode list, second page", 15062,
-     [](ScreenReachTest& t) {
-       std::vector<TestMode> modes;
-       for (const char* name : {"A", "B", "C", "D", "E", "F"}) modes.push_back({name, name, 2});
-       t.WriteModes(modes);
-       t.SetIntValue(8000006, 2);
-       t.SetIntValue(7000015, 1);
-       t.Frontend().SetModePage(1);
-     }},
+    {"game-mode list, first page", 15062, [](ScreenReachTest& t) { t.SixModesOnPage(0); }},
+    {"game-mode list, second page", 15062, [](ScreenReachTest& t) { t.SixModesOnPage(1); }},
     {"game settings", 15089, nullptr},
     {"extras", 15093, nullptr},
     {"language list", 15096, nullptr},
