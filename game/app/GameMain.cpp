@@ -24,6 +24,7 @@
 #include "app/GameSwitches.h"
 #include "app/StartupDiagnosis.h"
 #include "win/kernel.h"
+#include "win/zwin_d3d8.h"
 #include "win/zwin_user.h"
 
 namespace {
@@ -450,6 +451,13 @@ int GameMain(const RunSwitches& switches, VirtualClock* clock) {
   app.m_ExitAtEnd = switches.exitAtEnd ? 1 : 0;
   app.m_RoundReportFile = switches.roundReport;
 
+  // A run that neither draws nor captures a frame needs no OpenGL: its
+  // window is made without it and its device draws nowhere, which spares
+  // loading the GL driver, most of the start-up's time.
+  const bool drawsNothing = switches.DrawsNothing();
+  ZwinSetOpenGLWindows(!drawsNothing);
+  ZwinD3D8SetNullDevices(drawsNothing);
+
   int exitCode = kExitNormal;
   if (FAILED(app.Create("GrubsHavoc", nullptr, 0, 0))) {
     ReportStartFailure(app);
@@ -495,6 +503,8 @@ int GameMain(const RunSwitches& switches, VirtualClock* clock) {
     else if (app.PassLimitReached()) exitCode = kExitFrameLimit;
   }
   app.Shutdown();
+  ZwinSetOpenGLWindows(true);
+  ZwinD3D8SetNullDevices(false);
   g_GameApp = nullptr;
   return exitCode;
 }

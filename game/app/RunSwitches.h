@@ -38,7 +38,11 @@
 //                                   tick count; another value is ignored.
 //   GRUBSHAVOC_NO_DRAW=1            the main loop skips its draw step
 //                                   (cull-sort, draw, present); everything
-//                                   else runs.
+//                                   else runs. Without a capture the run
+//                                   makes no OpenGL context at all: its
+//                                   window is a plain one and its device
+//                                   keeps resources and states but draws
+//                                   nowhere.
 //   GRUBSHAVOC_EXIT_AT_END=1        once the end of a match asks the front
 //                                   end for a result screen, the loop ends
 //                                   after that frame as on a window close
@@ -80,6 +84,8 @@ struct RunSwitches {
   static RunSwitches FromEnvironment();
   // The files of the captures of the pass (none for most).
   std::vector<std::string> CapturesOf(uint64_t pass) const;
+  // Nothing is drawn and no frame is captured: the run needs no OpenGL.
+  bool DrawsNothing() const { return noDraw && capture.empty() && captureAt.empty(); }
 };
 
 // The manual clock of a virtual-clock run. While it exists the kernel's

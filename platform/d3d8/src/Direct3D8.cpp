@@ -1,6 +1,7 @@
 // Direct3DCreate8 and the OpenGL factory: adapter 0 is SDL's display 0,
 // its modes are SDL's, and devices are OpenGL contexts on the SDL windows
-// behind the window handles. Also this layer's own calls that work on any
+// behind the window handles (null devices, which draw nothing, while
+// ZwinD3D8SetNullDevices is on). Also this layer's own calls that work on any
 // device.
 #include <SDL2/SDL.h>
 
@@ -9,6 +10,7 @@
 
 #include "DeviceCore.h"
 #include "GlDevice.h"
+#include "NullDevice.h"
 
 #include "win/zwin_user.h"
 
@@ -27,6 +29,7 @@ namespace {
 
 std::atomic<ZwinD3D8WindowResolver> g_resolver{nullptr};
 std::atomic<ZwinD3D8Recorder*> g_recorder{nullptr};
+std::atomic<bool> g_nullDevices{false};
 
 // The window layer's SDL window, made an OpenGL one when it is not.
 SDL_Window* DefaultResolver(HWND hwnd) {
@@ -109,6 +112,7 @@ class GlDirect3D final : public Direct3DBase {
     HWND window = nullptr;
     HRESULT hr = CheckCreateDevice(this, adapter, type, focusWindow, behaviorFlags, parameters, device, &window);
     if (FAILED(hr)) return hr;
+    if (g_nullDevices.load()) return NullDevice::Create(this, window, behaviorFlags, parameters, device);
     const ZwinD3D8WindowResolver resolver = g_resolver.load();
     SDL_Window* sdlWindow = resolver ? resolver(window) : DefaultResolver(window);
     if (!sdlWindow || !(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_OPENGL)) return D3DERR_NOTAVAILABLE;
@@ -190,6 +194,10 @@ IDirect3D8* Direct3DCreate8(UINT sdkVersion) {
 void ZwinD3D8InstallRecorder(ZwinD3D8Recorder* recorder) { g_recorder = recorder; }
 
 void ZwinD3D8SetWindowResolver(ZwinD3D8WindowResolver resolver) { g_resolver = resolver; }
+
+void ZwinD3D8SetNullDevices(bool on) { g_nullDevices = on; }
+
+bool ZwinD3D8NullDevices() { return g_nullDevices.load(); }
 
 ZwinD3D8Script* ZwinD3D8GlobalScript() {
   static ZwinD3D8Script script;

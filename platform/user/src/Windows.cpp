@@ -6,6 +6,7 @@
 #include <link.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -152,6 +153,9 @@ int KeepIfGlLibrary(dl_phdr_info* info, size_t, void*) {
 }
 
 void KeepGlLibrariesLoaded() { dl_iterate_phdr(&KeepIfGlLibrary, nullptr); }
+
+// Whether windows of a CS_OWNDC class are made with OpenGL (ZwinSetOpenGLWindows).
+std::atomic<bool> g_openGLWindows{true};
 
 bool CreateSdlWindow(Window& w, bool opengl) {
   State& s = S();
@@ -614,7 +618,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     s.nextHandle += 0x10;
     w->windowId = 0x40000000u + s.nextWindowId++;
   }
-  if (!CreateSdlWindow(*w, (cls->style & CS_OWNDC) != 0)) return nullptr;
+  if (!CreateSdlWindow(*w, (cls->style & CS_OWNDC) != 0 && g_openGLWindows.load())) return nullptr;
   ResizeFramebuffer(*w);
   {
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -1081,6 +1085,8 @@ SDL_Window* ZwinGetSdlWindow(HWND hwnd) {
 }
 
 void ZwinKeepGlLibrariesLoaded() { KeepGlLibrariesLoaded(); }
+
+void ZwinSetOpenGLWindows(bool on) { g_openGLWindows = on; }
 
 bool ZwinIsOpenGLWindow(HWND hwnd) {
   auto w = FindWindowRecord(hwnd);

@@ -36,6 +36,14 @@ class D3D8WindowLayer : public testing::Test {
     EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, pp, &device), D3D_OK);
     return device;
   }
+
+  // The back buffer of a device made with Device() follows the client area.
+  static void ExpectClientSized(HWND hwnd, const D3DPRESENT_PARAMETERS& pp) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(pp.BackBufferWidth, static_cast<UINT>(client.right));
+    EXPECT_EQ(pp.BackBufferHeight, static_cast<UINT>(client.bottom));
+  }
 };
 
 TEST_F(D3D8WindowLayer, ADeviceDrawsIntoTheWindowOfItsHandle) {
@@ -50,11 +58,7 @@ TEST_F(D3D8WindowLayer, ADeviceDrawsIntoTheWindowOfItsHandle) {
     IDirect3DDevice8* device = Device(d3d, hwnd, &pp);
     ASSERT_TRUE(device);
     EXPECT_TRUE(ZwinIsOpenGLWindow(hwnd));
-    // The back buffer follows the client area.
-    RECT client{};
-    GetClientRect(hwnd, &client);
-    EXPECT_EQ(pp.BackBufferWidth, static_cast<UINT>(client.right));
-    EXPECT_EQ(pp.BackBufferHeight, static_cast<UINT>(client.bottom));
+    ExpectClientSized(hwnd, pp);
     EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF336699, 1.0f, 0), D3D_OK);
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     std::vector<DWORD> pixels;
@@ -97,6 +101,82 @@ TEST_F(D3D8WindowLayer, AHandleWithoutAWindowGetsNoDevice) {
             D3DERR_NOTAVAILABLE);
   EXPECT_EQ(device, nullptr);
   EXPECT_EQ(d3d->Release(), 0u);
+}
+
+// A program that draws nothing: its CS_OWNDC window is made without OpenGL
+// and stays so, its device keeps resources and states and checks its calls
+// but has no pixels to read; switched back, the next window and device are
+// OpenGL ones again.
+TEST_F(D3D8WindowLayer, ANullDeviceKeepsItsWindowPlainAndItsStatesButDrawsNothing) {
+  ZwinSetOpenGLWindows(false);
+  ZwinD3D8SetNullDevices(true);
+  HWND hwnd = Make("D3D8Null", 0x23);
+  EXPECT_FALSE(ZwinIsOpenGLWindow(hwnd));
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  ASSERT_TRUE(d3d);
+  D3DPRESENT_PARAMETERS pp;
+  IDirect3DDevice8* device = Device(d3d, hwnd, &pp);
+  ASSERT_TRUE(device);
+  EXPECT_FALSE(ZwinIsOpenGLWindow(hwnd));
+  ExpectClientSized(hwnd, pp);
+
+  // Resources hold their bytes; states read back; calls are checked.
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  static_cast<DWORD*>(locked.pBits)[0] = 0xFF102030u;
+  EXPECT_EQ(texture->UnlockRect(0), D3D_OK);
+  std::vector<BYTE> bytes;
+  ASSERT_EQ(ZwinD3D8ReadTexture(texture, 0, &bytes, nullptr), D3D_OK);
+  DWORD first = 0;
+  std::memcpy(&first, bytes.data(), 4);
+  EXPECT_EQ(first, 0xFF102030u);
+  EXPECT_EQ(device->SetTexture(0, texture), D3D_OK);
+  EXPECT_EQ(device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE), D3D_OK);
+  ZwinD3D8StateView state;
+  ASSERT_TRUE(ZwinD3D8GetState(device, &state));
+  EXPECT_EQ(state.renderStates[D3DRS_ZENABLE], static_cast<DWORD>(D3DZB_FALSE));
+  EXPECT_EQ(device->EndScene(), D3DERR_INVALIDCALL);  // no scene begun
+  EXPECT_EQ(device->BeginScene(), D3D_OK);
+  EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF336699, 1.0f, 0), D3D_OK);
+  const float triangle[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  EXPECT_EQ(device->SetVertexShader(D3DFVF_XYZ), D3D_OK);
+  EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, 12), D3D_OK);
+  EXPECT_EQ(device->EndScene(), D3D_OK);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  std::vector<DWORD> pixels;
+  UINT w = 0, h = 0;
+  EXPECT_TRUE(FAILED(ZwinD3D8ReadBackBuffer(device, &pixels, &w, &h)));
+  EXPECT_TRUE(FAILED(ZwinD3D8ReadLastFrame(device, &pixels, &w, &h)));
+  // A reset to another size keeps the device usable.
+  pp.BackBufferWidth = 20;
+  pp.BackBufferHeight = 10;
+  EXPECT_EQ(device->Reset(&pp), D3D_OK);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_FALSE(ZwinIsOpenGLWindow(hwnd));
+
+  // A handle without a window gets no device, as from OpenGL.
+  HWND stranger = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7777));
+  D3DPRESENT_PARAMETERS other = WindowedParameters();
+  other.hDeviceWindow = stranger;
+  IDirect3DDevice8* none = nullptr;
+  EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, stranger, D3DCREATE_HARDWARE_VERTEXPROCESSING, &other, &none),
+            D3DERR_NOTAVAILABLE);
+  EXPECT_EQ(texture->Release(), 0u);  // the reset's default states let it go
+  EXPECT_EQ(device->Release(), 0u);
+  DestroyWindow(hwnd);
+
+  ZwinSetOpenGLWindows(true);
+  ZwinD3D8SetNullDevices(false);
+  HWND drawn = Make("D3D8Drawn", 0x23);
+  EXPECT_TRUE(ZwinIsOpenGLWindow(drawn));
+  IDirect3DDevice8* gl = Device(d3d, drawn, &pp);
+  ASSERT_TRUE(gl);
+  EXPECT_EQ(ZwinD3D8ReadBackBuffer(gl, &pixels, &w, &h), D3D_OK);
+  EXPECT_EQ(gl->Release(), 0u);
+  EXPECT_EQ(d3d->Release(), 0u);
+  DestroyWindow(drawn);
 }
 
 }  // namespace

@@ -26,6 +26,16 @@ struct SDL_Window;
 using ZwinD3D8WindowResolver = SDL_Window* (*)(HWND hwnd);
 void ZwinD3D8SetWindowResolver(ZwinD3D8WindowResolver resolver);
 
+// While on, the OpenGL factory's CreateDevice makes devices that draw
+// nothing: they check every call and keep every resource and state as an
+// OpenGL device does, but make no OpenGL context and leave the window as it
+// is, so that no GL library is loaded. Their back buffer and last frame
+// cannot be read (E_NOTIMPL) and their front buffer reads black. For a
+// program that runs without drawing (with ZwinSetOpenGLWindows(false));
+// off at start; devices made before a change keep their kind.
+void ZwinD3D8SetNullDevices(bool on);
+bool ZwinD3D8NullDevices();
+
 // ---- Handles of device objects ---------------------------------------------------
 
 // Every device object (device, textures, surfaces, vertex and index buffers)

@@ -107,6 +107,11 @@ SDL_Window* ZwinGetSdlWindow(HWND hwnd);
 // NULL when there is no SDL window.
 SDL_Window* ZwinEnableOpenGL(HWND hwnd);
 bool ZwinIsOpenGLWindow(HWND hwnd);
+// Off: windows of a CS_OWNDC class are made without OpenGL too, so that a
+// program that draws nothing (its Direct3D devices null ones,
+// ZwinD3D8SetNullDevices) loads no GL library; ZwinEnableOpenGL still makes
+// one an OpenGL window. On at start; windows made before keep their kind.
+void ZwinSetOpenGLWindows(bool on);
 // Keeps the GL libraries loaded now (GL, EGL, GLX, Mesa's dispatch and
 // driver libraries) until the process ends, as the window layer does for its
 // GL windows: a program or test that makes a GL window with SDL itself calls
