@@ -174,24 +174,21 @@ void WaterEntity::Step() {
   const int columns = m_field.columns, rows = m_field.rows;
   if (columns > 0 && rows > 0) {
     float* heights = m_field.heights;
-    const float k = dt * 0.059880238f;
     for (int r = 0; r < rows; ++r) {
-      for (int c = 0; c < columns; ++c) {
-        const int i = r * columns + c;
-        float neighbours = 0.0f;
-        if (r > 0) neighbours += heights[i - columns];
-        if (r + 1 < rows) neighbours += heights[i + columns];
-        if (c > 0) neighbours += heights[i - 1];
-        if (c + 1 < columns) neighbours += heights[i + 1];
-        float speed =
-            (m_speeds[i] + k * 0.12f * (0.122f * neighbours - 0.97f * 0.5f * heights[i])) *
-            0.989f;
-        m_speeds[i] = std::clamp(speed, -4.0f, 2.0f);
-      }
+      const bool up = r > 0, down = r + 1 < rows;
+      if (up && down)
+        StepSpeeds<true, true>(r, columns);
+      else if (up)
+        StepSpeeds<true, false>(r, columns);
+      else if (down)
+        StepSpeeds<false, true>(r, columns);
+      else
+        StepSpeeds<false, false>(r, columns);
     }
+    const int cells = rows * columns;
     m_field.highest = m_field.lowest = heights[0];
-    for (int i = 0; i < rows * columns; ++i) {
-      heights[i] += m_speeds[i];
+    for (int i = 0; i < cells; ++i) heights[i] += m_speeds[i];
+    for (int i = 0; i < cells; ++i) {
       m_field.highest = std::max(m_field.highest, heights[i]);
       m_field.lowest = std::min(m_field.lowest, heights[i]);
     }
@@ -210,6 +207,42 @@ void WaterEntity::Step() {
       level -= std::min(u, level - m_targetLevel);
     }
   }
+}
+
+// The wave speed of a cell from its own height and those of its neighbours
+// above, below, left and right that exist, summed in that order from 0 (as
+// one loop over every cell with a test per neighbour would): the row's
+// inner cells take the same sum without the tests, so that the compiler
+// runs them several at a time with the same results.
+template <bool kUp, bool kDown>
+void WaterEntity::StepSpeeds(int r, int columns) {
+  const float k = static_cast<float>(kStepMs) * 0.059880238f;
+  const float* heights = m_field.heights;
+  const float* row = heights + r * columns;
+  const float* above = kUp ? row - columns : row;
+  const float* below = kDown ? row + columns : row;
+  float* speeds = m_speeds + r * columns;
+  auto speedOf = [k](float speed, float neighbours, float height) {
+    return std::clamp((speed + k * 0.12f * (0.122f * neighbours - 0.97f * 0.5f * height)) * 0.989f, -4.0f, 2.0f);
+  };
+  auto edge = [&](int c) {
+    float neighbours = 0.0f;
+    if (kUp) neighbours += above[c];
+    if (kDown) neighbours += below[c];
+    if (c > 0) neighbours += row[c - 1];
+    if (c + 1 < columns) neighbours += row[c + 1];
+    speeds[c] = speedOf(speeds[c], neighbours, row[c]);
+  };
+  edge(0);
+  for (int c = 1; c + 1 < columns; ++c) {
+    float neighbours = 0.0f;
+    if (kUp) neighbours += above[c];
+    if (kDown) neighbours += below[c];
+    neighbours += row[c - 1];
+    neighbours += row[c + 1];
+    speeds[c] = speedOf(speeds[c], neighbours, row[c]);
+  }
+  if (columns > 1) edge(columns - 1);
 }
 
 void WaterEntity::SetLevel(float targetY, bool immediate, bool easing) {

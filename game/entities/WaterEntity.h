@@ -123,6 +123,10 @@ class WaterEntity : public BaseEntity {
 
  private:
   void Step();
+  // The wave speeds of row r from the heights before the step; kUp and
+  // kDown: the row has a row above or below.
+  template <bool kUp, bool kDown>
+  void StepSpeeds(int r, int columns);
   void Register();
   void Unregister();
   void FreeGrids();

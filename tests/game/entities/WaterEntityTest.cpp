@@ -3,6 +3,8 @@
 // side freeze.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "GameTestWorld.h"
 #include "entities/PlayField.h"
@@ -159,6 +161,68 @@ TEST_F(WaterTest, SpeedsAreLimitedAfterAStepAndHeightsFollowThem) {
   water->ClearWaves();
   EXPECT_EQ(water->GetSpeed(5, 5), 0.0f);
   EXPECT_EQ(water->GetHeightField().Height(2, 2), 0.0f);
+}
+
+// The step computed cell by cell with a test per neighbour: the water's
+// rows, run several cells at a time, must give exactly its results, on grids
+// with and without inner cells, rows above and below, and with signed zeros.
+TEST_F(WaterTest, AStepGivesExactlyTheResultsOfTheCellByCellRule) {
+  struct Grid {
+    int columns, rows;
+  };
+  for (const Grid grid : {Grid{1, 1}, Grid{1, 6}, Grid{7, 1}, Grid{2, 2}, Grid{3, 3}, Grid{13, 5}}) {
+    SCOPED_TRACE(std::to_string(grid.columns) + " x " + std::to_string(grid.rows));
+    world.graphics.SetWaterSize(WaterEntity::kResourceFull, {static_cast<uint16_t>(grid.columns),
+                                                              static_cast<uint16_t>(grid.rows), 80.0f, 160.0f});
+    WaterEntity* water = MakeWater(WaterEntity::kLayoutFull);
+    const int cells = grid.columns * grid.rows;
+    ASSERT_EQ(water->GetHeightField().columns * water->GetHeightField().rows, cells);
+    std::vector<float> heights(cells), speeds(cells);
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<float>(static_cast<int>(seed >> 16 & 0x3FF) - 512) / 37.0f;
+    };
+    for (int i = 0; i < cells; ++i) {
+      heights[i] = water->GetHeights()[i] = i % 5 == 3 ? -0.0f : next();
+      // A radius under one cell sets the cell's speed alone.
+      const unsigned column = static_cast<unsigned>(i % grid.columns), row = static_cast<unsigned>(i / grid.columns);
+      water->DisturbCell(column, row, 0.5f, next());
+      speeds[i] = water->GetSpeed(column, row);
+    }
+    for (int step = 0; step < 6; ++step) {
+      const float k = 5.0f * 0.059880238f;
+      for (int r = 0; r < grid.rows; ++r) {
+        for (int c = 0; c < grid.columns; ++c) {
+          const int i = r * grid.columns + c;
+          float n = 0.0f;
+          if (r > 0) n += heights[i - grid.columns];
+          if (r + 1 < grid.rows) n += heights[i + grid.columns];
+          if (c > 0) n += heights[i - 1];
+          if (c + 1 < grid.columns) n += heights[i + 1];
+          speeds[i] = std::clamp((speeds[i] + k * 0.12f * (0.122f * n - 0.97f * 0.5f * heights[i])) * 0.989f, -4.0f,
+                                 2.0f);
+        }
+      }
+      float highest = heights[0], lowest = heights[0];
+      for (int i = 0; i < cells; ++i) {
+        heights[i] += speeds[i];
+        highest = std::max(highest, heights[i]);
+        lowest = std::min(lowest, heights[i]);
+      }
+      water->Update(5);
+      for (int i = 0; i < cells; ++i) {
+        const unsigned column = static_cast<unsigned>(i % grid.columns), row = static_cast<unsigned>(i / grid.columns);
+        ASSERT_EQ(std::signbit(water->GetSpeed(column, row)), std::signbit(speeds[i])) << "step " << step << " cell " << i;
+        ASSERT_EQ(water->GetSpeed(column, row), speeds[i]) << "step " << step << " cell " << i;
+        ASSERT_EQ(std::signbit(water->GetHeights()[i]), std::signbit(heights[i])) << "step " << step << " cell " << i;
+        ASSERT_EQ(water->GetHeights()[i], heights[i]) << "step " << step << " cell " << i;
+      }
+      EXPECT_EQ(water->GetHeightField().highest, highest);
+      EXPECT_EQ(water->GetHeightField().lowest, lowest);
+    }
+    water->SetAlive(false);
+  }
 }
 
 TEST_F(WaterTest, TheFirstCellsOldHeightTakesPartInHighestAndLowest) {
