@@ -17,6 +17,16 @@ constexpr UINT kMaxSurfaceSize = 16384;
 constexpr UINT kMaxBufferBytes = 256u << 20;
 constexpr DWORD kMaxLightIndex = 4096;
 constexpr UINT kMaxPrimitives = 0x3FFFFFFF / 3;
+
+// Whether a state value is given again bit for bit: the groups of state are
+// marked for OpenGL only when they change, so that a caller that sets its
+// lights, material and stages before every draw does not make the driver
+// take them again for each.
+template <class T>
+bool Same(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 // A vs.1.x function longer than this is taken as lacking its end token.
 constexpr size_t kMaxFunctionTokens = 65536;
 constexpr DWORD kFunctionEnd = 0x0000FFFF;
@@ -752,14 +762,17 @@ HRESULT DeviceCore::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m
   if (!matrix) return D3DERR_INVALIDCALL;
   switch (state) {
     case D3DTS_VIEW:
+      if (Same(m_state.view, *matrix)) return D3D_OK;
       m_state.view = *matrix;
       MarkDirty(kDirtyTransform | kDirtyLights);
       return D3D_OK;
     case D3DTS_PROJECTION:
+      if (Same(m_state.projection, *matrix)) return D3D_OK;
       m_state.projection = *matrix;
       MarkDirty(kDirtyTransform);
       return D3D_OK;
     case D3DTS_WORLD:
+      if (Same(m_state.world, *matrix)) return D3D_OK;
       m_state.world = *matrix;
       MarkDirty(kDirtyTransform);
       return D3D_OK;
@@ -823,6 +836,7 @@ HRESULT DeviceCore::SetMaterial(const D3DMATERIAL8* material) {
     Note(Format("SetMaterial(%s, %s, %s, %s, %g)", Color(material->Diffuse).c_str(), Color(material->Ambient).c_str(),
                 Color(material->Specular).c_str(), Color(material->Emissive).c_str(),
                 static_cast<double>(material->Power)));
+  if (Same(m_state.material, *material)) return D3D_OK;
   m_state.material = *material;
   MarkDirty(kDirtyLighting);
   return D3D_OK;
@@ -843,8 +857,11 @@ HRESULT DeviceCore::SetLight(DWORD index, const D3DLIGHT8* light) {
                 static_cast<double>(light->Attenuation1), static_cast<double>(light->Attenuation2)));
   if (index >= kMaxLightIndex || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL)
     return D3DERR_INVALIDCALL;
-  m_state.lights[index].light = *light;
-  MarkDirty(kDirtyLights);
+  LightSlot& slot = m_state.lights[index];
+  if (Same(slot.light, *light)) return D3D_OK;
+  slot.light = *light;
+  // A disabled light is not given to OpenGL.
+  if (slot.enabled) MarkDirty(kDirtyLights);
   return D3D_OK;
 }
 
@@ -862,6 +879,7 @@ HRESULT DeviceCore::LightEnable(DWORD index, BOOL enable) {
     slot.light.Direction = {0, 0, 1};
     found = m_state.lights.emplace(index, slot).first;
   }
+  if (found->second.enabled == (enable != FALSE)) return D3D_OK;
   found->second.enabled = enable != FALSE;
   MarkDirty(kDirtyLights);
   return D3D_OK;
@@ -922,6 +940,7 @@ uint32_t DirtyOfRenderState(DWORD state) {
 HRESULT DeviceCore::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   if (Recording()) Note(Format("SetRenderState(%u, %u)", static_cast<unsigned>(state), value));
   if (state >= 256) return D3DERR_INVALIDCALL;
+  if (m_state.rs[state] == value) return D3D_OK;
   m_state.rs[state] = value;
   MarkDirty(DirtyOfRenderState(state));
   return D3D_OK;
@@ -932,6 +951,7 @@ HRESULT DeviceCore::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
   if (stage >= kStages) return D3DERR_INVALIDCALL;
   Texture* own = nullptr;
   if (texture && !(own = OwnTexture(texture))) return D3DERR_INVALIDCALL;
+  if (own == m_state.textures[stage]) return D3D_OK;
   if (own) own->AddRef();
   if (m_state.textures[stage]) m_state.textures[stage]->Release();
   m_state.textures[stage] = own;
@@ -942,6 +962,7 @@ HRESULT DeviceCore::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
 HRESULT DeviceCore::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
   if (Recording()) Note(Format("SetTextureStageState(%u, %u, %u)", stage, static_cast<unsigned>(type), value));
   if (stage >= kStages || type >= 32) return D3DERR_INVALIDCALL;
+  if (m_state.tss[stage][type] == value) return D3D_OK;
   m_state.tss[stage][type] = value;
   MarkDirty(kDirtyStages);
   return D3D_OK;

@@ -211,6 +211,21 @@ void ClipFixup(float width, float height, float out[16]) {
   std::memcpy(out, m, sizeof(m));
 }
 
+// out = a b for column-major 4 x 4 matrices, each sum taken in the order
+// that OpenGL's glMultMatrixf takes it, so that a product loaded whole is
+// the matrix that loading a and multiplying by b left.
+void MultiplyMatrices(const float* a, const float* b, float* out) {
+  float p[16];
+  for (int row = 0; row < 4; ++row) {
+    const float a0 = a[row], a1 = a[4 + row], a2 = a[8 + row], a3 = a[12 + row];
+    for (int column = 0; column < 4; ++column) {
+      const float* bc = b + column * 4;
+      p[column * 4 + row] = a0 * bc[0] + a1 * bc[1] + a2 * bc[2] + a3 * bc[3];
+    }
+  }
+  std::memcpy(out, p, sizeof p);
+}
+
 bool IsColor(DWORD type) { return type == D3DVSDT_D3DCOLOR; }
 
 void ArrayFormat(DWORD type, GLint* size, GLenum* glType, GLboolean* normalized) {
@@ -271,6 +286,7 @@ bool GlDevice::MakeCurrent() {
 bool GlDevice::StartGl() {
   m_gl = true;
   m_appliedSpriteCoords = -1;
+  m_projectionLoaded = false;
   m_enabledArrays = m_enabledAttributes = 0;
   if (!MakeCurrent()) return false;
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -371,6 +387,7 @@ void GlDevice::Shutdown() {
     for (auto& [text, name] : m_stagePrograms)
       if (name) g_program.remove(1, &name);
     m_stagePrograms.clear();
+    m_lastStageKeyValid = false;
     SDL_GL_MakeCurrent(SDL_GetWindowFromID(m_windowId), nullptr);
   }
   if (m_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
@@ -804,19 +821,27 @@ void GlDevice::ApplyTransform(bool pretransformed) {
                          2 * (0.5f - static_cast<float>(v.X)) / w - 1,
                          2 * (static_cast<float>(v.Y) + h - 0.5f + kTopEdgeBias) / h - 1, -1, 1};
     glLoadMatrixf(m);
+    m_projectionLoaded = false;
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     return;
   }
-  float fix[16];
-  ClipFixup(w, h, fix);
-  glLoadMatrixf(fix);
   // Direct3D's row-vector matrices are OpenGL's column-major ones as they
-  // are stored.
-  glMultMatrixf(&m_state.projection.m[0][0]);
+  // are stored. The products are made here, as glMultMatrixf makes them,
+  // and loaded whole: OpenGL then sees the projection unchanged from draw
+  // to draw when only the world matrix moves, instead of a new projection
+  // and modelview for every draw.
+  float fix[16], projection[16], modelview[16];
+  ClipFixup(w, h, fix);
+  MultiplyMatrices(fix, &m_state.projection.m[0][0], projection);
+  if (!m_projectionLoaded || std::memcmp(projection, m_loadedProjection, sizeof projection) != 0) {
+    glLoadMatrixf(projection);
+    std::memcpy(m_loadedProjection, projection, sizeof projection);
+    m_projectionLoaded = true;
+  }
   glMatrixMode(GL_MODELVIEW);
-  glLoadMatrixf(&m_state.view.m[0][0]);
-  glMultMatrixf(&m_state.world.m[0][0]);
+  MultiplyMatrices(&m_state.view.m[0][0], &m_state.world.m[0][0], modelview);
+  glLoadMatrixf(modelview);
 }
 
 void GlDevice::UploadTexture(Texture* texture) {
@@ -1000,14 +1025,28 @@ void GlDevice::ApplyStageProgram(bool program, bool transformed, bool keep) {
   const StageFog fog = FogOf(transformed);
   const bool sum = ColorSumOf(transformed);
   if (oneStage) {
-    const std::string text = StageProgram(MapStage(t, true), fog, sum);
-    auto [it, added] = m_stagePrograms.emplace(text, 0);
-    if (added) {
-      // Rejected: the texture units combine this stage.
-      it->second = g_program.Make(GL_FRAGMENT_PROGRAM_ARB, text);
-      if (m_stageProgram) g_program.bind(GL_FRAGMENT_PROGRAM_ARB, m_stageProgram);
+    // The program's text is written only for a stage other than the last
+    // one's: most textured draws repeat the stage of the draw before.
+    StageKey key;
+    std::memset(&key, 0, sizeof key);
+    key.combiners = MapStage(t, true);
+    key.fog = static_cast<int>(fog);
+    key.sum = sum ? 1 : 0;
+    if (m_lastStageKeyValid && std::memcmp(&key, &m_lastStageKey, sizeof key) == 0) {
+      name = m_lastStageName;
+    } else {
+      const std::string text = StageProgram(key.combiners, fog, sum);
+      auto [it, added] = m_stagePrograms.emplace(text, 0);
+      if (added) {
+        // Rejected: the texture units combine this stage.
+        it->second = g_program.Make(GL_FRAGMENT_PROGRAM_ARB, text);
+        if (m_stageProgram) g_program.bind(GL_FRAGMENT_PROGRAM_ARB, m_stageProgram);
+      }
+      name = it->second;
+      m_lastStageKey = key;
+      m_lastStageName = name;
+      m_lastStageKeyValid = true;
     }
-    name = it->second;
   }
   if (!name) {
     if (m_stageProgram) glDisable(GL_FRAGMENT_PROGRAM_ARB);

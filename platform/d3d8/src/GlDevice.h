@@ -149,6 +149,10 @@ class GlDevice final : public DeviceCore {
   // What the last applied transform was for.
   bool m_appliedPretransformed = false;
   bool m_appliedProgram = false;
+  // The projection matrix given to OpenGL for transformed drawing, which
+  // is loaded again only when it differs.
+  float m_loadedProjection[16] = {};
+  bool m_projectionLoaded = false;
   // The client arrays (kArray* bits) and generic attribute arrays enabled
   // now.
   static constexpr uint32_t kArrayVertex = 1, kArrayNormal = 2, kArrayColor = 4, kArraySecondary = 8;
@@ -166,6 +170,16 @@ class GlDevice final : public DeviceCore {
   bool m_stageProgramSum = false;
   float m_stageProgramFactor[4] = {};
   std::map<std::string, unsigned> m_stagePrograms;
+  // The stage of the last stage program looked up and its program (0: the
+  // program was rejected), compared bytewise (the key is zeroed first).
+  struct StageKey {
+    StageCombiners combiners;
+    int fog;
+    int sum;
+  };
+  StageKey m_lastStageKey;
+  unsigned m_lastStageName = 0;
+  bool m_lastStageKeyValid = false;
   bool m_stageProgramsUsable = false;
   struct AppliedStages {
     DWORD tss[kStages][32];

@@ -22,6 +22,15 @@
 // device keeps the fragment state of the textured draw for the untextured
 // one now; MALLOC_TRIM_THRESHOLD_=1000000000 shows whether a frame still
 // pays for it.
+//
+// What the mixed scene costs beyond the quads-only one is the boxes'
+// geometry: each box is 24 vertices and 12 triangles drawn without culling,
+// so 256 shapes make 1792 triangles against the quads' 512. Drawn with the
+// boxes cut to 2 triangles each, the mixed scene costs about a third less;
+// without the boxes, half. Giving the boxes the quads' vertex arrays, their
+// material or their fragment state (so that every draw has one fixed-
+// function vertex program and one set of constants) changed nothing
+// measurable.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>

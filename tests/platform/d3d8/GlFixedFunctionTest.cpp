@@ -252,6 +252,29 @@ TEST_F(D3D8FixedFunction, ADirectionalLightLightsThroughTheViewInForceAtDrawTime
   device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
   ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(LitColor)), D3D_OK);
   EXPECT_TRUE(Near(Pixel(4, 4), 0xFF404040));
+  // State given again unchanged is skipped, so a light changed while it is
+  // off, or a state set back and forth between draws, must still reach the
+  // next draw: the light now shines head-on at full strength.
+  light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+  light.Direction = {0.0f, 0.0f, 1.0f};
+  ASSERT_EQ(device->SetLight(0, &light), D3D_OK);
+  device->SetMaterial(&material);
+  device->SetRenderState(D3DRS_AMBIENT, 0x00404040);
+  device->LightEnable(0, TRUE);
+  device->LightEnable(0, TRUE);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(LitColor)), D3D_OK);
+  EXPECT_TRUE(Near(Pixel(4, 4), 0xFF40FF40));
+  device->SetRenderState(D3DRS_AMBIENT, 0);
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(LitColor)), D3D_OK);
+  EXPECT_TRUE(Near(Pixel(4, 4), 0xFF00FF00));
+  device->SetRenderState(D3DRS_LIGHTING, TRUE);
+  device->SetRenderState(D3DRS_AMBIENT, 0x00404040);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(LitColor)), D3D_OK);
+  EXPECT_TRUE(Near(Pixel(4, 4), 0xFF40FF40));
 }
 
 // ---- Texture-stage combiners on a 2 x 2 texture ----------------------------------------------
