@@ -132,6 +132,9 @@ int main(int argc, char** argv) {
   return bench.Finish();
 }
 
-// Mesa keeps a little memory until exit; a sanitized build of this program
-// does not look for leaks.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+// Mesa keeps a little memory until exit: a sanitized build of this program
+// suppresses the system libraries' leaks, and a leak of the project's own
+// still fails it.
+extern "C" const char* __lsan_default_options() {
+  return "suppressions=" ZUV_LSAN_SUPPRESSIONS ":print_suppressions=0";
+}
