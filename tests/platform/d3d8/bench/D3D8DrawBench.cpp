@@ -15,6 +15,7 @@
 
 #include "ZuvBenchRatio.h"
 #include "win/zwin_d3d8.h"
+#include "win/zwin_user.h"
 
 namespace {
 
@@ -127,6 +128,8 @@ int main(int argc, char** argv) {
   device->Release();
   d3d->Release();
   ZwinD3D8SetWindowResolver(nullptr);
+  // Mesa's memory kept until exit stays with a library that is loaded.
+  ZwinKeepGlLibrariesLoaded();
   SDL_DestroyWindow(g_window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return bench.Finish();
