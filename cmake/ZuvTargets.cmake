@@ -23,6 +23,8 @@ file(MAKE_DIRECTORY ${ZUV_BIN} ${ZUV_GENERATED_INCLUDE})
 # The LeakSanitizer suppressions of the system libraries' leaks, for the
 # tests that open a GL window (and the programs they run).
 set(ZUV_LSAN_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt)
+# The environment entry that hands them to a program cmake runs.
+set(ZUV_LSAN_ENV "LSAN_OPTIONS=suppressions=${ZUV_LSAN_SUPPRESSIONS}:print_suppressions=0")
 
 set(ZUV_HEADLESS_ENV
     "SDL_VIDEODRIVER=offscreen"
@@ -114,7 +116,7 @@ function(zuv_test name)
   if(A_GL)
     # Mesa keeps a little memory until exit: its leaks are suppressed, the
     # project's own fail the test.
-    list(APPEND env "LSAN_OPTIONS=suppressions=${ZUV_LSAN_SUPPRESSIONS}:print_suppressions=0")
+    list(APPEND env ${ZUV_LSAN_ENV})
   endif()
   # The headless environment reaches each test through `env` as the test
   # launcher: a list given to gtest_discover_tests as the ENVIRONMENT property

@@ -119,25 +119,45 @@ toff_t SizeProc(thandle_t handle) {
 int MapProc(thandle_t, void**, toff_t*) { return 0; }  // no mapping
 void UnmapProc(thandle_t, void*, toff_t) {}
 
-int MessageHandler(TIFF*, void* kind, const char* module, const char* format, va_list args) {
+// The messages of one file: a damaged file can make libtiff report a
+// fault for every tag, strip or line it reads, so each file logs at most
+// kMaxFileMessages of them and then one line that the rest are not shown.
+constexpr int kMaxFileMessages = 8;
+struct FileMessages {
+  int count = 0;
+};
+struct MessageChannel {
+  const char* kind;
+  FileMessages* file;
+};
+
+int MessageHandler(TIFF*, void* user, const char* module, const char* format, va_list args) {
+  const auto* channel = static_cast<const MessageChannel*>(user);
+  const int count = ++channel->file->count;
+  if (count > kMaxFileMessages + 1) return 1;
+  if (count == kMaxFileMessages + 1) {
+    LogInfoStream() << "TIFF: further messages of this file are not shown\n";
+    return 1;
+  }
   char text[512];
   std::vsnprintf(text, sizeof text, format, args);
-  LogInfoStream() << "TIFF " << static_cast<const char*>(kind) << ": " << (module ? module : "")
-                  << ": " << text << "\n";
+  char line[640];
+  std::snprintf(line, sizeof line, "TIFF %s: %s: %s\n", channel->kind, module ? module : "", text);
+  LogInfoStream() << line;
   return 1;  // handled: libtiff's process-wide handler stays quiet
 }
 
 // Opens the stream through libtiff.
-TIFF* Open(const TiffLibrary& lib, IZStream* stream) {
+// The channels' user data must outlive the file (libtiff keeps the
+// pointers for every later call on it).
+TIFF* Open(const TiffLibrary& lib, IZStream* stream, MessageChannel* errors, MessageChannel* warnings) {
   if (lib.clientOpenExt && lib.optionsAlloc && lib.optionsFree) {
     TIFFOpenOptions* options = lib.optionsAlloc();
     if (options) {
       if (lib.optionsSetMaxAlloc)
         lib.optionsSetMaxAlloc(options, static_cast<tmsize_t>(kZuvTifMaxRasterBytes));
-      if (lib.optionsSetErrorHandler)
-        lib.optionsSetErrorHandler(options, &MessageHandler, const_cast<char*>("error"));
-      if (lib.optionsSetWarningHandler)
-        lib.optionsSetWarningHandler(options, &MessageHandler, const_cast<char*>("warning"));
+      if (lib.optionsSetErrorHandler) lib.optionsSetErrorHandler(options, &MessageHandler, errors);
+      if (lib.optionsSetWarningHandler) lib.optionsSetWarningHandler(options, &MessageHandler, warnings);
       TIFF* tif = lib.clientOpenExt("dummy.tif", "r", stream, &ReadProc, &WriteProc, &SeekProc,
                                     &CloseProc, &SizeProc, &MapProc, &UnmapProc, options);
       lib.optionsFree(options);
@@ -157,7 +177,10 @@ HRESULT ZTifLoader::Load(IZStream* data, ZImage* target) {
   const TiffLibrary& lib = GetLibrary();
   if (!lib.loaded) return E_FAIL;
   if (FAILED(data->Seek(0, kZuvSeekSet, nullptr))) return E_FAIL;
-  TIFF* tif = Open(lib, data);
+  FileMessages messages;
+  MessageChannel errors{"error", &messages};
+  MessageChannel warnings{"warning", &messages};
+  TIFF* tif = Open(lib, data, &errors, &warnings);
   if (!tif) return E_FAIL;
 
   uint32_t width = 0, height = 0;

@@ -8,6 +8,10 @@
 // program that reads no TIFF never needs it. The stream reaches libtiff
 // through its client-procedure open (read, seek and size over the
 // stream), so the file's bytes never go through a file descriptor.
+//
+// A damaged file logs at most 8 of libtiff's messages and then one line
+// that the rest are not shown, instead of a line for each fault libtiff
+// meets (one for every tag or strip of a file made of noise).
 #pragma once
 
 #include <cstdint>
@@ -28,7 +32,8 @@ class ZSCN_API ZTifLoader final : public ZuvObjectRootBase, public IZImageLoader
   // E_INVALIDARG for a null argument. E_FAIL, the image unchanged, when
   // libtiff cannot be loaded, cannot open or read the file, or the picture
   // is empty, wider or higher than 65535 texels or larger than
-  // kZuvTifMaxRasterBytes; libtiff's messages go to the info log.
+  // kZuvTifMaxRasterBytes; libtiff's messages go to the info log (at most 8 a
+  // file).
   HRESULT Load(IZStream* data, ZImage* target) override;
   ZuvClass* GetClass() override { return &c_class; }
 

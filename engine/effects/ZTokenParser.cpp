@@ -87,35 +87,67 @@ ZTokenParser::ZTokenParser()
 
 ZTokenParser::~ZTokenParser() {
   ZuvFree(m_pText);
+  FreeMatchStrings();
+}
+
+void ZTokenParser::FreeMatchStrings() {
+  if (m_pKeywordOwner) {
+    m_pKeywordOwner = nullptr;
+    m_pMatchStrings = nullptr;
+  }
   while (m_pMatchStrings) {
     ZMatchString* next = m_pMatchStrings->m_pNext;
     delete m_pMatchStrings;
     m_pMatchStrings = next;
   }
+  m_keywordIndexStale = true;
+}
+
+void ZTokenParser::ShareMatchStringsOf(ZTokenParser& owner) {
+  ZTokenParser& source = owner.m_pKeywordOwner ? *owner.m_pKeywordOwner : owner;
+  if (&source == this) return;
+  FreeMatchStrings();
+  // Indexed now, so that parsers sharing it only ever read the index.
+  source.IndexKeywords();
+  m_pKeywordOwner = &source;
+  m_pMatchStrings = source.m_pMatchStrings;
 }
 
 void ZTokenParser::AddMatchString(const char* text, uint32_t tokenType, uint32_t value,
                                   uint32_t argumentKind, bool flag) {
+  if (m_pKeywordOwner) {
+    // A list of its own, in the shared list's order.
+    std::vector<const ZMatchString*> shared;
+    for (const ZMatchString* match = m_pMatchStrings; match; match = match->m_pNext) shared.push_back(match);
+    m_pKeywordOwner = nullptr;
+    m_pMatchStrings = nullptr;
+    for (auto it = shared.rbegin(); it != shared.rend(); ++it)
+      AddMatchString((*it)->m_pText, (*it)->m_TokenType, (*it)->m_Value, (*it)->m_ArgumentKind, (*it)->m_Flag);
+  }
   auto* match = new ZMatchString(text, tokenType, value, argumentKind, flag);
   match->m_pNext = m_pMatchStrings;
   m_pMatchStrings = match;
   m_keywordIndexStale = true;
 }
 
+void ZTokenParser::IndexKeywords() {
+  if (!m_keywordIndexStale && m_pIndexedList == m_pMatchStrings) return;
+  for (std::vector<ZMatchString*>& bucket : m_keywordIndex) bucket.clear();
+  for (ZMatchString* match = m_pMatchStrings; match; match = match->m_pNext) {
+    // An empty keyword never matches.
+    if (match->m_Length == 0) continue;
+    m_keywordIndex[static_cast<unsigned char>(LowerAscii(match->m_pText[0]))].push_back(match);
+  }
+  m_pIndexedList = m_pMatchStrings;
+  m_keywordIndexStale = false;
+}
+
 ZMatchString* ZTokenParser::FindKeyword(const char* text, unsigned int remaining) {
   if (!text || remaining == 0) return nullptr;
-  if (m_keywordIndexStale || m_pIndexedList != m_pMatchStrings) {
-    for (std::vector<ZMatchString*>& bucket : m_keywordIndex) bucket.clear();
-    for (ZMatchString* match = m_pMatchStrings; match; match = match->m_pNext) {
-      // An empty keyword never matches.
-      if (match->m_Length == 0) continue;
-      m_keywordIndex[static_cast<unsigned char>(LowerAscii(match->m_pText[0]))].push_back(match);
-    }
-    m_pIndexedList = m_pMatchStrings;
-    m_keywordIndexStale = false;
-  }
+  ZTokenParser& indexed = m_pKeywordOwner ? *m_pKeywordOwner : *this;
+  indexed.IndexKeywords();
   ZMatchString* best = nullptr;
-  for (ZMatchString* match : m_keywordIndex[static_cast<unsigned char>(LowerAscii(text[0]))]) {
+  for (ZMatchString* match : indexed.m_keywordIndex[static_cast<unsigned char>(LowerAscii(text[0]))]) {
     if (match->m_Length > remaining || (best && match->m_Length <= best->m_Length)) continue;
     if (EqualNoCase(match->m_pText, text, match->m_Length)) best = match;
   }

@@ -117,9 +117,15 @@ class ZFX_API ZTokenParser {
   // Fills the keyword list (a derived parser calls it from its constructor).
   virtual void InitMatchStrings() = 0;
 
-  // Puts a new keyword at the head of the list.
+  // Puts a new keyword at the head of the list. A parser that reads another
+  // parser's keywords first takes a copy of them.
   void AddMatchString(const char* text, uint32_t tokenType, uint32_t value,
                       uint32_t argumentKind, bool flag);
+
+  // Reads with the keywords of the owner (and its index), which must outlive
+  // this parser, instead of a list of its own, which is freed: a language's
+  // keyword list is made once, not for every text parsed.
+  void ShareMatchStringsOf(ZTokenParser& owner);
 
   // Frees the previous copy, copies the text (null counts as empty), reads
   // from its start and sets token type, next kind, token value and index
@@ -200,10 +206,15 @@ class ZFX_API ZTokenParser {
   // ZMatchString::FindMatch over the keywords that can match the text (those
   // of its first letter's bucket, in list order).
   ZMatchString* FindKeyword(const char* text, unsigned int remaining);
+  // Makes the index of the keyword list when it is out of date.
+  void IndexKeywords();
+  void FreeMatchStrings();
 
   // The keywords by the lower-case form of their first character, in list
   // order; made for the list whose head is m_pIndexedList.
   std::array<std::vector<ZMatchString*>, 256> m_keywordIndex;
   ZMatchString* m_pIndexedList = nullptr;
   bool m_keywordIndexStale = true;
+  // The parser whose keywords and index this one reads, or null.
+  ZTokenParser* m_pKeywordOwner = nullptr;
 };

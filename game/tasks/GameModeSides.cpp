@@ -97,12 +97,15 @@ bool GameModeSides::HandleProgramMessage(const Message& message) {
 }
 
 void GameModeSides::RestartPrograms() {
+  const bool nested = m_restarting > 0;
+  ++m_restarting;
   for (int side = 0; side < 2; ++side) {
     GameModeSideContext& own = sides[side];
     if (!own.currentLoop) continue;
     own.currentLoop->Reset(own);
-    own.currentLoop->Execute(own, sides[1 - side]);
+    if (!nested) own.currentLoop->Execute(own, sides[1 - side]);
   }
+  --m_restarting;
 }
 
 void GameModeSides::ReleasePrograms() {

@@ -18,6 +18,13 @@
 // answers the side context that holds a block, among the sides of every
 // GameModeSides that exists, so a receiver reaches the side's other state
 // (its script timers) by a checked lookup, never by the block's address.
+//
+// Change: a restart asked for during a restart's first pass (a program that
+// restarts the round or loses it from that pass) resets the programs but
+// leaves their first pass to the next frame, instead of running it inside
+// the pass that asked, which asked again: both sides at each of the 16
+// levels of nested sends, 2^16 round restarts that held the game for
+// minutes.
 #pragma once
 
 #include "tasks/GameModeSideContext.h"
@@ -40,7 +47,8 @@ class GameModeSides {
   // MSG_GME_RELEASE_PROGRAMS; true when the message was one of them.
   bool HandleProgramMessage(const Message& message);
   // The start of a round: for side 0 and then side 1, when it has a
-  // program, its current loop's Reset and one Execute.
+  // program, its current loop's Reset and one Execute (only the Reset when
+  // asked for during that Execute).
   void RestartPrograms();
   // Both sides lose their programs.
   void ReleasePrograms();
@@ -51,4 +59,8 @@ class GameModeSides {
   static GameModeSideContext* FindOwner(const void* params);
 
   GameModeSideContext sides[2];
+
+ private:
+  // RestartPrograms calls under way.
+  int m_restarting = 0;
 };

@@ -394,6 +394,13 @@ constexpr uint8_t kComparisonCodes[12] = {
 }  // namespace
 
 GameModeTokenParser::GameModeTokenParser() {
+  // Never freed: parsers may be made until the process ends.
+  static GameModeTokenParser* const c_keywords = new GameModeTokenParser(OwnKeywords{});
+  ShareMatchStringsOf(*c_keywords);
+  m_pTokenStartChars = kGameModeTokenStartChars;
+}
+
+GameModeTokenParser::GameModeTokenParser(OwnKeywords) {
   InitMatchStrings();
   m_pTokenStartChars = kGameModeTokenStartChars;
 }

@@ -90,7 +90,10 @@ class GameModeTokenParser : public ZTokenParser {
  public:
   static constexpr int kKeywordCount = 346;
 
-  // Fills the keyword list and sets the token-start characters.
+  // Reads with the language's keywords and sets the token-start characters.
+  // The keyword list is made once per process and shared by every parser
+  // (making the 346 keywords for every parser took half the time of loading
+  // a mode file).
   GameModeTokenParser();
   ~GameModeTokenParser() override;
 
@@ -106,4 +109,9 @@ class GameModeTokenParser : public ZTokenParser {
   static bool IsEnemyComparison(uint32_t tokenType) {
     return tokenType >= kModeTokenFirstEnemyComparison && tokenType <= kModeTokenLastComparison;
   }
+
+ private:
+  // The parser that owns the shared keyword list.
+  struct OwnKeywords {};
+  explicit GameModeTokenParser(OwnKeywords);
 };

@@ -47,6 +47,16 @@ class CPointerArray {
     m_size = count;
   }
 
+  // Makes room for count elements without changing the size: storing below
+  // count never moves the block again.
+  void Reserve(int32_t count) {
+    if (count <= m_capacity) return;
+    auto block = std::make_unique<T*[]>(static_cast<size_t>(count));  // zero-filled
+    for (int32_t i = 0; i < m_size; ++i) block[i] = m_data[i];
+    m_data = std::move(block);
+    m_capacity = count;
+  }
+
   // Stores the pointer at index, growing the array to index + 1 when needed.
   void SetAt(int32_t index, T* element) {
     if (index < 0 || index == INT32_MAX) return;

@@ -4,12 +4,19 @@
 
 #include "CRPInstancGrp.h"
 #include "CRPObject.h"
+#include "RPIds.h"
 
 namespace {
 CRPRegistry* g_currentRegistry = nullptr;
 }
 
-CRPRegistry::CRPRegistry() : m_previous(g_currentRegistry) { g_currentRegistry = this; }
+CRPRegistry::CRPRegistry() : m_previous(g_currentRegistry) {
+  g_currentRegistry = this;
+  // The system objects' ids lie at the top of the id range and are
+  // registered one after another: the table is made that large at once
+  // instead of growing (and copying 128 KB) for each of them.
+  m_globalIds.Reserve(int32_t{kIdDisplay} + 1);
+}
 
 CRPRegistry::~CRPRegistry() {
   // The queue goes first so that no record outlives the objects it names.

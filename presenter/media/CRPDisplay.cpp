@@ -310,13 +310,19 @@ void CRPDisplay::ZoomStep() {
   bool sameSize = m_screen && m_work && m_work->Width() == W && m_work->Lines() == H;
   if (sameSize && w > 0 && h > 0) {
     // Nearest neighbour through one source column per destination column
-    // and one source line per destination line.
-    std::vector<int64_t> columns(static_cast<size_t>(w));
-    for (int64_t i = 0; i < w; ++i) columns[static_cast<size_t>(i)] = 3 * (i * W / w);
+    // and one source line per destination line. At full width (the last
+    // step of a zoom in, the first of a zoom out) every column is its own
+    // source column: the line is copied whole.
+    std::vector<int64_t> columns(w == W ? 0 : static_cast<size_t>(w));
+    for (size_t i = 0; i < columns.size(); ++i) columns[i] = 3 * (static_cast<int64_t>(i) * W / w);
     for (int64_t j = 0; j < h; ++j) {
       int64_t sourceLine = H - 1 - ((H - 1) * h - j * H) / h;
       const uint8_t* in = m_screen->Line(static_cast<int32_t>(sourceLine));
       uint8_t* out = m_work->Line(static_cast<int32_t>(top + j)) + 3 * left;
+      if (w == W) {
+        std::memcpy(out, in, static_cast<size_t>(3 * w));
+        continue;
+      }
       for (int64_t i = 0; i < w; ++i) std::memcpy(out + 3 * i, in + columns[static_cast<size_t>(i)], 3);
     }
   }

@@ -95,8 +95,7 @@ const ReadCase kReads[] = {
 
 }  // namespace
 
-TEST(ZTokenParser, ReadsEveryKindAndRefusesWhatItCannotRead) {
-  TParser parser;
+void ExpectEveryRead(TParser& parser) {
   for (const ReadCase& c : kReads) {
     SCOPED_TRACE(std::string("\"") + c.text + "\" kind " + std::to_string(c.kind));
     parser.Initialize(c.text);
@@ -115,6 +114,34 @@ TEST(ZTokenParser, ReadsEveryKindAndRefusesWhatItCannotRead) {
       EXPECT_EQ(parser.m_NextKind, 0u);
     }
   }
+}
+
+TEST(ZTokenParser, ReadsEveryKindAndRefusesWhatItCannotRead) {
+  TParser parser;
+  ExpectEveryRead(parser);
+}
+
+// A parser reading another's keywords reads as the owner does; one that
+// adds a keyword takes its own copy first, and the owner stays as it was.
+TEST(ZTokenParser, SharedKeywordsReadAsTheOwnersDo) {
+  TParser owner;
+  {
+    TParser reader, second;
+    reader.ShareMatchStringsOf(owner);
+    second.ShareMatchStringsOf(reader);  // the owner's list, not a copy of a copy
+    EXPECT_EQ(second.m_pMatchStrings, owner.m_pMatchStrings);
+    ExpectEveryRead(reader);
+    ExpectEveryRead(second);
+    second.AddMatchString("PASSWORD", 9, 99, kTokenKindKeyword, false);
+    EXPECT_NE(second.m_pMatchStrings, owner.m_pMatchStrings);
+    ExpectEveryRead(second);
+    for (TParser* parser : {&second, &owner}) {
+      parser->Initialize("password");
+      ASSERT_EQ(parser->GetToken(), S_OK);
+      EXPECT_EQ(parser->ThisTokenType(), parser == &second ? 9u : 3u);
+    }
+  }
+  ExpectEveryRead(owner);
 }
 
 TEST(ZTokenParser, KeywordsForceTheKindOfTheNextReadAndCarryIndices) {

@@ -140,3 +140,58 @@ TEST_F(ZTifLoaderTest, EveryTruncationIsHandled) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 1 x 1 grey picture whose directory also holds `unknown` tags libtiff
+// does not know, each of which it reports.
+Bytes TiffWithUnknownTags(uint16_t unknown) {
+  struct Entry {
+    uint16_t tag, type;
+    uint32_t value;
+  };
+  std::vector<Entry> entries = {{TIFFTAG_IMAGEWIDTH, 3, 1},     {TIFFTAG_IMAGELENGTH, 3, 1},
+                                {TIFFTAG_BITSPERSAMPLE, 3, 8},  {TIFFTAG_COMPRESSION, 3, 1},
+                                {TIFFTAG_PHOTOMETRIC, 3, 1},    {TIFFTAG_STRIPOFFSETS, 4, 0},
+                                {TIFFTAG_SAMPLESPERPIXEL, 3, 1}, {TIFFTAG_ROWSPERSTRIP, 3, 1},
+                                {TIFFTAG_STRIPBYTECOUNTS, 4, 1}};
+  for (uint16_t i = 0; i < unknown; ++i) entries.push_back({uint16_t(40000 + i), 3, i});
+  const uint32_t pixel = 8 + 2 + 12 * uint32_t(entries.size()) + 4;
+  Bytes file = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  auto put = [&](uint32_t value, int bytes) {
+    for (int b = 0; b < bytes; ++b) file.push_back(uint8_t(value >> (8 * b)));
+  };
+  put(uint32_t(entries.size()), 2);
+  for (const Entry& e : entries) {
+    put(e.tag, 2);
+    put(e.type, 2);
+    put(1, 4);
+    put(e.tag == TIFFTAG_STRIPOFFSETS ? pixel : e.value, 4);
+  }
+  put(0, 4);
+  file.push_back(0x80);
+  return file;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// A file that makes libtiff report many faults logs eight of them and then
+// one line that the rest are not shown; the next file has eight again.
+TEST_F(ZTifLoaderTest, AFileLogsAtMostEightMessages) {
+  for (int file = 0; file < 2; ++file) {
+    ZuvLogCapture log;
+    EXPECT_TRUE(Load(TiffWithUnknownTags(30)));
+    EXPECT_EQ(Count(log.Text(), "TIFF warning"), 8u) << log.Text();
+    EXPECT_EQ(Count(log.Text(), "TIFF: further messages of this file are not shown"), 1u) << log.Text();
+  }
+  ZuvLogCapture log;
+  EXPECT_TRUE(Load(TiffWithUnknownTags(2)));
+  EXPECT_EQ(Count(log.Text(), "TIFF warning"), 2u) << log.Text();
+  EXPECT_EQ(Count(log.Text(), "not shown"), 0u) << log.Text();
+}

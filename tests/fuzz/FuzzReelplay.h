@@ -62,31 +62,4 @@ inline std::string PutOnQ(const std::string& relative, const std::string& bytes)
   return PutOnQ(relative, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-// Runs the program on the script (a DOS name) on the scripted window layer
-// with a virtual clock, for a bounded number of passes of its main loop (60
-// passes, 100 ticks of 10 ms), on a screen of 64 x 48: the full-screen
-// window's picture is small, what the presentation draws is its own 800 x
-// 600 screen as ever.
-inline void RunReelplay(const std::string& script) {
-  ReelplayDoubles& doubles = StartReelplay();
-  ZwinSetBackend(ZwinBackend::Scripted);
-  ZwinSetScreenSize(64, 48);
-  ZwinSetIdleQuitDelay(20);
-  CRPRunOptions options;
-  options.virtualTickMs = 10;
-  options.maxTicks = 100;
-  options.listenForHandOver = false;
-  options.messageSink = &doubles.sink;
-  options.terminator = &doubles.terminator;
-  {
-    auto app = std::make_unique<CRPApplication>(options);
-    if (!app->Start("-FILE:" + script)) {
-      for (int pass = 0; pass < 60 && doubles.terminator.exitCodes.empty(); ++pass) {
-        if (app->RunPass()) break;
-      }
-    }
-  }
-  ZwinShutdown();
-}
-
 }  // namespace zuvfuzz

@@ -426,6 +426,11 @@ TEST_F(DisplayTest, ZoomInStepsEndActionAndRelease) {
   Tick(100);
   Tick(100);
   EXPECT_EQ(m_display->EffectRect(), (RECT{0, 0, 800, 600}));
+  // Step 4 of 4: the whole picture, its corners where they belong.
+  EXPECT_EQ(WindowPixel(0, 0), 0xFF0000u);
+  EXPECT_EQ(WindowPixel(799, 0), 0x00FF00u);
+  EXPECT_EQ(WindowPixel(0, 599), 0x0000FFu);
+  EXPECT_EQ(WindowPixel(799, 599), 0xFFFF00u);
   EXPECT_EQ(*wait, 1);
   EXPECT_EQ(RunActions(), 0u);
   Tick(100);

@@ -344,5 +344,17 @@ TEST(CPointerArrayTest, GrowsInsertsAndRemovesAtTheEnds) {
   EXPECT_EQ(stepped.GetCapacity(), 0);
   stepped.SetSize(-1);
   EXPECT_EQ(stepped.GetSize(), 0);
+
+  CPointerArray<int> reserved;
+  reserved.SetAt(1, &x);
+  reserved.Reserve(100);
+  EXPECT_EQ(reserved.GetSize(), 2) << "a reserve keeps the size";
+  EXPECT_EQ(reserved.GetAt(1), &x);
+  reserved.SetAt(99, &y);
+  EXPECT_EQ(reserved.GetCapacity(), 100) << "storing below the reserve never moves the block";
+  EXPECT_EQ(reserved.GetAt(50), nullptr);
+  EXPECT_EQ(reserved.GetAt(99), &y);
+  reserved.Reserve(10);
+  EXPECT_EQ(reserved.GetCapacity(), 100);
 }
 }  // namespace

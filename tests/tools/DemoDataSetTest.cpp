@@ -356,9 +356,9 @@ int Generate(const fs::path& work, const fs::path& run) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  std::vector<std::string> env{"ASAN_OPTIONS=detect_leaks=0"};
+  std::vector<std::string> env{"LSAN_OPTIONS=suppressions=" ZUV_LSAN_SUPPRESSIONS ":print_suppressions=0"};
   for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0) env.push_back(*e);
+    if (std::strncmp(*e, "LSAN_OPTIONS=", 13) != 0) env.push_back(*e);
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

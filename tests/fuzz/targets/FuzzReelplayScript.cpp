@@ -1,12 +1,134 @@
-// Reelplay scripts: the input is the script Q:\RUN.RPS that the program is
-// started with (parser, interpreter and every object and action the script
-// makes, on the scripted window layer with a virtual clock), run for a
-// bounded number of passes of the main loop. Program launches are off.
+// Reelplay scripts: the input is the script Q:\RUN.RPS (parser, interpreter
+// and every object and action the script makes, on the scripted window
+// layer with a virtual clock), run for a bounded number of passes of the
+// main loop. Program launches are off.
+//
+// The program is started once, on an empty first script, and each input
+// is loaded into it as INTERPRET loads a script: the window, the display's
+// pictures and the system objects are made once per process, not once per
+// input (making and freeing them, above all the display's three 800 x 600
+// pictures, took most of a fresh program's time for each input). After
+// each input the program goes back to that idle state: every script object
+// is killed and deleted, the queue, the actions, the group definitions,
+// the macros and the script's own global variables are dropped. When it
+// cannot go back (the window was destroyed, a run or a display effect is
+// still going, a quit is pending) the program is shut down and started
+// afresh for the next input. What the display shows and the values of the
+// program's own variables carry over from one input to the next.
+#include <set>
+#include <string>
+
+#include "CGenArray.h"
+#include "CObjectList.h"
+#include "CRPDisplay.h"
+#include "CRPObject.h"
+#include "CRPRegistry.h"
+#include "CScriptInterpretor.h"
+#include "CScriptManager.h"
+#include "CScriptParser.h"
 #include "FuzzReelplay.h"
+#include "ScriptVariables.h"
+#include "win/winmm.h"
+
+namespace {
+
+constexpr int kPasses = 60;
+
+class Presentation {
+ public:
+  void Run(const std::string& script) {
+    zuvfuzz::ReelplayDoubles& doubles = zuvfuzz::StartReelplay();
+    if (!m_app && !Start(doubles)) return;
+    // A quit asked for by the input before is forgotten.
+    CRPErrorManager::SetMessageSink(&doubles.sink);
+    CRPErrorManager::SetTerminator(&doubles.terminator);
+    m_app->Registry()->SetTickTime(timeGetTime());
+    m_app->Interpreter()->Interpret(script);
+    for (int pass = 0; pass < kPasses && doubles.terminator.exitCodes.empty(); ++pass) {
+      if (m_app->RunPass()) break;
+    }
+    if (!BackToIdle()) Stop();
+    // What the input left is freed before it ends: with as many frees as
+    // allocations, libFuzzer does not run it again to look for leaks.
+    doubles.sink.boxes = {};
+    doubles.terminator.exitCodes = {};
+    ResetFileSystems();
+  }
+
+ private:
+  bool Start(zuvfuzz::ReelplayDoubles& doubles) {
+    const std::string idle = zuvfuzz::PutOnQ("IDLE.RPS", "[Variables]\n");
+    ZwinSetBackend(ZwinBackend::Scripted);
+    ZwinSetScreenSize(64, 48);
+    ZwinSetIdleQuitDelay(20);
+    CRPRunOptions options;
+    options.virtualTickMs = 10;
+    options.listenForHandOver = false;
+    options.messageSink = &doubles.sink;
+    options.terminator = &doubles.terminator;
+    m_app = std::make_unique<CRPApplication>(options);
+    if (m_app->Start("-FILE:" + idle) || !m_app->Registry() || !BackToIdle()) {
+      Stop();
+      return false;
+    }
+    m_idleGlobals.clear();
+    if (CGenArray* globals = GlobalVariables())
+      for (int32_t i = 0; i < globals->GetCount(); ++i)
+        if (CVarEntry* entry = globals->GetEntry(i)) m_idleGlobals.insert(entry->Name());
+    return true;
+  }
+
+  void Stop() {
+    m_app.reset();
+    ZwinShutdown();
+  }
+
+  // Drops what the script made; false when the program cannot be reused.
+  bool BackToIdle() {
+    CRPRegistry* registry = m_app->Registry();
+    CScriptManager* manager = m_app->Manager();
+    if (registry == nullptr || manager == nullptr || AppState().shuttingDown) return false;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+      if (msg.message == WM_QUIT) return false;
+    // Killing an object also ends what runs on its behalf.
+    for (const CRPObjectRef& ref : registry->AllObjects().Snapshot()) {
+      CRPObject* object = ref.Get();
+      if (object != nullptr && !object->m_locked && registry->GetObjectById(object->m_id, nullptr) == object)
+        manager->KillObject(object->m_id, nullptr);
+    }
+    for (const CRPObjectRef& ref : registry->AllObjects().Snapshot()) {
+      CRPObject* object = ref.Get();
+      if (object != nullptr && !object->m_locked) delete object;
+    }
+    registry->ClearQueue();
+    registry->DeleteUnshieldedGroupDefinitions();
+    manager->ClearFinalAction();
+    manager->DropWaitingStatements();
+    manager->ResetActions();
+    ScriptMacros().Clear();
+    if (CGenArray* globals = GlobalVariables()) {
+      std::vector<std::string> added;
+      for (int32_t i = 0; i < globals->GetCount(); ++i)
+        if (CVarEntry* entry = globals->GetEntry(i); entry && !m_idleGlobals.count(entry->Name()))
+          added.push_back(entry->Name());
+      for (const std::string& name : added) globals->Remove(name);
+    }
+    const CRPDisplay* display = CRPDisplay::Get();
+    return manager->RunningCount() == 0 && registry->QueuedCount() == 0 && !registry->GroupDefinitions().size() &&
+           (display == nullptr || display->CurrentStep() == 0);
+  }
+
+  std::unique_ptr<CRPApplication> m_app;
+  std::set<std::string> m_idleGlobals;
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Presentation* c_presentation = new Presentation;  // lives as long as the process
   zuvfuzz::StartReelplay();
-  zuvfuzz::RunReelplay(zuvfuzz::PutOnQ("RUN.RPS", data, size));
+  c_presentation->Run(zuvfuzz::PutOnQ("RUN.RPS", data, size));
   return 0;
 }
 

@@ -3,7 +3,10 @@
 // (an odd-sized one), on a sound device of the program's format over the
 // platform's manual wave output (plain PCM, and the program's own delta and
 // IMA codings chosen by the average-bytes field), round after round to its
-// end or for at most 16 rounds.
+// end or for at most 16 rounds. The device's blocks are a tenth of the
+// program's (100 a second, not 10): a seed's tenth of a second of sound
+// spans a few of them, and a round mixes 10 ms of output instead of 100 ms
+// of mostly silence.
 #include "../presenter/WaveTestSupport.h"
 #include "CPlayWave.h"
 #include "CWaveCache.h"
@@ -13,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zuvfuzz::StartReelplay();
   static const std::shared_ptr<CWaveOutDevice> c_device = [] {
     zwin::SetWaveOutBackend(zwin::WaveOutBackend::Manual);
-    return CSoundTest::OpenDevice(22050, 16, 2);
+    return CWaveOutDevice::Create(CSoundTest::Format(22050, 16, 2), 100);
   }();
   if (!c_device) return 0;
   const std::string name = zuvfuzz::PutOnQ("SOUNDS/INPUT.WAV", data, size);

@@ -351,6 +351,29 @@ TEST_F(GameModeInterpreterTest, ASelectionMadeFromWithinAScriptLeavesItsStatemen
   EXPECT_STREQ(manager.GetParsedMode(0)->name.GetText(), "Other");
 }
 
+// A program that restarts the round from its first pass: the restart asked
+// for inside that pass resets the programs and leaves their first pass to
+// the next frame, instead of running both sides again inside the pass that
+// asked (at each level of the nested sends: 2^16 restarts).
+TEST_F(GameModeInterpreterTest, ARestartAskedForInARestartsFirstPassWaitsForTheNextFrame) {
+  int restarts = 0;
+  RecordingTask* restarter = AddTask("restarter");
+  restarter->onMessage = [&](Message* message) {
+    if (message->id != kTimer2) return;
+    ++restarts;
+    logic->StartRound(manager, "M");
+  };
+  Start(Mode(Loop("L", "ADD 1 TO A SENDMESSAGE TIMER2")));
+  // Each side's first pass asked once, neither ran again inside it, and the
+  // restart it asked for left both sides' variables reset.
+  EXPECT_EQ(restarts, 2);
+  EXPECT_EQ(logic->Variable(0, 'A'), 0);
+  EXPECT_EQ(logic->Variable(1, 'A'), 0);
+  restarts = 0;
+  logic->Frame();
+  EXPECT_EQ(restarts, 6) << "side 0's restart with both first passes, then side 1's";
+}
+
 TEST_F(GameModeInterpreterTest, AModeWhoseFileNoLongerParsesGivesWayToTheFirstIndexedMode) {
   const std::string first = folder.Write("first.txt", Mode(Loop("L", "ADD 5 TO A"), "").replace(9, 1, "First"));
   const std::string path = folder.Write("modes.txt", Mode(Loop("L", "ADD 1 TO A")));

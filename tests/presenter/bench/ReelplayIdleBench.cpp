@@ -81,7 +81,8 @@ pid_t StartReelplay(const fs::path& folder, const std::string& script) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
   for (const char* v : {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
-                        "ZWIN_MSGBOX=log", "REELPLAY_ALLOW_EXEC=0", "ASAN_OPTIONS=detect_leaks=0"})
+                        "ZWIN_MSGBOX=log", "REELPLAY_ALLOW_EXEC=0",
+                        "LSAN_OPTIONS=suppressions=" ZUV_LSAN_SUPPRESSIONS ":print_suppressions=0"})
     env.emplace_back(v);
   for (const char* home : {"REELPLAY_CONFIG_HOME", "REELPLAY_DATA_HOME", "REELPLAY_RUNTIME_DIR"})
     env.push_back(std::string(home) + "=" + (folder / home).string());

@@ -15,6 +15,7 @@
 
 #include "ZuvBenchRatio.h"
 #include "win/zwin_d3d8.h"
+#include "win/zwin_user.h"
 
 namespace {
 
@@ -127,11 +128,16 @@ int main(int argc, char** argv) {
   device->Release();
   d3d->Release();
   ZwinD3D8SetWindowResolver(nullptr);
+  // Mesa's memory kept until exit stays with a library that is loaded.
+  ZwinKeepGlLibrariesLoaded();
   SDL_DestroyWindow(g_window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return bench.Finish();
 }
 
-// Mesa keeps a little memory until exit; a sanitized build of this program
-// does not look for leaks.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+// Mesa keeps a little memory until exit: a sanitized build of this program
+// suppresses the system libraries' leaks, and a leak of the project's own
+// still fails it.
+extern "C" const char* __lsan_default_options() {
+  return "suppressions=" ZUV_LSAN_SUPPRESSIONS ":print_suppressions=0";
+}
