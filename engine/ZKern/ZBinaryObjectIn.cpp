@@ -412,10 +412,15 @@ void ZBinaryObjectIn::EndLoad() {
   m_strings.clear();
   // The table's references go last: an object that nothing else holds is
   // destroyed here.
+  // Objects of a large archive have left the cache by now: the header of an
+  // object some way ahead is fetched while this one is released.
   std::vector<IZTypedObject*> objects;
   objects.swap(m_objects);
-  for (IZTypedObject* object : objects)
-    if (object) object->Release();
+  const size_t n = objects.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(objects[i + kAhead], 1);
+    if (objects[i]) objects[i]->Release();
+  }
   SpareTable().Give(objects);
 }
 
@@ -513,6 +518,10 @@ HRESULT ZBinaryObjectIn::ReadObject(IZTypedObject** out, uint32_t) {
   if (FAILED(hr) || index == 0) return hr;
   if (index >= m_objects.size())
     return Damaged("object reference %u beyond the %zu objects", index, m_objects.size() - 1);
+  // The writer numbers the objects an object refers to one after another,
+  // so the object this many entries on is likely the one asked for next: its
+  // header is fetched now, as the reference count below waits for its own.
+  if (index + kAhead < m_objects.size()) __builtin_prefetch(m_objects[index + kAhead], 1);
   *out = m_objects[index];
   (*out)->AddRef();
   return S_OK;

@@ -118,6 +118,8 @@ class ZKERN_API ZBinaryObjectIn final : public ZuvObjectRootBase, public IZObjec
   void DropBlock();
 
   static constexpr uint32_t kBlockSize = 0x10000;
+  // How far ahead in the object table an object's header is fetched.
+  static constexpr size_t kAhead = 24;
 
   IZStream* m_pStream = nullptr;
   StateEnum m_state = kStateIdle;

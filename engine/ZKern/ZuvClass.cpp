@@ -1,5 +1,7 @@
 #include "ZuvClass.h"
 
+#include <cstring>
+
 #include "IZuvmo.h"
 #include "ZKernUnit.h"
 #include "ZUnit.h"
@@ -23,6 +25,8 @@ constinit ZuvRefArrayBase c_observers;
 }  // namespace
 
 // --- Interface maps -------------------------------------------------------
+
+void ZuvClearObjectBlock(void* block, size_t size) { std::memset(block, 0, size); }
 
 HRESULT ZuvInternalQueryInterface(void* object, const _ZUV_INTMAP_ENTRY* map, REFIID iid,
                                   void** out) {

@@ -93,6 +93,10 @@ inline ZuvIntMapFunc ZuvOffsetEntryKind() {
   return reinterpret_cast<ZuvIntMapFunc>(static_cast<intptr_t>(1));
 }
 
+// Sets size bytes of a new object's block to zero (out of line, so that the
+// compiler does not turn it into a string instruction of its own).
+ZKERN_API void ZuvClearObjectBlock(void* block, size_t size);
+
 ZKERN_API HRESULT ZuvInternalQueryInterface(void* object, const _ZUV_INTMAP_ENTRY* map,
                                             REFIID iid, void** out);
 // The offset of the object's IUnknown: the first entry's offset, or, when

@@ -71,10 +71,11 @@ static const _ZUV_CHAINDATA* ZuvChainDataOf() {
 }
 
 // The object's IUnknown: its address plus its map's first offset.
+// The offset is worked out from the map once per class.
 template <class T>
 IUnknown* ZuvUnknownOf(T* object) {
-  return reinterpret_cast<IUnknown*>(reinterpret_cast<char*>(object) +
-                                     ZuvUnknownOffset(T::_GetEntries()));
+  static const intptr_t c_offset = ZuvUnknownOffset(T::_GetEntries());
+  return reinterpret_cast<IUnknown*>(reinterpret_cast<char*>(object) + c_offset);
 }
 
 // What the class macros call; befriended by every class so that
@@ -88,13 +89,39 @@ struct ZuvClassAccess {
   }
 #pragma GCC diagnostic pop
 
+  // What `new (std::nothrow) T()` makes, with the zero fill of value
+  // initialisation done by the library's clear before the constructor runs:
+  // the compiler fills the object with a string instruction that costs as
+  // much as the rest of a small object's creation (loading an archive creates
+  // hundreds of thousands). The result is the same: the block is all zero,
+  // then the constructor sets what it sets. A class with its own operator
+  // new, or one aligned beyond what the heap gives, keeps the expression.
+  template <class T>
+  static T* Construct() {
+    constexpr bool kOwnNew = requires { T::operator new(sizeof(T)); } ||
+                             requires { T::operator new(sizeof(T), std::nothrow); };
+    if constexpr (kOwnNew || alignof(T) > __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
+      return new (std::nothrow) T();
+    } else {
+      void* block = ::operator new(sizeof(T), std::nothrow);
+      if (!block) return nullptr;
+      ZuvClearObjectBlock(block, sizeof(T));
+      try {
+        return ::new (block) T;
+      } catch (...) {
+        ::operator delete(block);
+        throw;
+      }
+    }
+  }
+
   // A new instance (reference count 0), linked and counted by its record;
   // for code of the class's own library that needs the class pointer.
   template <class T>
   static T* New() {
     static_assert(RootSitsBehindVtable<T>(),
                   "the object root must be the first base, right behind the virtual table pointer");
-    T* object = new (std::nothrow) T();
+    T* object = Construct<T>();
     if (!object) return nullptr;
     T::c_class.RegisterInstance(object);
     T::c_class.IncInstanceCount();

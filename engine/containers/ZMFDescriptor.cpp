@@ -154,9 +154,12 @@ HRESULT ZMFDescriptor::DoRead(IZObjectInputStream* stream, ZContainer* container
     data = array->Data();
   } else {
     // The count comes from the file: an array the arena cannot hold
-    // refuses the archive instead of ending the process.
+    // refuses the archive instead of ending the process. Bytes are read
+    // over the whole array below (what the archive lacks comes as zero), so
+    // their new block is not cleared first.
+    const uint32_t unfilled = m_pType->GetSize() == 1 ? kZMFUnfilled : 0;
     data = static_cast<uint8_t*>(
-        ZuvDoEditMF(field, count, m_pType->GetSize(), kZMFDiscard | kZMFTry));
+        ZuvDoEditMF(field, count, m_pType->GetSize(), kZMFDiscard | kZMFTry | unfilled));
     if (!data) {
       LogErrorStream() << "Archive array field '" << m_pName << "' of " << count
                        << " elements refused: more than the array memory holds\n";

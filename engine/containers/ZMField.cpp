@@ -2,6 +2,7 @@
 // reference-counted element operations.
 #include "ZMField.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -167,7 +168,8 @@ uint32_t RoundUpToPowerOfTwo(uint32_t n) {
 
 // A new block of the old one's kind holding n elements (share count 1);
 // null when only trying and the arena cannot give it.
-ZMFData* Clone(ZMFData* old, uint32_t n, uint32_t elementSize, bool copy, bool trying) {
+ZMFData* Clone(ZMFData* old, uint32_t n, uint32_t elementSize, bool copy, bool trying,
+               bool unfilled) {
   if (!IsReferenceKind(old->kind)) {
     // Appending to a private block doubles its room; the first edit of a
     // default or shared block allocates exactly (and so does a try).
@@ -183,8 +185,9 @@ ZMFData* Clone(ZMFData* old, uint32_t n, uint32_t elementSize, bool copy, bool t
       if (copied > sizeof(uint32_t))
         std::memcpy(Elements(block), Elements(old), copied - sizeof(uint32_t));
     }
-    // New room is zeroed.
+    // New room is zeroed; new elements the caller fills are left to it.
     uint32_t from = copied > sizeof(uint32_t) ? copied - sizeof(uint32_t) : 0;
+    if (unfilled) from = std::max<uint32_t>(from, n * elementSize);
     std::memset(static_cast<char*>(Elements(block)) + from, 0,
                 capacity - sizeof(uint32_t) - from);
     return block;
@@ -207,7 +210,8 @@ void SetCount(ZMFData* block, uint32_t n) {
 
 // Null, with the old block as it was, when only trying and the arena
 // cannot give the new one.
-ZMFData* Resize(ZMFData* old, uint32_t n, uint32_t elementSize, bool copy, bool trying) {
+ZMFData* Resize(ZMFData* old, uint32_t n, uint32_t elementSize, bool copy, bool trying,
+                bool unfilled) {
   if (IsReferenceKind(old->kind) && copy && old->share <= 1 && !IsDefault(old)) {
     if (RoomOf(old, kRefSize) >= n) {
       SetCount(old, n);
@@ -221,7 +225,7 @@ ZMFData* Resize(ZMFData* old, uint32_t n, uint32_t elementSize, bool copy, bool 
     ZMFDataManager::Free(old);
     return block;
   }
-  ZMFData* block = Clone(old, n, elementSize, copy, trying);
+  ZMFData* block = Clone(old, n, elementSize, copy, trying, unfilled);
   if (!block) return nullptr;
   ReleaseBlock(old);
   return block;
@@ -279,7 +283,8 @@ void* ZuvDoEditMF(void* field, uint32_t n, uint32_t elementSize, uint32_t flags)
     return Elements(block);
   }
   ZMFData* edited =
-      Resize(block, n, elementSize, (flags & kZMFDiscard) == 0, (flags & kZMFTry) != 0);
+      Resize(block, n, elementSize, (flags & kZMFDiscard) == 0, (flags & kZMFTry) != 0,
+             (flags & kZMFUnfilled) != 0);
   if (!edited) return nullptr;
   StoreField(field, edited);
   return Elements(edited);

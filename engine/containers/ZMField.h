@@ -51,6 +51,7 @@ enum : uint32_t {
   kZMFRelative = 2,   // the count is relative to the current count
   kZMFNoShrink = 4,   // the count never goes below the current count
   kZMFTry = 8,        // a block the arena cannot give is null, not fatal
+  kZMFUnfilled = 16,  // new plain elements are not zeroed: the caller writes every one
 };
 
 // A block's header.
@@ -97,11 +98,13 @@ ZBOX_API void ZuvReleaseMField(void* countWord);
 
 // Makes the array field at `field` (the address of the field's pointer)
 // writable for n elements of `elementSize` bytes and returns its first
-// element. Flags: kZMFDiscard, kZMFRelative, kZMFNoShrink, kZMFTry. A
-// private block with room keeps its memory; otherwise the elements go to a
-// new block (a plain array that grows by appending doubles its room). New
-// plain room is zeroed; new string slots are empty, new reference slots
-// null. A new block that the "MField" arena cannot give ends the process
+// element. Flags: kZMFDiscard, kZMFRelative, kZMFNoShrink, kZMFTry,
+// kZMFUnfilled. A private block with room keeps its memory; otherwise the
+// elements go to a new block (a plain array that grows by appending doubles
+// its room). New plain room is zeroed (with kZMFUnfilled, all but the new
+// elements, which the caller fills at once: a loader that reads every byte
+// of a large array would otherwise write it twice); new string slots are
+// empty, new reference slots null. A new block that the "MField" arena cannot give ends the process
 // with the arena's "out of memory" text; with kZMFTry (for sizes that come
 // from files) the edit instead returns null and leaves the field as it was.
 ZBOX_API void* ZuvDoEditMF(void* field, uint32_t n, uint32_t elementSize, uint32_t flags);

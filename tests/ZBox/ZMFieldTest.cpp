@@ -85,6 +85,22 @@ TEST(ZMField, PlainArraysDoubleTheirRoomReferenceArraysGrowExactly) {
   EXPECT_EQ(item->GetRefCount(), 1);
 }
 
+TEST(ZMField, AnUnfilledEditLeavesTheNewElementsToTheCallerAndZeroesTheRoomBehindThem) {
+  Held<TArrays> a = Make<TArrays>();
+  uint16_t* first = a->m_Shorts.Edit(3);
+  ASSERT_NE(first, nullptr);
+  for (uint16_t i = 0; i < 3; ++i) first[i] = static_cast<uint16_t>(i + 1);
+  // Growing to 5 doubles the room to 8: the old elements come along, the
+  // two new ones are the caller's to write, the room past them is zero.
+  uint16_t* grown = a->m_Shorts.Edit(5, kZMFUnfilled);
+  ASSERT_NE(grown, nullptr);
+  ASSERT_EQ(RoomOf(a->m_Shorts), 8u);
+  grown[3] = 4;
+  grown[4] = 5;
+  a->m_Shorts.Edit(8);  // in place, into the room
+  EXPECT_EQ(Elements(a->m_Shorts), (std::vector<uint16_t>{1, 2, 3, 4, 5, 0, 0, 0}));
+}
+
 TEST(ZMField, CopiesShareUntilOneSideWrites) {
   Held<TArrays> a = Make<TArrays>();
   Held<TArrays> b = Make<TArrays>();

@@ -2,6 +2,8 @@
 // way every engine class is.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "IZuvmo.h"
@@ -70,7 +72,50 @@ class ZTestSquare final : public ZTestShape {
   int Corners() override { return 4; }
 };
 
+// Members without initialisers and a defaulted constructor: an instance
+// starts all zero, as `new T()` makes it.
+class ZTestPlain final : public ZuvObjectRootBase, public IZAlpha {
+  ZUV_DECLARE_CLASS(ZTestPlain)
+  int Alpha() override { return value; }
+
+  int value;
+  double weights[5];
+  void* pointers[7];
+  char text[29];
+};
+
+// A class with its own memory: its instances come from its operator new and
+// go back through its operator delete.
+int c_ownNews = 0;
+int c_ownDeletes = 0;
+class ZTestOwnMemory final : public ZuvObjectRootBase, public IZAlpha {
+  ZUV_DECLARE_CLASS(ZTestOwnMemory)
+  int Alpha() override { return value; }
+
+  static void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    ++c_ownNews;
+    return std::malloc(size);
+  }
+  static void operator delete(void* p) noexcept {
+    ++c_ownDeletes;
+    std::free(p);
+  }
+
+  int value;
+};
+
 }  // namespace
+
+ZUV_IMPLEMENT_CLASS_NO_CLSID(ZTestPlain, ZTestPlain, g_ZKernUnit, kComponentCategoryClass, nullptr)
+ZUV_BEGIN_INTERFACE_MAP(ZTestPlain)
+  ZUV_INTERFACE_ENTRY(IZAlpha)
+ZUV_END_INTERFACE_MAP()
+
+ZUV_IMPLEMENT_CLASS_NO_CLSID(ZTestOwnMemory, ZTestOwnMemory, g_ZKernUnit, kComponentCategoryClass,
+                             nullptr)
+ZUV_BEGIN_INTERFACE_MAP(ZTestOwnMemory)
+  ZUV_INTERFACE_ENTRY(IZAlpha)
+ZUV_END_INTERFACE_MAP()
 
 ZUV_IMPLEMENT_ABSTRACT_CLASS(ZTestShape, ZTestShape, CLSID_ZTestShape, g_ZKernUnit,
                              kComponentCategoryClass, nullptr)
@@ -263,6 +308,34 @@ TEST(ZuvClass, AnAbstractClassCreatesNothingAndItsSubclassChainsToIt) {
   EXPECT_TRUE(ZTestShape::c_class.IsInitialized());  // initialised as the parent
   EXPECT_EQ(alpha->Release(), 0u);
   EXPECT_EQ(ZTestSquare::c_class.GetInstanceCount(), 0u);
+}
+
+TEST(ZuvClass, NewInstancesStartZeroAndUseTheClassesOwnMemory) {
+  // Blocks of the same size, dirtied and freed first, so that the heap has
+  // dirty memory to hand out again.
+  for (int i = 0; i < 8; ++i) {
+    void* dirty = std::malloc(sizeof(ZTestPlain));
+    std::memset(dirty, 0xAB, sizeof(ZTestPlain));
+    std::free(dirty);
+    ZTestPlain* object = ZuvClassAccess::New<ZTestPlain>();
+    ASSERT_NE(object, nullptr);
+    object->AddRef();
+    EXPECT_EQ(object->Alpha(), 0);
+    EXPECT_EQ(object->m_refCount, 1);
+    for (double w : object->weights) EXPECT_EQ(w, 0.0);
+    for (void* p : object->pointers) EXPECT_EQ(p, nullptr);
+    for (char c : object->text) EXPECT_EQ(c, 0);
+    EXPECT_EQ(ZTestPlain::c_class.GetFirstInstance(), static_cast<void*>(object));
+    object->Release();
+  }
+  EXPECT_EQ(ZTestPlain::c_class.GetInstanceCount(), 0u);
+
+  IUnknown* own = ZTestOwnMemory::c_class._CreateInstance();
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(c_ownNews, 1);
+  own->AddRef();
+  own->Release();
+  EXPECT_EQ(c_ownDeletes, 1);
 }
 
 TEST(ZuvObjectRoot, CountConventions) {
