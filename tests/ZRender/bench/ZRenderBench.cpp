@@ -5,9 +5,10 @@
 // game draws one. Measured: a bare frame (begin, clear, end, present) and
 // scenes of N shapes (N = 16, 256, 1024), half effect-shaded textured quads
 // and half procedural boxes, each under its own transform, lit by one
-// directional light; and scenes of N effect quads only, whose draws all
-// have one look. Each frame ends with glFinish, because presenting on the
-// offscreen driver does not wait for the drawing.
+// directional light; scenes of N effect quads only, whose draws all have
+// one look; and the mixed scene with the boxes' back faces culled, whose
+// cull mode changes at every draw. Each frame ends with glFinish, because
+// presenting on the offscreen driver does not wait for the drawing.
 //
 // Counters: fps, the frames per second; vs_bare, a scene's frames per
 // second over the bare frame's in the same run, and x_bare, its frame time
@@ -23,14 +24,45 @@
 // one now; MALLOC_TRIM_THRESHOLD_=1000000000 shows whether a frame still
 // pays for it.
 //
-// What the mixed scene costs beyond the quads-only one is the boxes'
-// geometry: each box is 24 vertices and 12 triangles drawn without culling,
-// so 256 shapes make 1792 triangles against the quads' 512. Drawn with the
-// boxes cut to 2 triangles each, the mixed scene costs about a third less;
-// without the boxes, half. Giving the boxes the quads' vertex arrays, their
-// material or their fragment state (so that every draw has one fixed-
-// function vertex program and one set of constants) changed nothing
-// measurable.
+// The boxes are drawn with culling off, as the demo scene draws its
+// procedural shapes, and the quads' effect turns it off as the game's own
+// effect files do. The procedural shapes are wound both ways by their
+// definition: every triangle of the fixed box faces into it, and in every
+// cell of the sphere, the cylinder and the plane one triangle faces each
+// way. Under the game's default back-face culling (which keeps the
+// triangles that are counter-clockwise on the screen, as the renderer's
+// and the device's culling tests check) a box shows its far faces from
+// inside and a sphere loses every other triangle.
+//
+// What a cull mode that differs from the draw before costs under llvmpipe
+// (BM_CulledBoxScene, run on its own: after the scene of 1024 shapes glibc
+// keeps more of its heap and the row reads about 14 ms): with the boxes
+// culled and the quads not (256 changes a frame), a frame of 256 shapes
+// took 40 to 60 ms instead of 3.5 to 6.5. A change of shade mode or dither
+// costs as much: at a draw whose rasterizer or blend state differs from
+// the draw before, llvmpipe stores another 33 KB copy of its draw state in
+// the frame, as it does for fragment state, and the 8 MB a frame that
+// makes are given back to the system at its end and faulted in again the
+// next (with MALLOC_TRIM_THRESHOLD_=1000000000 the same frame took 5 to
+// 6.5 ms). The other raster states the device sends with a cull change
+// (fill, shade, provoking vertex, dither, lines, points) cost nothing
+// measurable: sending the cull state alone took as long. The cull-sort
+// action cannot group the draws by look: its opaque bin orders by
+// texture key alone, and a box, whose shader reaches no image, takes the
+// key of the quad before it, so quads and boxes stay in turn. Culling the
+// quads and the boxes alike (no change between draws) was as fast as
+// culling neither: the boxes' hidden triangles are not where the time goes.
+//
+// Where it goes instead: a shape costs 8 to 10 us beyond the bare frame,
+// in the quads-only scene as in the mixed one, and about half of it is the
+// draw call itself. Builds that left parts of each draw out (not kept)
+// gave, at 256 shapes: without the draw calls 1.4 to 2.1 times the bare
+// frame (quads only 1.6 to 2.1), against 3.3 to 4.7 (2.8 to 3.2) with
+// them; leaving the world-view matrix loads out as well changed nothing
+// measurable. Of the main thread's time about a fifth is the scene graph's,
+// the renderer's and the device's; the rest is Mesa's (its state
+// validation and vertex work per draw, and waking its rasteriser threads)
+// and the kernel's.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -63,13 +95,17 @@ constexpr float kShapeSize = 0.7f;
 
 PlugInRenderer* g_renderer = nullptr;
 double g_bareFps = 0;
-std::map<std::pair<int64_t, bool>, ZuvPtr<ZGroup>> g_scenes;
+// The scenes: quads and boxes in turn; quads only; quads and boxes in turn
+// with back faces of the boxes culled (a cull mode that changes at every
+// draw).
+enum class Kind { kMixed, kQuadsOnly, kCulledBoxes };
+std::map<std::pair<int64_t, Kind>, ZuvPtr<ZGroup>> g_scenes;
 
 // A grid of `count` shapes, alternately an effect quad (its own shape and
 // buffers, textured with the four colours) and a procedural box (its own
 // geometry, one emissive shader for all), and the light; null when a part
 // cannot be made.
-ZuvPtr<ZGroup> BuildScene(int64_t count, bool quadsOnly) {
+ZuvPtr<ZGroup> BuildScene(int64_t count, Kind kind) {
   // Columns and rows in the window's 4:3, at a depth where the camera sees
   // the grid with a margin.
   const int columns = static_cast<int>(std::ceil(std::sqrt(count * 4.0 / 3.0)));
@@ -79,7 +115,8 @@ ZuvPtr<ZGroup> BuildScene(int64_t count, bool quadsOnly) {
 
   const rendertest::LitQuadLook look = rendertest::MakeLitQuadLook();
   const ZColor4f orange(1, 0.5f, 0, 1);
-  ZuvPtr<ZSimpleShader> boxShader = rendertest::ProceduralShader(&orange);
+  ZuvPtr<ZSimpleShader> boxShader = rendertest::ProceduralShader(
+      &orange, kind == Kind::kCulledBoxes ? kCullModeBack : kCullModeOff);
   if (!look.material) return {};
 
   const float h = 0.5f;
@@ -89,7 +126,7 @@ ZuvPtr<ZGroup> BuildScene(int64_t count, bool quadsOnly) {
     const ZVector3 at(static_cast<float>(i % columns) - (columns - 1) / 2.0f,
                       static_cast<float>(i / columns) - (rows - 1) / 2.0f, -depth);
     ZuvPtr<ZShape> shape;
-    if (quadsOnly || i % 2 == 0) {
+    if (kind == Kind::kQuadsOnly || i % 2 == 0) {
       shape = g_renderer->EffectQuad("LIT", corners, ZVector3(0, 0, 1), look.material.Get(), look.map.Get());
     } else {
       shape = rendertest::ProceduralShape(CLSID_ZCubeGeom, boxShader.Get());
@@ -131,9 +168,9 @@ void BM_BareFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BareFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void RunScene(benchmark::State& state, bool quadsOnly) {
-  ZuvPtr<ZGroup>& root = g_scenes[{state.range(0), quadsOnly}];
-  if (!root) root = BuildScene(state.range(0), quadsOnly);
+void RunScene(benchmark::State& state, Kind kind) {
+  ZuvPtr<ZGroup>& root = g_scenes[{state.range(0), kind}];
+  if (!root) root = BuildScene(state.range(0), kind);
   if (!root) {
     state.SkipWithError("the scene could not be built");
     return;
@@ -145,11 +182,14 @@ void RunScene(benchmark::State& state, bool quadsOnly) {
   }
 }
 
-void BM_Scene(benchmark::State& state) { RunScene(state, false); }
+void BM_Scene(benchmark::State& state) { RunScene(state, Kind::kMixed); }
 BENCHMARK(BM_Scene)->Arg(16)->Arg(256)->Arg(1024)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void BM_QuadScene(benchmark::State& state) { RunScene(state, true); }
+void BM_QuadScene(benchmark::State& state) { RunScene(state, Kind::kQuadsOnly); }
 BENCHMARK(BM_QuadScene)->Arg(256)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_CulledBoxScene(benchmark::State& state) { RunScene(state, Kind::kCulledBoxes); }
+BENCHMARK(BM_CulledBoxScene)->Arg(256)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

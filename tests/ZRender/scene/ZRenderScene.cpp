@@ -47,11 +47,11 @@ LitQuadLook MakeLitQuadLook() {
   return look;
 }
 
-ZuvPtr<ZSimpleShader> ProceduralShader(const ZColor4f* emissive) {
+ZuvPtr<ZSimpleShader> ProceduralShader(const ZColor4f* emissive, CullMode cull) {
   ZuvPtr<ZSimpleShader> shader = New<ZSimpleShader>();
-  ZuvPtr<ZCullFace> noCulling = New<ZCullFace>();
-  noCulling->SetCullMode(kCullModeOff);
-  shader->m_Attributes.Append(noCulling.Get());
+  ZuvPtr<ZCullFace> culling = New<ZCullFace>();
+  culling->SetCullMode(cull);
+  shader->m_Attributes.Append(culling.Get());
   ZuvPtr<ZLightingEnable> lighting = New<ZLightingEnable>();
   lighting->SetEnable(emissive != nullptr);
   shader->m_Attributes.Append(lighting.Get());

@@ -32,6 +32,7 @@
 #include "IZD3DResolveZUVShadersAction.h"
 #include "IZD3DScreen.h"
 #include "IZD3DWindow.h"
+#include "ZAttribute.h"
 #include "ZBoundAction.h"
 #include "ZCamera.h"
 #include "ZCullSortAction.h"
@@ -70,9 +71,10 @@ struct LitQuadLook {
 LitQuadLook MakeLitQuadLook();
 
 // The shader of procedural shapes: a simple shader with culling off (their
-// triangles are not all wound one way), lit by the emissive colour alone,
-// or unlit (white) when there is none.
-ZuvPtr<ZSimpleShader> ProceduralShader(const ZColor4f* emissive);
+// triangles are not all wound one way: the fixed box's all face into it,
+// the sphere's face in and out in turn), lit by the emissive colour alone,
+// or unlit (white) when there is none; `cull` gives another cull mode.
+ZuvPtr<ZSimpleShader> ProceduralShader(const ZColor4f* emissive, CullMode cull = kCullModeOff);
 // A shape of a procedural geometry class, made by class id, under the
 // shader; null when the class cannot be made.
 ZuvPtr<ZShape> ProceduralShape(REFCLSID clsid, ZShader* shader);
