@@ -117,7 +117,10 @@ HRESULT ZBinaryObjectIn::AddFixup(void* data, ZuvFixupFunc func, int32_t priorit
   return S_OK;
 }
 
-uint32_t ZBinaryObjectIn::GetBytesLeft() { return m_end > m_position ? m_end - m_position : 0; }
+uint32_t ZBinaryObjectIn::GetBytesLeft() {
+  const uint32_t at = Position();
+  return m_end > at ? m_end - at : 0;
+}
 
 HRESULT ZBinaryObjectIn::Damaged(const char* format, ...) {
   char text[256];
@@ -457,7 +460,6 @@ inline HRESULT ZBinaryObjectIn::Get(void* buffer, uint32_t n) {
   if (SUCCEEDED(m_result) && n <= m_blockEnd - m_blockAt) {
     if (n) std::memcpy(buffer, m_block.data() + m_blockAt, n);
     m_blockAt += n;
-    m_position += n;
     return S_OK;
   }
   return GetSlow(static_cast<uint8_t*>(buffer), n);
@@ -475,8 +477,8 @@ HRESULT ZBinaryObjectIn::GetSlow(uint8_t* bytes, uint32_t n) {
   // What the block holds, then what the stream gives.
   uint32_t done = m_blockEnd - m_blockAt;
   if (done) std::memcpy(bytes, m_block.data() + m_blockAt, done);
+  m_position += m_blockEnd;
   m_blockAt = m_blockEnd = 0;
-  m_position += done;
   HRESULT hr = m_blockResult;
   const uint32_t need = n - done;
   if (SUCCEEDED(hr) && need >= kBlockSize) {
@@ -505,7 +507,6 @@ HRESULT ZBinaryObjectIn::GetSlow(uint8_t* bytes, uint32_t n) {
     m_blockEnd = got;
     m_blockResult = hr;
     done += take;
-    m_position += take;
   }
   if (done == n) return S_OK;
   std::memset(bytes + done, 0, n - done);
@@ -515,16 +516,29 @@ HRESULT ZBinaryObjectIn::GetSlow(uint8_t* bytes, uint32_t n) {
 
 void ZBinaryObjectIn::DropBlock() {
   if (m_blockEnd > m_blockAt && m_seekable && m_pStream)
-    m_pStream->Seek(static_cast<int32_t>(m_position), kZuvSeekSet, nullptr);
+    m_pStream->Seek(static_cast<int32_t>(Position()), kZuvSeekSet, nullptr);
+  m_position = Position();
   m_blockAt = m_blockEnd = 0;
   m_blockResult = S_OK;
 }
 
 template <class T>
-HRESULT ZBinaryObjectIn::GetLE(T* value) {
+inline HRESULT ZBinaryObjectIn::GetLE(T* value) {
   if (!value) return E_POINTER;
+  // The block's bytes straight into the value; the rest in a call of its own,
+  // so that this path needs no frame.
+  if (SUCCEEDED(m_result) && sizeof(T) <= m_blockEnd - m_blockAt) {
+    *value = ZuvLoadLE<T>(m_block.data() + m_blockAt);
+    m_blockAt += sizeof(T);
+    return S_OK;
+  }
+  return GetLESlow(value);
+}
+
+template <class T>
+HRESULT ZBinaryObjectIn::GetLESlow(T* value) {
   uint8_t bytes[sizeof(T)];
-  HRESULT hr = Get(bytes, sizeof(T));
+  HRESULT hr = GetSlow(bytes, sizeof(T));
   *value = ZuvLoadLE<T>(bytes);
   return hr;
 }
@@ -541,7 +555,7 @@ HRESULT ZBinaryObjectIn::ReadObject(IZTypedObject** out, uint32_t) {
   if (!out) return E_POINTER;
   *out = nullptr;
   uint32_t index = 0;
-  HRESULT hr = ReadCount(&index);
+  HRESULT hr = NextCount(&index);
   if (FAILED(hr) || index == 0) return hr;
   if (index > m_objectCount)
     return Damaged("object reference %u beyond the %u objects", index, m_objectCount);
@@ -568,18 +582,20 @@ HRESULT ZBinaryObjectIn::ReadInterface(void** out, REFIID iid) {
   return hr;
 }
 
-HRESULT ZBinaryObjectIn::ReadCount(uint32_t* count) {
-  if (!count) return E_POINTER;
+inline HRESULT ZBinaryObjectIn::NextCount(uint32_t* count) {
   // Most counts and indices take one byte.
   if (SUCCEEDED(m_result) && m_blockAt < m_blockEnd) {
     const uint8_t byte = m_block.data()[m_blockAt];
     if ((byte & 0x80) == 0) {
       ++m_blockAt;
-      ++m_position;
       *count = byte;
       return S_OK;
     }
   }
+  return NextCountSlow(count);
+}
+
+HRESULT ZBinaryObjectIn::NextCountSlow(uint32_t* count) {
   *count = 0;
   // When the block holds the longest count, the count is decoded there in
   // one step; otherwise it is read byte by byte.
@@ -591,7 +607,6 @@ HRESULT ZBinaryObjectIn::ReadCount(uint32_t* count) {
     if (inBlock) {
       byte = bytes[i];
       ++m_blockAt;
-      ++m_position;
     } else {
       HRESULT hr = Get(&byte, 1);
       if (FAILED(hr)) return hr;
@@ -606,9 +621,14 @@ HRESULT ZBinaryObjectIn::ReadCount(uint32_t* count) {
   return S_OK;
 }
 
+HRESULT ZBinaryObjectIn::ReadCount(uint32_t* count) {
+  if (!count) return E_POINTER;
+  return NextCount(count);
+}
+
 HRESULT ZBinaryObjectIn::ReadString(ZString& text) {
   uint32_t index = 0;
-  HRESULT hr = ReadCount(&index);
+  HRESULT hr = NextCount(&index);
   if (SUCCEEDED(hr) && index >= m_strings.size())
     hr = Damaged("string index %u beyond the %zu strings", index, m_strings.size());
   if (FAILED(hr)) {

@@ -123,7 +123,14 @@ class ZKERN_API ZBinaryObjectIn final : public ZuvObjectRootBase, public IZObjec
   HRESULT GetSlow(uint8_t* bytes, uint32_t n);
   template <class T>
   HRESULT GetLE(T* value);
-  // Gives up the block; a stream that can seek goes back to m_position.
+  template <class T>
+  __attribute__((noinline)) HRESULT GetLESlow(T* value);
+  // A count: one byte in place, longer ones and the block's end out of line.
+  HRESULT NextCount(uint32_t* count);
+  __attribute__((noinline)) HRESULT NextCountSlow(uint32_t* count);
+  // Where the reader stands in the stream.
+  uint32_t Position() const { return m_position + m_blockAt; }
+  // Gives up the block; a stream that can seek goes back to Position().
   void DropBlock();
 
   static constexpr uint32_t kBlockSize = 0x10000;
@@ -133,11 +140,11 @@ class ZKERN_API ZBinaryObjectIn final : public ZuvObjectRootBase, public IZObjec
   IZStream* m_pStream = nullptr;
   StateEnum m_state = kStateIdle;
   HRESULT m_result = S_OK;
-  uint32_t m_position = 0;  // of the stream, as this reader used it
+  uint32_t m_position = 0;  // of the stream, at the block's first byte
   uint32_t m_end = 0;       // where the archive's bytes end
   bool m_seekable = false;  // the stream told its size by seeking
-  // The block read ahead: bytes [m_blockAt, m_blockEnd) of m_block are the
-  // stream's bytes from m_position on. m_blockResult is what the stream
+  // The block read ahead: m_block holds the stream's bytes from m_position
+  // on, those in [m_blockAt, m_blockEnd) not used yet. m_blockResult is what the stream
   // answered for the bytes behind them (a failure, or kZuvEndOfData after a
   // short read).
   std::vector<uint8_t> m_block;
