@@ -583,13 +583,22 @@ HRESULT ZBinaryObjectIn::ReadInterface(void** out, REFIID iid) {
 }
 
 inline HRESULT ZBinaryObjectIn::NextCount(uint32_t* count) {
-  // Most counts and indices take one byte.
-  if (SUCCEEDED(m_result) && m_blockAt < m_blockEnd) {
-    const uint8_t byte = m_block.data()[m_blockAt];
-    if ((byte & 0x80) == 0) {
-      ++m_blockAt;
-      *count = byte;
-      return S_OK;
+  // When the block holds the longest count, the count is decoded there in
+  // one step (object indices of large archives take two or three bytes);
+  // otherwise it is read byte by byte.
+  if (SUCCEEDED(m_result) && m_blockEnd - m_blockAt >= kMaxCountBytes) {
+    const uint8_t* bytes = m_block.data() + m_blockAt;
+    uint32_t value = 0;
+    for (uint32_t i = 0; i < kMaxCountBytes; ++i) {
+      const uint8_t byte = bytes[i];
+      // A fifth byte beyond 32 bits is left to the byte-by-byte path.
+      if (i == kMaxCountBytes - 1 && (byte & 0xF0) != 0) break;
+      value |= static_cast<uint32_t>(byte & 0x7F) << (7 * i);
+      if ((byte & 0x80) == 0) {
+        m_blockAt += i + 1;
+        *count = value;
+        return S_OK;
+      }
     }
   }
   return NextCountSlow(count);
@@ -597,20 +606,11 @@ inline HRESULT ZBinaryObjectIn::NextCount(uint32_t* count) {
 
 HRESULT ZBinaryObjectIn::NextCountSlow(uint32_t* count) {
   *count = 0;
-  // When the block holds the longest count, the count is decoded there in
-  // one step; otherwise it is read byte by byte.
-  const bool inBlock = SUCCEEDED(m_result) && m_blockEnd - m_blockAt >= kMaxCountBytes;
-  const uint8_t* bytes = inBlock ? m_block.data() + m_blockAt : nullptr;
   uint32_t value = 0;
   for (uint32_t i = 0; i < kMaxCountBytes; ++i) {
     uint8_t byte = 0;
-    if (inBlock) {
-      byte = bytes[i];
-      ++m_blockAt;
-    } else {
-      HRESULT hr = Get(&byte, 1);
-      if (FAILED(hr)) return hr;
-    }
+    HRESULT hr = Get(&byte, 1);
+    if (FAILED(hr)) return hr;
     // The fifth byte holds the top 4 bits and ends the count.
     if (i == kMaxCountBytes - 1 && (byte & 0xF0) != 0)
       return Damaged("a count runs past 32 bits");
