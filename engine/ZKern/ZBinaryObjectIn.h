@@ -125,7 +125,8 @@ class ZKERN_API ZBinaryObjectIn final : public ZuvObjectRootBase, public IZObjec
   HRESULT GetLE(T* value);
   template <class T>
   __attribute__((noinline)) HRESULT GetLESlow(T* value);
-  // A count: one byte in place, longer ones and the block's end out of line.
+  // A count, decoded in the block; one at the block's end, or damaged, is
+  // read byte by byte out of line.
   HRESULT NextCount(uint32_t* count);
   __attribute__((noinline)) HRESULT NextCountSlow(uint32_t* count);
   // Where the reader stands in the stream.
@@ -144,9 +145,9 @@ class ZKERN_API ZBinaryObjectIn final : public ZuvObjectRootBase, public IZObjec
   uint32_t m_end = 0;       // where the archive's bytes end
   bool m_seekable = false;  // the stream told its size by seeking
   // The block read ahead: m_block holds the stream's bytes from m_position
-  // on, those in [m_blockAt, m_blockEnd) not used yet. m_blockResult is what the stream
-  // answered for the bytes behind them (a failure, or kZuvEndOfData after a
-  // short read).
+  // on, those in [m_blockAt, m_blockEnd) not used yet. m_blockResult is what
+  // the stream answered for the bytes behind them (a failure, or
+  // kZuvEndOfData after a short read).
   std::vector<uint8_t> m_block;
   uint32_t m_blockAt = 0;
   uint32_t m_blockEnd = 0;
