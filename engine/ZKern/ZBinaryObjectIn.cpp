@@ -117,7 +117,10 @@ HRESULT ZBinaryObjectIn::AddFixup(void* data, ZuvFixupFunc func, int32_t priorit
   return S_OK;
 }
 
-uint32_t ZBinaryObjectIn::GetBytesLeft() { return m_end > m_position ? m_end - m_position : 0; }
+uint32_t ZBinaryObjectIn::GetBytesLeft() {
+  const uint32_t at = Position();
+  return m_end > at ? m_end - at : 0;
+}
 
 HRESULT ZBinaryObjectIn::Damaged(const char* format, ...) {
   char text[256];
@@ -150,10 +153,9 @@ HRESULT ZBinaryObjectIn::Load(IZTypedObject** out) {
   if (hr == S_FALSE) hr = CopyToMemory();
 
   uint32_t typeCount = 0, objectCount = 0, root = 0;
-  std::vector<uint8_t> types;
   IZuvmo* zuvmo = nullptr;
   if (SUCCEEDED(hr)) hr = ReadHeader(typeCount, objectCount, root);
-  if (SUCCEEDED(hr)) hr = ReadTypeTable(typeCount, objectCount, types);
+  if (SUCCEEDED(hr)) hr = ReadTypeTable(typeCount, objectCount, m_types);
   if (SUCCEEDED(hr) && (root < 1 || root > objectCount))
     hr = Damaged("root index %u is not one of the %u objects", root, objectCount);
   if (SUCCEEDED(hr)) hr = SkipSchema();
@@ -163,9 +165,9 @@ HRESULT ZBinaryObjectIn::Load(IZTypedObject** out) {
   if (SUCCEEDED(hr)) {
     zuvmo = ZuvGetZuvmo();
     zuvmo->AddRef();
-    hr = CreateObjects(types, objectCount);
+    StartObjects(zuvmo, objectCount);
+    hr = ReadObjects();
   }
-  if (SUCCEEDED(hr)) hr = ReadObjects();
   if (SUCCEEDED(hr)) {
     *out = m_objects[root];
     (*out)->AddRef();
@@ -340,41 +342,64 @@ HRESULT ZBinaryObjectIn::ReadStringTable() {
   return S_OK;
 }
 
-HRESULT ZBinaryObjectIn::CreateObjects(const std::vector<uint8_t>& types, uint32_t objectCount) {
-  IZuvmo* zuvmo = ZuvGetZuvmo();
+void ZBinaryObjectIn::StartObjects(IZuvmo* zuvmo, uint32_t objectCount) {
+  m_pZuvmo = zuvmo;
+  m_objectCount = objectCount;
+  m_typeAt = 0;
+  m_typeLeft = 0;
+  m_pRecord = nullptr;
   SpareTable().Take(m_objects);
   m_objects.reserve(size_t{objectCount} + 1);
   m_objects.push_back(nullptr);
-  // Entries are created in file order, so the objects of each class take
-  // the index range the format gives them.
-  for (size_t at = 0; at < types.size(); at += kTypeEntrySize) {
-    const uint8_t* entry = types.data() + at;
-    uint32_t count = ZuvLoadLE<uint32_t>(entry + kTypeCount);
-    if (count == 0) continue;
-    IZTypedObject* first = TypedObjectOf(zuvmo->CreateInstance(ZuvLoadGuidLE(entry + kTypeClsid)));
-    ZuvClass* record = first ? first->GetClass() : nullptr;
-    if (!record) {
-      if (first) first->Release();
-      LogErrorStream() << "Unable to find class: " << EntryName(entry) << "\n";
-      m_result = E_FAIL;
-      return E_FAIL;
-    }
-    m_objects.push_back(first);
-    for (uint32_t i = 1; i < count; ++i) {
-      IZTypedObject* object = TypedObjectOf(record->_CreateInstance());
-      if (!object) {
-        LogErrorStream() << "Unable to create an object of class: " << EntryName(entry) << "\n";
-        m_result = E_FAIL;
-        return E_FAIL;
+}
+
+HRESULT ZBinaryObjectIn::CreateUpTo(uint32_t index) {
+  // Objects are created in index order, which is the type table's order, so
+  // the objects of each class take the index range the format gives them.
+  while (m_objects.size() <= index) {
+    const char* failure = nullptr;
+    IZTypedObject* object = nullptr;
+    if (m_typeLeft == 0) {
+      // The next entry with instances: its first object comes from the
+      // object manager (which loads the library of a class not registered
+      // yet), the others from the first one's class record.
+      while (m_typeLeft == 0 && m_typeAt < m_types.size()) {
+        m_typeLeft = ZuvLoadLE<uint32_t>(m_types.data() + m_typeAt + kTypeCount);
+        m_typeAt += kTypeEntrySize;
       }
-      m_objects.push_back(object);
+      // The counts add up to the object count, checked with the table.
+      if (m_typeLeft == 0) return Damaged("object %u is beyond the type table", index);
+      const uint8_t* entry = m_types.data() + m_typeAt - kTypeEntrySize;
+      object = TypedObjectOf(m_pZuvmo->CreateInstance(ZuvLoadGuidLE(entry + kTypeClsid)));
+      m_pRecord = object ? object->GetClass() : nullptr;
+      if (!m_pRecord) {
+        if (object) object->Release();
+        object = nullptr;
+        failure = "Unable to find class: ";
+      }
+    } else {
+      object = TypedObjectOf(m_pRecord->_CreateInstance());
+      if (!object) failure = "Unable to create an object of class: ";
     }
+    if (failure) {
+      LogErrorStream() << failure << EntryName(m_types.data() + m_typeAt - kTypeEntrySize) << "\n";
+      m_typeLeft = 0;
+      m_typeAt = m_types.size();
+      if (SUCCEEDED(m_result)) m_result = E_FAIL;
+      return m_result;
+    }
+    m_objects.push_back(object);
+    --m_typeLeft;
   }
   return S_OK;
 }
 
 HRESULT ZBinaryObjectIn::ReadObjects() {
-  for (uint32_t index = 1; index < m_objects.size(); ++index) {
+  for (uint32_t index = 1; index <= m_objectCount; ++index) {
+    if (index >= m_objects.size() && FAILED(CreateUpTo(index))) return m_result;
+    // Objects made some time ago (referred to before their turn) have left
+    // the cache: the header of one further on is fetched while this reads.
+    if (index + kAhead < m_objects.size()) __builtin_prefetch(m_objects[index + kAhead], 1);
     IZTypedObject* object = m_objects[index];
     HRESULT hr = object->Read(this);
     if (FAILED(m_result)) return m_result;
@@ -410,6 +435,11 @@ void ZBinaryObjectIn::EndLoad() {
   m_state = kStateIdle;
   m_fixups.clear();
   m_strings.clear();
+  m_types.clear();
+  m_objectCount = 0;
+  m_typeAt = m_typeLeft = 0;
+  m_pRecord = nullptr;
+  m_pZuvmo = nullptr;
   // The table's references go last: an object that nothing else holds is
   // destroyed here.
   // Objects of a large archive have left the cache by now: the header of an
@@ -430,7 +460,6 @@ inline HRESULT ZBinaryObjectIn::Get(void* buffer, uint32_t n) {
   if (SUCCEEDED(m_result) && n <= m_blockEnd - m_blockAt) {
     if (n) std::memcpy(buffer, m_block.data() + m_blockAt, n);
     m_blockAt += n;
-    m_position += n;
     return S_OK;
   }
   return GetSlow(static_cast<uint8_t*>(buffer), n);
@@ -448,8 +477,8 @@ HRESULT ZBinaryObjectIn::GetSlow(uint8_t* bytes, uint32_t n) {
   // What the block holds, then what the stream gives.
   uint32_t done = m_blockEnd - m_blockAt;
   if (done) std::memcpy(bytes, m_block.data() + m_blockAt, done);
+  m_position += m_blockEnd;
   m_blockAt = m_blockEnd = 0;
-  m_position += done;
   HRESULT hr = m_blockResult;
   const uint32_t need = n - done;
   if (SUCCEEDED(hr) && need >= kBlockSize) {
@@ -478,7 +507,6 @@ HRESULT ZBinaryObjectIn::GetSlow(uint8_t* bytes, uint32_t n) {
     m_blockEnd = got;
     m_blockResult = hr;
     done += take;
-    m_position += take;
   }
   if (done == n) return S_OK;
   std::memset(bytes + done, 0, n - done);
@@ -488,16 +516,29 @@ HRESULT ZBinaryObjectIn::GetSlow(uint8_t* bytes, uint32_t n) {
 
 void ZBinaryObjectIn::DropBlock() {
   if (m_blockEnd > m_blockAt && m_seekable && m_pStream)
-    m_pStream->Seek(static_cast<int32_t>(m_position), kZuvSeekSet, nullptr);
+    m_pStream->Seek(static_cast<int32_t>(Position()), kZuvSeekSet, nullptr);
+  m_position = Position();
   m_blockAt = m_blockEnd = 0;
   m_blockResult = S_OK;
 }
 
 template <class T>
-HRESULT ZBinaryObjectIn::GetLE(T* value) {
+inline HRESULT ZBinaryObjectIn::GetLE(T* value) {
   if (!value) return E_POINTER;
+  // The block's bytes straight into the value; the rest in a call of its own,
+  // so that this path needs no frame.
+  if (SUCCEEDED(m_result) && sizeof(T) <= m_blockEnd - m_blockAt) {
+    *value = ZuvLoadLE<T>(m_block.data() + m_blockAt);
+    m_blockAt += sizeof(T);
+    return S_OK;
+  }
+  return GetLESlow(value);
+}
+
+template <class T>
+HRESULT ZBinaryObjectIn::GetLESlow(T* value) {
   uint8_t bytes[sizeof(T)];
-  HRESULT hr = Get(bytes, sizeof(T));
+  HRESULT hr = GetSlow(bytes, sizeof(T));
   *value = ZuvLoadLE<T>(bytes);
   return hr;
 }
@@ -514,10 +555,13 @@ HRESULT ZBinaryObjectIn::ReadObject(IZTypedObject** out, uint32_t) {
   if (!out) return E_POINTER;
   *out = nullptr;
   uint32_t index = 0;
-  HRESULT hr = ReadCount(&index);
+  HRESULT hr = NextCount(&index);
   if (FAILED(hr) || index == 0) return hr;
-  if (index >= m_objects.size())
-    return Damaged("object reference %u beyond the %zu objects", index, m_objects.size() - 1);
+  if (index > m_objectCount)
+    return Damaged("object reference %u beyond the %u objects", index, m_objectCount);
+  // An object referred to before its turn to read is made now, with those
+  // before it.
+  if (index >= m_objects.size() && FAILED(CreateUpTo(index))) return m_result;
   // The writer numbers the objects an object refers to one after another,
   // so the object this many entries on is likely the one asked for next: its
   // header is fetched now, as the reference count below waits for its own.
@@ -538,24 +582,35 @@ HRESULT ZBinaryObjectIn::ReadInterface(void** out, REFIID iid) {
   return hr;
 }
 
-HRESULT ZBinaryObjectIn::ReadCount(uint32_t* count) {
-  if (!count) return E_POINTER;
-  *count = 0;
+inline HRESULT ZBinaryObjectIn::NextCount(uint32_t* count) {
   // When the block holds the longest count, the count is decoded there in
-  // one step; otherwise it is read byte by byte.
-  const bool inBlock = SUCCEEDED(m_result) && m_blockEnd - m_blockAt >= kMaxCountBytes;
-  const uint8_t* bytes = inBlock ? m_block.data() + m_blockAt : nullptr;
+  // one step (object indices of large archives take two or three bytes);
+  // otherwise it is read byte by byte.
+  if (SUCCEEDED(m_result) && m_blockEnd - m_blockAt >= kMaxCountBytes) {
+    const uint8_t* bytes = m_block.data() + m_blockAt;
+    uint32_t value = 0;
+    for (uint32_t i = 0; i < kMaxCountBytes; ++i) {
+      const uint8_t byte = bytes[i];
+      // A fifth byte beyond 32 bits is left to the byte-by-byte path.
+      if (i == kMaxCountBytes - 1 && (byte & 0xF0) != 0) break;
+      value |= static_cast<uint32_t>(byte & 0x7F) << (7 * i);
+      if ((byte & 0x80) == 0) {
+        m_blockAt += i + 1;
+        *count = value;
+        return S_OK;
+      }
+    }
+  }
+  return NextCountSlow(count);
+}
+
+HRESULT ZBinaryObjectIn::NextCountSlow(uint32_t* count) {
+  *count = 0;
   uint32_t value = 0;
   for (uint32_t i = 0; i < kMaxCountBytes; ++i) {
     uint8_t byte = 0;
-    if (inBlock) {
-      byte = bytes[i];
-      ++m_blockAt;
-      ++m_position;
-    } else {
-      HRESULT hr = Get(&byte, 1);
-      if (FAILED(hr)) return hr;
-    }
+    HRESULT hr = Get(&byte, 1);
+    if (FAILED(hr)) return hr;
     // The fifth byte holds the top 4 bits and ends the count.
     if (i == kMaxCountBytes - 1 && (byte & 0xF0) != 0)
       return Damaged("a count runs past 32 bits");
@@ -566,9 +621,14 @@ HRESULT ZBinaryObjectIn::ReadCount(uint32_t* count) {
   return S_OK;
 }
 
+HRESULT ZBinaryObjectIn::ReadCount(uint32_t* count) {
+  if (!count) return E_POINTER;
+  return NextCount(count);
+}
+
 HRESULT ZBinaryObjectIn::ReadString(ZString& text) {
   uint32_t index = 0;
-  HRESULT hr = ReadCount(&index);
+  HRESULT hr = NextCount(&index);
   if (SUCCEEDED(hr) && index >= m_strings.size())
     hr = Damaged("string index %u beyond the %zu strings", index, m_strings.size());
   if (FAILED(hr)) {

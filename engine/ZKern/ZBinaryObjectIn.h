@@ -5,6 +5,11 @@
 // through the object manager (which loads the library of a class not yet
 // registered through the class database), lets each object read its own
 // payload in index order, hands out the root and then runs the fix-ups.
+// Objects are made in index order as the load reaches them (in turn, or
+// when an earlier object refers to them, with every one before them), not
+// all before the first is read: a large archive's objects were otherwise
+// visited once more, cold; a class that cannot be found fails the load when
+// its first object is reached.
 //
 // Archives come from files that may be damaged. Every count, index and
 // offset is checked against the file before it is used: the type table must
@@ -100,7 +105,11 @@ class ZKERN_API ZBinaryObjectIn final : public ZuvObjectRootBase, public IZObjec
   HRESULT ReadTypeTable(uint32_t typeCount, uint32_t objectCount, std::vector<uint8_t>& types);
   HRESULT SkipSchema();
   HRESULT ReadStringTable();
-  HRESULT CreateObjects(const std::vector<uint8_t>& types, uint32_t objectCount);
+  // Sets up the object table for a load of objectCount objects.
+  void StartObjects(IZuvmo* zuvmo, uint32_t objectCount);
+  // Creates the objects up to index (not beyond the object count), in index
+  // order; a class that cannot be found or made fails the load.
+  HRESULT CreateUpTo(uint32_t index);
   HRESULT ReadObjects();
   HRESULT RunFixups();
   // Gives back what the load holds (objects, strings, fix-ups).
@@ -114,7 +123,15 @@ class ZKERN_API ZBinaryObjectIn final : public ZuvObjectRootBase, public IZObjec
   HRESULT GetSlow(uint8_t* bytes, uint32_t n);
   template <class T>
   HRESULT GetLE(T* value);
-  // Gives up the block; a stream that can seek goes back to m_position.
+  template <class T>
+  __attribute__((noinline)) HRESULT GetLESlow(T* value);
+  // A count, decoded in the block; one at the block's end, or damaged, is
+  // read byte by byte out of line.
+  HRESULT NextCount(uint32_t* count);
+  __attribute__((noinline)) HRESULT NextCountSlow(uint32_t* count);
+  // Where the reader stands in the stream.
+  uint32_t Position() const { return m_position + m_blockAt; }
+  // Gives up the block; a stream that can seek goes back to Position().
   void DropBlock();
 
   static constexpr uint32_t kBlockSize = 0x10000;
@@ -124,18 +141,26 @@ class ZKERN_API ZBinaryObjectIn final : public ZuvObjectRootBase, public IZObjec
   IZStream* m_pStream = nullptr;
   StateEnum m_state = kStateIdle;
   HRESULT m_result = S_OK;
-  uint32_t m_position = 0;  // of the stream, as this reader used it
+  uint32_t m_position = 0;  // of the stream, at the block's first byte
   uint32_t m_end = 0;       // where the archive's bytes end
   bool m_seekable = false;  // the stream told its size by seeking
-  // The block read ahead: bytes [m_blockAt, m_blockEnd) of m_block are the
-  // stream's bytes from m_position on. m_blockResult is what the stream
-  // answered for the bytes behind them (a failure, or kZuvEndOfData after a
-  // short read).
+  // The block read ahead: m_block holds the stream's bytes from m_position
+  // on, those in [m_blockAt, m_blockEnd) not used yet. m_blockResult is what
+  // the stream answered for the bytes behind them (a failure, or
+  // kZuvEndOfData after a short read).
   std::vector<uint8_t> m_block;
   uint32_t m_blockAt = 0;
   uint32_t m_blockEnd = 0;
   HRESULT m_blockResult = S_OK;
   std::vector<IZTypedObject*> m_objects;  // entry 0 null; one reference each
+  // The type table of the load and where creation stands in it: objects
+  // are made as the load reaches them (read in turn or referred to first).
+  std::vector<uint8_t> m_types;
+  uint32_t m_objectCount = 0;
+  size_t m_typeAt = 0;       // the entry after the one objects come from
+  uint32_t m_typeLeft = 0;   // objects of that entry still to make
+  ZuvClass* m_pRecord = nullptr;
+  IZuvmo* m_pZuvmo = nullptr;  // held by Load
   IZObjectLoadCallback* m_pCallback = nullptr;
   std::vector<Fixup> m_fixups;
   std::vector<ZString> m_strings;

@@ -42,6 +42,9 @@ class ZTestNode : public ZuvObjectRootBase, public IZTypedObject {
   int32_t value = 0;
   ZString name;
   std::vector<IZTypedObject*> links;  // one reference each
+  // The order in which nodes were made: 1 for the first of the process.
+  const uint32_t serial = ++s_made;
+  static inline uint32_t s_made = 0;
 
   // Called at the end of every node's Write / Read when set; its failure is
   // the result.

@@ -172,6 +172,47 @@ TEST_F(ZBinaryObjectInTest, EntriesWithNoInstancesAndSchemaPayloadsAreSkipped) {
   loaded->Release();
 }
 
+TEST_F(ZBinaryObjectInTest, ObjectsReferredToBeforeTheirTurnAreMadeInIndexOrder) {
+  // Nodes 1 and 2, leaves 3 and 4; the root refers to 4 first, then 2. Every
+  // object is made in index order whatever refers to it first.
+  ArchiveImage image;
+  image.types = {{CLSID_ZTestNode, "ZTestNode", 2}, {CLSID_ZTestLeaf, "ZTestLeaf", 2}};
+  image.strings = {"", "tag"};
+  const Bytes leafTail = Concat({Bytes{0, 0, 0x80, 0x3F}, Bytes{1}});  // 1.0f, "tag"
+  image.payload = Concat({NodePayload(1, 0, {4, 2}), NodePayload(2, 0, {3}),
+                          NodePayload(3, 0, {}, leafTail), NodePayload(4, 0, {1}, leafTail)});
+  IZTypedObject* loaded = nullptr;
+  ASSERT_EQ(LoadGraph(image.Build(), &loaded), S_OK);
+  ZTestNode* root = AsNode(loaded);
+  ASSERT_EQ(root->links.size(), 2u);
+  ZTestNode* four = AsNode(root->links[0]);
+  ZTestNode* two = AsNode(root->links[1]);
+  ASSERT_TRUE(four && two && two->links.size() == 1u);
+  ZTestNode* three = AsNode(two->links[0]);
+  ASSERT_NE(three, nullptr);
+  EXPECT_EQ(four->GetClass(), &ZTestLeaf::c_class);
+  EXPECT_EQ(three->GetClass(), &ZTestLeaf::c_class);
+  EXPECT_EQ(two->GetClass(), &ZTestNode::c_class);
+  EXPECT_EQ(std::vector<int32_t>({root->value, two->value, three->value, four->value}),
+            std::vector<int32_t>({1, 2, 3, 4}));
+  EXPECT_EQ(std::vector<uint32_t>({two->serial - root->serial, three->serial - root->serial,
+                                   four->serial - root->serial}),
+            std::vector<uint32_t>({1, 2, 3}));
+  EXPECT_EQ(static_cast<ZTestLeaf*>(four)->weight, 1.0f);
+  ZTestNode::BreakAllLinks();
+  loaded->Release();
+
+  // A reference to an object of a class nobody has fails the load when it
+  // is read, and what was made and read before is given back.
+  image.types[1] = {ZuvGuid("3A6F0C1D-2B4E-4F80-9D17-6C5E8A2B1F90"), "ZNowhere", 2};
+  ZuvLogCapture log;
+  loaded = reinterpret_cast<IZTypedObject*>(uintptr_t{1});
+  EXPECT_EQ(LoadGraph(image.Build(), &loaded), E_FAIL);
+  EXPECT_EQ(loaded, nullptr);
+  EXPECT_TRUE(ZTestNode::Live().empty());
+  EXPECT_NE(log.Text().find("Unable to find class: ZNowhere\n"), std::string::npos) << log.Text();
+}
+
 struct Recorder final : IZObjectLoadCallback {
   void OnObjectLoaded(uint32_t index, IZTypedObject* object) override {
     events.push_back("loaded " + std::to_string(index) + " value " +
