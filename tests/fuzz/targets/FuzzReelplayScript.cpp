@@ -23,13 +23,15 @@
 // destroyed, WM_QUIT was posted) the program is shut down and started
 // afresh for the next input: a start costs as much as tens of inputs.
 // What the display shows and the values of the program's own variables
-// carry over from one input to the next; random draws start afresh.
+// carry over from one input to the next; random draws and the registry
+// start afresh.
 //
 // The program's picture is 200 x 150 instead of 800 x 600: the start
 // loads a background of that size, which the display's screen and work
 // pictures take on (as with any background). Fades and zooms, which
 // touch every pixel of the picture at each step, take a sixteenth of the
 // time; objects up to (200, 150) are still drawn.
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -45,6 +47,7 @@
 #include "FuzzReelplay.h"
 #include "ScriptVariables.h"
 #include "win/kernel.h"
+#include "win/registry.h"
 #include "win/winmm.h"
 
 namespace {
@@ -93,6 +96,7 @@ class Presentation {
     doubles.sink.boxes = {};
     doubles.terminator.exitCodes = {};
     ResetFileSystems();
+    ClearRegistry();
   }
 
  private:
@@ -124,6 +128,17 @@ class Presentation {
       for (int32_t i = 0; i < globals->GetCount(); ++i)
         if (CVarEntry* entry = globals->GetEntry(i)) m_idleGlobals.insert(entry->Name());
     return true;
+  }
+
+  // The registry starts empty for every input: what scripts write there
+  // would pile up over a campaign, and every write saves the whole store.
+  static void ClearRegistry() {
+    zwin::RegistryStore& store = zwin::RegistryStore::Get();
+    const std::string folder = store.Folder();
+    std::error_code ignored;
+    if (!std::filesystem::exists(folder, ignored)) return;
+    std::filesystem::remove_all(folder, ignored);
+    store.SetFolder(folder);  // forgets what it read
   }
 
   void Stop() {
