@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "ZFilteredZoom.h"
+#include "ZMField.h"
+#include "ZMemoryArena.h"
 #include "ZuvLog.h"
 
 namespace {
@@ -140,21 +142,46 @@ HRESULT ZuvRelayoutImage(ZImage* image, uint16_t width, uint16_t height, uint32_
   return hr == E_OUTOFMEMORY ? hr : E_INVALIDARG;
 }
 
+namespace {
+
+// The bytes every mip level of an image of that size and format takes.
+uint64_t LayoutBytes(uint32_t format, uint16_t width, uint16_t height, uint16_t mipLevels) {
+  uint64_t bytes = 0;
+  for (uint32_t level = 0; level < mipLevels; ++level) {
+    uint32_t stride = 0, rows = 0;
+    ZuvGetImageLevelLayout(format, width, height, level, &stride, &rows);
+    bytes += uint64_t{stride} * rows;
+  }
+  return bytes;
+}
+
+void LogRefusedPicture(const ZImage* image, uint16_t width, uint16_t height, uint64_t bytes,
+                       const char* kind) {
+  LogErrorStream() << kind << ": picture \"" << image->GetName().GetText() << "\" of " << width
+                   << " x " << height << " (" << bytes
+                   << " bytes) refused: more than the image memory holds\n";
+}
+
+}  // namespace
+
 HRESULT ZuvRelayoutLoadedImage(ZImage* image, uint16_t width, uint16_t height, uint32_t format,
                                uint16_t mipLevels, const char* kind) {
   const HRESULT hr = ZuvRelayoutImage(image, width, height, format, mipLevels);
-  if (hr == E_OUTOFMEMORY) {
-    uint64_t bytes = 0;
-    for (uint32_t level = 0; level < mipLevels; ++level) {
-      uint32_t stride = 0, rows = 0;
-      ZuvGetImageLevelLayout(format, width, height, level, &stride, &rows);
-      bytes += uint64_t{stride} * rows;
-    }
-    LogErrorStream() << kind << ": picture \"" << image->GetName().GetText() << "\" of " << width
-                     << " x " << height << " (" << static_cast<uint32_t>(bytes)
-                     << " bytes) refused: more than the image memory holds\n";
-  }
+  if (hr == E_OUTOFMEMORY)
+    LogRefusedPicture(image, width, height, LayoutBytes(format, width, height, mipLevels), kind);
   return hr;
+}
+
+HRESULT ZuvCheckLoadedImageSize(const ZImage* image, uint16_t width, uint16_t height,
+                                uint32_t format, uint16_t mipLevels, const char* kind) {
+  if (!image || !ZuvGetImageFormatInfo(format)) return E_INVALIDARG;
+  // An arena kept on the heap (no size configured) has no capacity to
+  // check against.
+  const ZMemoryArena& arena = ZuvGetMFieldArena();
+  const uint64_t bytes = LayoutBytes(format, width, height, mipLevels);
+  if (arena.GetCapacity() == 0 || bytes <= arena.GetCapacity()) return S_OK;
+  LogRefusedPicture(image, width, height, bytes, kind);
+  return E_OUTOFMEMORY;
 }
 
 uint32_t ZuvGetPackedTexelSize(uint32_t format) {

@@ -54,6 +54,14 @@ ZSCN_API HRESULT ZuvRelayoutImage(ZImage* image, uint16_t width, uint16_t height
 // the image's name (its file) and the size.
 ZSCN_API HRESULT ZuvRelayoutLoadedImage(ZImage* image, uint16_t width, uint16_t height,
                                         uint32_t format, uint16_t mipLevels, const char* kind);
+// Before a loader decodes a picture: E_OUTOFMEMORY, with the same error
+// line, when an image of this size and format needs more than the whole
+// "MField" arena (so that no later layout could hold it), else S_OK. A
+// header that claims a huge picture is refused before any of it is
+// decoded; a picture that fits the arena may still be refused by the
+// layout when the arena is too full.
+ZSCN_API HRESULT ZuvCheckLoadedImageSize(const ZImage* image, uint16_t width, uint16_t height,
+                                         uint32_t format, uint16_t mipLevels, const char* kind);
 
 // Bytes per texel of the packed formats (R8G8B8 to P8), else 0.
 ZSCN_API uint32_t ZuvGetPackedTexelSize(uint32_t format);

@@ -192,6 +192,15 @@ HRESULT ZTifLoader::Load(IZStream* data, ZImage* target) {
     lib.close(tif);
     return E_FAIL;
   }
+  // Even opaque (3 bytes a texel, the smallest it can become) the image
+  // must fit the "MField" arena: a header that claims more is refused
+  // before libtiff decodes anything or the raster is allocated.
+  if (FAILED(ZuvCheckLoadedImageSize(target, static_cast<uint16_t>(width),
+                                     static_cast<uint16_t>(height), kImageFormat_R8G8B8,
+                                     target->GetMipLevels(), "TIFF"))) {
+    lib.close(tif);
+    return E_FAIL;
+  }
   const size_t texels = size_t{width} * height;
   uint32_t* raster = new (std::nothrow) uint32_t[texels];
   if (!raster || lib.readRGBAImage(tif, width, height, raster, 0) != 1) {

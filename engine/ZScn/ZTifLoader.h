@@ -2,7 +2,8 @@
 // is read whole as 8-bit red, green, blue, alpha texels and becomes an
 // A8R8G8B8 image, or R8G8B8 when every alpha is 255; Flags take the alpha
 // class. A picture whose texels the "MField" arena cannot hold is refused
-// with an error line naming it and its size.
+// with an error line naming it and its size; one larger than the whole
+// arena is refused so before libtiff decodes any of it.
 //
 // libtiff is loaded when the first TIFF is read, not with the library: a
 // program that reads no TIFF never needs it. The stream reaches libtiff
@@ -31,8 +32,8 @@ class ZSCN_API ZTifLoader final : public ZuvObjectRootBase, public IZImageLoader
 
   // E_INVALIDARG for a null argument. E_FAIL, the image unchanged, when
   // libtiff cannot be loaded, cannot open or read the file, or the picture
-  // is empty, wider or higher than 65535 texels or larger than
-  // kZuvTifMaxRasterBytes; libtiff's messages go to the info log (at most 8 a
+  // is empty, wider or higher than 65535 texels, larger than
+  // kZuvTifMaxRasterBytes or than the "MField" arena can hold; libtiff's messages go to the info log (at most 8 a
   // file).
   HRESULT Load(IZStream* data, ZImage* target) override;
   ZuvClass* GetClass() override { return &c_class; }

@@ -108,6 +108,13 @@ void CScriptManager::DropWaitingStatements() {
   }
 }
 
+void CScriptManager::DropAllRuns() {
+  DropWaitingStatements();
+  const std::vector<std::shared_ptr<CRunNode>> runs = m_running;
+  for (const auto& node : runs) RemoveRun(node);
+  m_callStack.clear();
+}
+
 void CScriptManager::ForgetCallsOf(const CRPInstancGrp* group) {
   const CRPObjectRef ref(group);
   m_callStack.erase(std::remove_if(m_callStack.begin(), m_callStack.end(),

@@ -124,6 +124,11 @@ class CScriptManager : public CRPObject {
   // runs are dropped.
   void ClearFinalAction();
   void DropWaitingStatements();
+  // Ends every run at once, suspended or not, with its waiting records and
+  // the call stack: none runs another statement. For a host that goes on
+  // with the program after a script asked it to quit: the runs the quit
+  // cut short stay on the running list, since the process would have ended.
+  void DropAllRuns();
   // KILLCHILDS: the current call stack forgets the runs of the group.
   void ForgetCallsOf(const CRPInstancGrp* group);
 

@@ -121,6 +121,28 @@ TEST_F(ZTifLoaderTest, APictureLargerThanTheArenaIsRefused) {
   EXPECT_TRUE(Load(WriteTiff(1, 1, 3, {1, 2, 3})));
 }
 
+// A file of a few bytes whose header claims a picture larger than the
+// whole "MField" arena is refused before libtiff decodes it: the refusal
+// line names the claimed size, and libtiff never reports the strips it
+// would have failed to read. A picture that fits the arena still loads.
+TEST_F(ZTifLoaderTest, AHeaderClaimingMoreThanTheArenaIsRefusedBeforeDecoding) {
+  const uint32_t capacity = ZuvGetMFieldArena().GetCapacity();
+  ASSERT_GT(capacity, 0u);
+  const uint32_t width = 4096, height = capacity / (width * 3) + 1;
+  Bytes file = WriteTiff(4, 4, 3, Bytes(48, 7));
+  PatchTag(file, TIFFTAG_IMAGEWIDTH, width);
+  PatchTag(file, TIFFTAG_IMAGELENGTH, height);
+  PatchTag(file, TIFFTAG_ROWSPERSTRIP, height);
+  ZuvLogCapture log;
+  EXPECT_FALSE(Load(file));
+  EXPECT_NE(log.Text().find("TIFF: picture \"\" of 4096 x " + std::to_string(height) + " (" +
+                            std::to_string(size_t{width} * 3 * height) + " bytes) refused"),
+            std::string::npos)
+      << log.Text();
+  EXPECT_EQ(log.Text().find("TIFF error"), std::string::npos) << log.Text();
+  EXPECT_TRUE(Load(WriteTiff(4, 4, 3, Bytes(48, 7))));
+}
+
 // Every prefix of two good files: refused, or loaded as a consistent image
 // (libtiff fills strips it cannot read); never a crash or an overrun.
 TEST_F(ZTifLoaderTest, EveryTruncationIsHandled) {

@@ -419,6 +419,29 @@ TEST_F(CExecutorTest, ARunWhoseActionWasDeletedIsDroppedWhenItResumes) {
   EXPECT_EQ(m_manager->Actions().Size(), 2u) << "action 0 came back";
 }
 
+// A host that goes on after a quit drops every run: the one still
+// waiting, and those the quit cut short as the waits of one update resumed
+// them, which no wait list holds any more. None runs again.
+TEST_F(CExecutorTest, DropAllRunsEndsWaitingRunsAndThoseAQuitCutShort) {
+  Int("x", 0);
+  Define(2, {CStatement::Wait(1), CStatement::Call(99), Op("x", "2")});
+  Define(3, {CStatement::Wait(1), Op("x", "3")});
+  Define(4, {CStatement::Wait(1000), Op("x", "4")});
+  for (int32_t action : {2, 3, 4}) Request(action);
+  Ticks(3);
+  ASSERT_EQ(BoxTexts(), Strings{"Action not found (99,0)"});
+  ASSERT_EQ(m_manager->RunningCount(), 3u);
+  ASSERT_EQ(m_manager->WaitingCount(), 1u);
+  m_manager->DropAllRuns();
+  EXPECT_EQ(m_manager->RunningCount(), 0u);
+  EXPECT_EQ(m_manager->WaitingCount(), 0u);
+  EXPECT_EQ(m_manager->CallDepth(), 0u);
+  CRPErrorManager::SetTerminator(&m_terminator);  // the quit is forgotten
+  Ticks(10);
+  EXPECT_EQ(IntOf("x"), 0);
+  EXPECT_EQ(m_manager->RunningCount(), 0u);
+}
+
 TEST_F(CExecutorTest, AnUnknownActionStopsTheProgram) {
   Request(77);
   Tick();

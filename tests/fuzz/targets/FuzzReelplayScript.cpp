@@ -3,21 +3,39 @@
 // layer with a virtual clock), run for a bounded number of passes of the
 // main loop. Program launches are off.
 //
+// The passes cover 1.2 s of the script's clock, as 60 passes of 10 ms
+// ticks did, in 15 passes of 40 ms ticks: the timers, timed waits and
+// effect steps due in that time still fall due, while what every pass
+// repeats (the message pump, the update list) runs a quarter as often.
+// A wait of more than about 30 updates no longer ends within an input.
+//
 // The program is started once, on an empty first script, and each input
 // is loaded into it as INTERPRET loads a script: the window, the display's
 // pictures and the system objects are made once per process, not once per
 // input (making and freeing them, above all the display's three 800 x 600
 // pictures, took most of a fresh program's time for each input). After
-// each input the program goes back to that idle state: every script object
-// is killed and deleted, the queue, the actions, the group definitions,
-// the macros and the script's own global variables are dropped. When it
-// cannot go back (the window was destroyed, a run or a display effect is
-// still going, a quit is pending) the program is shut down and started
-// afresh for the next input. What the display shows and the values of the
-// program's own variables carry over from one input to the next.
+// each input the program goes back to that idle state: a display effect
+// still going is stopped by loading the idle background again, every
+// script object is killed and deleted, the queue, every run (those a quit
+// cut short too: the program goes on after a script's EXIT or fatal
+// error), the actions, the group definitions, the macros and the script's
+// own global variables are dropped. When it cannot go back (the window was
+// destroyed, WM_QUIT was posted) the program is shut down and started
+// afresh for the next input: a start costs as much as tens of inputs.
+// What the display shows and the values of the program's own variables
+// carry over from one input to the next; random draws and the registry
+// start afresh.
+//
+// The program's picture is 200 x 150 instead of 800 x 600: the start
+// loads a background of that size, which the display's screen and work
+// pictures take on (as with any background). Fades and zooms, which
+// touch every pixel of the picture at each step, take a sixteenth of the
+// time; objects up to (200, 150) are still drawn.
+#include <filesystem>
 #include <set>
 #include <string>
 
+#include "../presenter/PictureTestSupport.h"
 #include "CGenArray.h"
 #include "CObjectList.h"
 #include "CRPDisplay.h"
@@ -28,11 +46,33 @@
 #include "CScriptParser.h"
 #include "FuzzReelplay.h"
 #include "ScriptVariables.h"
+#include "win/kernel.h"
+#include "win/registry.h"
 #include "win/winmm.h"
 
 namespace {
 
-constexpr int kPasses = 60;
+constexpr int kPasses = 15;
+constexpr uint32_t kTickMs = 40;
+constexpr int32_t kPictureWidth = 200;
+constexpr int32_t kPictureHeight = 150;
+
+// The background of the idle program: ramps of colour, so that zooms and
+// fades move pixels that differ. Written again at each start.
+std::string PutIdleBackground() {
+  static const Bytes c_bmp = [] {
+    BmpSpec spec;
+    spec.width = kPictureWidth;
+    spec.height = kPictureHeight;
+    for (int32_t y = 0; y < kPictureHeight; ++y) {
+      Bytes row(static_cast<size_t>(3 * kPictureWidth));
+      for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(i + 3 * y);
+      spec.rows.push_back(std::move(row));
+    }
+    return MakeBmp(spec);
+  }();
+  return zuvfuzz::PutOnQ("IDLE.BMP", c_bmp.data(), c_bmp.size());
+}
 
 class Presentation {
  public:
@@ -42,6 +82,9 @@ class Presentation {
     // A quit asked for by the input before is forgotten.
     CRPErrorManager::SetMessageSink(&doubles.sink);
     CRPErrorManager::SetTerminator(&doubles.terminator);
+    // Random draws start from the same state for every input, so that an
+    // input runs the same way whatever ran before it.
+    zwin_srand(1);
     m_app->Registry()->SetTickTime(timeGetTime());
     m_app->Interpreter()->Interpret(script);
     for (int pass = 0; pass < kPasses && doubles.terminator.exitCodes.empty(); ++pass) {
@@ -53,6 +96,7 @@ class Presentation {
     doubles.sink.boxes = {};
     doubles.terminator.exitCodes = {};
     ResetFileSystems();
+    ClearRegistry();
   }
 
  private:
@@ -62,12 +106,20 @@ class Presentation {
     ZwinSetScreenSize(64, 48);
     ZwinSetIdleQuitDelay(20);
     CRPRunOptions options;
-    options.virtualTickMs = 10;
+    options.virtualTickMs = kTickMs;
     options.listenForHandOver = false;
     options.messageSink = &doubles.sink;
     options.terminator = &doubles.terminator;
     m_app = std::make_unique<CRPApplication>(options);
-    if (m_app->Start("-FILE:" + idle) || !m_app->Registry() || !BackToIdle()) {
+    bool started = !m_app->Start("-FILE:" + idle) && m_app->Registry() != nullptr;
+    if (started) {
+      CRPDisplay* display = CRPDisplay::Get();
+      m_background = PutIdleBackground();
+      if (display != nullptr) display->SetBackground(m_background.c_str());
+      started = display != nullptr && display->Screen() != nullptr &&
+                display->Screen()->Width() == kPictureWidth && BackToIdle();
+    }
+    if (!started) {
       Stop();
       return false;
     }
@@ -76,6 +128,17 @@ class Presentation {
       for (int32_t i = 0; i < globals->GetCount(); ++i)
         if (CVarEntry* entry = globals->GetEntry(i)) m_idleGlobals.insert(entry->Name());
     return true;
+  }
+
+  // The registry starts empty for every input: what scripts write there
+  // would pile up over a campaign, and every write saves the whole store.
+  static void ClearRegistry() {
+    zwin::RegistryStore& store = zwin::RegistryStore::Get();
+    const std::string folder = store.Folder();
+    std::error_code ignored;
+    if (!std::filesystem::exists(folder, ignored)) return;
+    std::filesystem::remove_all(folder, ignored);
+    store.SetFolder(folder);  // forgets what it read
   }
 
   void Stop() {
@@ -91,6 +154,8 @@ class Presentation {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
       if (msg.message == WM_QUIT) return false;
+    if (CRPDisplay* display = CRPDisplay::Get(); display != nullptr && display->CurrentStep() != 0)
+      display->SetBackground(m_background.c_str());
     // Killing an object also ends what runs on its behalf.
     for (const CRPObjectRef& ref : registry->AllObjects().Snapshot()) {
       CRPObject* object = ref.Get();
@@ -104,7 +169,7 @@ class Presentation {
     registry->ClearQueue();
     registry->DeleteUnshieldedGroupDefinitions();
     manager->ClearFinalAction();
-    manager->DropWaitingStatements();
+    manager->DropAllRuns();
     manager->ResetActions();
     ScriptMacros().Clear();
     if (CGenArray* globals = GlobalVariables()) {
@@ -120,6 +185,7 @@ class Presentation {
   }
 
   std::unique_ptr<CRPApplication> m_app;
+  std::string m_background;  // the idle background's DOS name
   std::set<std::string> m_idleGlobals;
 };
 
