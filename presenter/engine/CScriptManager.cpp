@@ -110,8 +110,7 @@ void CScriptManager::DropWaitingStatements() {
 
 void CScriptManager::DropAllRuns() {
   DropWaitingStatements();
-  const std::vector<std::shared_ptr<CRunNode>> runs = m_running;
-  for (const auto& node : runs) RemoveRun(node);
+  RemoveRunsIf([](const CRunNode&) { return true; });
   m_callStack.clear();
 }
 
