@@ -6,9 +6,11 @@
 // character screen into a game. Another pair of runs chooses one round per
 // match on the game settings screen, reached from the title through the
 // options, and then plays a match between two computer players: it ends
-// after one round.
+// after one round. The volume bars read as levels (the level's bars bright).
+// Where only some frames are looked at, only they are drawn.
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -54,6 +56,18 @@ std::vector<std::string> MenuSettings(std::vector<std::string> env, const std::s
 
 const std::vector<std::string> kOtherLocales = {"LC_ALL", "LC_MESSAGES"};
 
+// The settings with drawing off but for the passes captured, each into its
+// file.
+std::vector<std::string> CapturedAt(std::vector<std::string> env,
+                                    const std::vector<std::pair<int, fs::path>>& captures) {
+  std::string list;
+  for (const auto& [pass, path] : captures)
+    list += (list.empty() ? "" : ",") + std::to_string(pass) + ":" + path.string();
+  env.push_back("GRUBSHAVOC_NO_DRAW=1");
+  env.push_back("GRUBSHAVOC_CAPTURE_AT=" + list);
+  return env;
+}
+
 TEST_F(GrubsHavocMenus, AnOptionChangedIsSavedAndTheNextRunStartsAGameFromTheMenus) {
   // Run 1: the language list (no save game yet), the title, the game type
   // screen up to the options, down to the sound options, down to the music
@@ -61,7 +75,13 @@ TEST_F(GrubsHavocMenus, AnOptionChangedIsSavedAndTheNextRunStartsAGameFromTheMen
   const std::string changeMusic = Press(1000, "Return") + Press(4000, "Return") + Press(7000, "Up") +
                                   Press(10000, "Return") + Press(13000, "Down") + Press(16000, "Return") +
                                   Press(19000, "Down") + Press(22000, "Left");
-  RunResult run = Run(kMenuArgs, MenuSettings(CheckedWithCapture(1150), InputScript(changeMusic)), kOtherLocales);
+  // Drawn are only the frames captured: the music slider focused at its
+  // saved level (5) and, at the end, after the step.
+  const fs::path atFive = m_dir / "music5.png";
+  RunResult run = Run(kMenuArgs,
+                      MenuSettings(CapturedAt(Checked(1150), {{1090, atFive}, {1150, CapturePath()}}),
+                                   InputScript(changeMusic)),
+                      kOtherLocales);
   EXPECT_EQ(run.exitCode, 3) << run.errors;
   ExpectCleanRun(run);
   // The language list takes its key although no logo ran before it.
@@ -81,16 +101,20 @@ TEST_F(GrubsHavocMenus, AnOptionChangedIsSavedAndTheNextRunStartsAGameFromTheMen
 
   // The music slider has focus (its bars drawn 1.4 times as large, 33
   // pixels apart from x 421, each taller than the one before, all through
-  // the row y 320): four bars dark, the fifth bright.
-  Capture capture;
-  ASSERT_TRUE(capture.Load(CapturePath()));
+  // the row y 320): the bars of the level are bright, the others dark. At
+  // 5 all five are bright; after one step left the fifth is dark.
   const Rgba dark(Slider::kDarkBar[0], Slider::kDarkBar[1], Slider::kDarkBar[2]);
   const Rgba bright(Slider::kBrightBar[0], Slider::kBrightBar[1], Slider::kBrightBar[2]);
-  for (int bar = 0; bar < 5; ++bar) {
-    const int x = 421 + 33 * bar + 18;
-    const Rgba at = capture.At(x, 320);
-    EXPECT_TRUE(capture.Near(x, 320, bar < 4 ? dark : bright, 2))
-        << "bar " << bar << ": " << int(at.r) << ", " << int(at.g) << ", " << int(at.b);
+  Capture capture;
+  for (const auto& [path, level] : {std::pair{atFive, 5}, std::pair{CapturePath(), 4}}) {
+    SCOPED_TRACE("music at " + std::to_string(level));
+    ASSERT_TRUE(capture.Load(path));
+    for (int bar = 0; bar < 5; ++bar) {
+      const int x = 421 + 33 * bar + 18;
+      const Rgba at = capture.At(x, 320);
+      EXPECT_TRUE(capture.Near(x, 320, bar < level ? bright : dark, 2))
+          << "bar " << bar << ": " << int(at.r) << ", " << int(at.g) << ", " << int(at.b);
+    }
   }
 
   // Run 2, in the same folder: the title first (the save was loaded), the
@@ -98,7 +122,8 @@ TEST_F(GrubsHavocMenus, AnOptionChangedIsSavedAndTheNextRunStartsAGameFromTheMen
   // player 1's fire on the first character.
   const std::string startGame = Press(1000, "Return") + Press(4000, "Down") + Press(7000, "Return") +
                                 Press(10000, "Return") + Press(13000, "Return");
-  run = Run(kMenuArgs, MenuSettings(CheckedWithCapture(975), InputScript(startGame)), kOtherLocales);
+  run = Run(kMenuArgs, MenuSettings(CapturedAt(Checked(975), {{975, CapturePath()}}), InputScript(startGame)),
+            kOtherLocales);
   EXPECT_EQ(run.exitCode, 3) << run.errors;
   ExpectCleanRun(run);
   EXPECT_EQ(ScreensBuilt(run), (std::vector<int>{15005, 15007, 15062, 15013}));
