@@ -6,8 +6,9 @@
 // character screen into a game. Another pair of runs chooses one round per
 // match on the game settings screen, reached from the title through the
 // options, and then plays a match between two computer players: it ends
-// after one round. The volume bars read as levels (the level's bars bright).
-// Where only some frames are looked at, only they are drawn.
+// after one round. The volume bars read as levels (the level's bars bright),
+// and the options screen shows its focused entry wherever Escape led back
+// to it from. Where only some frames are looked at, only they are drawn.
 #include <map>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "GrubsHavocRun.h"
 #include "ImageSheets.h"
 #include "frontend/Slider.h"
+#include "frontend/TextButton.h"
 #include "tasks/GameDataStore.h"
 
 namespace e2e {
@@ -181,6 +183,77 @@ TEST_F(GrubsHavocMenus, OneRoundChosenOnTheGameSettingsScreenMakesTheNextMatchOn
   const std::map<std::string, std::string> report = ReadRoundReport(reportFile);
   EXPECT_EQ(report.count("round.1.winner"), 1u);
   EXPECT_EQ(report.count("round.2.winner"), 0u) << "one round made the match";
+}
+
+// The options screen's entries, from the first (the game settings) to the
+// last (back): bands of rows that hold each caption, pulsed or not.
+constexpr Area kOptionEntries[] = {{150, 191, 650, 235}, {150, 243, 650, 287}, {150, 293, 650, 337},
+                                   {150, 345, 650, 389}, {150, 395, 650, 439}, {150, 498, 650, 542}};
+
+// The face pixels of a caption in the band: at the resting colour, and lit
+// (the focus colour or paler, up to white, which only the focused entry
+// shows: its pulse runs from the focus colour to white and back).
+struct CaptionFace {
+  size_t resting = 0;
+  size_t lit = 0;
+};
+
+CaptionFace FaceOf(const Capture& capture, const Area& band) {
+  const uint8_t* focus = TextButton::kFocusColour;
+  CaptionFace face;
+  face.resting = capture.CountNear(
+      band, Rgba(TextButton::kNormalColour[0], TextButton::kNormalColour[1], TextButton::kNormalColour[2]), 3);
+  for (int y = band.y0; y < band.y1; ++y) {
+    for (int x = band.x0; x < band.x1; ++x) {
+      const Rgba at = capture.At(x, y);
+      face.lit += at.r >= focus[0] - 3 && at.g >= focus[1] - 3 && at.b >= focus[2] - 3;
+    }
+  }
+  return face;
+}
+
+TEST_F(GrubsHavocMenus, TheOptionsShowTheirFocusedEntryAfterEscapeFromTheSoundAndTheControlOptions) {
+  // The language list (no save game yet), the title, the game type up to
+  // the options; Down to the sound options, Return, Escape; then Down twice
+  // to the control options, Return, Escape. Each way back ends on the
+  // options with the first entry focused, as when the screen was first
+  // built.
+  const std::string keys = Press(1000, "Return") + Press(4000, "Return") + Press(7000, "Up") +
+                           Press(10000, "Return") + Press(13000, "Down") + Press(16000, "Return") +
+                           Press(19000, "Escape") + Press(23000, "Down") + Press(23500, "Down") +
+                           Press(26000, "Return") + Press(29000, "Escape");
+  // Five frames over one whole pulse (1.4 s, 70 passes) after each way
+  // back, from 2.6 s after the Escape on: the focused caption swells from
+  // its resting size to about 1.4 times that and back, and one of the frames
+  // falls near its smallest, where only its paler face tells it apart.
+  constexpr int kAfterSound = 1080, kAfterControls = 1580, kApart = 14, kFrames = 5;
+  std::vector<std::pair<int, fs::path>> frames;
+  for (int start : {kAfterSound, kAfterControls})
+    for (int k = 0; k < kFrames; ++k)
+      frames.emplace_back(start + k * kApart, m_dir / ("options" + std::to_string(start + k * kApart) + ".png"));
+  const RunResult run = Run(
+      kMenuArgs, MenuSettings(CapturedAt(Checked(kAfterControls + kFrames * kApart), frames), InputScript(keys)),
+      kOtherLocales);
+  EXPECT_EQ(run.exitCode, 3) << run.errors;
+  ExpectCleanRun(run);
+  EXPECT_EQ(ScreensBuilt(run), (std::vector<int>{15096, 15005, 15007, 15008, 15009, 15008, 15011, 15008}));
+
+  for (const auto& [pass, path] : frames) {
+    SCOPED_TRACE((pass < kAfterControls ? "after the sound options, pass " : "after the control options, pass ") +
+                 std::to_string(pass));
+    Capture capture;
+    ASSERT_TRUE(capture.Load(path));
+    for (size_t entry = 0; entry < std::size(kOptionEntries); ++entry) {
+      const CaptionFace face = FaceOf(capture, kOptionEntries[entry]);
+      if (entry == 0) {
+        EXPECT_GE(face.lit, 200u) << "the focused entry lights up";
+        EXPECT_LT(face.resting, 20u) << "the focused entry is not at rest";
+      } else {
+        EXPECT_LT(face.lit, 20u) << "entry " << entry << " lights up";
+        EXPECT_GE(face.resting, 150u) << "entry " << entry << " is not at rest";
+      }
+    }
+  }
 }
 
 }  // namespace
