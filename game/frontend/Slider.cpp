@@ -88,7 +88,7 @@ void Slider::Update(int ms) {
       const ZVector3 position(m_position.x + static_cast<float>(i) * pulse * kBarSpacing,
                               m_position.y, m_position.z);
       graphics->SetAllItems(m_bars[i], &position, &m_rotation, &scale,
-                            i < m_level ? kDarkBar : kBrightBar);
+                            i < m_level ? kBrightBar : kDarkBar);
     }
   }
   if (TitleButton* label = GetLabel()) label->SetTextColour(m_focused ? kLabelFocused : kLabelUnfocused);

@@ -3,7 +3,7 @@
 // ("MenuDuff" when it changed) and post the select message with the level
 // every time; up and down move the focus to the neighbour above or below.
 // Bar i ("Images\slider.tga", frame i) stands 18 x the pulse scale to the
-// right of the one before; bars below the level are dark, the rest bright.
+// right of the one before; the level's bars are bright, the rest dark.
 // The pulse scale grows to 1.4 while the slider has the focus and shrinks
 // back to 1 without it. A label (a TitleButton the screen made) shows white
 // with the focus and pale yellow without; the slider lets go of it when it
@@ -14,6 +14,8 @@
 //   (the effects level x 5) and goes on to the volume setters, which must
 //   not see a negative or larger level.
 // - The label is an EntityRef, so a label the world deleted is not touched.
+// - The bars below the level are bright and the rest dark (the plain design
+//   has it the other way round, so a full level showed five dark bars).
 #pragma once
 
 #include <cstdint>

@@ -6,9 +6,12 @@
 // character screen into a game. Another pair of runs chooses one round per
 // match on the game settings screen, reached from the title through the
 // options, and then plays a match between two computer players: it ends
-// after one round.
+// after one round. The volume bars read as levels (the level's bars bright),
+// and the options screen shows its focused entry wherever Escape led back
+// to it from. Where only some frames are looked at, only they are drawn.
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,6 +21,7 @@
 #include "GrubsHavocRun.h"
 #include "ImageSheets.h"
 #include "frontend/Slider.h"
+#include "frontend/TextButton.h"
 #include "tasks/GameDataStore.h"
 
 namespace e2e {
@@ -54,6 +58,18 @@ std::vector<std::string> MenuSettings(std::vector<std::string> env, const std::s
 
 const std::vector<std::string> kOtherLocales = {"LC_ALL", "LC_MESSAGES"};
 
+// The settings with drawing off but for the passes captured, each into its
+// file.
+std::vector<std::string> CapturedAt(std::vector<std::string> env,
+                                    const std::vector<std::pair<int, fs::path>>& captures) {
+  std::string list;
+  for (const auto& [pass, path] : captures)
+    list += (list.empty() ? "" : ",") + std::to_string(pass) + ":" + path.string();
+  env.push_back("GRUBSHAVOC_NO_DRAW=1");
+  env.push_back("GRUBSHAVOC_CAPTURE_AT=" + list);
+  return env;
+}
+
 TEST_F(GrubsHavocMenus, AnOptionChangedIsSavedAndTheNextRunStartsAGameFromTheMenus) {
   // Run 1: the language list (no save game yet), the title, the game type
   // screen up to the options, down to the sound options, down to the music
@@ -61,7 +77,13 @@ TEST_F(GrubsHavocMenus, AnOptionChangedIsSavedAndTheNextRunStartsAGameFromTheMen
   const std::string changeMusic = Press(1000, "Return") + Press(4000, "Return") + Press(7000, "Up") +
                                   Press(10000, "Return") + Press(13000, "Down") + Press(16000, "Return") +
                                   Press(19000, "Down") + Press(22000, "Left");
-  RunResult run = Run(kMenuArgs, MenuSettings(CheckedWithCapture(1150), InputScript(changeMusic)), kOtherLocales);
+  // Drawn are only the frames captured: the music slider focused at its
+  // saved level (5) and, at the end, after the step.
+  const fs::path atFive = m_dir / "music5.png";
+  RunResult run = Run(kMenuArgs,
+                      MenuSettings(CapturedAt(Checked(1150), {{1090, atFive}, {1150, CapturePath()}}),
+                                   InputScript(changeMusic)),
+                      kOtherLocales);
   EXPECT_EQ(run.exitCode, 3) << run.errors;
   ExpectCleanRun(run);
   // The language list takes its key although no logo ran before it.
@@ -81,16 +103,20 @@ TEST_F(GrubsHavocMenus, AnOptionChangedIsSavedAndTheNextRunStartsAGameFromTheMen
 
   // The music slider has focus (its bars drawn 1.4 times as large, 33
   // pixels apart from x 421, each taller than the one before, all through
-  // the row y 320): four bars dark, the fifth bright.
-  Capture capture;
-  ASSERT_TRUE(capture.Load(CapturePath()));
+  // the row y 320): the bars of the level are bright, the others dark. At
+  // 5 all five are bright; after one step left the fifth is dark.
   const Rgba dark(Slider::kDarkBar[0], Slider::kDarkBar[1], Slider::kDarkBar[2]);
   const Rgba bright(Slider::kBrightBar[0], Slider::kBrightBar[1], Slider::kBrightBar[2]);
-  for (int bar = 0; bar < 5; ++bar) {
-    const int x = 421 + 33 * bar + 18;
-    const Rgba at = capture.At(x, 320);
-    EXPECT_TRUE(capture.Near(x, 320, bar < 4 ? dark : bright, 2))
-        << "bar " << bar << ": " << int(at.r) << ", " << int(at.g) << ", " << int(at.b);
+  Capture capture;
+  for (const auto& [path, level] : {std::pair{atFive, 5}, std::pair{CapturePath(), 4}}) {
+    SCOPED_TRACE("music at " + std::to_string(level));
+    ASSERT_TRUE(capture.Load(path));
+    for (int bar = 0; bar < 5; ++bar) {
+      const int x = 421 + 33 * bar + 18;
+      const Rgba at = capture.At(x, 320);
+      EXPECT_TRUE(capture.Near(x, 320, bar < level ? bright : dark, 2))
+          << "bar " << bar << ": " << int(at.r) << ", " << int(at.g) << ", " << int(at.b);
+    }
   }
 
   // Run 2, in the same folder: the title first (the save was loaded), the
@@ -98,7 +124,8 @@ TEST_F(GrubsHavocMenus, AnOptionChangedIsSavedAndTheNextRunStartsAGameFromTheMen
   // player 1's fire on the first character.
   const std::string startGame = Press(1000, "Return") + Press(4000, "Down") + Press(7000, "Return") +
                                 Press(10000, "Return") + Press(13000, "Return");
-  run = Run(kMenuArgs, MenuSettings(CheckedWithCapture(975), InputScript(startGame)), kOtherLocales);
+  run = Run(kMenuArgs, MenuSettings(CapturedAt(Checked(975), {{975, CapturePath()}}), InputScript(startGame)),
+            kOtherLocales);
   EXPECT_EQ(run.exitCode, 3) << run.errors;
   ExpectCleanRun(run);
   EXPECT_EQ(ScreensBuilt(run), (std::vector<int>{15005, 15007, 15062, 15013}));
@@ -156,6 +183,77 @@ TEST_F(GrubsHavocMenus, OneRoundChosenOnTheGameSettingsScreenMakesTheNextMatchOn
   const std::map<std::string, std::string> report = ReadRoundReport(reportFile);
   EXPECT_EQ(report.count("round.1.winner"), 1u);
   EXPECT_EQ(report.count("round.2.winner"), 0u) << "one round made the match";
+}
+
+// The options screen's entries, from the first (the game settings) to the
+// last (back): bands of rows that hold each caption, pulsed or not.
+constexpr Area kOptionEntries[] = {{150, 191, 650, 235}, {150, 243, 650, 287}, {150, 293, 650, 337},
+                                   {150, 345, 650, 389}, {150, 395, 650, 439}, {150, 498, 650, 542}};
+
+// The face pixels of a caption in the band: at the resting colour, and lit
+// (the focus colour or paler, up to white, which only the focused entry
+// shows: its pulse runs from the focus colour to white and back).
+struct CaptionFace {
+  size_t resting = 0;
+  size_t lit = 0;
+};
+
+CaptionFace FaceOf(const Capture& capture, const Area& band) {
+  const uint8_t* focus = TextButton::kFocusColour;
+  CaptionFace face;
+  face.resting = capture.CountNear(
+      band, Rgba(TextButton::kNormalColour[0], TextButton::kNormalColour[1], TextButton::kNormalColour[2]), 3);
+  for (int y = band.y0; y < band.y1; ++y) {
+    for (int x = band.x0; x < band.x1; ++x) {
+      const Rgba at = capture.At(x, y);
+      face.lit += at.r >= focus[0] - 3 && at.g >= focus[1] - 3 && at.b >= focus[2] - 3;
+    }
+  }
+  return face;
+}
+
+TEST_F(GrubsHavocMenus, TheOptionsShowTheirFocusedEntryAfterEscapeFromTheSoundAndTheControlOptions) {
+  // The language list (no save game yet), the title, the game type up to
+  // the options; Down to the sound options, Return, Escape; then Down twice
+  // to the control options, Return, Escape. Each way back ends on the
+  // options with the first entry focused, as when the screen was first
+  // built.
+  const std::string keys = Press(1000, "Return") + Press(4000, "Return") + Press(7000, "Up") +
+                           Press(10000, "Return") + Press(13000, "Down") + Press(16000, "Return") +
+                           Press(19000, "Escape") + Press(23000, "Down") + Press(23500, "Down") +
+                           Press(26000, "Return") + Press(29000, "Escape");
+  // Five frames over one whole pulse (1.4 s, 70 passes) after each way
+  // back, from 2.6 s after the Escape on: the focused caption swells from
+  // its resting size to about 1.4 times that and back, and one of the frames
+  // falls near its smallest, where only its paler face tells it apart.
+  constexpr int kAfterSound = 1080, kAfterControls = 1580, kApart = 14, kFrames = 5;
+  std::vector<std::pair<int, fs::path>> frames;
+  for (int start : {kAfterSound, kAfterControls})
+    for (int k = 0; k < kFrames; ++k)
+      frames.emplace_back(start + k * kApart, m_dir / ("options" + std::to_string(start + k * kApart) + ".png"));
+  const RunResult run = Run(
+      kMenuArgs, MenuSettings(CapturedAt(Checked(kAfterControls + kFrames * kApart), frames), InputScript(keys)),
+      kOtherLocales);
+  EXPECT_EQ(run.exitCode, 3) << run.errors;
+  ExpectCleanRun(run);
+  EXPECT_EQ(ScreensBuilt(run), (std::vector<int>{15096, 15005, 15007, 15008, 15009, 15008, 15011, 15008}));
+
+  for (const auto& [pass, path] : frames) {
+    SCOPED_TRACE((pass < kAfterControls ? "after the sound options, pass " : "after the control options, pass ") +
+                 std::to_string(pass));
+    Capture capture;
+    ASSERT_TRUE(capture.Load(path));
+    for (size_t entry = 0; entry < std::size(kOptionEntries); ++entry) {
+      const CaptionFace face = FaceOf(capture, kOptionEntries[entry]);
+      if (entry == 0) {
+        EXPECT_GE(face.lit, 200u) << "the focused entry lights up";
+        EXPECT_LT(face.resting, 20u) << "the focused entry is not at rest";
+      } else {
+        EXPECT_LT(face.lit, 20u) << "entry " << entry << " lights up";
+        EXPECT_GE(face.resting, 150u) << "entry " << entry << " is not at rest";
+      }
+    }
+  }
 }
 
 }  // namespace

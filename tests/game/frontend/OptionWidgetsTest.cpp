@@ -160,7 +160,7 @@ TEST_F(OptionWidgetsTest, TheBarsShowTheValueAndPulseWithTheFocus) {
     SCOPED_TRACE(i);
     const auto& bar = world.graphics.Get(slider->GetBar(i));
     EXPECT_EQ(bar.frame, i);
-    EXPECT_EQ(InstanceColour(slider->GetBar(i)), i < 2 ? (Colour{87, 47, 14, 255}) : (Colour{191, 139, 14, 255}));
+    EXPECT_EQ(InstanceColour(slider->GetBar(i)), i < 2 ? (Colour{191, 139, 14, 255}) : (Colour{87, 47, 14, 255}));
     EXPECT_TRUE(bar.position.IsAlmostEqual(ZVector3(-40.0f + 18.0f * i, 10.0f, 10.0f), 1e-4f));
     EXPECT_TRUE(bar.scale.IsAlmostEqual(ZVector3(1.0f, 1.0f, 1.0f), 0.0f));
   }
