@@ -4,13 +4,15 @@
 // and run by the game-mode harness (the Game Logic Task's part), sends what
 // its round needs (the level with its row count, the weapons, the score, the
 // clock) and ends its round by its own rules: the versus mode on a cleared
-// wall, on the other boat's last life, or on time (played alone: won on its
-// cleared wall, lost with its own last life, over on time); the tournament mode after
-// its sixty ticks or on the last life; the campaign's modes on their goal or
-// the last life.
+// wall, on the other boat's last life, or on time, when it shows both
+// halves' tallies (played alone: won on its cleared wall, lost with its own
+// last life or on time); the tournament mode, which sets its score whole,
+// after its sixty ticks or on the last life; the campaign's modes on their
+// goal or the last life.
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DemoTextData.h"
@@ -311,12 +313,19 @@ TEST_F(DemoDataModesTest, TheTournamentRoundCountsDownSixtySecondsAndScoresEvery
   ASSERT_EQ(Sent(MSG_GME_CREATE_TEXT).size(), 1u);
   EXPECT_EQ(Sent(MSG_GME_CREATE_TEXT)[0].Text(), "GO!");
 
-  // Each block destroyed scores.
+  // The score is set whole, 0 at the start, then 10 more for each block
+  // destroyed, however many one counter update brings.
+  auto scoresSet = [this] {
+    std::vector<int> scores;
+    for (const SentMessage& score : Sent(MSG_GME_SET_SCORE)) scores.push_back(score.Int(GameModeEventParams::kScore));
+    return scores;
+  };
+  EXPECT_EQ(scoresSet(), std::vector<int>{0});
   Count(0, 'D', 1);
   Count(0, 'D', 1);
-  const std::vector<SentMessage> scores = Sent(MSG_GME_INCREMENT_SCORE);
-  ASSERT_EQ(scores.size(), 2u);
-  EXPECT_EQ(scores[0].Int(GameModeEventParams::kScore), 10);
+  Count(0, 'D', 3);
+  EXPECT_EQ(scoresSet(), (std::vector<int>{0, 10, 20, 50}));
+  EXPECT_TRUE(Sent(MSG_GME_INCREMENT_SCORE).empty());
 
   for (int second = 59; second >= 1; --second) {
     Tick(2);
