@@ -175,11 +175,11 @@ TEST_F(DemoDataModesTest, EveryModeLoadsAWholeLevelOfItsFilesAndHandsOutWeapons)
   }
 }
 
-TEST_F(DemoDataModesTest, TheVersusRoundEndsWhenTimeIsUpWithTheSideThatDestroyedMore) {
+TEST_F(DemoDataModesTest, TheVersusRoundEndsWhenTimeIsUpWithTheSideThatDestroyedMoreAndShowsBothTallies) {
   const struct {
     int destroyed0, destroyed1;
     int winner;
-  } cases[] = {{0, 0, 0}, {7, 3, 0}, {3, 7, 1}};
+  } cases[] = {{0, 0, 0}, {7, 3, 0}, {3, 7, 1}, {12, 31, 1}};
   for (const auto& c : cases) {
     manager.Clear();
     sent.clear();
@@ -206,6 +206,24 @@ TEST_F(DemoDataModesTest, TheVersusRoundEndsWhenTimeIsUpWithTheSideThatDestroyed
     // Sent by the winner: its param and SIDE both name it.
     EXPECT_EQ(wins[0].param, c.winner);
     EXPECT_EQ(wins[0].Int(GameModeEventParams::kSide), c.winner);
+    // Then (the win clears the texts on screen) the number that decided:
+    // "TIME UP!" in the middle, and over each half (SIDE 0 left, 1 right)
+    // its side's blocks destroyed with the word under it.
+    const auto win = std::find_if(sent.begin(), sent.end(),
+                                  [](const SentMessage& m) { return m.id == MSG_GME_WIN_CONDITION; });
+    std::vector<std::pair<std::string, int>> texts;
+    for (auto m = win; m != sent.end(); ++m)
+      if (m->id == MSG_GME_CREATE_TEXT) texts.emplace_back(m->Text(), m->Int(GameModeEventParams::kSide));
+    const std::string left = std::to_string(c.destroyed0);
+    const std::string right = std::to_string(c.destroyed1);
+    const std::vector<std::pair<std::string, int>> tallies =
+        c.winner == 0 ? std::vector<std::pair<std::string, int>>{{"TIME UP!", 2}, {left, 0}, {right, 1},
+                                                                 {"BLOCKS", 0}, {"BLOCKS", 1}}
+                      : std::vector<std::pair<std::string, int>>{{"TIME UP!", 2}, {right, 1}, {left, 0},
+                                                                 {"BLOCKS", 0}, {"BLOCKS", 1}};
+    EXPECT_EQ(texts, tallies) << c.destroyed0 << " " << c.destroyed1;
+    for (const SentMessage& text : Sent(MSG_GME_CREATE_TEXT))
+      EXPECT_EQ(text.Int(GameModeEventParams::kJustify), 2) << text.Text();
   }
 }
 
@@ -241,9 +259,10 @@ TEST_F(DemoDataModesTest, TheVersusRoundIsWonByAClearedWallOrTheOtherBoatsLastLi
   }
 }
 
-TEST_F(DemoDataModesTest, TheVersusModeAloneIsTimedAndEndsOnItsWallItsLastLifeOrTheTime) {
+TEST_F(DemoDataModesTest, TheVersusModeAloneIsWonOnItsWallAndLostOnItsLastLifeOrTheTime) {
   // One side (a game without the front end): one program serves the whole
-  // sea with side code 2; there is no other boat and nobody to beat.
+  // sea with side code 2; there is no other boat and nobody to beat, and
+  // the time running out with the wall standing loses the round.
   const struct {
     const char* what;
     char variable;  // the counter that changes, or 0 for the clock
@@ -251,7 +270,7 @@ TEST_F(DemoDataModesTest, TheVersusModeAloneIsTimedAndEndsOnItsWallItsLastLifeOr
     const char* text;
   } cases[] = {{"wall cleared", 'T', MSG_GME_WIN_CONDITION, "WALL CLEARED!"},
                {"last life lost", 'L', MSG_GME_LOSE_CONDITION, "OUT OF LIVES"},
-               {"time up", 0, MSG_GME_GAME_OVER, "TIME UP!"}};
+               {"time up with the wall standing", 0, MSG_GME_LOSE_CONDITION, "TIME UP!"}};
   for (const auto& c : cases) {
     manager.Clear();
     sent.clear();
