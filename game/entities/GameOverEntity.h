@@ -5,8 +5,8 @@
 // ends the game: it posts MSG_END_OF_GAME_CLEANUP and the front end's
 // screen by game type (15005 the title after a debug game, 15020 the
 // high-score entry after a tournament, 15060 the map after any other).
-// Its construction posts the end-of-round music (16013). No code of the
-// game requests the type. It never collides.
+// Its construction posts the end-of-round music (16013). The Game Logic
+// Task shows it at the end of a tournament. It never collides.
 //
 // The text is an entity of its own (TextEntity 1124) that the display
 // kills when its alive flag is cleared.

@@ -14,6 +14,7 @@
 #include "entities/BubbleEntity.h"
 #include "entities/CollisionManager.h"
 #include "entities/GameMath.h"
+#include "entities/GameOverEntity.h"
 #include "entities/IDivider.h"
 #include "entities/IHavocMode.h"
 #include "entities/LandBlockEntity.h"
@@ -236,6 +237,9 @@ void GameLogicTask::HandleMessage(Message* message) {
       SendMessage(MSG_FE_BLOCK_INPUT, 0, nullptr);
       if (GameType() == 1) {
         AddTimer(kRoundEndDelayMs, MSG_WIPE_WORD_THEN_SEND, 0, MSG_GME_RESTART_ROUND);
+      } else if (GameType() == kGameTypeTournament) {
+        RemoveScriptTimers();
+        ShowGameOver();
       } else {
         AddTimer(kRoundEndDelayMs, MSG_WIPE_THEN_SEND, 0, kMsgResultOther);
       }
@@ -373,6 +377,11 @@ void GameLogicTask::EndRound(const Message& message, bool fromWinCondition) {
              fromWinCondition ? kMsgResultWin : kMsgResultGameOver);
     return;
   }
+  if (gameType == kGameTypeTournament) {
+    RemoveScriptTimers();
+    ShowGameOver();
+    return;
+  }
   if (gameType != 3) {
     RemoveScriptTimers();
     AddTimer(kRoundEndDelayMs, MSG_WIPE_THEN_SEND, 0, kMsgResultOther);
@@ -396,6 +405,10 @@ void GameLogicTask::EndRound(const Message& message, bool fromWinCondition) {
   } else {
     AddTimer(kRoundEndDelayMs, MSG_WIPE_WORD_THEN_SEND, 0, MSG_GME_RESTART_ROUND);
   }
+}
+
+void GameLogicTask::ShowGameOver() {
+  if (!m_gameOver) m_gameOver = EntityRef(CreateEntity(GameOverEntity::kTypeId));
 }
 
 void GameLogicTask::RestartRound() {

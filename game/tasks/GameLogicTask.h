@@ -23,7 +23,9 @@
 // 7000019) go up and show, and the match is decided when
 // min(w0, w1) + rounds - w0 - w1 < max(w0, w1) (match wins 7000016, 7000017,
 // then 26059) or the next round comes (MSG_GME_RESTART_ROUND after the
-// covering wipe with the word); any other type covers and shows 26060.
+// covering wipe with the word); type 2, a tournament, shows the game-over
+// display (1601), which then asks for the high-score entry; any other type
+// covers and shows 26060.
 //
 // Changes from the plain design:
 // - Chances are drawn from the runtime's 15-bit generator with a float
@@ -37,6 +39,10 @@
 //   entity deleted without announcing it (a purge) is never called. A side
 //   counts as in the bonus mode from its start until MSG_HAVOC_MODE_END or
 //   the end of the round, as designed.
+// - A tournament's game (type 2) ends, by its round's end or a lost round,
+//   on the game-over display, which leads to the high-score entry (or the
+//   tables), instead of covering and showing the title (26060), which left
+//   the score unseen and the high-score entry unreachable.
 // - MSG_GME_SET_BACKDROP with an index outside 0-12 is ignored with a log
 //   line (the plain design read past the backdrop table). Title letters
 //   outside 0-4 are ignored.
@@ -103,6 +109,8 @@ class GameLogicTask : public Task {
   void SendBlockScaleReset();
   void SelectNextGameMode();
   void EndRound(const Message& message, bool fromWinCondition);
+  // A tournament's end: the game-over display, once.
+  void ShowGameOver();
   void RestartRound();
   void CollectTitleLetter(int side, int letter);
   void ResetTitleLetters(int side);
@@ -123,4 +131,5 @@ class GameLogicTask : public Task {
   int32_t m_backdrop = -1;
   uint8_t m_titleLetters[2][kTitleLetters] = {};
   EntityRef m_havocMode[2];
+  EntityRef m_gameOver;
 };

@@ -218,7 +218,12 @@ void HudTask::HandleMessage(Message* message) {
       if (!m_scoresFrozen && g_ScoreActive) AddPoints(side, value);
       break;
     case MSG_GME_SET_SCORE:
-      if (GetGameType() == kGameTypeTournament) ShowValue(GetScore(0), param);
+      // The event's SCORE, the value the front end keeps for the high-score
+      // table; the message's param is the sending side's code.
+      if (const auto* params = static_cast<const GameModeEventParams*>(message->data);
+          params && GetGameType() == kGameTypeTournament) {
+        ShowValue(GetScore(0), params->ints[GameModeEventParams::kScore]);
+      }
       break;
     case MSG_GME_INCREMENT_SCORE:
       if (const auto* params = static_cast<const GameModeEventParams*>(message->data)) {

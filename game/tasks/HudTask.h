@@ -12,8 +12,8 @@
 // Messages: a side param of 0 or 2 is side 0, 1 or 3 side 1; a player slot
 // param is 0-3. MSG_ADD_SCORE (points in the data slot) adds to the side's
 // score unless scores are frozen (MSG_FREEZE_SCORES) and only while the game
-// mode's scoring is active (g_ScoreActive); 23028 shows a score on side 0 in
-// game type 2 only; 23029 adds a script block's SCORE by its SIDE; 23031
+// mode's scoring is active (g_ScoreActive); 23028 shows the script block's
+// SCORE on side 0 in game type 2 only; 23029 adds a script block's SCORE by its SIDE; 23031
 // kills both score displays and 23032 makes them again; 24022 and 25121
 // reset a side's title letters and 24023 lights one (the letter in the data
 // slot) while the row lives; 25102 fills every health bar and zeroes both
@@ -39,6 +39,9 @@
 //   that side's score (the design left it at the origin).
 // - 25111 adds game value 5000009 + param when it is missing, and takes
 //   params 0-3 only.
+// - 23028 shows the event's SCORE (as the front end reads it for the
+//   high-score table), not the message's param, which a script's send fills
+//   with its side code: a tournament's score stayed 0 for the whole game.
 #pragma once
 
 #include <cstdint>

@@ -4,13 +4,15 @@
 // and run by the game-mode harness (the Game Logic Task's part), sends what
 // its round needs (the level with its row count, the weapons, the score, the
 // clock) and ends its round by its own rules: the versus mode on a cleared
-// wall, on the other boat's last life, or on time (played alone: won on its
-// cleared wall, lost with its own last life, over on time); the tournament mode after
-// its sixty ticks or on the last life; the campaign's modes on their goal or
-// the last life.
+// wall, on the other boat's last life, or on time, when it shows both
+// halves' tallies (played alone: won on its cleared wall, lost with its own
+// last life or on time); the tournament mode, which sets its score whole,
+// after its sixty ticks or on the last life; the campaign's modes on their
+// goal or the last life.
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DemoTextData.h"
@@ -173,11 +175,11 @@ TEST_F(DemoDataModesTest, EveryModeLoadsAWholeLevelOfItsFilesAndHandsOutWeapons)
   }
 }
 
-TEST_F(DemoDataModesTest, TheVersusRoundEndsWhenTimeIsUpWithTheSideThatDestroyedMore) {
+TEST_F(DemoDataModesTest, TheVersusRoundEndsWhenTimeIsUpWithTheSideThatDestroyedMoreAndShowsBothTallies) {
   const struct {
     int destroyed0, destroyed1;
     int winner;
-  } cases[] = {{0, 0, 0}, {7, 3, 0}, {3, 7, 1}};
+  } cases[] = {{0, 0, 0}, {7, 3, 0}, {3, 7, 1}, {12, 31, 1}};
   for (const auto& c : cases) {
     manager.Clear();
     sent.clear();
@@ -204,6 +206,24 @@ TEST_F(DemoDataModesTest, TheVersusRoundEndsWhenTimeIsUpWithTheSideThatDestroyed
     // Sent by the winner: its param and SIDE both name it.
     EXPECT_EQ(wins[0].param, c.winner);
     EXPECT_EQ(wins[0].Int(GameModeEventParams::kSide), c.winner);
+    // Then (the win clears the texts on screen) the number that decided:
+    // "TIME UP!" in the middle, and over each half (SIDE 0 left, 1 right)
+    // its side's blocks destroyed with the word under it.
+    const auto win = std::find_if(sent.begin(), sent.end(),
+                                  [](const SentMessage& m) { return m.id == MSG_GME_WIN_CONDITION; });
+    std::vector<std::pair<std::string, int>> texts;
+    for (auto m = win; m != sent.end(); ++m)
+      if (m->id == MSG_GME_CREATE_TEXT) texts.emplace_back(m->Text(), m->Int(GameModeEventParams::kSide));
+    const std::string left = std::to_string(c.destroyed0);
+    const std::string right = std::to_string(c.destroyed1);
+    const std::vector<std::pair<std::string, int>> tallies =
+        c.winner == 0 ? std::vector<std::pair<std::string, int>>{{"TIME UP!", 2}, {left, 0}, {right, 1},
+                                                                 {"BLOCKS", 0}, {"BLOCKS", 1}}
+                      : std::vector<std::pair<std::string, int>>{{"TIME UP!", 2}, {right, 1}, {left, 0},
+                                                                 {"BLOCKS", 0}, {"BLOCKS", 1}};
+    EXPECT_EQ(texts, tallies) << c.destroyed0 << " " << c.destroyed1;
+    for (const SentMessage& text : Sent(MSG_GME_CREATE_TEXT))
+      EXPECT_EQ(text.Int(GameModeEventParams::kJustify), 2) << text.Text();
   }
 }
 
@@ -239,9 +259,10 @@ TEST_F(DemoDataModesTest, TheVersusRoundIsWonByAClearedWallOrTheOtherBoatsLastLi
   }
 }
 
-TEST_F(DemoDataModesTest, TheVersusModeAloneIsTimedAndEndsOnItsWallItsLastLifeOrTheTime) {
+TEST_F(DemoDataModesTest, TheVersusModeAloneIsWonOnItsWallAndLostOnItsLastLifeOrTheTime) {
   // One side (a game without the front end): one program serves the whole
-  // sea with side code 2; there is no other boat and nobody to beat.
+  // sea with side code 2; there is no other boat and nobody to beat, and
+  // the time running out with the wall standing loses the round.
   const struct {
     const char* what;
     char variable;  // the counter that changes, or 0 for the clock
@@ -249,7 +270,7 @@ TEST_F(DemoDataModesTest, TheVersusModeAloneIsTimedAndEndsOnItsWallItsLastLifeOr
     const char* text;
   } cases[] = {{"wall cleared", 'T', MSG_GME_WIN_CONDITION, "WALL CLEARED!"},
                {"last life lost", 'L', MSG_GME_LOSE_CONDITION, "OUT OF LIVES"},
-               {"time up", 0, MSG_GME_GAME_OVER, "TIME UP!"}};
+               {"time up with the wall standing", 0, MSG_GME_LOSE_CONDITION, "TIME UP!"}};
   for (const auto& c : cases) {
     manager.Clear();
     sent.clear();
@@ -311,12 +332,19 @@ TEST_F(DemoDataModesTest, TheTournamentRoundCountsDownSixtySecondsAndScoresEvery
   ASSERT_EQ(Sent(MSG_GME_CREATE_TEXT).size(), 1u);
   EXPECT_EQ(Sent(MSG_GME_CREATE_TEXT)[0].Text(), "GO!");
 
-  // Each block destroyed scores.
+  // The score is set whole, 0 at the start, then 10 more for each block
+  // destroyed, however many one counter update brings.
+  auto scoresSet = [this] {
+    std::vector<int> scores;
+    for (const SentMessage& score : Sent(MSG_GME_SET_SCORE)) scores.push_back(score.Int(GameModeEventParams::kScore));
+    return scores;
+  };
+  EXPECT_EQ(scoresSet(), std::vector<int>{0});
   Count(0, 'D', 1);
   Count(0, 'D', 1);
-  const std::vector<SentMessage> scores = Sent(MSG_GME_INCREMENT_SCORE);
-  ASSERT_EQ(scores.size(), 2u);
-  EXPECT_EQ(scores[0].Int(GameModeEventParams::kScore), 10);
+  Count(0, 'D', 3);
+  EXPECT_EQ(scoresSet(), (std::vector<int>{0, 10, 20, 50}));
+  EXPECT_TRUE(Sent(MSG_GME_INCREMENT_SCORE).empty());
 
   for (int second = 59; second >= 1; --second) {
     Tick(2);

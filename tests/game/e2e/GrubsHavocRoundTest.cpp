@@ -3,10 +3,12 @@
 // which starts the round of the default mode at once. Each run is checked by
 // its exit code, its log (clean, every missing game value logged) and the
 // frame it captured last, at pixels whose colours the demo data fixes; the
-// whole round, with nobody at the keys, by its report: it ends by itself
-// on time and the front end is asked for the game's result; the boat's
-// last life ends it too (and, in this game of the campaign's type, it
-// starts again).
+// whole round, with nobody at the keys, by its report and a few frames:
+// its time runs out with the wall standing, which loses the round ("TIME
+// UP!"), and the round starts again with nothing saved; the boat's last
+// life loses it too (and, in this game of the campaign's type, it starts
+// again).
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "GrubsHavocCapture.h"
 #include "GrubsHavocRun.h"
 #include "ImageSheets.h"
+#include "tasks/GameDataStore.h"
 
 namespace e2e {
 namespace {
@@ -126,11 +129,13 @@ constexpr const char* kModeClock = "INTERVAL 90000";
 // checked as clean and, when it `ends`, ending the game once; its report.
 class GrubsHavocRoundAlone : public GrubsHavocRound {
  protected:
-  std::map<std::string, std::string> PlayToTheEnd(int frames, RunResult* run, bool ends = true) {
+  std::map<std::string, std::string> PlayToTheEnd(int frames, RunResult* run, bool ends = true,
+                                                  const std::vector<std::string>& extraEnv = {}) {
     const fs::path report = m_dir / "report.txt";
     std::vector<std::string> env = Checked(frames);
     for (std::string setting : {"GRUBSHAVOC_NO_DRAW=1", "GRUBSHAVOC_EXIT_AT_END=1", "GRUBSHAVOC_SEED=1"})
       env.push_back(setting);
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     env.push_back("GRUBSHAVOC_ROUND_REPORT=" + report.string());
     *run = Run(OnePlayerRoundArgs(), env);
     ExpectRoundLog(*run);
@@ -144,23 +149,67 @@ class GrubsHavocRoundAlone : public GrubsHavocRound {
   }
 };
 
-TEST_F(GrubsHavocRoundAlone, WithNobodyAtTheKeysTheRoundEndsWhenItsTimeIsUp) {
-  // 150 s of game time at most.
+TEST_F(GrubsHavocRoundAlone, WithNobodyAtTheKeysTheTimeUpLosesTheRoundWhichStartsAgainAndNothingIsSaved) {
+  // A player who has played before: the save game the program wrote (here
+  // at the start of a short first run, from a save with the language and a
+  // music level). Then nobody touches the keys for 120 s of game time. The
+  // round's 90 s clock runs out with the wall standing: "TIME UP!", a lost
+  // round, and the round again; no result screen (which would end this run
+  // with exit code 0), nothing won, nothing saved.
+  const fs::path save = m_run / "demo" / "data" / "GameSave.dat";
+  {
+    GameDataStore store;
+    const int32_t english = 1, music = 3;
+    ASSERT_TRUE(store.SetValue(GameDataStore::kKindInt, 99, true, &english));
+    ASSERT_TRUE(store.SetValue(GameDataStore::kKindInt, 8000010, true, &music));
+    ASSERT_TRUE(store.SavePersistent(save.c_str()));
+  }
+  ASSERT_EQ(Run(OnePlayerRoundArgs(), Headless(25, false)).exitCode, 3);
+  const std::string saved = ReadFile(save);
+  ASSERT_FALSE(saved.empty());
+  // Drawn only: 1 s before the time is up, 1.5 s after it, and 20 s after
+  // it (the round started again).
+  const int kBefore = 4460, kTimeUp = 4585, kAgain = 5510;
   RunResult run;
-  const auto report = PlayToTheEnd(7500, &run);
-  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const auto report = PlayToTheEnd(6000, &run, false, {CaptureAt("pass", {kBefore, kTimeUp, kAgain})});
+  ASSERT_EQ(run.exitCode, 3) << "no result screen came: " << run.errors;
   ASSERT_FALSE(report.empty());
-  // Timed by the mode's 90 s clock: the end comes after it, with the
-  // covering wipe, and not before.
-  const int gameTime = std::stoi(report.at("game_time_ms"));
-  EXPECT_GE(gameTime, 90000);
-  EXPECT_LE(gameTime, 100000);
-  // One round, ended by the one side there is (side code 2), which the
-  // wall has not reached yet.
-  EXPECT_EQ(report.at("round.1.winner"), "2");
-  EXPECT_EQ(report.count("round.2.winner"), 0u);
+  EXPECT_EQ(report.at("game_time_ms"), "120000");
+  EXPECT_EQ(report.count("round.1.winner"), 0u) << "nobody won";
   EXPECT_EQ(report.at("side.0.sinkings"), "0");
-  EXPECT_EQ(report.at("positions.not_finite"), "0");
+  EXPECT_EQ(CountStartingWith(run.log, "Do end of game cleanup called"), 0u);
+  EXPECT_EQ(ReadFile(save), saved) << "the save game changed";
+  // The round again: restarted once, its wall loaded anew.
+  const size_t restart = FindStartingWith(run.log, "MSG_GME_RESTART_ROUND handled in Gamelogic");
+  ASSERT_LT(restart, run.log.size());
+  EXPECT_EQ(CountStartingWith(run.log, "MSG_GME_RESTART_ROUND handled in Gamelogic"), 1u);
+  EXPECT_LT(FindStartingWith(run.log, "Loading level : ", restart), run.log.size());
+
+  Capture before, timeUp, again;
+  ASSERT_TRUE(before.Load(CapturedAt("pass", kBefore)));
+  ASSERT_TRUE(timeUp.Load(CapturedAt("pass", kTimeUp)));
+  ASSERT_TRUE(again.Load(CapturedAt("pass", kAgain)));
+  // "TIME UP!" over the middle of the sky, right of the wall: a band that
+  // shows only the backdrop before the time is up and the words after it
+  // (whatever colour their letters are drawn in).
+  const Area words{405, 195, 540, 255};
+  const size_t area = static_cast<size_t>(words.x1 - words.x0) * (words.y1 - words.y0);
+  EXPECT_GE(before.CountNear(words, kGameBackdropColour, 2), area - area / 50) << "the sky before";
+  EXPECT_LE(timeUp.CountNear(words, kGameBackdropColour, 2), area - area / 10) << "no words at the time up";
+  EXPECT_GE(again.CountNear(words, kGameBackdropColour, 2), area - area / 50) << "the words gone";
+  // Before the time is up the wall has come far down the sky; 20 s into
+  // the round again it is back near the top, with each of its colours, and
+  // the boat floats on the sea.
+  const Area lowSky{0, 240, 360, 330};
+  size_t lowBlocks[2] = {0, 0};
+  for (int colour = 0; colour < 5; ++colour) {
+    lowBlocks[0] += before.Count(lowSky, kBlockColours[colour]);
+    lowBlocks[1] += again.Count(lowSky, kBlockColours[colour]);
+    EXPECT_GE(again.Count(kWall, kBlockColours[colour]), 200u) << "block colour " << colour + 1;
+  }
+  EXPECT_GE(lowBlocks[0], 2000u) << "the wall before the time is up";
+  EXPECT_LE(lowBlocks[1], lowBlocks[0] / 10) << "the wall of the round again";
+  EXPECT_GE(again.Count(kSeaLine, kCharacterColour), 6u);
 }
 
 TEST_F(GrubsHavocRoundAlone, WithALongerClockTheBoatsLastLifeEndsTheRoundWhichStartsAgain) {

@@ -86,4 +86,21 @@ std::string GrubsHavocEndToEnd::InputScript(const std::string& script) {
   return "GRUBSHAVOC_INPUT=" + path.string();
 }
 
+std::string GrubsHavocEndToEnd::CaptureAt(const std::string& stem, const std::vector<int>& passes) const {
+  std::string setting = "GRUBSHAVOC_CAPTURE_AT=";
+  for (size_t i = 0; i < passes.size(); ++i)
+    setting += (i ? "," : "") + std::to_string(passes[i]) + ":" + CapturedAt(stem, passes[i]).string();
+  return setting;
+}
+
+RunResult GrubsHavocEndToEnd::RunMenus(const std::string& keys, int frames,
+                                       const std::vector<std::string>& extraEnv) {
+  std::vector<std::string> env = Checked(frames);
+  env.push_back("GRUBSHAVOC_NO_DRAW=1");
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  env.push_back(InputScript(keys));
+  env.push_back("LANG=en_GB.UTF-8");
+  return Run({"/WIN", "/NOLOGO", "/NOSOUND"}, env, {"LC_ALL", "LC_MESSAGES"});
+}
+
 }  // namespace e2e

@@ -76,6 +76,18 @@ class GrubsHavocEndToEnd : public ::testing::Test {
   // that hands it to the program.
   std::string InputScript(const std::string& script);
 
+  // The setting that has the program draw and capture only the given
+  // passes, each into the test's folder as CapturedAt(stem, pass).
+  std::string CaptureAt(const std::string& stem, const std::vector<int>& passes) const;
+  fs::path CapturedAt(const std::string& stem, int pass) const {
+    return m_dir / (stem + std::to_string(pass) + ".png");
+  }
+
+  // Runs the program from its menus (windowed, no logos, no sound) under an
+  // English locale with the input script `keys`, `frames` frames, checked
+  // and without drawing but for the `extraEnv` settings (CaptureAt).
+  RunResult RunMenus(const std::string& keys, int frames, const std::vector<std::string>& extraEnv = {});
+
   void CopyRunFolder();
 
   fs::path m_dir;  // the test's own temporary folder

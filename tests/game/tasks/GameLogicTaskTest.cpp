@@ -21,6 +21,7 @@
 #include "entities/BackdropTheme.h"
 #include "entities/BubbleEntity.h"
 #include "entities/DividerEntity.h"
+#include "entities/GameOverEntity.h"
 #include "entities/HavocModeEntity.h"
 #include "entities/LandBlockEntity.h"
 #include "entities/PlayField.h"
@@ -428,7 +429,7 @@ TEST_F(GameLogicTest, TheEndOfARoundAsksForTheWipeOfItsGameType) {
       {1, MSG_GME_GAME_OVER, 0, MSG_WIPE_THEN_SEND, 26061},
       {1, MSG_GME_WIN_CONDITION, 1, MSG_WIPE_THEN_SEND, 26056},
       {0, MSG_GME_GAME_OVER, 0, MSG_WIPE_THEN_SEND, 26060},
-      {2, MSG_GME_WIN_CONDITION, 0, MSG_WIPE_THEN_SEND, 26060},
+      {3, MSG_GME_LOSE_CONDITION, 0, MSG_WIPE_THEN_SEND, 26060},
       {1, MSG_GME_LOSE_CONDITION, 0, MSG_WIPE_WORD_THEN_SEND, MSG_GME_RESTART_ROUND},
       {0, MSG_GME_LOSE_CONDITION, 0, MSG_WIPE_THEN_SEND, 26060},
   };
@@ -467,6 +468,39 @@ TEST_F(GameLogicTest, TheEndOfARoundAsksForTheWipeOfItsGameType) {
     EXPECT_EQ(world.messages.Of(c.wipe)[0].param, c.completion);
     // The next case starts from nothing.
     Send(MSG_DELETE_TASK, 0, &task);
+    Send(MSG_DELETE_ALL_ENTITIES);
+  }
+}
+
+// A tournament (game type 2) ends on the game-over display, whatever ends
+// its round, and the display then asks for the high-score entry (15020)
+// after the game's clean-up; nothing covers the screen for the title.
+TEST_F(GameLogicTest, ATournamentEndsOnTheGameOverDisplayWhichAsksForTheHighScoreEntry) {
+  for (int message : {MSG_GME_GAME_OVER, MSG_GME_WIN_CONDITION, MSG_GME_LOSE_CONDITION}) {
+    SCOPED_TRACE(message);
+    world.SetInt(GameLogicTask::kGameValueGameType, kGameTypeTournament);
+    Make();
+    world.Step(kFrameMs);
+    world.messages.Clear();
+    P event = Event(2);
+    Send(message, 2, &event);
+    EXPECT_EQ(world.messages.Count(MSG_FE_BLOCK_INPUT), 1);
+    EXPECT_EQ(world.CountOf(GameOverEntity::kTypeId), 1u);
+    // A second end while the display runs shows no second one.
+    Send(message, 2, &event);
+    EXPECT_EQ(world.CountOf(GameOverEntity::kTypeId), 1u);
+    world.Run(GameOverEntity::kShowMs / kFrameMs + 2, kFrameMs);
+    EXPECT_EQ(world.messages.Count(MSG_WIPE_THEN_SEND), 0);
+    EXPECT_EQ(world.messages.Count(MSG_WIPE_WORD_THEN_SEND), 0);
+    EXPECT_EQ(world.messages.Count(26060), 0);
+    const std::vector<int> ids = world.messages.Ids();
+    const auto cleanup = std::find(ids.begin(), ids.end(), MSG_END_OF_GAME_CLEANUP);
+    ASSERT_NE(cleanup, ids.end());
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 15020), 1);
+    EXPECT_NE(std::find(cleanup, ids.end(), 15020), ids.end()) << "the entry after the clean-up";
+    // The clean-up sent the game's tasks away: the task has gone.
+    GameRoot::TaskIterator it;
+    EXPECT_FALSE(world.root().FindFirstTask(it, GameLogicTask::kTypeId));
     Send(MSG_DELETE_ALL_ENTITIES);
   }
 }

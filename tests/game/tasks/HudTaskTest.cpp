@@ -217,12 +217,20 @@ TEST_F(HudTaskTest, AddScoreCountsOnlyWhileScoringIsActiveAndScoresAreNotFrozen)
   Send(MSG_GME_INCREMENT_SCORE, 0, &params);
   EXPECT_EQ(left->score, 140u);
   EXPECT_EQ(right->score, 330u);
-  // A score set outright only in a tournament.
-  Send(MSG_GME_SET_SCORE, 77);
+  // A score set outright only in a tournament: the block's SCORE, whatever
+  // side code the script's send carries as its param.
+  params.ints[GameModeEventParams::kScore] = 77;
+  Send(MSG_GME_SET_SCORE, 2, &params);
   EXPECT_EQ(left->score, 140u);
   world.store.SetInt(kGameValueGameType, kGameTypeTournament);
-  Send(MSG_GME_SET_SCORE, 77);
+  Send(MSG_GME_SET_SCORE, 2, &params);
   EXPECT_EQ(left->score, 77u);
+  params.ints[GameModeEventParams::kScore] = 30;
+  Send(MSG_GME_SET_SCORE, 0, &params);
+  EXPECT_EQ(left->score, 30u);
+  EXPECT_EQ(right->score, 330u);
+  Send(MSG_GME_SET_SCORE, 0);  // no block: nothing to show
+  EXPECT_EQ(left->score, 30u);
 }
 
 TEST_F(HudTaskTest, ScoresCanBeTakenAwayAndMadeAgainInTheirPlace) {
