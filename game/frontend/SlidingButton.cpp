@@ -47,7 +47,7 @@ SlidingButton::SlidingButton() {
     }
     graphics->CreateInstance(kFullSlot, &m_fullSlot);
     if (graphics->CreateInstance(kMarker, &m_instance)) {
-      graphics->SetFrame(m_instance, 1);
+      graphics->SetFrame(m_instance, kHumanFrame);
       graphics->SetScale(m_instance, 0.8f);
     }
   }
@@ -96,7 +96,7 @@ void SlidingButton::SetPlayer(int32_t player) {
 
 void SlidingButton::SetHuman(bool human) {
   m_human = human;
-  if (m_instance != -1 && Graphics()) Graphics()->SetFrame(m_instance, human ? 1 : 0);
+  if (m_instance != -1 && Graphics()) Graphics()->SetFrame(m_instance, human ? kHumanFrame : kComputerFrame);
 }
 
 ZVector3 SlidingButton::GetSlotPosition() const {

@@ -1,5 +1,5 @@
-// One player's marker on the team screen (entity type 1515): a boy picture
-// ("Images\cpuboy.tga", frame 1 for a human player, 0 for the computer)
+// One player's marker on the team screen (entity type 1515): a player picture
+// ("Images\cpuboy.tga", frame 0 for a human player, 1 for the computer)
 // that slides between a left slot, the middle (no team) and a right slot,
 // with the two empty slots at its target's sides, a full-slot picture under
 // it, the player's number and four arrows.
@@ -22,6 +22,9 @@
 // Changes from the plain design:
 // - The number's text is an EntityRef: a text the world deleted is not
 //   touched.
+// - A human player shows frame 0 of the player pictures and the computer
+//   frame 1 (the plain design has them the other way round), as the
+//   game-type entries use them: the entry for two people shows frame 0 twice.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +41,9 @@ class SlidingButton : public Button {
   static constexpr uint32_t kMarker = 0x203000C;     // "Images\cpuboy.tga"
   static constexpr uint32_t kArrow = 0x203000E;      // "Images\arrows.tga"
   static constexpr uint32_t kFullSlot = 0x2030010;   // "Images\fullslot.tga"
+  // The marker's frames: a person and the computer.
+  static constexpr uint8_t kHumanFrame = 0;
+  static constexpr uint8_t kComputerFrame = 1;
   static constexpr int kLeaveDelay = 460;
   static constexpr int kNoPlayer = 4;
   static constexpr int kGameValueTeam = 1000005;      // + player

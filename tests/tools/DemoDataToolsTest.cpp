@@ -167,7 +167,10 @@ TEST(DemoDataFont, GlyphsFollowTheGamesCharacterMapping) {
   EXPECT_EQ(LatinGlyphCharacter(26), U'0');
   EXPECT_EQ(LatinGlyphCharacter(39), char32_t{0xDF});
   EXPECT_EQ(LatinGlyphCharacter(54), 0u) << "the acute accent";
-  // The faces: white ink where the glyph is, the outlines black and wider.
+  // The faces: white ink where the glyph is; the outlines wider and white
+  // as well, as the text's second colour tints them (a black page shows
+  // black whatever the colour, and texts in font 1 take their face from
+  // it).
   const Picture faces = DrawLatinFaces(), outlines = DrawLatinOutlines();
   ASSERT_EQ(faces.Width(), 256);
   ASSERT_EQ(faces.Height(), 256);
@@ -179,7 +182,10 @@ TEST(DemoDataFont, GlyphsFollowTheGamesCharacterMapping) {
       outline += o.a != 0;
       if (f.a) {
         EXPECT_EQ(f, kWhite);
-        EXPECT_EQ(o, kBlack) << "the outline lies under the face";
+        EXPECT_TRUE(o.a) << "the outline lies under the face";
+      }
+      if (o.a) {
+        EXPECT_EQ(o, kWhite);
       }
     }
   }
@@ -187,6 +193,41 @@ TEST(DemoDataFont, GlyphsFollowTheGamesCharacterMapping) {
   EXPECT_GT(outline, face);
   EXPECT_EQ(DrawKanaFaces().Width(), 250);
   EXPECT_EQ(DrawKanaOutlines().Height(), 250);
+}
+
+TEST(DemoDataFont, EveryGlyphCellKeepsItsTwoOuterRowsAndColumnsClear) {
+  // A sprite drawn from a cell is filtered across the cell's border: ink in
+  // a cell's outer rows shows as thin dashes at the edge of the neighbour's
+  // sprites (above most lines of text when it was the outline's last row).
+  struct Page {
+    const char* name;
+    Picture picture;
+    int cell;
+  };
+  const Page pages[] = {{"Latin faces", DrawLatinFaces(), 32},
+                        {"Latin outlines", DrawLatinOutlines(), 32},
+                        {"kana faces", DrawKanaFaces(), 25},
+                        {"kana outlines", DrawKanaOutlines(), 25}};
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.name);
+    int inked = 0;
+    for (int top = 0; top < page.picture.Height(); top += page.cell) {
+      for (int left = 0; left < page.picture.Width(); left += page.cell) {
+        bool any = false, clear = true;
+        for (int y = 0; y < page.cell && clear; ++y) {
+          for (int x = 0; x < page.cell && clear; ++x) {
+            if (!page.picture.At(left + x, top + y).a) continue;
+            any = true;
+            clear = x >= 2 && y >= 2 && x < page.cell - 2 && y < page.cell - 2;
+            EXPECT_TRUE(clear) << "glyph " << (top / page.cell) * (page.picture.Width() / page.cell) + left / page.cell
+                               << " inked at (" << x << ", " << y << ")";
+          }
+        }
+        inked += any;
+      }
+    }
+    EXPECT_GE(inked, 50) << "the page's glyphs";
+  }
 }
 
 TEST(DemoDataFont, KerningFilesHaveTheirSizesAndLoadThroughTheGamesReader) {

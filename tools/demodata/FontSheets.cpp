@@ -14,8 +14,19 @@ namespace {
 constexpr int kLatinCell = 32;
 constexpr int kKanaCell = 25;
 constexpr int kScale = 3;
-// The letter's band: rows 9 to 29 of the cell, the accents above it.
-constexpr int kLetterTop = 9;
+// Every cell keeps its two outer rows and columns clear on both pages, so
+// that a sprite drawn from the sheet never picks up its neighbour's edge
+// (filtering reads across the cell's border).
+constexpr int kClearEdge = 2;
+constexpr int kOutlineWidth = 2;
+// The letter's band: rows 6 to 26 of the cell, its outline 4 to 28.
+constexpr int kLetterTop = 6;
+constexpr int kLetterBottom = kLetterTop + kFontRows * kScale;  // one past
+// An accent is a glyph of its own, raised over the letter by the offset
+// the character mapping gives it: the marks above are drawn at the top of
+// their cell, those below (cedilla, ogonek) ending with the letter's band.
+constexpr int kAccentTop = kClearEdge + kOutlineWidth;
+constexpr int kAccentBelowTop = kLetterBottom - 2 * kScale;
 constexpr int kAccentGap = 4;  // between two glyphs, in text units
 constexpr int kAccentWidth = 15;
 constexpr int kKanaAdvance = 26;
@@ -66,8 +77,8 @@ const std::array<char32_t, kLatinGlyphs>& GlyphCharacters() {
   return table;
 }
 
-// Marks drawn into a cell at (x, y) as blocks of kScale pixels of a 5 x 3
-// grid above the letter band (rows 1 to 7), or below it.
+// Marks drawn into a cell at (x, y) as blocks of kScale pixels of a 5 x 5
+// grid whose top row is `top`.
 void Blocks(Picture& p, int x, int y, std::initializer_list<std::pair<int, int>> cells, int top) {
   for (const auto& [column, row] : cells)
     p.FillRect(x + 8 + column * kScale, y + top + row * kScale, kScale, kScale, kWhite);
@@ -76,28 +87,28 @@ void Blocks(Picture& p, int x, int y, std::initializer_list<std::pair<int, int>>
 void DrawAccent(Picture& p, int glyph, int x, int y) {
   switch (glyph) {
     case kDiaeresis:
-      Blocks(p, x, y, {{1, 1}, {3, 1}}, 1);
+      Blocks(p, x, y, {{1, 1}, {3, 1}}, kAccentTop);
       break;
     case kAcute:
-      Blocks(p, x, y, {{2, 1}, {3, 0}}, 1);
+      Blocks(p, x, y, {{2, 1}, {3, 0}}, kAccentTop);
       break;
     case kGrave:
-      Blocks(p, x, y, {{1, 0}, {2, 1}}, 1);
+      Blocks(p, x, y, {{1, 0}, {2, 1}}, kAccentTop);
       break;
     case kCircumflex:
-      Blocks(p, x, y, {{1, 1}, {2, 0}, {3, 1}}, 1);
+      Blocks(p, x, y, {{1, 1}, {2, 0}, {3, 1}}, kAccentTop);
       break;
     case kTilde:
-      Blocks(p, x, y, {{0, 1}, {1, 0}, {2, 1}, {3, 0}}, 1);
+      Blocks(p, x, y, {{0, 1}, {1, 0}, {2, 1}, {3, 0}}, kAccentTop);
       break;
     case kRing:
-      Blocks(p, x, y, {{1, 0}, {2, 0}, {3, 0}, {1, 1}, {3, 1}}, 0);
+      Blocks(p, x, y, {{1, 0}, {2, 0}, {3, 0}, {1, 1}, {3, 1}}, kAccentTop);
       break;
     case kCedilla:
-      Blocks(p, x, y, {{2, 0}, {3, 1}}, kLetterTop + 7 * kScale - 1);
+      Blocks(p, x, y, {{2, 0}, {3, 1}}, kAccentBelowTop);
       break;
     case kOgonek:
-      Blocks(p, x, y, {{3, 0}, {4, 1}}, kLetterTop + 7 * kScale - 1);
+      Blocks(p, x, y, {{3, 0}, {4, 1}}, kAccentBelowTop);
       break;
     case kStroke:
       Blocks(p, x, y, {{0, 4}, {1, 3}, {2, 2}, {3, 1}}, kLetterTop);
@@ -129,17 +140,19 @@ Picture DrawLatinSheet() {
   return sheet;
 }
 
-// The outline page: each glyph grown by two pixels, in black, within its
-// own cell.
+// The outline page: each glyph grown by two pixels within its own cell, in
+// white, so that the text's second colour tints it (the sprite colour
+// multiplies the sheet: a black sheet shows black whatever the colour, and
+// a text drawn in font 1 takes its face from this page).
 Picture Outline(const Picture& faces, int cell) {
   Picture outlines(faces.Width(), faces.Height());
   for (int y = 0; y < faces.Height(); y += cell) {
     for (int x = 0; x < faces.Width(); x += cell) {
       Picture glyph = faces.Crop(x, y, cell, cell);
-      glyph.Grow(2, kBlack);
+      glyph.Grow(kOutlineWidth, kWhite);
       for (int py = 0; py < cell; ++py)
         for (int px = 0; px < cell; ++px)
-          if (glyph.At(px, py).a) outlines.Set(x + px, y + py, kBlack);
+          if (glyph.At(px, py).a) outlines.Set(x + px, y + py, kWhite);
     }
   }
   return outlines;
@@ -171,7 +184,8 @@ Picture DrawKanaFaces() {
   Picture sheet(10 * kKanaCell, 10 * kKanaCell);
   for (int glyph = 0; glyph < kKanaGlyphs; ++glyph) {
     const int x = (glyph % 10) * kKanaCell, y = (glyph / 10) * kKanaCell;
-    sheet.FrameRect(x + 3, y + 3, kKanaCell - 6, kKanaCell - 6, kWhite);
+    const int inset = kClearEdge + kOutlineWidth;
+    sheet.FrameRect(x + inset, y + inset, kKanaCell - 2 * inset, kKanaCell - 2 * inset, kWhite);
     char number[12];
     std::snprintf(number, sizeof number, "%d", glyph);
     const int width = static_cast<int>(std::char_traits<char>::length(number)) * 6 - 1;

@@ -3,15 +3,20 @@
 // mapping (frontend/FontCharacterMapping.h), so that data and code agree:
 // - "Images\white.tga" (faces) and "Images\black.tga" (outlines): 64 Latin
 //   glyphs of 32 x 32 in an 8 x 8 grid, frame = glyph index. A glyph is the
-//   font's character scaled by 3 and centred in its cell below a band for
-//   the accents, which are drawn in that band (or below the letter: cedilla
-//   and ogonek) so that they sit over the letter they are drawn on;
+//   font's character scaled by 3 and centred in its cell; the accents are
+//   drawn at the top of their own cells (or at the foot of the letter's
+//   band: cedilla and ogonek), so that the offsets of the character mapping
+//   put them over (or under) the letter they are drawn on;
 // - "Images\ywsmall.tga" and "Images\ybsmall.tga": the kana page, 100
 //   glyphs of 25 x 25 in a 10 x 10 grid, each a framed cell showing its
 //   index (the font has no kana);
 // - "demo\data\font1.krn" (64 glyphs) and "demo\data\jfont1.krn" (100): the
 //   widths of the glyphs' ink and the advance of each pair, in text units
 //   of a 32-unit cell (one unit a pixel of the Latin sheet).
+// Both outline pages are the faces grown by two pixels, in white like the
+// faces: the text entity tints every sprite with its colour, the outline
+// with the second one. Every cell of all four pages leaves its two outer
+// rows and columns clear.
 #pragma once
 
 #include <cstdint>

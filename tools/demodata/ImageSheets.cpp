@@ -130,6 +130,67 @@ void DrawBlockFrame(Picture& sheet, int frame, int x, int y, int w, int h) {
   }
 }
 
+// The developer's start-up logo, drawn whole and cut into the four pieces
+// that slide together: a round emblem (the sun over a moor, water below the
+// horizon) whose top and bottom halves meet at the horizon, and in front of
+// it a banner with the name whose left and right halves meet in the
+// middle. The pieces' targets put the emblem's halves edge to edge one
+// above the other and the banner's side by side, the banner across the
+// emblem's lower half.
+constexpr Rgba kLogoGold{240, 200, 60}, kLogoSun{255, 240, 170}, kLogoMoor{70, 120, 60};
+constexpr Rgba kLogoWater{40, 170, 160}, kLogoBanner{130, 80, 190}, kLogoEdge{230, 120, 40};
+constexpr const char* kLogoName = "FENMOOR";
+
+// The emblem, w wide and 2h tall, its horizon at row h.
+Picture StartupLogoEmblem(int w, int h) {
+  const float cx = w * 0.5f, cy = static_cast<float>(h), r = std::min(w, h) * 0.45f;
+  Picture art(w, 2 * h);
+  art.FillRect(0, 0, w, h, kLogoGold);
+  art.FillCircle(cx, cy - r * 0.45f, r * 0.32f, kLogoSun);
+  art.FillPolygon({0.0f, cy, w * 0.2f, cy - r * 0.25f, w * 0.42f, cy - r * 0.12f, w * 0.68f, cy - r * 0.32f,
+                   static_cast<float>(w), cy - r * 0.05f, static_cast<float>(w), cy},
+                  kLogoMoor);
+  art.FillRect(0, h, w, h, kLogoWater);
+  for (int wave = 1; wave <= 3; ++wave)
+    art.DrawLine(cx - r * 0.6f, cy + wave * r * 0.22f, cx + r * 0.6f, cy + wave * r * 0.22f, std::max(2.0f, r * 0.04f),
+                 Shade(kLogoWater, 1.4f));
+  // Round: everything outside the disc cleared, a dark ring on its edge.
+  Picture emblem(w, 2 * h);
+  emblem.FillCircle(cx, cy, r, Darker(kLogoGold));
+  const float inner = r - std::max(3.0f, r * 0.05f);
+  for (int y = 0; y < 2 * h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+      if (dx * dx + dy * dy <= inner * inner) emblem.Set(x, y, art.At(x, y));
+    }
+  return emblem;
+}
+
+// The banner, 2w wide and h tall, its middle at column w.
+Picture StartupLogoBanner(int w, int h) {
+  // Its left end well in from the piece's edge, so that banner and emblem
+  // together stand about the middle of the screen.
+  const float half = h * 0.14f, cy = h * 0.5f, left = w * 0.27f + half, right = 2 * w - w * 0.03f - half;
+  Picture banner(2 * w, h);
+  const float edge = std::max(2.0f, half * 0.12f);
+  for (const auto& [colour, grow] : {std::pair{kLogoEdge, edge}, std::pair{kLogoBanner, 0.0f}}) {
+    banner.FillRect(static_cast<int>(left), static_cast<int>(cy - half - grow), static_cast<int>(right - left),
+                    static_cast<int>(2 * (half + grow)), colour);
+    banner.FillCircle(left, cy, half + grow, colour);
+    banner.FillCircle(right, cy, half + grow, colour);
+  }
+  banner.DrawLabel(static_cast<int>(left), static_cast<int>(cy - half * 0.8f), static_cast<int>(right - left),
+                   static_cast<int>(half * 1.6f), kLogoName, kWhite);
+  return banner;
+}
+
+void DrawStartupLogoPiece(Picture& sheet, const std::string& piece, int x, int y, int w, int h) {
+  if (piece == "top" || piece == "bottom")
+    sheet.Paste(StartupLogoEmblem(w, h).Crop(0, piece == "top" ? 0 : h, w, h), x, y);
+  else
+    sheet.Paste(StartupLogoBanner(w, h).Crop(piece == "left" ? 0 : w, 0, w, h), x, y);
+}
+
 void DrawFrame(Picture& sheet, const SheetSpec* spec, const std::string& name, int frame, int x,
                int y, int w, int h) {
   const std::string look = spec ? spec->look : "numbered";
@@ -184,19 +245,24 @@ void DrawFrame(Picture& sheet, const SheetSpec* spec, const std::string& name, i
     DrawPictureFrame(sheet, *spec, frame, x, y, w, h);
     return;
   }
+  if (look == "startlogo") {
+    if (frame == 0) DrawStartupLogoPiece(sheet, spec->text, x, y, w, h);
+    return;
+  }
   const Rgba colour = SheetColour(name);
   sheet.FillRect(x + 1, y + 1, w - 2, h - 2, colour);
   if (w > 2 && h > 2) sheet.FrameRect(x, y, w, h, Darker(colour));
   sheet.DrawLabel(x + 1, y + 1, w - 2, h - 2, std::to_string(frame), kWhite);
 }
 
-// A 640 x 480 picture with a label, over a gradient of the colour.
-Picture LabelledPicture(Rgba colour, const std::string& label) {
+// A 640 x 480 picture with a label (400 x 120 from the row `labelTop`),
+// over a gradient of the colour.
+Picture LabelledPicture(Rgba colour, const std::string& label, int labelTop = 120) {
   Picture picture(640, 480, colour);
   picture.VerticalGradient(0, 640, colour, Darker(colour));
   for (int i = 0; i < 5; ++i)
     picture.FillHexagon(80.0f + i * 120.0f, 380.0f, 40.0f, Rgba(255, 255, 255, 255));
-  picture.DrawLabel(120, 120, 400, 120, label, kWhite);
+  picture.DrawLabel(120, labelTop, 400, 120, label, kWhite);
   return picture;
 }
 
@@ -278,6 +344,10 @@ bool SheetTable::Parse(const std::string& text, std::string* error) {
     } else if (spec.look == "logo") {
       if (!colour(&spec.colour) || !(in >> spec.text)) return fail("logo needs a colour and a text");
       for (std::string word; in >> word;) spec.text += " " + word;
+    } else if (spec.look == "startlogo") {
+      if (!(in >> spec.text) ||
+          (spec.text != "left" && spec.text != "right" && spec.text != "top" && spec.text != "bottom"))
+        return fail("startlogo needs its piece: left, right, top or bottom");
     } else if (spec.look == "points") {
       if (!colour(&spec.colour)) return fail("points needs a colour");
       for (std::string word; in >> word;) spec.numbers.push_back(word);
@@ -374,10 +444,14 @@ Picture DrawFullScreenPicture(const std::string& name) {
     for (const auto& island : islands)
       picture.FillHexagon(island[0], island[1], island[2], Rgba(70, 160, 70));
     picture.DrawLabel(20, 20, 160, 48, "MAP", kWhite);
+    // The keys of the map, below the lowest places.
+    picture.DrawLabel(20, 446, 600, 26, "ARROWS: CHOOSE A ROUTE  RETURN: SAIL  ESC: BACK", kWhite);
     return picture;
   }
   if (SameName(name, "Images\\demopic.tga")) return LabelledPicture(Rgba(30, 40, 110), "DEMO");
-  if (SameName(name, "Images\\people.tga")) return LabelledPicture(Rgba(90, 50, 30), "CREDITS");
+  // The credits' heading at the top, clear of the names that ride the
+  // credits scene's "nameplace" in the middle of the screen.
+  if (SameName(name, "Images\\people.tga")) return LabelledPicture(Rgba(90, 50, 30), "CREDITS", 10);
   return LabelledPicture(SheetColour(name), "LOGO");
 }
 

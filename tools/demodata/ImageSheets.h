@@ -34,7 +34,7 @@ struct SheetSpec {
   std::string look = "numbered";
   Rgba colour;                          // plain, menubar, digits, letters (lit), logo
   Rgba second;                          // letters (unlit)
-  std::string text;                     // letters, logo
+  std::string text;                     // letters, logo, startlogo (the piece)
   std::vector<std::string> numbers;     // points
   std::vector<SheetPicture> pictures;   // pictures
 };

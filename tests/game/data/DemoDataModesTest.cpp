@@ -378,6 +378,46 @@ TEST_F(DemoDataModesTest, TheTournamentRoundCountsDownSixtySecondsAndScoresEvery
   EXPECT_EQ(Sent(MSG_GME_DELETE_TIMER).size(), 1u);
 }
 
+TEST_F(DemoDataModesTest, TheTutorialShowsItsCountOfTwentyBlocksAtEveryTick) {
+  // The count at the top of the free right half: the number ending left of
+  // its middle and "/20" starting right of it, both lasting until the next
+  // tick (twice a second), the number never past the goal.
+  StartMode("quest.txt", "tut1", 1);
+  const std::vector<SentMessage> timers = Sent(MSG_GME_CREATE_TIMER);
+  ASSERT_EQ(timers.size(), 1u);
+  EXPECT_EQ(timers[0].Int(GameModeEventParams::kMessageId), kTimer1);
+  EXPECT_EQ(timers[0].Int(GameModeEventParams::kInterval), 500);
+  EXPECT_EQ(timers[0].Int(GameModeEventParams::kRepeat), 1);
+  const struct {
+    int add;
+    const char* shown;
+  } steps[] = {{0, "0"}, {3, "3"}, {16, "19"}, {3, "20"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.shown);
+    Count(0, 'D', step.add);
+    if (step.add) {
+      sent.clear();
+      Tick(2);
+      logic->Frame();
+    }
+    const std::vector<SentMessage> texts = Sent(MSG_GME_CREATE_TEXT);
+    ASSERT_GE(texts.size(), 2u);
+    const SentMessage& number = texts[texts.size() - 2];
+    const SentMessage& goal = texts.back();
+    EXPECT_EQ(number.Text(), step.shown);
+    EXPECT_EQ(goal.Text(), "/20");
+    EXPECT_EQ(number.Int(GameModeEventParams::kJustify), 1) << "right";
+    EXPECT_EQ(goal.Int(GameModeEventParams::kJustify), 0) << "left";
+    const ZVector4& left = number.params.vectors[GameModeEventParams::kPosition];
+    const ZVector4& right = goal.params.vectors[GameModeEventParams::kPosition];
+    EXPECT_GT(left.x, 100.0f) << "clear of the wall";
+    EXPECT_LT(left.x, right.x);
+    EXPECT_EQ(left.y, right.y);
+    for (const SentMessage* text : {&number, &goal})
+      EXPECT_FLOAT_EQ(text->params.vectors[GameModeEventParams::kLifetime].w, 0.5f) << "until the next tick";
+  }
+}
+
 TEST_F(DemoDataModesTest, EachRoundEndsOnItsGoalOrOnTheLastLife) {
   const struct {
     const char* file;

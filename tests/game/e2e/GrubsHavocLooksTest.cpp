@@ -3,14 +3,19 @@
 // checked as a person would look at them.
 // - The round between two computer players at 10 s and 40 s: each boat
 //   shows a hull of its colour at least 40 x 12 pixels, the wall's blocks
-//   are flat colours (no frame numbers on them), the HUD's title letters
-//   read as letters and its score as white digits on dark outlines, and the
-//   HUD changes between the two frames.
+//   are flat colours (no frame numbers on them; tiles that a sprite cuts
+//   into left out), the HUD's title letters read as letters and its score
+//   as white digits on dark outlines, the sea moves within 0.16 s, and the
+//   wall and the HUD change between the two moments (which a frozen
+//   picture cannot pass).
 // - The menus, through one run of scripted keys: the language list shows
-//   its flag, the title the game's name, the game type screen the computer
-//   and the player of the versus items, and the character screen all eight
-//   characters: the two unlocked ones in their own colours, the six locked
-//   ones each under a lock, and the first player's ring.
+//   its flag, the title the game's name, the game type screen a person and
+//   the computer on the entry against the computer and two people on the
+//   entry for two, and the character screen all eight characters: the two
+//   unlocked ones in their own colours, the six locked ones each under a
+//   lock, and the first player's ring.
+// - The tournament's "GO!" and seconds light on the sky; the credits' name
+//   below the heading, not over it.
 #include <algorithm>
 #include <string>
 #include <tuple>
@@ -29,12 +34,17 @@ namespace {
 // The boats' hulls (grub_b and goat_b of the model table).
 constexpr Rgba kGrubBoat{217, 89, 38};
 constexpr Rgba kGoatBoat{51, 102, 217};
+// The players' pictures of the game type screen: a person's face and the
+// computer's screen.
+constexpr Rgba kFace{250, 205, 160};
+constexpr Rgba kComputerScreen{120, 190, 255};
 // The HUD's digits (the faces of score1) and the unlit title letters.
 constexpr Rgba kDigitFace{255, 255, 255};
 constexpr Rgba kUnlitLetter{110, 110, 125};
 
 constexpr Area kLeftSea{0, 380, 400, 480};
 constexpr Area kRightSea{400, 380, 800, 480};
+constexpr Area kSea{0, 380, 800, 480};
 constexpr Area kWall{0, 20, 800, 330};
 constexpr Area kHud{0, 515, 800, 600};
 // Each side's score and title letters (at 800 x 600).
@@ -69,7 +79,7 @@ std::vector<Patch> Patches(const Capture& capture, const Area& area, Rgba colour
         ++patch.pixels;
         patch.x0 = std::min(patch.x0, px), patch.x1 = std::max(patch.x1, px);
         patch.y0 = std::min(patch.y0, py), patch.y1 = std::max(patch.y1, py);
-        for (const auto [nx, ny] : {std::pair{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}}) {
+        for (const auto& [nx, ny] : {std::pair{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}}) {
           if (nx < area.x0 || ny < area.y0 || nx >= area.x1 || ny >= area.y1) continue;
           char& mark = seen[(ny - area.y0) * w + (nx - area.x0)];
           if (mark || !capture.Near(nx, ny, colour, tolerance)) continue;
@@ -91,6 +101,26 @@ Patch Largest(const Capture& capture, const Area& area, Rgba colour, int toleran
   return largest;
 }
 
+// Whether something drawn over the tile cuts into it across its edge: a run
+// of four pixels of another colour in its outermost row or column, the two
+// pixels at each corner (where the tile's colour blends into its edge) left
+// out. A sprite over the wall (a target, a star, the divider, the points
+// that pop up) reaches into a tile from outside; a mark on the block itself
+// (a frame number) lies inside it and leaves the outer rows whole.
+bool CutAcrossItsEdge(const Capture& frame, const Patch& tile, Rgba colour, int tolerance) {
+  constexpr int kCorner = 2, kRun = 4;
+  auto cut = [&](int x, int y, int dx, int dy, int length) {
+    int run = 0;
+    for (int i = kCorner; i < length - kCorner; ++i) {
+      run = frame.Near(x + i * dx, y + i * dy, colour, tolerance) ? 0 : run + 1;
+      if (run >= kRun) return true;
+    }
+    return false;
+  };
+  return cut(tile.x0, tile.y0, 1, 0, tile.Width()) || cut(tile.x0, tile.y1, 1, 0, tile.Width()) ||
+         cut(tile.x0, tile.y0, 0, 1, tile.Height()) || cut(tile.x1, tile.y0, 0, 1, tile.Height());
+}
+
 size_t Differing(const Capture& a, const Capture& b, const Area& area) {
   size_t count = 0;
   for (int y = area.y0; y < area.y1; ++y)
@@ -98,7 +128,23 @@ size_t Differing(const Capture& a, const Capture& b, const Area& area) {
   return count;
 }
 
-using GrubsHavocLooks = GrubsHavocEndToEnd;
+class GrubsHavocLooks : public GrubsHavocEndToEnd {
+ protected:
+  // The frame drawn in `pass` of a run through the menus by the keys (an
+  // input script), with nothing else drawn, into `frame`; the run ends
+  // cleanly at that pass.
+  void CaptureAfterKeys(const std::string& keys, int pass, const std::string& name, Capture* frame) {
+    std::vector<std::string> env = Checked(pass);
+    env.push_back("GRUBSHAVOC_NO_DRAW=1");
+    env.push_back("GRUBSHAVOC_CAPTURE_AT=" + std::to_string(pass) + ":" + (m_dir / name).string());
+    env.push_back(InputScript(keys));
+    env.push_back("LANG=en_GB.UTF-8");
+    const RunResult run = Run({"/WIN", "/NOLOGO", "/NOSOUND"}, env, {"LC_ALL", "LC_MESSAGES"});
+    EXPECT_EQ(run.exitCode, 3) << run.errors;
+    ExpectCleanRun(run);
+    ASSERT_TRUE(frame->Load(m_dir / name)) << name;
+  }
+};
 
 TEST_F(GrubsHavocLooks, TheComputerRoundShowsBoatsFlatBlocksAndAHudThatReads) {
   // 10 s and 40 s of the round, and three more frames 0.16 s apart after
@@ -135,6 +181,10 @@ TEST_F(GrubsHavocLooks, TheComputerRoundShowsBoatsFlatBlocksAndAHudThatReads) {
         const Patch hull = Largest(frame, side ? kRightSea : kLeftSea, side ? kGoatBoat : kGrubBoat, 6);
         if (hull.Width() > hulls[side].Width()) hulls[side] = hull;
       }
+      // The sea moves from one frame of the burst to the next.
+      if (k == 1) {
+        EXPECT_GE(Differing(first[m], frame, kSea), 1000u) << "the sea 0.16 s on";
+      }
       if (k == 0) first[m] = frame;
     }
     for (int side = 0; side < 2; ++side) {
@@ -145,18 +195,22 @@ TEST_F(GrubsHavocLooks, TheComputerRoundShowsBoatsFlatBlocksAndAHudThatReads) {
     }
     const Capture& frame = first[m];
     // The blocks: each tile's inside one flat colour. A number on a tile
-    // leaves holes in it (a numbered sheet leaves hardly a tile flat); some
-    // tiles may be partly behind a target, a star, a crate or the points
-    // that pop up where a shot struck.
-    size_t tiles = 0, flat = 0;
+    // leaves holes in it (a numbered sheet leaves hardly a tile flat). Tiles
+    // partly behind a target, a star, a crate, the divider or the points
+    // that pop up where a shot struck are left out: a few of the wall.
+    size_t tiles = 0, covered = 0, flat = 0;
     for (int colour = 0; colour < 5; ++colour) {
       for (const Patch& tile : Patches(frame, kWall, kBlockColours[colour], 10, 150)) {
         ++tiles;
-        flat += tile.Fill() >= 0.9;
+        if (tile.Fill() >= 0.9)
+          ++flat;
+        else if (CutAcrossItsEdge(frame, tile, kBlockColours[colour], 10))
+          ++covered;
       }
     }
     EXPECT_GE(tiles, 100u) << "the wall";
-    EXPECT_GE(flat, tiles * 4 / 5) << flat << " of " << tiles << " tiles flat";
+    EXPECT_LE(covered, tiles / 4) << "tiles under sprites";
+    EXPECT_GE(flat, (tiles - covered) * 9 / 10) << flat << " of " << tiles - covered << " uncovered tiles flat";
     // The HUD: each side's five title letters, unlit, and its score in
     // white digits.
     for (int side = 0; side < 2; ++side) {
@@ -165,7 +219,9 @@ TEST_F(GrubsHavocLooks, TheComputerRoundShowsBoatsFlatBlocksAndAHudThatReads) {
       EXPECT_GE(frame.CountNear(kScores[side], kDigitFace, 10), 100u) << "the score's digits";
     }
   }
-  // 30 s on, the HUD is not the same (weapons used, boats damaged, points).
+  // 30 s on, the wall is not the same (it has come down and lost blocks),
+  // nor is the HUD (weapons used, boats damaged, points).
+  EXPECT_GE(Differing(first[0], first[1], kWall), (kWall.x1 - kWall.x0) * (kWall.y1 - kWall.y0) / 5u);
   EXPECT_GE(Differing(first[0], first[1], kHud), 200u);
 }
 
@@ -202,10 +258,14 @@ TEST_F(GrubsHavocLooks, TheMenusShowTheFlagTheTitleTheVersusPicturesAndEveryChar
   // The title: the game's name in gold and red letters.
   EXPECT_GE(screen[1].CountNear(whole, Rgba(250, 200, 40), 8), 3000u) << "GRUBS";
   EXPECT_GE(screen[1].CountNear(whole, Rgba(220, 40, 40), 8), 3000u) << "HAVOC";
-  // The game type screen: the computers' screens (both items have them)
-  // and the player's face of the versus items.
-  EXPECT_GE(Patches(screen[2], whole, Rgba(120, 190, 255), 8, 100).size(), 3u) << "three computers";
-  EXPECT_GE(Patches(screen[2], whole, Rgba(250, 205, 160), 8, 100).size(), 1u) << "a player";
+  // The game type screen: the entry against the computer shows a person
+  // and a computer, the entry for two people two people (faces, and no
+  // computer's screen).
+  const Area againstComputer{300, 315, 500, 385}, twoPeople{300, 395, 500, 465};
+  EXPECT_EQ(Patches(screen[2], againstComputer, kFace, 8, 100).size(), 1u) << "a person against the computer";
+  EXPECT_EQ(Patches(screen[2], againstComputer, kComputerScreen, 8, 100).size(), 1u) << "the computer";
+  EXPECT_EQ(Patches(screen[2], twoPeople, kFace, 8, 100).size(), 2u) << "two people";
+  EXPECT_EQ(Patches(screen[2], twoPeople, kComputerScreen, 8, 100).size(), 0u) << "no computer for two people";
   // The character screen: the grub and the goat in their colours, six
   // locks, the free rings and the first player's red one.
   EXPECT_GE(screen[3].CountNear(whole, Rgba(242, 191, 64), 8), 1500u) << "the grub";
@@ -213,6 +273,57 @@ TEST_F(GrubsHavocLooks, TheMenusShowTheFlagTheTitleTheVersusPicturesAndEveryChar
   EXPECT_EQ(Patches(screen[3], Area{100, 80, 700, 520}, Rgba(250, 200, 40), 8, 60).size(), 6u) << "six locks";
   EXPECT_GE(screen[3].CountNear(whole, Rgba(242, 51, 51), 8), 500u) << "the first player's ring";
   EXPECT_GE(screen[3].CountNear(whole, Rgba(204, 204, 217), 8), 5000u) << "the others' rings";
+}
+
+// The pixels of the area that are light: every channel 215 or more.
+size_t Light(const Capture& capture, const Area& area) {
+  size_t count = 0;
+  for (int y = area.y0; y < area.y1; ++y)
+    for (int x = area.x0; x < area.x1; ++x) {
+      const Rgba pixel = capture.At(x, y);
+      count += pixel.r >= 215 && pixel.g >= 215 && pixel.b >= 215;
+    }
+  return count;
+}
+
+TEST_F(GrubsHavocLooks, TheTournamentsGoAndSecondsAreLightOnTheSky) {
+  // The title, TOURNAMENT, its mode and a character: the round starts
+  // about pass 820 with "GO!" and the seconds a second later, both texts
+  // of the game-mode script, which draw their face from the outline page.
+  const std::string keys = Press(2000, "Return") + Press(5000, "Return") + Press(8000, "Down") +
+                           Press(9000, "Return") + Press(12000, "Return") + Press(15000, "Return");
+  Capture frame;
+  ASSERT_NO_FATAL_FAILURE(CaptureAfterKeys(keys, 880, "go.png", &frame));
+  // The sky is blue: light pixels there are the texts' (a black face,
+  // drawn from a black page, has none).
+  EXPECT_GE(Light(frame, Area{250, 170, 550, 290}), 300u) << "GO!";
+  EXPECT_GE(Light(frame, Area{300, 60, 500, 140}), 300u) << "the seconds";
+}
+
+TEST_F(GrubsHavocLooks, TheCreditsShowTheNameBelowTheHeading) {
+  // The title, OPTIONS (up from the first entry), CREDITS (the fourth
+  // entry); at pass 1100 the credits show a person's name, nickname and
+  // role. The heading and the name are the white texts of the screen's
+  // upper part: two bands of rows, apart.
+  const std::string keys = Press(2000, "Return") + Press(5000, "Return") + Press(8000, "Up") +
+                           Press(9000, "Return") + Press(12000, "Down") + Press(13000, "Down") +
+                           Press(14000, "Down") + Press(15000, "Return");
+  Capture frame;
+  ASSERT_NO_FATAL_FAILURE(CaptureAfterKeys(keys, 1100, "credits.png", &frame));
+  struct Band {
+    int top, bottom;  // rows, inclusive
+  };
+  std::vector<Band> bands;
+  for (int y = 0; y < 400; ++y) {
+    if (Light(frame, Area{100, y, 700, y + 1}) < 10) continue;
+    if (!bands.empty() && bands.back().bottom == y - 1)
+      bands.back().bottom = y;
+    else
+      bands.push_back({y, y});
+  }
+  ASSERT_EQ(bands.size(), 2u) << "the heading and the name apart";
+  EXPECT_GT(bands[0].bottom - bands[0].top, bands[1].bottom - bands[1].top) << "the heading above, larger";
+  EXPECT_GE(bands[1].top - bands[0].bottom, 8) << "rows clear between them";
 }
 
 }  // namespace

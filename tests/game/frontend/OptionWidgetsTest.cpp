@@ -323,10 +323,11 @@ TEST_F(OptionWidgetsTest, TheTeamMarkerTakesOnlyItsPlayersInputAndSlidesToItsSlo
   EXPECT_TRUE(marker->IsHuman()) << "another player's fire";
   EXPECT_EQ(Input(marker, MSG_INPUT_FIRE_PRESSED, 2), marker);
   EXPECT_FALSE(marker->IsHuman());
-  EXPECT_EQ(world.graphics.Get(marker->GetInstance()).frame, 0);
+  EXPECT_EQ(world.graphics.Get(marker->GetInstance()).frame, 1) << "the computer's picture";
   world.messages.Clear();
   EXPECT_EQ(Input(marker, MSG_INPUT_FIRE_PRESSED, 0), nullptr) << "param 0 goes on to the Button's select";
   EXPECT_TRUE(marker->IsHuman());
+  EXPECT_EQ(world.graphics.Get(marker->GetInstance()).frame, 0) << "a person's picture";
   EXPECT_EQ(world.messages.Count(MSG_BUTTON_SELECTED), 1);
 
   // In slot 0 it eases to 100 left of its target.
