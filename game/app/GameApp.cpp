@@ -303,6 +303,8 @@ HRESULT GameApp::InitGame() {
     // fails the start-up once the game is set up, and the program says what
     // is missing.
     m_StartupDataMissing = true;
+  } else {
+    m_Resources.ReportMissingBundles();
   }
   m_Root = root.Get();
   m_Audio.Init();

@@ -78,12 +78,18 @@
 // - Start-up fails (Create answers E_FAIL, IsStartupDataMissing is true)
 //   when the start-up bundles cannot be loaded, instead of going on into a
 //   game without its pictures.
+// - A save game that cannot be written (at start-up, or later from the
+//   menus, the map or a cheat) is named on standard error and in the log
+//   with where it was written, once a run (SaveGameValues); the plain
+//   design said nothing, and the player's settings and progress were
+//   silently not kept.
 #pragma once
 
 #include <cstdint>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/AudioResourceManager.h"
@@ -111,6 +117,8 @@ class GameApp : public Zuv3dAppBase {
   // True after a start-up that failed because the graphical resources'
   // start-up sections could not be loaded.
   bool IsStartupDataMissing() const { return m_StartupDataMissing; }
+  // True the first time a run asks (SaveGameValues names a failed save once).
+  bool FirstSaveFailure() { return !std::exchange(m_SaveFailureNamed, true); }
   // The platform step: publishes the services, seeds the runtime's random
   // numbers, keeps the screen awake and sets the keyboard hook (Shutdown
   // puts the platform back).
@@ -190,6 +198,7 @@ class GameApp : public Zuv3dAppBase {
   uint8_t m_FrontEndOn = 1;
   uint8_t m_LogosOn = 1;
   uint8_t m_SavedGameLoaded = 0;
+  bool m_SaveFailureNamed = false;
   uint8_t m_FourPlayers = 0;
   uint8_t m_ShowDirections = 0;
   uint8_t m_CameraMovesAllowed = 0;
@@ -279,8 +288,14 @@ extern GameApp* g_GameApp;
 
 // Loads the language file of the code (1, 2, 3, 4, 5, 8 or 9; any other
 // code loads nothing), sets game value 99 to the code and saves the game
-// ("demo\data\GameSave.dat"); the save's result.
+// ("demo\data\GameSave.dat", SaveGameValues); the save's result.
 bool LoadLanguage(int code);
+// Writes the persistent game values to the save game
+// ("demo\data\GameSave.dat"). A save that fails logs "*** Failed to save "
+// and the name; the first failure of a run (of the application's life;
+// every failure without an application) also says on standard error and in
+// the log that the save game cannot be written and where. The save's result.
+bool SaveGameValues();
 // The game's language for the system's default locale: Spanish 5; German 3,
 // also for Swiss French and Swiss Italian; French 2, also for Belgian
 // Dutch; Italian 4; Japanese 9; Polish 8; everything else English 1.

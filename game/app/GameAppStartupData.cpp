@@ -3,10 +3,13 @@
 // game-mode index, the built-in control bindings and the language (see
 // GameApp.h).
 #include <array>
+#include <cstdio>
+#include <string>
 
 #include "ZuvLog.h"
 #include "app/GameApp.h"
 #include "app/GameServices.h"
+#include "app/StartupDiagnosis.h"
 #include "frontend/MapData.h"
 #include "frontend/Utf8Text.h"
 #include "tasks/MessageIds.h"
@@ -237,7 +240,22 @@ bool LoadLanguage(int code) {
   if (!g_GameDataStore) return false;
   if (const char* path = LanguageFileOf(code)) g_GameDataStore->Load(path, false);
   g_GameDataStore->SetInt(kGameValueLanguage, code);
-  return g_GameDataStore->SavePersistent(kSaveGamePath);
+  return SaveGameValues();
+}
+
+bool SaveGameValues() {
+  if (!g_GameDataStore) return false;
+  if (g_GameDataStore->SavePersistent(kSaveGamePath)) return true;
+  g_GlobalApp_LogContext.Error() << "*** Failed to save " << kSaveGamePath << "\n";
+  if (!g_GameApp || g_GameApp->FirstSaveFailure()) {
+    const std::string line = "GrubsHavoc: the save game cannot be written to " +
+                             StartupDiagnosis::WhereLookedFor(kSaveGamePath) +
+                             "; the game's settings and progress are not kept.\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    g_GlobalApp_LogContext.Error() << line.c_str();
+  }
+  return false;
 }
 
 int LanguageFromLcid(uint32_t lcid) {

@@ -404,7 +404,7 @@ void ReportStartFailure(const GameApp& app) {
   // What is missing from the folder comes first: it is what a person can
   // put right.
   const std::vector<StartupDiagnosis::Missing> missing = StartupDiagnosis::FindMissing(ZuvGetHome().GetText());
-  if (!missing.empty()) {
+  if (StartupDiagnosis::StopsStart(missing)) {
     StartupDiagnosis::Report(missing, stderr);
     return;
   }

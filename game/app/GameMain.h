@@ -84,7 +84,8 @@ void ApplyCommandLineOptions(GameApp& app, const CommandLineArgs& args, bool& se
 // running in a window nobody sees.
 bool HasDisplay();
 // Tells on standard error (and in the log) why a start-up failed: what is
-// missing from the run folder (StartupDiagnosis), else the start-up data
+// missing from the run folder when any of it stops a start (StartupDiagnosis;
+// the report names every missing bundle with it), else the start-up data
 // that could not be loaded, else the renderer object that could not be made.
 void ReportStartFailure(const GameApp& app);
 // Removes every file of `folder` named "ZUV_log.txt" in any letter case.

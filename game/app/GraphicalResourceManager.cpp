@@ -33,6 +33,7 @@
 #include "ZuvLog.h"
 #include "app/EngineObjects.h"
 #include "app/RenderServices.h"
+#include "app/StartupDiagnosis.h"
 #include "app/ZEFShadingEffects.h"
 
 namespace {
@@ -324,12 +325,14 @@ bool GraphicalResourceManager::ReadBundle(int section) {
   // A bundle that could not be read is not read again every time one of its
   // resources is asked for: once a start is enough to say it is missing.
   if (m_bundleFailed[section]) return false;
-  char path[64];
-  std::snprintf(path, sizeof path, "%sBundle%02d.zuv", kBundleFolder, section);
+  const std::string bundlePath = BundlePath(section);
+  const char* path = bundlePath.c_str();
   IZTypedObject* root = nullptr;
   if (FAILED(ZuvLoadObject(path, &root)) || !root) {
     m_bundleFailed[section] = 1;
     Info().PrintF("Failed to load resource section bundle: %d\n", section);
+    // The start-up diagnosis names a missing start-up bundle.
+    if (!IsStartSection(section)) NameBundle(section, !StartupDiagnosis::HasFile(bundlePath));
     return false;
   }
   ZuvPtr<IZTypedObject> held;
@@ -341,6 +344,39 @@ bool GraphicalResourceManager::ReadBundle(int section) {
   }
   m_bundles[section].Attach(set);
   return true;
+}
+
+std::string GraphicalResourceManager::BundlePath(int section) {
+  char path[64];
+  std::snprintf(path, sizeof path, "%sBundle%02d.zuv", kBundleFolder, section);
+  return path;
+}
+
+std::vector<int> GraphicalResourceManager::CatalogueSections(const ResourceDefinition* catalogue) {
+  std::vector<int> sections;
+  for (const ResourceDefinition* row = catalogue; row && row->type != kResourceEnd; ++row)
+    sections.push_back(ResourceSection(row->resourceId));
+  std::sort(sections.begin(), sections.end());
+  sections.erase(std::unique(sections.begin(), sections.end()), sections.end());
+  return sections;
+}
+
+void GraphicalResourceManager::NameBundle(int section, bool missing) {
+  if (section < 0 || section >= static_cast<int>(m_bundleNamed.size()) || m_bundleNamed[section]) return;
+  m_bundleNamed[section] = 1;
+  const std::string bundle = BundlePath(section);
+  const std::string line = "GrubsHavoc: the bundle " + bundle + (missing ? " is missing" : " could not be read") +
+                           " (looked for " + StartupDiagnosis::WhereLookedFor(bundle) +
+                           "); the game goes on without what it holds.\n";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+  Error() << line.c_str();
+}
+
+void GraphicalResourceManager::ReportMissingBundles() {
+  for (int section : CatalogueSections(m_catalogue)) {
+    if (!IsStartSection(section) && !StartupDiagnosis::HasFile(BundlePath(section))) NameBundle(section, true);
+  }
 }
 
 bool GraphicalResourceManager::LoadSection(int section) {

@@ -55,6 +55,11 @@
 //   read logs its failure once and is not read again until the next start,
 //   and each missing resource or refused handle logs its line once per
 //   operation (asked for every frame, they flooded the log).
+// - A bundle of play that is missing or cannot be read is named on standard
+//   error and in the log with where it was looked for, once a run: at
+//   start-up for those missing then (ReportMissingBundles), else when its
+//   section is first asked for; only the log said it, and a round started
+//   without its wall and nobody knew why.
 // - SetBitmapOffset applies to bitmaps only (it moved a model's own core).
 // - Sections outside 0 to 255 (254 for the section flags) are refused.
 // - A bitmap whose bundle set already holds items marks every item-bit
@@ -162,6 +167,13 @@ class GraphicalResourceManager : public IGraphicalResources {
   // The sections Init loads, in this order; they stay for the whole run.
   static constexpr int kFirstStartSection = 2;
   static constexpr int kSecondStartSection = 1;
+  static constexpr bool IsStartSection(int section) {
+    return section == kFirstStartSection || section == kSecondStartSection;
+  }
+  // The bundle file of a section: "demo/bundles/Bundle09.zuv".
+  static std::string BundlePath(int section);
+  // The sections that rows of a catalogue belong to, in ascending order.
+  static std::vector<int> CatalogueSections(const ResourceDefinition* catalogue);
 
   // One per catalogue row, kept sorted by resource id.
   struct ResourceRecord {
@@ -244,6 +256,11 @@ class GraphicalResourceManager : public IGraphicalResources {
   bool LoadSection(int section);
   // Drops the section's bundle and every loaded resource of the section.
   void UnloadSection(int section);
+  // Names on standard error and in the log each bundle of the catalogue's
+  // sections of play (all but the start-up ones) that is not there, once a
+  // run (ReadBundle does not name it again). The application calls it once
+  // the start-up sections are in.
+  void ReportMissingBundles();
   // Builds a clone row from its original (at the section load).
   bool InitializeClone(int32_t catalogueRow, ResourceRecord* clone);
 
@@ -380,6 +397,9 @@ class GraphicalResourceManager : public IGraphicalResources {
   // Reads the section's bundle into the bundle array; false when it cannot
   // be read.
   bool ReadBundle(int section);
+  // The line on standard error and in the log for a bundle of play that is
+  // missing or cannot be read; once a section.
+  void NameBundle(int section, bool missing);
 
   // The builders by type; each marks the record loaded when it succeeds.
   bool BuildResource(ResourceRecord* record, IZGraphSet* bundle, int section);
@@ -518,6 +538,8 @@ class GraphicalResourceManager : public IGraphicalResources {
   std::vector<ZuvPtr<IZGraphSet>> m_bundles;
   // Sections whose bundle could not be read this run: not tried again.
   std::array<uint8_t, 256> m_bundleFailed{};
+  // Sections whose bundle standard error has named this run.
+  std::array<uint8_t, 256> m_bundleNamed{};
   std::unordered_set<std::string> m_reported;
 
   // The instance pool and its free list (0xFFFF ends it).

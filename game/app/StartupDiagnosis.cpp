@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "ZuvLog.h"
@@ -53,6 +54,25 @@ std::string Absolute(const std::string& host) {
 
 }  // namespace
 
+std::string StartupDiagnosis::WhereLookedFor(const std::string& name) { return Absolute(HostPath(name)); }
+
+bool StartupDiagnosis::HasFile(const std::string& name) { return IsFile(HostPath(name)); }
+
+bool StartupDiagnosis::StopsStart(const std::vector<Missing>& missing) {
+  return std::any_of(missing.begin(), missing.end(), [](const Missing& item) { return item.neededToStart; });
+}
+
+std::vector<StartupDiagnosis::Missing> StartupDiagnosis::FindMissingPlayBundles() {
+  std::vector<Missing> missing;
+  for (int section : GraphicalResourceManager::CatalogueSections(g_ResourceCatalogue)) {
+    if (GraphicalResourceManager::IsStartSection(section)) continue;
+    const std::string bundle = GraphicalResourceManager::BundlePath(section);
+    const std::string host = HostPath(bundle);
+    if (!IsFile(host)) missing.push_back({"the bundle " + bundle + ", loaded during play", Absolute(host), false});
+  }
+  return missing;
+}
+
 std::vector<StartupDiagnosis::Missing> StartupDiagnosis::FindMissing(const std::string& homeFolder) {
   std::vector<Missing> missing;
   std::string home = homeFolder.empty() ? std::string(".") : homeFolder;
@@ -82,11 +102,12 @@ std::vector<StartupDiagnosis::Missing> StartupDiagnosis::FindMissing(const std::
     missing.push_back({"the game's data folder " + data, Absolute(dataHost)});
   } else {
     for (int section : {GraphicalResourceManager::kFirstStartSection, GraphicalResourceManager::kSecondStartSection}) {
-      char bundle[64];
-      std::snprintf(bundle, sizeof bundle, "%sBundle%02d.zuv", GraphicalResourceManager::kBundleFolder, section);
+      const std::string bundle = GraphicalResourceManager::BundlePath(section);
       const std::string host = HostPath(bundle);
-      if (!IsFile(host)) missing.push_back({std::string("the start-up bundle ") + bundle, Absolute(host)});
+      if (!IsFile(host)) missing.push_back({"the start-up bundle " + bundle, Absolute(host)});
     }
+    const std::vector<Missing> play = FindMissingPlayBundles();
+    missing.insert(missing.end(), play.begin(), play.end());
   }
   return missing;
 }

@@ -26,11 +26,25 @@ class StartupDiagnosis {
   struct Missing {
     std::string what;   // "the plug-in folder ZUV/bin"
     std::string where;  // the absolute path that was looked for
+    // Without it the game cannot start (a bundle loaded during play: false).
+    bool neededToStart = true;
   };
 
-  // What is missing for a start in the current folder, in the order above;
+  // What is missing for a run in the current folder, in the order above;
   // empty when everything is there.
   static std::vector<Missing> FindMissing(const std::string& homeFolder);
+  // Whether any of them stops a start.
+  static bool StopsStart(const std::vector<Missing>& missing);
+  // The bundles of the catalogue's sections other than the start-up ones
+  // that are not in the current folder ("the bundle demo/bundles/..."), in
+  // section order.
+  static std::vector<Missing> FindMissingPlayBundles();
+  // The absolute place where the game looks for a name of its data (any
+  // letter case, as the engine finds it), or the name as written when it
+  // cannot be translated.
+  static std::string WhereLookedFor(const std::string& name);
+  // Whether that place holds a file.
+  static bool HasFile(const std::string& name);
 
   // "GrubsHavoc: cannot start in <folder>: ..." with a line per missing
   // thing, on `out` and on the log's error stream.

@@ -56,12 +56,7 @@ void FrontendTask::LoadGenericBank() {
   m_frontendBankLoaded = false;
 }
 
-bool FrontendTask::SaveGame() {
-  if (!g_GameDataStore) return false;
-  if (g_GameDataStore->SavePersistent(kSaveGameFile)) return true;
-  g_GlobalApp_LogContext.Error() << "*** Failed to save " << kSaveGameFile << "\n";
-  return false;
-}
+bool FrontendTask::SaveGame() { return SaveGameValues(); }
 
 bool FrontendTask::HandleSavesMessage(const Message& message) {
   const int param = message.param;

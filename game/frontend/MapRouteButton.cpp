@@ -544,7 +544,7 @@ void MapRouteButton::SetFocus(bool focused, int value) {
         std::vector<MapRoute>& routes = MapData::Routes();
         if (routeIndex >= 0 && static_cast<size_t>(routeIndex) < routes.size()) routes[routeIndex].done = 1;
         WriteInt(MapData::kGameValueRouteDone + routeIndex, 1, true);
-        if (g_GameDataStore) g_GameDataStore->SavePersistent(kSaveFile);
+        SaveGameValues();
         m_mode = kModeSailingOn;
       } else {
         m_mode = kModeGoingHome;

@@ -107,7 +107,6 @@ class MapRouteButton : public Button {
   static constexpr uint32_t kHomeSentinel = 3029;
   static constexpr int kMaxPlacementSteps = 200000;
   static constexpr const char* kTutorialMode = "tut1";
-  static constexpr const char* kSaveFile = "demo\\data\\GameSave.dat";
   // Game values.
   static constexpr int kGameValueCurrentNode = 1000203;
   static constexpr int kGameValueFarNode = 1000204;

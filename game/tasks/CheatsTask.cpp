@@ -2,6 +2,7 @@
 
 #include "ZTextStream.h"
 #include "ZuvLog.h"
+#include "app/GameApp.h"
 #include "app/GameServices.h"
 #include "entities/BeachBallEntity.h"
 #include "tasks/GameDataStore.h"
@@ -18,7 +19,6 @@ namespace {
 const TaskRegistration c_registration(CheatsTask::kTypeId,
                                       [](GameRoot* root, int) -> Task* { return new CheatsTask(root); });
 
-constexpr const char* kSaveGamePath = "demo\\data\\GameSave.dat";
 constexpr int kTextGameModeUnlocked = 3100108;
 constexpr int kTextCharacterUnlocked = 3100109;
 constexpr int kPlacementTop = 3;
@@ -107,10 +107,7 @@ void CheatsTask::HandleMessage(Message* message) {
 }
 
 namespace {
-void SaveUnlocks() {
-  if (!g_GameDataStore->SavePersistent(kSaveGamePath))
-    g_GlobalApp_LogContext.Error() << "*** Failed to save " << kSaveGamePath << "\n";
-}
+void SaveUnlocks() { SaveGameValues(); }
 }  // namespace
 
 void CheatsTask::Unlock(int valueId, int bit, int textId) {

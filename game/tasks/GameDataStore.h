@@ -56,6 +56,9 @@
 //   number (the design stopped at the first bad line without a word, took
 //   "12abc" as 12, and a row with a column too many shifted the next one).
 // - A last row without a line end is read like the others.
+// - A table of any size is read row by row (the text reader keeps a bounded
+//   window); a row of more than 256 columns is such a bad row, its fields
+//   beyond the 256th read but not kept, so no row takes unbounded memory.
 // - A tuning row with a type word other than "INT32" or "FLOAT32" is such a
 //   bad row: it no longer fails the whole file.
 // - A controls row whose control word is none of the thirteen is such a bad

@@ -22,6 +22,10 @@ constexpr int kHighScoreTables = 10;
 constexpr int kFirstHighScoreId = 11000001;
 // The bad rows of a file reported one by one; the rest are counted.
 constexpr int kReportedRows = 20;
+// The most fields a row keeps (the widest table has 41 columns): the fields
+// of a longer row are read but not kept, so a row of any length takes
+// bounded memory, and the row is reported and skipped.
+constexpr size_t kMaxFields = 256;
 
 // One text table read row by row: each row's fields and line number, and
 // the rows that cannot be read reported with the file's name and line.
@@ -35,21 +39,31 @@ class TableRows {
   bool Open() { return !m_path.IsEmpty() && SUCCEEDED(m_reader.Open(m_path.GetText(), kZuvModeRead)); }
 
   // The fields of the next row that holds anything (a blank line is passed
-  // over); false at the end of the text.
+  // over, a row of more than kMaxFields columns is reported and skipped);
+  // false at the end of the text.
   bool Next(std::vector<ZString>& fields) {
     for (;;) {
       fields.clear();
       m_rowLine = m_line + 1;
+      bool tooWide = false;
       int ended = '\t';
       while (ended == '\t') {
         ZString field;
         ended = m_reader.ReadField(&field);
         if (ended == TextFileReader::kEnd) break;
-        fields.push_back(field);
+        if (fields.size() < kMaxFields) {
+          fields.push_back(field);
+        } else if (!field.IsEmpty()) {
+          tooWide = true;
+        }
       }
       if (ended == '\n') ++m_line;
       if (ended == TextFileReader::kEnd && fields.empty()) return false;
-      if (Columns(fields) > 0) return true;
+      if (tooWide) {
+        Skip("more than %zu columns", kMaxFields);
+      } else if (Columns(fields) > 0) {
+        return true;
+      }
       if (ended == TextFileReader::kEnd || ended == 0) return false;
     }
   }
@@ -80,8 +94,8 @@ class TableRows {
     va_start(args, format);
     std::vsnprintf(why, sizeof why, format, args);
     va_end(args);
-    g_GlobalApp_LogContext.Info().PrintF("*** %s line %d: %s - the row is skipped\n", m_path.GetText(),
-                                         m_rowLine, why);
+    g_GlobalApp_LogContext.Info().PrintF("*** %s line %lld: %s - the row is skipped\n", m_path.GetText(),
+                                         static_cast<long long>(m_rowLine), why);
   }
   // A row whose column count is not the table's.
   void SkipColumns(const std::vector<ZString>& fields, size_t expected) {
@@ -95,8 +109,8 @@ class TableRows {
   void Finish() {
     if (!m_reader.GetText()) return;
     if (m_skipped > kReportedRows)
-      g_GlobalApp_LogContext.Info().PrintF("*** %s: %d more rows could not be read\n", m_path.GetText(),
-                                           m_skipped - kReportedRows);
+      g_GlobalApp_LogContext.Info().PrintF("*** %s: %lld more rows could not be read\n", m_path.GetText(),
+                                           static_cast<long long>(m_skipped - kReportedRows));
     if (m_stored == 0 && !m_quiet)
       g_GlobalApp_LogContext.Info().PrintF("*** %s: the table holds no row that could be read\n",
                                            m_path.GetText());
@@ -104,10 +118,11 @@ class TableRows {
 
   ZString m_path;
   TextFileReader m_reader;
-  int m_line = 0;     // line feeds read so far
-  int m_rowLine = 0;  // the line the row last read starts on
-  int m_skipped = 0;
-  int m_stored = 0;
+  // Counted in 64 bits: a file of any size has fewer lines than that.
+  int64_t m_line = 0;     // line feeds read so far
+  int64_t m_rowLine = 0;  // the line the row last read starts on
+  int64_t m_skipped = 0;
+  int64_t m_stored = 0;
   bool m_quiet = false;
 };
 

@@ -1,6 +1,7 @@
 #include "tasks/GameModeManager.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -257,14 +258,24 @@ void GameModeManager::SelectMode(const ZString& name, bool retry) {
 
 void GameModeManager::SelectFirstModeInstead(const ZString& missing) {
   if (m_selectingReplacement) return;
+  const bool told = std::find(m_reportedMissing.begin(), m_reportedMissing.end(), missing) != m_reportedMissing.end();
+  if (!told) m_reportedMissing.push_back(missing);
   for (const std::unique_ptr<GameModeHeader>& header : m_index) {
     if (header->name == missing) continue;
     const ZString first = header->name;
     g_GlobalApp_LogContext.Info() << "Playing the first game mode instead: " << first << "\n";
+    if (!told) {
+      std::fprintf(stderr, "GrubsHavoc: the game mode \"%s\" was not found; playing \"%s\" instead.\n",
+                   missing.GetText(), first.GetText());
+    }
     m_selectingReplacement = true;
     SelectMode(first, false);
     m_selectingReplacement = false;
     return;
+  }
+  if (!told) {
+    std::fprintf(stderr, "GrubsHavoc: the game mode \"%s\" was not found, and no other mode is there to play.\n",
+                 missing.GetText());
   }
 }
 

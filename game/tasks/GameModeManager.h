@@ -23,7 +23,9 @@
 //   file has it) is replaced by the first indexed mode of another name, with
 //   the line "Playing the first game mode instead: <name>", so that a round
 //   never runs without rules; when that one is not found either, no mode is
-//   activated.
+//   activated. Standard error says it too, once a run for each name ("the
+//   game mode ... was not found; playing ... instead"): the person who chose
+//   the mode learns why another one plays.
 // - The index keeps its texts as the file does, at most 99 bytes (cut back
 //   to a whole UTF-8 character): AddModeFile cuts a longer name or title,
 //   SaveIndex writes no more and LoadIndex reads a longer text as its first
@@ -149,4 +151,6 @@ class GameModeManager {
   std::vector<std::unique_ptr<GameMode>> m_parkedModes;
   std::vector<LoopStatement*> m_parkedShared;
   bool m_selectingReplacement = false;
+  // The names not found that standard error has named.
+  std::vector<ZString> m_reportedMissing;
 };

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
 
 #include "GraphicalResourceFixture.h"
+#include "InFolder.h"
 #include "ZSimpleShader.h"
 #include "ZSpriteSet.h"
 #include "app/ZEFShadingEffects.h"
@@ -202,6 +204,39 @@ TEST_F(SectionsTest, AMissingBundleLeavesItsSectionUnloadedAndCreateInstanceFail
   auto secondRoot = ZuvPtr<ZGroup>(ZuvCreateContainer<ZGroup>());
   EXPECT_FALSE(second.Init(secondRoot, &render.services, nullptr));
   EXPECT_FALSE(second.FindRecord(kDot)->loaded);
+}
+
+// A bundle of play that is not there is named on standard error with where
+// it was looked for, once a run: at start-up for those missing then, else
+// when its section is first asked for, whether missing or damaged.
+TEST_F(SectionsTest, ABundleOfPlayThatCannotBeReadIsNamedOnStandardErrorOnce) {
+  InFolder here(folder.Path());
+  const std::string where = std::filesystem::current_path().string() + "/demo/bundles/";
+  auto line = [&](const char* name, const char* why) {
+    return std::string("GrubsHavoc: the bundle demo/bundles/") + name + " " + why + " (looked for " + where + name +
+           "); the game goes on without what it holds.\n";
+  };
+  // The test catalogue's section 4 has no bundle; section 3's goes too.
+  folder.RemoveBundle(3);
+  ZuvLogCapture log;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(Start());
+  manager->ReportMissingBundles();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            line("Bundle03.zuv", "is missing") + line("Bundle04.zuv", "is missing"));
+  EXPECT_TRUE(Logged(log, "GrubsHavoc: the bundle demo/bundles/Bundle03.zuv is missing (looked for " + where));
+
+  // Asked for during play, they are not named again; a bundle that is
+  // there but cannot be read is named when its section is first asked for.
+  folder.WriteFile("demo/bundles/Bundle05.zuv", "not an object archive");
+  testing::internal::CaptureStderr();
+  for (int frame = 0; frame < 3; ++frame) {
+    EXPECT_FALSE(manager->CreateInstance(kAnimated, nullptr));
+    EXPECT_FALSE(manager->CreateInstance(kOrphanClone, nullptr));
+    EXPECT_FALSE(manager->CreateInstance(kLater, nullptr));
+    manager->ReportMissingBundles();
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), line("Bundle05.zuv", "could not be read"));
 }
 
 TEST_F(SectionsTest, DamagedEntriesAreLoggedAndTheirRecordsStayUnloaded) {

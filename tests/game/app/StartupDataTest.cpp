@@ -276,6 +276,36 @@ TEST_F(StartupDataTest, LoadLanguageSetsTheCodeAndSavesAndLoadsOnlyTheGamesLangu
   EXPECT_EQ(code, 2);
 }
 
+// A save game that cannot be written (a folder stands where it goes, which
+// stops a write even for root) is named on standard error and in the log
+// with where it goes, once a run: the start-up's save through the language
+// and the front end's saves after it.
+TEST_F(StartupDataTest, ASaveGameThatCannotBeWrittenIsNamedOnceARun) {
+  app.RegisterGameValues();
+  std::filesystem::create_directories(game.folder.PathOf("demo/data/GameSave.dat"));
+  const std::string line = "GrubsHavoc: the save game cannot be written to " +
+                           std::filesystem::current_path().string() +
+                           "/demo/data/GameSave.dat; the game's settings and progress are not kept.";
+  ZuvLogCapture log;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(LoadLanguage(1));
+  EXPECT_FALSE(SaveGameValues());
+  EXPECT_FALSE(SaveGameValues());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), line + "\n");
+  size_t named = 0, failed = 0;
+  for (const std::string& logged : log.Lines()) {
+    if (logged == "***Error   : " + line) ++named;
+    if (logged == "***Error   : *** Failed to save demo\\data\\GameSave.dat") ++failed;
+  }
+  EXPECT_EQ(named, 1u) << log.Text();
+  EXPECT_EQ(failed, 3u) << log.Text();
+
+  // Once the folder is gone the game saves again.
+  std::filesystem::remove(game.folder.PathOf("demo/data/GameSave.dat"));
+  EXPECT_TRUE(SaveGameValues());
+  EXPECT_TRUE(Exists("demo/data/GameSave.dat"));
+}
+
 TEST_F(StartupDataTest, TheBuiltInBindingsAreSentInOrderWithoutTheEndRecord) {
   // The application sends them to its own root.
   auto* recorder = new MessageRecorder;

@@ -3,7 +3,9 @@
 // start-up bundles, each with the absolute place it was looked for; names
 // in another letter case count as there, as the engine finds them.
 #include <gtest/gtest.h>
+#include <strings.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,48 +17,103 @@
 
 namespace {
 
+// The sections of the game's catalogue whose bundles are loaded during play.
+constexpr int kPlaySections[] = {3, 4, 5, 7, 8, 9, 10, 12, 13};
+
+std::string BundleName(int section) {
+  char name[40];
+  std::snprintf(name, sizeof name, "demo/bundles/Bundle%02d.zuv", section);
+  return name;
+}
+
 TEST(StartupDiagnosis, NamesWhatIsMissingAndWhereItWasLookedFor) {
   const struct {
     const char* what;
     std::vector<std::string> files;  // "name/" makes a folder
+    bool playBundles;                // the folder holds the bundles of play too,
+    int withoutSection;              // but this one's (0: all of them)
     std::vector<std::string> missing;
+    bool stopsStart;
   } cases[] = {
       {"an empty folder",
        {},
+       false,
+       0,
        {"the plug-in folder ZUV/bin @ZUV/bin",
         "the class database ZUV/ZuvClsDb.dat, which is built from the plug-in folder @ZUV/ZuvClsDb.dat",
-        "the game's data folder demo @demo"}},
+        "the game's data folder demo @demo"},
+       true},
       {"a whole run folder",
        {"ZUV/bin/ZRenderDLL.so", "demo/bundles/Bundle01.zuv", "demo/bundles/Bundle02.zuv"},
-       {}},
+       true,
+       0,
+       {},
+       false},
       // The database names the plug-ins: no folder is needed beside it.
       {"a class database without plug-in folder",
        {"ZUV/ZuvClsDb.dat", "Demo/Bundles/bundle01.ZUV", "Demo/Bundles/BUNDLE02.zuv"},
-       {}},
+       true,
+       0,
+       {},
+       false},
       {"a plug-in folder without the renderer, data without bundle 2",
        {"ZUV/bin/ZKernDLL.so", "demo/bundles/Bundle01.zuv"},
+       true,
+       0,
        {"the renderer plug-in ZRenderDLL.so in the plug-in folder ZUV/bin @ZUV/bin/ZRenderDLL.so",
-        "the start-up bundle demo/bundles/Bundle02.zuv @demo/bundles/Bundle02.zuv"}},
+        "the start-up bundle demo/bundles/Bundle02.zuv @demo/bundles/Bundle02.zuv"},
+       true},
+      // Every bundle of the catalogue is named, the start-up ones first.
       {"a data folder without bundles",
        {"ZUV/bin/zrenderdll.so", "demo/"},
+       false,
+       0,
        {"the start-up bundle demo/bundles/Bundle02.zuv @demo/bundles/Bundle02.zuv",
-        "the start-up bundle demo/bundles/Bundle01.zuv @demo/bundles/Bundle01.zuv"}},
+        "the start-up bundle demo/bundles/Bundle01.zuv @demo/bundles/Bundle01.zuv",
+        "the bundle demo/bundles/Bundle03.zuv, loaded during play @demo/bundles/Bundle03.zuv",
+        "the bundle demo/bundles/Bundle04.zuv, loaded during play @demo/bundles/Bundle04.zuv",
+        "the bundle demo/bundles/Bundle05.zuv, loaded during play @demo/bundles/Bundle05.zuv",
+        "the bundle demo/bundles/Bundle07.zuv, loaded during play @demo/bundles/Bundle07.zuv",
+        "the bundle demo/bundles/Bundle08.zuv, loaded during play @demo/bundles/Bundle08.zuv",
+        "the bundle demo/bundles/Bundle09.zuv, loaded during play @demo/bundles/Bundle09.zuv",
+        "the bundle demo/bundles/Bundle10.zuv, loaded during play @demo/bundles/Bundle10.zuv",
+        "the bundle demo/bundles/Bundle12.zuv, loaded during play @demo/bundles/Bundle12.zuv",
+        "the bundle demo/bundles/Bundle13.zuv, loaded during play @demo/bundles/Bundle13.zuv"},
+       true},
+      // Without a bundle of play the game starts and goes on without it.
+      {"a run folder without the sea life's bundle",
+       {"ZUV/bin/ZRenderDLL.so", "demo/bundles/Bundle01.zuv", "demo/bundles/Bundle02.zuv"},
+       true,
+       9,
+       {"the bundle demo/bundles/Bundle09.zuv, loaded during play @demo/bundles/Bundle09.zuv"},
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempFolder temp;
-    for (const std::string& file : c.files) {
+    std::vector<std::string> files = c.files;
+    if (c.playBundles) {
+      // Beside the case's start-up bundles, in their folder's letter case.
+      std::string folderName = "demo/bundles/";
+      for (const std::string& file : c.files)
+        if (strncasecmp(file.c_str(), "demo/bundles/", 13) == 0) folderName = file.substr(0, 13);
+      for (int section : kPlaySections)
+        if (section != c.withoutSection) files.push_back(folderName + BundleName(section).substr(13));
+    }
+    for (const std::string& file : files) {
       if (file.back() == '/') std::filesystem::create_directories(temp.PathOf(file));
       else temp.Write(file, "x");
     }
     InFolder folder(temp.Path());
     std::vector<std::string> found;
-    for (const StartupDiagnosis::Missing& item : StartupDiagnosis::FindMissing("ZUV")) {
+    const std::vector<StartupDiagnosis::Missing> missing = StartupDiagnosis::FindMissing("ZUV");
+    for (const StartupDiagnosis::Missing& item : missing) {
       const std::string root = std::filesystem::current_path().string() + "/";
       EXPECT_EQ(item.where.rfind(root, 0), 0u) << item.where;
       found.push_back(item.what + " @" + item.where.substr(root.size()));
     }
     EXPECT_EQ(found, c.missing);
+    EXPECT_EQ(StartupDiagnosis::StopsStart(missing), c.stopsStart);
   }
 }
 

@@ -1,10 +1,14 @@
 // What a person meets when something is wrong, with the real program: a
 // game killed mid-run keeps its log, a folder without the game's files
-// names what is missing, a bad option value keeps its default, a bad row of
-// the tuning text is named by file and line, and a missing bundle is
-// reported once instead of every frame.
+// names what is missing (every missing bundle among it), a bad option value
+// keeps its default, a bad row of the tuning text is named by file and
+// line, a missing bundle is reported once instead of every frame, and what
+// lets the game play on (a bundle of play missing, an unwritable save game,
+// a game mode not found, a tuning text over 16 MB) is named on standard
+// error once while the round goes on.
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,14 @@ namespace e2e {
 namespace {
 
 using GrubsHavocFailures = GrubsHavocEndToEnd;
+
+// The lines of a text (standard error).
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
 
 // Killed with SIGKILL while it runs (as soon as its log shows the front
 // end's first screen), the game leaves every line it logged up to then.
@@ -49,14 +61,17 @@ TEST_F(GrubsHavocFailures, AnEmptyFolderNamesWhatIsMissing) {
         "  the game's data folder demo (looked for " + where + "/demo)"})
     EXPECT_NE(run.errors.find(line + "\n"), std::string::npos) << line << "\n" << run.errors;
   EXPECT_EQ(run.errors.find("is a display available"), std::string::npos) << run.errors;
-  // The run folder with its data but without the start-up bundle: the same.
+  // The run folder with its data but without the start-up bundle: the same,
+  // and every other bundle missing is named with it.
   fs::remove(m_run / "demo" / "bundles" / "Bundle02.zuv");
+  fs::remove(m_run / "demo" / "bundles" / "Bundle09.zuv");
   const RunResult withoutBundle = Run({"/WIN", "/NOSOUND"}, Headless(10, false));
   EXPECT_EQ(withoutBundle.exitCode, 1) << withoutBundle.errors;
-  EXPECT_NE(withoutBundle.errors.find("  the start-up bundle demo/bundles/Bundle02.zuv (looked for " +
-                                      fs::canonical(m_run).string() + "/demo/bundles/Bundle02.zuv)\n"),
-            std::string::npos)
-      << withoutBundle.errors;
+  const std::string bundles = fs::canonical(m_run).string() + "/demo/bundles/";
+  for (const std::string& line :
+       {"  the start-up bundle demo/bundles/Bundle02.zuv (looked for " + bundles + "Bundle02.zuv)\n",
+        "  the bundle demo/bundles/Bundle09.zuv, loaded during play (looked for " + bundles + "Bundle09.zuv)\n"})
+    EXPECT_NE(withoutBundle.errors.find(line), std::string::npos) << line << withoutBundle.errors;
 }
 
 // "/W abc" is no width: the window keeps 800 pixels and the person reads why.
@@ -103,7 +118,11 @@ TEST_F(GrubsHavocFailures, AMissingBundleIsReportedOnce) {
   const RunResult run = Run({"/WIN", "/NOLOGO", "/NOSOUND"}, Headless(300, false));
   EXPECT_EQ(run.exitCode, 3) << run.errors;
   EXPECT_EQ(CountStartingWith(run.log, "Failed to load resource section bundle: 3"), 1u);
-  EXPECT_LE(CountContaining(run.log, "Bundle03.zuv"), 2u);
+  // The line that names it (on standard error too) and the engine's failed
+  // open, once.
+  EXPECT_EQ(CountContaining(run.log, "GrubsHavoc: the bundle demo/bundles/Bundle03.zuv is missing"), 1u);
+  EXPECT_EQ(CountContaining(SplitLines(run.errors), "Bundle03.zuv"), 1u) << run.errors;
+  EXPECT_LE(CountContaining(run.log, "Bundle03.zuv"), 3u);
   EXPECT_LE(CountStartingWith(run.log, "Loading section on demand : 3"), 1u);
   // Each resource that cannot be made says so once.
   std::vector<std::string> instances;
@@ -114,6 +133,53 @@ TEST_F(GrubsHavocFailures, AMissingBundleIsReportedOnce) {
   distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
   EXPECT_EQ(instances.size(), distinct.size());
   EXPECT_LT(run.log.size(), 2000u);
+}
+
+// What lets the game play on is named on standard error once, with what a
+// person needs to put it right, and the game plays on; one run of the round
+// without its front end meets four such things: the bundle of the sea's
+// blocks missing, the save game unwritable (a folder in its place, which
+// stops root too), the game mode "Default" gone with its file, and a
+// tuning text of more than 16 MB whose last row sets the player's
+// character to the goat.
+TEST_F(GrubsHavocFailures, WhatLetsTheGamePlayOnIsNamedOnStandardErrorOnce) {
+  const fs::path data = m_run / "demo" / "data";
+  fs::remove(m_run / "demo" / "bundles" / "Bundle09.zuv");
+  fs::create_directories(data / "GameSave.dat");
+  fs::remove(m_run / "demo" / "modes" / "default.txt");
+  {
+    std::ofstream tweak(m_run / "tweakme.txt", std::ios::app);
+    const std::string padding = "8000900\tPadding\tINT32\t0\n";
+    for (size_t written = 0; written <= (16u << 20); written += padding.size()) tweak << padding;
+    tweak << "5000021\tPlayer0Character\tINT32\t1208\n";
+  }
+  ASSERT_GT(fs::file_size(m_run / "tweakme.txt"), 16u << 20);
+  // The round asks for its sections and its mode in its first two frames;
+  // nothing is drawn.
+  std::vector<std::string> env = Headless(10, false);
+  env.push_back("GRUBSHAVOC_NO_DRAW=1");
+  const RunResult run = Run(OnePlayerRoundArgs(), env);
+  EXPECT_EQ(run.exitCode, 3) << run.errors;
+  const std::string where = fs::canonical(m_run).string();
+  const std::vector<std::string> lines = {
+      "GrubsHavoc: the bundle demo/bundles/Bundle09.zuv is missing (looked for " + where +
+          "/demo/bundles/Bundle09.zuv); the game goes on without what it holds.",
+      "GrubsHavoc: the save game cannot be written to " + where +
+          "/demo/data/GameSave.dat; the game's settings and progress are not kept.",
+      "GrubsHavoc: the game mode \"Default\" was not found; playing \"Countdown\" instead."};
+  const std::vector<std::string> errors = SplitLines(run.errors);
+  for (const std::string& line : lines)
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), line), 1) << line << "\n" << run.errors;
+  // The log has the same lines (the mode's are its own, below).
+  for (size_t i = 0; i < 2; ++i) EXPECT_EQ(CountContaining(run.log, lines[i]), 1u) << lines[i];
+  EXPECT_EQ(CountContaining(errors, "Bundle09"), 1u) << run.errors;
+  // The round went on: its blocks' section was asked for, the other mode
+  // runs, and the player is the goat of the tuning text's last row.
+  EXPECT_EQ(CountStartingWith(run.log, "Failed to load resource section bundle: 9"), 1u);
+  EXPECT_GE(CountStartingWith(run.log, "Gamemode not found: Default"), 1u);
+  EXPECT_GE(CountStartingWith(run.log, "Playing the first game mode instead: Countdown"), 1u);
+  EXPECT_GE(CountStartingWith(run.log, "Loading Section : 13"), 1u);
+  EXPECT_EQ(CountStartingWith(run.log, "Loading Section : 12"), 0u);
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ TEST_F(GameDataImportTest, TuningLinesStoreIntegersAndFloats) {
 
 TEST_F(GameDataImportTest, TuningRowsThatCannotBeReadAreReportedAndTheRestIsRead) {
   struct Case {
-    const char* row;
+    std::string row;
     std::string logged;
   } cases[] = {
       // A type word in lower case is a bad row like any other.
@@ -183,6 +183,8 @@ TEST_F(GameDataImportTest, TuningRowsThatCannotBeReadAreReportedAndTheRestIsRead
       {"7\tX\tFLOAT32\tnan\n", "the FLOAT32 value 'nan' is not a number"},
       {"7\tX\tINT32\n", "3 columns where the table has 4"},
       {"seven\tX\tINT32\t5\n", "the id 'seven' is not a whole number"},
+      // Its fields past the 256th are read but not kept.
+      {"7\tX\tINT32\t5" + std::string(300, '\t') + "x\n", "more than 256 columns"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
@@ -199,6 +201,28 @@ TEST_F(GameDataImportTest, TuningRowsThatCannotBeReadAreReportedAndTheRestIsRead
     EXPECT_EQ(after, 9);
   }
   EXPECT_FALSE(store.ImportTweakText(folder.PathOf("missing.txt").c_str()));
+}
+
+// A tuning table larger than 16 MB is read row by row like any other: the
+// row after the padding is stored, and a bad row there is named by its line.
+TEST_F(GameDataImportTest, ATuningTableOfAnySizeIsReadRowByRow) {
+  const std::string padding = "8000900\tPadding\tINT32\t0\n";
+  const size_t rows = (17u << 20) / padding.size();
+  std::string text = "Id\tName\tType\tValue\n";
+  text.reserve(text.size() + rows * padding.size() + 64);
+  for (size_t i = 0; i < rows; ++i) text += padding;
+  text += "8000901\tBroken\tINT32\tfive\n5000021\tPlayer0Character\tINT32\t1208\n";
+  ASSERT_GT(text.size(), 16u << 20);
+  const std::string path = Write("tweakme.txt", text);
+  ZuvLogCapture log;
+  ASSERT_TRUE(store.ImportTweakText(path.c_str()));
+  int value = 0;
+  EXPECT_TRUE(store.GetInt(5000021, &value));
+  EXPECT_EQ(value, 1208);
+  EXPECT_TRUE(store.GetInt(8000900, nullptr));
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{"*** " + path + " line " + std::to_string(rows + 2) +
+                                                  ": the INT32 value 'five' is not a whole number - the row is "
+                                                  "skipped"});
 }
 
 TEST_F(GameDataImportTest, HighScoresFillTenTablesAndDropAnEleventhMode) {

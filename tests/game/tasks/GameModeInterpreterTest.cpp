@@ -318,7 +318,10 @@ TEST_F(GameModeInterpreterTest, SelectingAModeLoadsItsFileAfterReleasingTheProgr
   // programs go, it is not found, and the first indexed mode plays.
   ZuvLogCapture log;
   journal.clear();
+  testing::internal::CaptureStderr();
   logic->StartRound(manager, "Missing");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "GrubsHavoc: the game mode \"Missing\" was not found; playing \"M\" instead.\n");
   const Journal replaced = LinesStartingWith(journal, "root");
   ASSERT_GE(replaced.size(), 3u);
   EXPECT_EQ(replaced[0], "root 23137 0");
@@ -328,6 +331,11 @@ TEST_F(GameModeInterpreterTest, SelectingAModeLoadsItsFileAfterReleasingTheProgr
   EXPECT_EQ(logic->Variable(0, 'A'), 1) << "M's program ran";
   EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Gamemode not found: Missing",
                                                    "Playing the first game mode instead: M"}));
+  // The next round asks for it again: standard error has said it once.
+  testing::internal::CaptureStderr();
+  logic->StartRound(manager, "Missing");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(logic->Variable(0, 'A'), 1);
 }
 
 TEST_F(GameModeInterpreterTest, ASelectionMadeFromWithinAScriptLeavesItsStatementsAlive) {

@@ -2,7 +2,10 @@
 // the scans with their steps over fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "StreamTestSupport.h"
 #include "ZuvMemory.h"
@@ -131,6 +134,100 @@ TEST_F(TextFileReaderTest, AScanThatConvertsNothingKeepsThePosition) {
   EXPECT_EQ(value, 4);
   EXPECT_EQ(reader.ReadField(&field), '\t');
   EXPECT_STREQ(field.GetText(), "");
+}
+
+// A text many windows long, in each encoding: short rows, then fields
+// longer than the window (a field is read whole across the window's end),
+// one of them ended by a tab that is the first character of a part read,
+// one by a carriage return that is the last (its line feed comes with the
+// next part), and a last row without a line end. Every field comes back as
+// written (a long one cut at a ZString's length), the scans step as on a
+// short text, and the text in memory stays within the window.
+TEST_F(TextFileReaderTest, ATextOfAnySizeIsReadPartByPartInBoundedMemory) {
+  struct Row {
+    int id;
+    std::string name;   // Latin-1
+    std::string value;  // none: the name ends the row
+    bool crlf;
+  };
+  // The file's bytes for a text of 8-bit characters: Latin-1 as it is, or
+  // UTF-16 with its mark.
+  enum Encoding { kLatin1, kUtf16Little, kUtf16Big };
+  auto encode = [](const std::string& text, Encoding encoding) {
+    if (encoding == kLatin1) return text;
+    std::string bytes = encoding == kUtf16Big ? Bytes({0xFE, 0xFF}) : Bytes({0xFF, 0xFE});
+    for (char c : text) bytes += encoding == kUtf16Big ? std::string{'\0', c} : std::string{c, '\0'};
+    return bytes;
+  };
+  auto utf8 = [](const std::string& text) {
+    std::string out;
+    for (char c : text) {
+      const auto byte = static_cast<uint8_t>(c);
+      out += byte < 0x80 ? std::string(1, c) : Bytes({0xC0 | byte >> 6, 0x80 | (byte & 0x3F)});
+    }
+    return out;
+  };
+  for (Encoding encoding : {kLatin1, kUtf16Little, kUtf16Big}) {
+    SCOPED_TRACE(encoding);
+    const size_t start = encoding == kLatin1 ? 0 : 2;  // bytes before the text
+    const size_t width = encoding == kLatin1 ? 1 : 2;  // bytes a character
+    std::string text = "ID\tNAME\tVALUE\n";
+    std::vector<Row> rows;
+    auto add = [&](const Row& row) {
+      rows.push_back(row);
+      text += std::to_string(row.id) + "\t" + row.name;
+      if (!row.value.empty()) text += "\t" + row.value;
+      text += row.crlf ? "\r\n" : "\n";
+    };
+    auto shortRows = [&](int count) {
+      for (int i = 0; i < count; ++i) {
+        std::string name = "n" + std::to_string(i) + std::string(static_cast<size_t>(i % 37), 'x');
+        if (i % 5 == 0) name += "\xE9";
+        add({i, name, std::to_string(-3 * i), i % 3 == 0});
+      }
+    };
+    // A field of more than the window, for a row of a one-digit id, whose
+    // next character is the first of a part of the file read, or the last.
+    auto longField = [&](char fill, bool endsAPart) {
+      size_t length = TextFileReader::kWindowAhead + 5000;
+      while ((start + width * (text.size() + 2 + length + (endsAPart ? 1 : 0))) % TextFileReader::kChunk != 0)
+        ++length;
+      return std::string(length, fill);
+    };
+    shortRows(9000);
+    add({1, longField('A', false), "5", false});
+    shortRows(3000);
+    add({2, longField('B', true), "", true});
+    text += "77\tlast";
+    const std::string bytes = encode(text, encoding);
+
+    OpenBytes(bytes);
+    ZString field;
+    while (reader.ReadField(&field) != '\n') {
+    }
+    size_t most = 0;
+    for (const Row& row : rows) {
+      int32_t id = -1;
+      ASSERT_EQ(reader.ScanFields("%d\t", &id), 1) << row.id;
+      ASSERT_EQ(id, row.id);
+      ASSERT_EQ(reader.ReadField(&field), row.value.empty() ? '\n' : '\t') << row.id;
+      ASSERT_EQ(std::string(field.GetText(), field.GetLength()), utf8(row.name).substr(0, ZString::kMaxLength));
+      if (!row.value.empty()) {
+        ASSERT_EQ(reader.ReadField(&field), '\n') << row.id;
+        ASSERT_EQ(std::string(field.GetText()), row.value) << row.id;
+      }
+      most = std::max(most, std::strlen(reader.GetText()));
+    }
+    int32_t last = 0;
+    EXPECT_EQ(reader.ScanFields("%d\t", &last), 1);
+    EXPECT_EQ(last, 77);
+    EXPECT_EQ(reader.ReadField(&field), 0);
+    EXPECT_STREQ(field.GetText(), "last");
+    EXPECT_EQ(reader.ReadField(&field), TextFileReader::kEnd);
+    EXPECT_EQ(reader.GetSize(), bytes.size());
+    EXPECT_EQ(reader.GetOffset(), utf8(text).size() + 1) << "the offset counts the whole text";
+    EXPECT_LE(most, TextFileReader::kWindowAhead + 2 * size_t{TextFileReader::kChunk});
+  }
 }
 
 }  // namespace
