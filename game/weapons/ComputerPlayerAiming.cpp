@@ -366,13 +366,11 @@ bool ComputerPlayerState::FindReverseTrajectory(const std::vector<EntityRef>& ca
           solution.shot.acceleration = trajectory.acceleration;
           solution.shot.radius = trajectory.radius;
           solution.impactAngle = ImpactAngleOf(solution.shot.VelocityAt(solution.flightTime));
-          // The search's first solution buys the decision the time to
-          // follow it (once: a time per better solution grew without end).
-          if (!m_hasSolution) m_decisionTimeout += g_AITuning.GetFloat(kSolutionTimeValue);
           m_previousBest = m_hasSolution ? m_bestSolution : solution;
           m_bestSolution = solution;
           m_hasSolution = true;
           m_searchSuccess = 1;
+          m_decisionTimeout += g_AITuning.GetFloat(kSolutionTimeValue);
         }
       }
     }

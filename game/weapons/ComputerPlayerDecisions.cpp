@@ -136,13 +136,13 @@ void ComputerPlayerState::UpdateAI(int dt) {
     ExecuteInstructions(dt);
   }
 
-  // The decision's time runs only while its own steps do: a committed top
-  // (a hazard response, a shot under way) holds it.
-  const bool committedTop = !m_instructions.empty() && m_instructions.back().committed;
-  if (!committedTop) m_decisionTimeout -= static_cast<float>(dt) * 0.001f;
+  m_decisionTimeout -= static_cast<float>(dt) * 0.001f;
   if (g_AiDisplayFlags[kDecisionDisplay] && g_DebugTextStream) {
     *g_DebugTextStream << "Timeout in " << m_decisionTimeout << " seconds.\n";
   }
+  // A committed top (a hazard response, a shot under way) survives the
+  // timeout; it is tested again next frame.
+  const bool committedTop = !m_instructions.empty() && m_instructions.back().committed;
   if (m_decisionTimeout <= 0.0f && !committedTop) {
     // The decision is abandoned: with the stack empty, the next frame ranks
     // the decisions afresh for the field as it is now.

@@ -59,8 +59,6 @@
 //   (1157): it is the character's, and the probes pass through characters.
 // - The probes, the search results and the solutions' water are kept by
 //   their entity handles (EntityRef), so none is used once deleted.
-// - A reverse search lengthens the decision timeout at its first solution
-//   only: lengthened for each better one, it grew past 30 s unspent.
 // Where the plain design is silent: the shield rating's torpedo test gives
 // 1.0 when a torpedo in play targets the own half, else passes on to the
 // mine test.
@@ -333,8 +331,8 @@ class ComputerPlayerState {
   // - The stack text prints an instruction's entity as its type id and
   //   display name, not as an address.
   // - A decision timeout that runs out empties the stack, so the next frame
-  //   ranks afresh, and it does not run while a committed step is on top:
-  //   continuing the old list, a player made one decision pass a round.
+  //   ranks afresh: continuing the old list, a player made one decision
+  //   pass a round.
   // - The quick target check's shot gets the decision timeout every try
   //   gets: with the reset's 0 it was cut with fire held (full power).
   // - "Find Trajectory" and "Check Reverse Trajectory" end the quick target
@@ -476,8 +474,8 @@ class ComputerPlayerState {
   // the timer runs out.
   uint8_t m_outOfRangeWaiting = 0;
   int32_t m_outOfRangeTimer = 0;
-  // Seconds left for the decision being carried out; a reverse search that
-  // finds a firing solution lengthens it.
+  // Seconds left for the decision being carried out; each firing solution
+  // of the reverse search lengthens it.
   float m_decisionTimeout = 0.0f;
   // Scores and ranked kinds of the three weapons (AIDecisionSet).
   float m_scores[3][kAIDecisionKinds] = {};

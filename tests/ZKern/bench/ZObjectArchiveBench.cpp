@@ -8,6 +8,16 @@
 // span ends before the graph is released. For scale, the same graph made in
 // code (no archive) against the same raw read: what creating, filling and
 // linking the objects costs whatever reads them.
+//
+// The process that measures keeps glibc's heap as any program finds it: the
+// archives are written by a child process, and the raw read's buffer is
+// made once, at the larger archive's size. Freeing a block that glibc had
+// mapped on its own (the writer's 13 MB stream, a buffer that grows) raises
+// glibc's mapping threshold to that block's size and its trim threshold to
+// twice that, so that the loads' memory would stay in the heap between
+// rounds instead of being given back and faulted in again, and the loads
+// would read as cheaper than they are.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -164,27 +174,43 @@ ZuvPtr<ZBenchList> MakeGraph(size_t count) {
   return list;
 }
 
-// Writes an archive of `count` items to path; returns its size.
-size_t WriteArchive(const std::string& path, size_t count) {
+// Writes an archive of `count` items to path; false when it cannot.
+bool WriteArchive(const std::string& path, size_t count) {
   ZuvPtr<ZBenchList> list = MakeGraph(count);
   ZuvPtr<IZMemoryMappedStream> memory(ZuvCreateMemoryStream(false));
   ZuvPtr<IZObjectOutputStream> writer(ZuvCreateBinaryObjectOutputStream());
   writer->SetStream(memory);
   if (FAILED(writer->WriteObject(list, 0))) {
     std::fprintf(stderr, "cannot write the archive\n");
-    std::exit(1);
+    return false;
   }
   ZStreamStats stats{};
   memory->Stat(&stats);
   ZStreamBuffer buffer{};
   memory->GetBuffer(&buffer);
   FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f || std::fwrite(buffer.data, 1, stats.size, f) != stats.size) {
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    std::exit(1);
+  bool written = f && std::fwrite(buffer.data, 1, stats.size, f) == stats.size;
+  if (f) written = std::fclose(f) == 0 && written;
+  if (!written) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+  return written;
+}
+
+// Writes the archive of each count to its path in a child process, so that
+// the writer's blocks never pass through this process's heap; false when
+// the child failed.
+bool WriteArchivesAside(const std::vector<std::pair<std::string, size_t>>& archives) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    bool written = true;
+    for (const auto& [path, count] : archives) written = written && WriteArchive(path, count);
+    std::fflush(nullptr);
+    _exit(written ? 0 : 1);
   }
-  std::fclose(f);
-  return stats.size;
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void Check(HRESULT hr, IZTypedObject* root, size_t count) {
@@ -203,11 +229,23 @@ int main(int argc, char** argv) {
   std::string folder = (std::filesystem::temp_directory_path() / "zarchivebench-XXXXXX").string();
   if (!mkdtemp(folder.data())) return 1;
 
-  std::vector<uint8_t> raw;
+  std::vector<std::pair<std::string, size_t>> archives;
   for (size_t count : {size_t{20000}, size_t{200000}}) {
     if (bench.Quick()) count /= 100;
-    const std::string path = folder + "/items" + std::to_string(count) + ".zuv";
-    const size_t size = WriteArchive(path, count);
+    archives.emplace_back(folder + "/items" + std::to_string(count) + ".zuv", count);
+  }
+  if (!WriteArchivesAside(archives)) {
+    std::fprintf(stderr, "the archives were not written\n");
+    return 1;
+  }
+  // The raw read's buffer, made once for the larger archive.
+  std::vector<uint8_t> raw;
+  std::error_code error;
+  raw.reserve(static_cast<size_t>(std::filesystem::file_size(archives.back().first, error)));
+
+  for (const auto& [path, count] : archives) {
+    const size_t size = static_cast<size_t>(std::filesystem::file_size(path, error));
+    if (error || size > raw.capacity()) return 1;
     const std::string n = std::to_string(count) + " objects (" + std::to_string(size / 1024) + " KiB)";
     auto rawRead = [&](ZuvStopwatch&) {
       FILE* f = std::fopen(path.c_str(), "rb");

@@ -10,10 +10,14 @@
 // cull mode changes at every draw. Each frame ends with glFinish, because
 // presenting on the offscreen driver does not wait for the drawing.
 //
-// Counters: fps, the frames per second; vs_bare, a scene's frames per
-// second over the bare frame's in the same run, and x_bare, its frame time
-// over the bare frame's (both present when the bare frame ran first, that
-// is, unless a filter left it out).
+// Counters: fps, the frames per second; x_bare, a scene's frame time over
+// a bare frame's, and vs_bare, its frames per second over the bare frame's
+// (1 / x_bare). A scene's run draws a bare frame after each of its frames,
+// timed apart from it (the benchmark's time is the scene frames' alone), and
+// x_bare is the median of the ratios of these pairs: the machine's load,
+// which moves a bare frame by half its time within a minute, weighs on both
+// frames of a pair alike, where a bare frame measured once, at the start,
+// left every ratio of the run to the load of that moment.
 //
 // Where the mixed scene's time went under llvmpipe: a draw whose fragment
 // state differs from the draw before (textured quad after untextured box
@@ -36,7 +40,7 @@
 //
 // What a cull mode that differs from the draw before costs under llvmpipe
 // (BM_CulledBoxScene, run on its own: after the scene of 1024 shapes glibc
-// keeps more of its heap and the row reads about 14 ms): with the boxes
+// keeps more of its heap and the row reads 10 to 27 ms): with the boxes
 // culled and the quads not (256 changes a frame), a frame of 256 shapes
 // took 40 to 60 ms instead of 3.5 to 6.5. A change of shade mode or dither
 // costs as much: at a draw whose rasterizer or blend state differs from
@@ -74,6 +78,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "IZProcedural.h"
 #include "ZLight.h"
@@ -94,7 +99,6 @@ constexpr float kClear[4] = {0.1f, 0.1f, 0.3f, 1};
 constexpr float kShapeSize = 0.7f;
 
 PlugInRenderer* g_renderer = nullptr;
-double g_bareFps = 0;
 // The scenes: quads and boxes in turn; quads only; quads and boxes in turn
 // with back faces of the boxes culled (a cull mode that changes at every
 // draw).
@@ -141,32 +145,60 @@ ZuvPtr<ZGroup> BuildScene(int64_t count, Kind kind) {
   return root;
 }
 
-// The frames per second of the state's loop, timed around it, after two
-// frames that are not timed: the first frames of a scene build the boxes'
-// triangles and make the device's buffers, textures and programs, and the
-// bound pass after them gives the boxes their bounds.
+// Draws the state's frames after two that are not timed (the first frames
+// of a scene build the boxes' triangles and make the device's buffers,
+// textures and programs, and the bound pass after them gives the boxes
+// their bounds), each timed on its own up to its glFinish; the state's time
+// is theirs. With `paired`, a bare frame follows each, timed apart, and the
+// counters get the median ratio of the pairs.
 template <class Frame>
-double CountFrames(benchmark::State& state, Frame frame) {
-  for (int i = 0; i < 2; ++i) frame();
-  glFinish();
-  const auto from = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    if (FAILED(frame())) {
-      state.SkipWithError("a frame failed");
-      return 0;
-    }
+void TimeFrames(benchmark::State& state, Frame frame, bool paired) {
+  using Clock = std::chrono::steady_clock;
+  auto timed = [](auto draw, double* seconds) {
+    const auto from = Clock::now();
+    const HRESULT hr = draw();
     glFinish();
+    *seconds = std::chrono::duration<double>(Clock::now() - from).count();
+    return hr;
+  };
+  auto bare = [] { return g_renderer->BareFrame(kClear); };
+  for (int i = 0; i < 2; ++i) {
+    frame();
+    if (paired) bare();
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-  const double fps = seconds > 0 ? static_cast<double>(state.iterations()) / seconds : 0;
-  state.counters["fps"] = fps;
-  return fps;
+  glFinish();
+  double total = 0;
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    double seconds = 0;
+    if (FAILED(timed(frame, &seconds))) {
+      state.SkipWithError("a frame failed");
+      return;
+    }
+    state.SetIterationTime(seconds);
+    total += seconds;
+    double bareSeconds = 0;
+    if (paired) {
+      if (FAILED(timed(bare, &bareSeconds))) {
+        state.SkipWithError("a bare frame failed");
+        return;
+      }
+      if (bareSeconds > 0) ratios.push_back(seconds / bareSeconds);
+    }
+  }
+  if (total > 0) state.counters["fps"] = static_cast<double>(state.iterations()) / total;
+  if (ratios.empty()) return;
+  std::sort(ratios.begin(), ratios.end());
+  const size_t n = ratios.size();
+  const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+  state.counters["x_bare"] = median;
+  state.counters["vs_bare"] = 1 / median;
 }
 
 void BM_BareFrame(benchmark::State& state) {
-  g_bareFps = CountFrames(state, [] { return g_renderer->BareFrame(kClear); });
+  TimeFrames(state, [] { return g_renderer->BareFrame(kClear); }, false);
 }
-BENCHMARK(BM_BareFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void RunScene(benchmark::State& state, Kind kind) {
   ZuvPtr<ZGroup>& root = g_scenes[{state.range(0), kind}];
@@ -175,21 +207,17 @@ void RunScene(benchmark::State& state, Kind kind) {
     state.SkipWithError("the scene could not be built");
     return;
   }
-  const double fps = CountFrames(state, [&] { return g_renderer->Frame(root.Get(), nullptr, kClear); });
-  if (g_bareFps > 0 && fps > 0) {
-    state.counters["vs_bare"] = fps / g_bareFps;
-    state.counters["x_bare"] = g_bareFps / fps;
-  }
+  TimeFrames(state, [&] { return g_renderer->Frame(root.Get(), nullptr, kClear); }, true);
 }
 
 void BM_Scene(benchmark::State& state) { RunScene(state, Kind::kMixed); }
-BENCHMARK(BM_Scene)->Arg(16)->Arg(256)->Arg(1024)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scene)->Arg(16)->Arg(256)->Arg(1024)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_QuadScene(benchmark::State& state) { RunScene(state, Kind::kQuadsOnly); }
-BENCHMARK(BM_QuadScene)->Arg(256)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuadScene)->Arg(256)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_CulledBoxScene(benchmark::State& state) { RunScene(state, Kind::kCulledBoxes); }
-BENCHMARK(BM_CulledBoxScene)->Arg(256)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CulledBoxScene)->Arg(256)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // The computer player's probes and trajectory searches through the real
 // collision pass of the test world (each search step runs where the
-// Player Task's update would, after the pass), the decision time a found
-// solution buys, and the debug sprites.
+// Player Task's update would, after the pass), the decision time the found
+// solutions buy, and the debug sprites.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -212,8 +212,8 @@ TEST_F(ComputerPlayerAimingTest, AnEquallyNearLandingReplacesTheBestOne) {
   EXPECT_EQ(state().GetBestLandingPoint().x, landings[1]);
   EXPECT_EQ(state().m_previousBest.landingPoint.x, landings[0]);
   EXPECT_EQ(state().m_bestSolution.landingEntity.Get(), water);
-  // The search bought the decision 2 s once, though its best was replaced.
-  EXPECT_FLOAT_EQ(state().m_decisionTimeout, 1.0f + 2.0f);
+  // Each of the two solutions taken bought the decision 2 s.
+  EXPECT_FLOAT_EQ(state().m_decisionTimeout, 1.0f + 2.0f * 2.0f);
   // The second probe's direction (3 pi / 4) and its flight from the target.
   const FiringSolution& best = state().m_bestSolution;
   EXPECT_NEAR(best.shot.velocity.x, 400.0f * std::cos(3.0f * kPi / 4.0f), 1e-2f);

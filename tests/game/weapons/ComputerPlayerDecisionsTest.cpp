@@ -1,7 +1,7 @@
 // The computer player's decisions with the real Player Task, character and
 // boat: the registered hook, the decision pass (an exhausted list, the rank
 // of equal scores, a weapon that cannot swap, the clearance and water
-// boundaries, an own missile over the half), the timeout (held by a
+// boundaries, an own missile over the half), the timeout (waiting for a
 // committed top, and a fresh pass after it), no swap or disposal for what
 // the field rules out, the quick target check (its power levels, its shot,
 // a search beside it), and the tuning values the Player Task copies.
@@ -299,7 +299,7 @@ TEST_F(ComputerPlayerDecisionsTest, AnOwnMissileOverTheOwnHalfHoldsThePassBack) 
   }
 }
 
-TEST_F(ComputerPlayerDecisionsTest, ACommittedTopHoldsTheTimeoutAndAnExpiredOneEmptiesTheStack) {
+TEST_F(ComputerPlayerDecisionsTest, AnExpiredTimeoutWaitsForACommittedTopAndThenEmptiesTheStack) {
   ComputerPlayerRig rig(world);
   // The character's weapon probe takes its place (the player stands safe).
   world.Step(kFrame);
@@ -312,14 +312,14 @@ TEST_F(ComputerPlayerDecisionsTest, ACommittedTopHoldsTheTimeoutAndAnExpiredOneE
   state.PushInstruction(committed, nullptr);
   state.m_decisionTimeout = 0.01f;
 
-  // While the committed wait is on top the timeout does not run.
+  // The timeout runs out under the committed wait, which stays with the
+  // stack.
   state.UpdateAI(kFrame);
   EXPECT_EQ(Types(state), (std::vector<int>{kAIWait, kAIWait}));
-  EXPECT_FLOAT_EQ(state.m_decisionTimeout, 0.01f);
+  EXPECT_LE(state.m_decisionTimeout, 0.0f);
 
-  // The committed wait ends; the timeout runs out under the uncommitted one
-  // below, and the stack is emptied without trying the old list's next
-  // entry.
+  // The committed wait ends; in the first frame with the uncommitted one on
+  // top the stack is emptied, without trying the old list's next entry.
   state.UpdateAI(kFrame);
   EXPECT_TRUE(state.GetInstructions().empty());
   EXPECT_EQ(state.m_decisionCursor, 0u);

@@ -1,9 +1,11 @@
-// A computer player on its own in the test world, against an idle person:
-// a crate floats in its half and its profile puts Collect Crates first. It
-// ranks its decisions, chooses Collect Crates, paddles under the crate with
-// the controller's input messages, collects it and ranks again. While its
-// frame runs it sends nothing but the queries of its analysis and its own
-// input messages.
+// A computer player on its own in the test world, against an idle person,
+// with a crate floating in its half. With a profile that puts Collect
+// Crates first, it ranks its decisions, chooses Collect Crates, paddles
+// under the crate with the controller's input messages, collects it and
+// ranks again; while its frame runs it sends nothing but the queries of its
+// analysis and its own input messages. With a profile that puts Destroy
+// Opponents Blocks first while the divider is closed, it keeps the weapon
+// it holds and goes for the crate.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -59,28 +61,36 @@ const std::set<int> kQueries = {
     MSG_IS_WEATHER_ACTIVE,   MSG_GET_WEATHER_KIND,  MSG_IS_FROZEN,          MSG_CAN_GRAB_BOAT,
 };
 
-TEST(ComputerPlayerScenarioTest, ItPaddlesUnderAFloatingCrateAndCollectsIt) {
+class ComputerPlayerScenarioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetPlayerValues(world.store, 1, 1, true, CharacterEntity::kGrubType);
+    world.root().SendMessage(MSG_CREATE_TASK, PlayerTask::kTypeId, MessageDataFromInt(1));
+    ASSERT_NE(PlayerTask::FromSide(1), nullptr);
+    // The data set's dinghy: paddle force 300, drag 0.1 a second.
+    BoatRecord dinghy = BoatRecord::Default();
+    world.store.GetBoatRecord(4000001, &dinghy);
+    dinghy.SetFloat(0, 300.0f);
+    dinghy.SetFloat(1, 0.1f);
+    world.store.SetValue(GameDataStore::kKindBoat, 4000001, false, &dinghy);
+    // An empty crate afloat ahead of the boat.
+    auto* crate = world.Create<CrateEntity>(CrateEntity::kTypeId);
+    ASSERT_NE(crate, nullptr);
+    crate->SetContents(CrateEntity::kEmpty);
+    crate->SetPosition(-60.0f, rig.player.GetBoatEntity()->GetPosition().y, 0.0f);
+    crate->SetPickupFlags(kPickupFloating);
+    crateRef = EntityRef(crate);
+  }
+
   WatchedFrames watched;
   GameTestWorld world;
-  ComputerPlayerRig rig(world);
-  SetPlayerValues(world.store, 1, 1, true, CharacterEntity::kGrubType);
-  world.root().SendMessage(MSG_CREATE_TASK, PlayerTask::kTypeId, MessageDataFromInt(1));
-  ASSERT_NE(PlayerTask::FromSide(1), nullptr);
-  rig.SetWeights({0, 0, 0, 0, 0, 0, 1, 0, 0});  // Collect Crates only
-  // The data set's dinghy: paddle force 300, drag 0.1 a second.
-  BoatRecord dinghy = BoatRecord::Default();
-  world.store.GetBoatRecord(4000001, &dinghy);
-  dinghy.SetFloat(0, 300.0f);
-  dinghy.SetFloat(1, 0.1f);
-  world.store.SetValue(GameDataStore::kKindBoat, 4000001, false, &dinghy);
+  ComputerPlayerRig rig{world};
+  EntityRef crateRef;
+};
 
-  auto* crate = world.Create<CrateEntity>(CrateEntity::kTypeId);
-  ASSERT_NE(crate, nullptr);
-  crate->SetContents(CrateEntity::kEmpty);
+TEST_F(ComputerPlayerScenarioTest, ItPaddlesUnderAFloatingCrateAndCollectsIt) {
+  rig.SetWeights({0, 0, 0, 0, 0, 0, 1, 0, 0});  // Collect Crates only
   const BaseEntity& boat = *rig.player.GetBoatEntity();
-  crate->SetPosition(-60.0f, boat.GetPosition().y, 0.0f);
-  crate->SetPickupFlags(kPickupFloating);
-  const EntityRef crateRef(crate);
 
   std::vector<RecordedMessage> sent;
   world.messages.onMessage = [&sent](const RecordedMessage& message) {
@@ -133,6 +143,39 @@ TEST(ComputerPlayerScenarioTest, ItPaddlesUnderAFloatingCrateAndCollectsIt) {
     EXPECT_TRUE(kQueries.count(message.id)) << "message " << message.id << " " << message.param;
   }
   EXPECT_GT(inputs, 0);
+}
+
+// Its best activity lies beyond the closed divider, and the next weapon's
+// rates as well as the held one's: no weapon can carry it out, so it does
+// not throw the bazooka it holds away for the next weapon but takes the
+// crate, the next activity on its list.
+TEST_F(ComputerPlayerScenarioTest, WhileTheDividerIsClosedItKeepsItsWeaponForWhatItCanDo) {
+  rig.SetWeights({0, 0, 0, 0, 1, 0, 0.35f, 0, 0});  // Destroy Opponents Blocks, then Collect Crates
+  rig.StartRound();
+  ComputerPlayerState& state = rig.state;
+  std::vector<AIDecision> firstList;
+  bool disposing = false;
+  for (int frame = 0; frame < 600 && crateRef; ++frame) {
+    world.Step(kFrame);
+    if (firstList.empty()) firstList = state.GetDecisionList();
+    for (const AIInstruction& instruction : state.GetInstructions()) {
+      disposing = disposing || instruction.type == kAIDisposeOfWeapon;
+    }
+  }
+  // Through the divider with the held weapon, then with the next one
+  // (reached by disposing of the held one), then the crate.
+  ASSERT_GE(firstList.size(), 3u);
+  EXPECT_EQ(firstList[0].kind, kDecisionDestroyOpponentsBlocks);
+  EXPECT_EQ(firstList[0].set, kDecisionCurrent);
+  EXPECT_EQ(firstList[1].kind, kDecisionDestroyOpponentsBlocks);
+  EXPECT_EQ(firstList[1].set, kDecisionNext);
+  EXPECT_EQ(firstList[2].kind, kDecisionCollectCrates);
+  EXPECT_EQ(firstList[2].set, kDecisionCurrent);
+  EXPECT_GT(firstList[1].score, firstList[2].score);
+
+  EXPECT_FALSE(crateRef) << "the crate was never collected";
+  EXPECT_FALSE(disposing) << "it disposed of its weapon";
+  EXPECT_EQ(world.messages.Count(MSG_WEAPON_USED), 0) << "it fired its weapon";
 }
 
 }  // namespace
