@@ -106,7 +106,9 @@ TEST(DemoDataLooks, TheDigitSheetsShowTheDigitsInFrameOrder) {
       for (int r = 0; r < kFontRows; ++r) {
         const int x = left + c * 2 + 1, y = top + r * 4 + 2;
         EXPECT_EQ(face.At(x, y).a != 0, FontPixel(glyph, c, r)) << "digit " << n << " at " << c << ", " << r;
-        if (FontPixel(glyph, c, r)) EXPECT_NE(outline.At(x, y).a, 0) << "the outline covers digit " << n;
+        if (FontPixel(glyph, c, r)) {
+          EXPECT_NE(outline.At(x, y).a, 0) << "the outline covers digit " << n;
+        }
       }
     // Narrow enough for the HUD, which draws digits 15 pixels apart at
     // scale 1 (9 units x 1.67).

@@ -60,8 +60,8 @@ const std::vector<std::string> kOtherLocales = {"LC_ALL", "LC_MESSAGES"};
 
 // The settings with drawing off but for the passes captured, each into its
 // file.
-std::vector<std::string> CapturedAt(std::vector<std::string> env,
-                                    const std::vector<std::pair<int, fs::path>>& captures) {
+std::vector<std::string> DrawnOnlyAt(std::vector<std::string> env,
+                                     const std::vector<std::pair<int, fs::path>>& captures) {
   std::string list;
   for (const auto& [pass, path] : captures)
     list += (list.empty() ? "" : ",") + std::to_string(pass) + ":" + path.string();
@@ -81,7 +81,7 @@ TEST_F(GrubsHavocMenus, AnOptionChangedIsSavedAndTheNextRunStartsAGameFromTheMen
   // saved level (5) and, at the end, after the step.
   const fs::path atFive = m_dir / "music5.png";
   RunResult run = Run(kMenuArgs,
-                      MenuSettings(CapturedAt(Checked(1150), {{1090, atFive}, {1150, CapturePath()}}),
+                      MenuSettings(DrawnOnlyAt(Checked(1150), {{1090, atFive}, {1150, CapturePath()}}),
                                    InputScript(changeMusic)),
                       kOtherLocales);
   EXPECT_EQ(run.exitCode, 3) << run.errors;
@@ -124,7 +124,7 @@ TEST_F(GrubsHavocMenus, AnOptionChangedIsSavedAndTheNextRunStartsAGameFromTheMen
   // player 1's fire on the first character.
   const std::string startGame = Press(1000, "Return") + Press(4000, "Down") + Press(7000, "Return") +
                                 Press(10000, "Return") + Press(13000, "Return");
-  run = Run(kMenuArgs, MenuSettings(CapturedAt(Checked(975), {{975, CapturePath()}}), InputScript(startGame)),
+  run = Run(kMenuArgs, MenuSettings(DrawnOnlyAt(Checked(975), {{975, CapturePath()}}), InputScript(startGame)),
             kOtherLocales);
   EXPECT_EQ(run.exitCode, 3) << run.errors;
   ExpectCleanRun(run);
@@ -232,7 +232,7 @@ TEST_F(GrubsHavocMenus, TheOptionsShowTheirFocusedEntryAfterEscapeFromTheSoundAn
     for (int k = 0; k < kFrames; ++k)
       frames.emplace_back(start + k * kApart, m_dir / ("options" + std::to_string(start + k * kApart) + ".png"));
   const RunResult run = Run(
-      kMenuArgs, MenuSettings(CapturedAt(Checked(kAfterControls + kFrames * kApart), frames), InputScript(keys)),
+      kMenuArgs, MenuSettings(DrawnOnlyAt(Checked(kAfterControls + kFrames * kApart), frames), InputScript(keys)),
       kOtherLocales);
   EXPECT_EQ(run.exitCode, 3) << run.errors;
   ExpectCleanRun(run);
