@@ -139,7 +139,7 @@ void DrawBlockFrame(Picture& sheet, int frame, int x, int y, int w, int h) {
 // emblem's lower half.
 constexpr Rgba kLogoGold{240, 200, 60}, kLogoSun{255, 240, 170}, kLogoMoor{70, 120, 60};
 constexpr Rgba kLogoWater{40, 170, 160}, kLogoBanner{130, 80, 190}, kLogoEdge{230, 120, 40};
-constexpr const char* kLogoName = "FENMOOR";
+constexpr const char* kLogoName = "ZUVSOFT";
 
 // The emblem, w wide and 2h tall, its horizon at row h.
 Picture StartupLogoEmblem(int w, int h) {

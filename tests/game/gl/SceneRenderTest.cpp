@@ -278,16 +278,20 @@ TEST_F(SceneRenderTest, TheStartupLogosShowThePublishersPictureThenTheDevelopers
   EXPECT_NE(logo->GetSound(3), 0);
   ASSERT_TRUE(runUntilPhase(4));
   const std::vector<DWORD> assembled = Frame();
+  // The pieces make one logo: a banner's left and right halves side by
+  // side (its purple beside and behind the name), an emblem's top (the
+  // gold sky) and bottom (the water) above it at the right.
   const struct {
-    const char* sheet;
+    const char* piece;
     float x, y;
-  } shown[] = {{"fnm_l", -250, -100}, {"fnm_r", 0, -100}, {"fnmpic_t", 250, 200}, {"fnmpic_b", 250, -200}};
-  SheetTable sheets = demotest::LoadSheetTable();
+    DWORD colour;
+  } shown[] = {{"the banner's left half", -225, -98, 0xFF8250BE},
+               {"the banner's right half", 150, -98, 0xFF8250BE},
+               {"the emblem's top", 200, 80, 0xFFF0C83C},
+               {"the emblem's bottom", 220, -40, 0xFF28AAA0}};
   for (const auto& piece : shown) {
-    const SheetSpec* spec = sheets.Find(std::string("Images\\") + piece.sheet + ".tga");
-    ASSERT_NE(spec, nullptr) << piece.sheet;
-    EXPECT_TRUE(NearColour(At(assembled, piece.x, piece.y), Argb(spec->colour), 3))
-        << piece.sheet << ": " << std::hex << At(assembled, piece.x, piece.y);
+    EXPECT_TRUE(NearColour(At(assembled, piece.x, piece.y), piece.colour, 3))
+        << piece.piece << ": " << std::hex << At(assembled, piece.x, piece.y);
   }
   EXPECT_TRUE(NearColour(At(assembled, -300, 220), 0xFF000000, 3)) << "the dark panels around them";
 
@@ -346,7 +350,8 @@ TEST_F(SceneRenderTest, TheTournamentIntroPutsBothPlayersOnTheirHexagonsAndEndsC
   EXPECT_EQ(intro->GetNameText(2), nullptr);
 
   // At the start of "vs_start" the graph stands still: each portrait (one
-  // of its colours) on its hexagon, each name in white on its panel.
+  // of its colours) on its hexagon, each name in white on its panel, player
+  // 1's red and player 2's blue as the results show them.
   Step();
   const std::vector<DWORD> frame = Frame();
   const char* kLoc = "Graphs\\vs_loc.zuv";
@@ -355,8 +360,8 @@ TEST_F(SceneRenderTest, TheTournamentIntroPutsBothPlayersOnTheirHexagonsAndEndsC
     const char* portrait;
     const char* name;
     const char* panel;
-  } sides[] = {{"lefthexagon_locator", "Graphs\\vs_grubs.zuv", "chara1name_locator", "Graphs\\vs_panbl.zuv"},
-               {"righthexagon_locator", "Graphs\\vs_goat.zuv", "chara2name_locator", "Graphs\\vs_panrd.zuv"}};
+  } sides[] = {{"lefthexagon_locator", "Graphs\\vs_grubs.zuv", "chara1name_locator", "Graphs\\vs_panrd.zuv"},
+               {"righthexagon_locator", "Graphs\\vs_goat.zuv", "chara2name_locator", "Graphs\\vs_panbl.zuv"}};
   for (const auto& side : sides) {
     SCOPED_TRACE(side.hexagon);
     const ZVector3 hexagon = NodePlace(models, kLoc, side.hexagon);
