@@ -9,6 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 zuv_ensure_packages
+# The compiler cache hashes paths relative to this folder, so that a clone
+# elsewhere (CI's, a second work tree) reuses what an earlier build compiled.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUV_TESTS=OFF
 cmake --build build/release

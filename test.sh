@@ -6,6 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 zuv_ensure_packages
+# The compiler cache hashes paths relative to this folder, so that a clone
+# elsewhere (CI's, a second work tree) reuses what an earlier build compiled.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZUV_SANITIZE=ON \
       -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"

@@ -8,7 +8,9 @@
 #       -> target ZKernDLL, file <build>/bin/ZKernDLL.so, hidden symbols,
 #          export macro ZKERN_API from the generated header "ZKernApi.h"
 #   zuv_program(GrubsHavoc SOURCES ... [LINKS ...] [ENGINE_HOST])
-#   zuv_test(ZKernTests LABEL ZKern SOURCES ... [LINKS ...] [ENGINE_HOST] [GL])
+#   zuv_test(ZKernTests LABEL ZKern SOURCES ... [LINKS ...] [ENGINE_HOST] [GL] [EACH_TEST])
+#       -> a GoogleTest program; ctest runs each of its suites in a process of
+#          its own (EACH_TEST: each of its tests)
 #   zuv_benchmark(ZKernBench SOURCES ... [LINKS ...] [ENGINE_HOST])
 #       -> a Google Benchmark program; with ENGINE_HOST it has its own main
 #          and starts the engine with ZuvBenchEngine (ZuvBenchHost.h)
@@ -17,6 +19,7 @@
 # Benchmarks are built with the tests and run by no test.
 
 set(ZUV_BIN ${CMAKE_BINARY_DIR}/bin)
+set(ZUV_GTEST_GROUPS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ZuvGTestGroups.cmake)
 set(ZUV_GENERATED_INCLUDE ${CMAKE_BINARY_DIR}/include)
 file(MAKE_DIRECTORY ${ZUV_BIN} ${ZUV_GENERATED_INCLUDE})
 
@@ -100,7 +103,7 @@ function(zuv_program name)
 endfunction()
 
 function(zuv_test name)
-  cmake_parse_arguments(A "ENGINE_HOST;GL" "LABEL" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(A "ENGINE_HOST;GL;EACH_TEST" "LABEL" "SOURCES;LINKS" ${ARGN})
   if(NOT ZUV_TESTS)
     return()
   endif()
@@ -123,11 +126,21 @@ function(zuv_test name)
   # would be split into separate property arguments.
   find_program(ZUV_ENV_PROGRAM env REQUIRED)
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ZUV_ENV_PROGRAM};${env}")
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${ZUV_BIN}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${A_LABEL} TIMEOUT 1200)
+  # ctest finds the program's tests when it runs (ZuvGTestGroups.cmake): one
+  # ctest test per GoogleTest suite, or with EACH_TEST one per test.
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.cmake)
+  set(each FALSE)
+  if(A_EACH_TEST)
+    set(each TRUE)
+  endif()
+  file(WRITE ${include_file}
+    "set(_zuv_exe [==[${ZUV_BIN}/${name}]==])\n"
+    "set(_zuv_launcher [==[${ZUV_ENV_PROGRAM};${env}]==])\n"
+    "set(_zuv_props [==[LABELS;${A_LABEL};TIMEOUT;1800;WORKING_DIRECTORY;${ZUV_BIN}]==])\n"
+    "set(_zuv_cache [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_groups.cmake]==])\n"
+    "set(_zuv_each ${each})\n"
+    "include([==[${ZUV_GTEST_GROUPS_SCRIPT}]==])\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 function(zuv_benchmark name)

@@ -59,14 +59,10 @@ std::vector<std::string> GrubsHavocEndToEnd::Checked(int frames) const {
   return env;
 }
 
-std::vector<std::string> GrubsHavocEndToEnd::CheckedWithCapture(int frames) const {
-  std::vector<std::string> env = Headless(frames, true);
-  env.push_back("GRUBSHAVOC_LOG_MISSING_VALUES=1");
-  return env;
-}
-
 RunResult GrubsHavocEndToEnd::RunRound(int frames, const char* input) {
-  std::vector<std::string> env = CheckedWithCapture(frames);
+  std::vector<std::string> env = Checked(frames);
+  env.push_back("GRUBSHAVOC_NO_DRAW=1");
+  env.push_back("GRUBSHAVOC_CAPTURE_AT=" + std::to_string(frames) + ":" + CapturePath().string());
   if (input) env.push_back(InputScript(input));
   return Run(OnePlayerRoundArgs(), env);
 }

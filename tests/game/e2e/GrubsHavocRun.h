@@ -57,15 +57,14 @@ class GrubsHavocEndToEnd : public ::testing::Test {
   // Headless without capture, and every game value that is read but not
   // there logged.
   std::vector<std::string> Checked(int frames) const;
-  // Headless with the last frame captured ("frame.png"), and every game
-  // value that is read but not there logged.
-  std::vector<std::string> CheckedWithCapture(int frames) const;
   // The test's capture file.
   fs::path CapturePath() const { return m_dir / "frame.png"; }
 
   // Runs the one-player round with the front end off (OnePlayerRoundArgs)
-  // in the run folder copy as it is: `frames` frames, checked and captured
-  // (CheckedWithCapture), with the input script when one is given.
+  // in the run folder copy as it is: `frames` frames, checked, with the
+  // input script when one is given. Only the last frame is drawn, into
+  // CapturePath(): the frames before it are what nobody looks at, and
+  // drawing them under the sanitizers cost most of the run.
   RunResult RunRound(int frames, const char* input = nullptr);
 
   // Runs a variant in a fresh run folder with the given settings (its input

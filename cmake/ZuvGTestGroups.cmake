@@ -1,0 +1,82 @@
+# Included by ctest (a test program's TEST_INCLUDE_FILES entry, written by
+# zuv_test): registers one ctest test per GoogleTest suite of the program,
+# which runs the suite's tests in one process with --gtest_filter=Suite.*.
+# A test process of a sanitizer build costs one to two seconds of processor
+# time before its first test (loading and relocating the libraries, the
+# sanitizers' start, the engine's start); one process per suite instead of
+# one per test saves that cost some 2,600 times a run of the suite.
+#
+# The caller sets:
+#   _zuv_exe       the test program
+#   _zuv_launcher  the command list that runs it (env with the headless
+#                  settings)
+#   _zuv_props     the ctest properties of every group
+#   _zuv_cache     the file that keeps the registrations
+#   _zuv_each      true: one ctest test per GoogleTest test instead (for
+#                  programs whose every test runs long child programs, so
+#                  that ctest spreads them over the processors)
+
+if(NOT EXISTS "${_zuv_exe}")
+  get_filename_component(_zuv_name "${_zuv_exe}" NAME)
+  add_test("${_zuv_name}_NOT_BUILT" "${_zuv_name}_NOT_BUILT")
+  return()
+endif()
+
+# The registrations are listed again when the program or this script is
+# newer than the file that keeps them.
+if(NOT EXISTS "${_zuv_cache}" OR "${_zuv_exe}" IS_NEWER_THAN "${_zuv_cache}"
+   OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${_zuv_cache}")
+  execute_process(
+    COMMAND ${_zuv_launcher} "${_zuv_exe}" --gtest_list_tests
+    TIMEOUT 120
+    OUTPUT_VARIABLE _zuv_out
+    ERROR_VARIABLE _zuv_err
+    RESULT_VARIABLE _zuv_rc)
+  if(NOT _zuv_rc EQUAL 0)
+    message(FATAL_ERROR "${_zuv_exe} --gtest_list_tests failed (${_zuv_rc}):\n${_zuv_out}${_zuv_err}")
+  endif()
+
+  # The listing has a line per suite ("Suite." or "Prefix/Suite/0.  # ...")
+  # followed by a line per test, indented ("  Test" or "  Test/1  # ...").
+  # Brackets would end the bracket arguments written below: a name never
+  # holds one, and a listing that does is refused.
+  if(_zuv_out MATCHES "[][;]")
+    message(FATAL_ERROR "${_zuv_exe}: a test name holds a bracket or a semicolon")
+  endif()
+  string(REPLACE "\n" ";" _zuv_lines "${_zuv_out}")
+  set(_zuv_script "")
+  set(_zuv_suite "")
+  foreach(_zuv_line IN LISTS _zuv_lines)
+    if(_zuv_line MATCHES "^([^ #][^ #]*)\\.( *#.*)?$")
+      set(_zuv_suite "${CMAKE_MATCH_1}")
+      if(_zuv_each)
+        continue()
+      endif()
+      set(_zuv_names "${_zuv_suite}")
+      set(_zuv_filters "${_zuv_suite}.*")
+    elseif(_zuv_line MATCHES "^  ([^ #]+)" AND NOT _zuv_suite STREQUAL "")
+      if(_zuv_each)
+        set(_zuv_names "${_zuv_suite}.${CMAKE_MATCH_1}")
+        set(_zuv_filters "${_zuv_suite}.${CMAKE_MATCH_1}")
+      else()
+        continue()
+      endif()
+    else()
+      continue()
+    endif()
+    set(_zuv_command "")
+    foreach(_zuv_arg IN LISTS _zuv_launcher)
+      string(APPEND _zuv_command " [==[${_zuv_arg}]==]")
+    endforeach()
+    string(APPEND _zuv_script
+      "add_test([==[${_zuv_names}]==]${_zuv_command} [==[${_zuv_exe}]==] [==[--gtest_filter=${_zuv_filters}]==])\n")
+    set(_zuv_properties "")
+    foreach(_zuv_arg IN LISTS _zuv_props)
+      string(APPEND _zuv_properties " [==[${_zuv_arg}]==]")
+    endforeach()
+    string(APPEND _zuv_script "set_tests_properties([==[${_zuv_names}]==] PROPERTIES${_zuv_properties})\n")
+  endforeach()
+  file(WRITE "${_zuv_cache}" "${_zuv_script}")
+endif()
+
+include("${_zuv_cache}")
