@@ -17,7 +17,7 @@
 # longer than its largest seed (a scratch corpus of its seeds), and prints
 # how many inputs it ran a second of wall-clock time and a second of the
 # process's processor time (user and system; the figure of a quiet core
-# even on a busy machine).
+# even on a busy machine), and the coverage (libFuzzer's edges) it reached.
 #
 # The build runs CMAKE_BUILD_PARALLEL_LEVEL jobs when that is set, else as
 # many as the machine has processors.
@@ -102,7 +102,7 @@ options=(-rss_limit_mb=2048 -timeout=25 -close_fd_mask=1)
 if [ $rate -eq 1 ]; then
   scratch=$(mktemp -d)
   trap 'rm -rf "$scratch"' EXIT
-  printf '%-12s %10s %14s %10s\n' target inputs/s inputs/cpu-s max-len
+  printf '%-12s %10s %14s %10s %8s\n' target inputs/s inputs/cpu-s max-len edges
   for target in "${chosen[@]}"; do
     corpus=$scratch/$target
     "$build/bin/fuzz_${target}_replay" --write-seeds "$corpus" >/dev/null
@@ -120,9 +120,10 @@ if [ $rate -eq 1 ]; then
       tail -30 "$log" >&2
       continue
     fi
-    awk -v t="$target" -v n="$runs" -v l="$longest" \
+    edges=$(sed -n 's/.* cov: \([0-9]*\) .*/\1/p' "$log" | tail -1)
+    awk -v t="$target" -v n="$runs" -v l="$longest" -v e="${edges:-0}" \
         '{ cpu = $2 + $3; if (cpu <= 0) cpu = 0.01; wall = $1; if (wall <= 0) wall = 0.01;
-           printf "%-12s %10.0f %14.0f %10d\n", t, n / wall, n / cpu, l }' "$scratch/$target.time"
+           printf "%-12s %10.0f %14.0f %10d %8d\n", t, n / wall, n / cpu, l, e }' "$scratch/$target.time"
   done
   exit 0
 fi

@@ -1,6 +1,7 @@
 #include "ZuvClass.h"
 
 #include <cstring>
+#include <unordered_map>
 
 #include "IZuvmo.h"
 #include "ZKernUnit.h"
@@ -21,6 +22,15 @@ namespace {
 IZuvmo* c_pZuvmo = nullptr;
 
 constinit ZuvRefArrayBase c_observers;
+
+// The create function each record was built with, for the next engine start:
+// a singleton's record switches to one that hands out its stored instance,
+// which goes with the object manager that held it. Never destroyed, as
+// records are destroyed after every other static.
+std::unordered_map<const ZuvClass*, ZuvCreateFunc>& FirstCreators() {
+  static auto* c_creators = new std::unordered_map<const ZuvClass*, ZuvCreateFunc>;
+  return *c_creators;
+}
 
 }  // namespace
 
@@ -86,11 +96,13 @@ ZuvClass::ZuvClass(const char* name, ZuvClass* parent, ZuvCreateFunc create, con
       m_category(category),
       m_pClsid(clsid),
       m_pUnit(unit) {
+  FirstCreators()[this] = create;
   Link(kListPending);
 }
 
 ZuvClass::~ZuvClass() {
   if (m_list != kListNone) UnregisterClass(this);
+  FirstCreators().erase(this);
 }
 
 ZuvSingletonClass::~ZuvSingletonClass() = default;
@@ -270,8 +282,27 @@ HRESULT ZuvClass::InitClasses() {
 }
 
 HRESULT ZuvClass::CleanupClasses() {
-  while (c_pFirstInitClass) UnregisterClass(c_pFirstInitClass);
-  while (c_pFirstRegisteredClass) UnregisterClass(c_pFirstRegisteredClass);
+  // Each record leaves the object manager and goes back to the pending list
+  // as a fresh one, behind those already there, so that a later start hands
+  // it over and initialises it again.
+  ZuvClass* pendingTail = c_pFirstClass;
+  while (pendingTail && pendingTail->m_pNext) pendingTail = pendingTail->m_pNext;
+  for (ZuvClass** head : {&c_pFirstInitClass, &c_pFirstRegisteredClass}) {
+    while (ZuvClass* record = *head) {
+      UnregisterClass(record);
+      record->m_initialized = 0;
+      if (auto first = FirstCreators().find(record); first != FirstCreators().end())
+        record->m_create = first->second;
+      record->m_list = kListPending;
+      record->m_pPrev = pendingTail;
+      if (pendingTail) {
+        pendingTail->m_pNext = record;
+      } else {
+        c_pFirstClass = record;
+      }
+      pendingTail = record;
+    }
+  }
   if (c_pZuvmo) {
     IZuvmo* zuvmo = c_pZuvmo;
     c_pZuvmo = nullptr;

@@ -1,11 +1,11 @@
-// Class records, object roots and interface maps.
-//
-// Every engine class has one static class record (`c_class`) that names the
-// class, its parent, its create function, its class id, its unit and its
-// category, keeps the list of live instances and initialises the class
-// lazily, parent first. Reference-counted objects carry a root base right
-// behind their first virtual table pointer. See ZuvObject.h for the pattern
-// that declares a class in a few lines.
+// Class records, object roots and interface maps. Every engine class has one
+// static record (`c_class`): name, parent, create function, class id, unit,
+// category, the list of live instances and a lazy, parent-first init. Objects
+// carry a root base right behind their first virtual table pointer; see
+// ZuvObject.h for the pattern that declares a class in a few lines.
+// Changed from the original design: CleanupClasses puts every record back in
+// the pending list, uninitialised, with its first create function, so that a
+// second engine start registers the classes again with a new object manager.
 #pragma once
 
 #include <cstddef>
@@ -203,7 +203,7 @@ class ZKERN_API ZuvClass : public IZCallbackPublisher {
   // Hands the pending records to the object manager (those with a class id)
   // and moves them all to the registered list.
   static HRESULT InitClasses();
-  // Unregisters every record and releases the object manager.
+  // Unregisters every record (back to pending) and releases the object manager.
   static HRESULT CleanupClasses();
   // Initialises the record, parent first; a failing init callback leaves it
   // uninitialised, so the next call runs it again.

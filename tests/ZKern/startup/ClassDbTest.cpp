@@ -363,6 +363,48 @@ TEST(ClassDb, ACopyInHomeBinOfALoadedLibraryIsNotLoadedAgain) {
   RunInFreshProcess(&ACopyInHomeBinIsNotLoadedAgainScenario);
 }
 
+// How many lines end with the text.
+size_t LinesEndingWith(const std::vector<std::string>& lines, const std::string& text) {
+  size_t count = 0;
+  for (const std::string& line : lines)
+    count += line.size() >= text.size() && line.compare(line.size() - text.size(), text.size(), text) == 0;
+  return count;
+}
+
+void EachStartReadsItsOwnDatabaseScenario() {
+  // Three starts in one process, each with a home of its own whose database
+  // places the ghost class in a unit of another name.
+  for (const char* unitName : {"ZGhost", "ZPhantom", "ZSpectre"}) {
+    SCOPED_TRACE(unitName);
+    TempHome home;
+    home.WriteDb(DbImage({{unitName, CLSID_GhostUnit, {{CLSID_GhostThing, "ZGhostThing"}}}}));
+    ZuvLogCapture capture;
+    StartWithHome(home);
+    EXPECT_STREQ(ZuvGetHome().GetText(), home.Path().c_str());
+
+    // The engine's own classes are registered again: no database is needed.
+    IUnknown* multi = ZuvInternalCreateInstance(CLSID_ZMultiStream);
+    ASSERT_NE(multi, nullptr);
+    multi->AddRef();
+    multi->Release();
+    EXPECT_EQ(capture.Text().find("component DB"), std::string::npos) << capture.Text();
+
+    // This start's object manager reads this home's database.
+    EXPECT_EQ(ZuvInternalCreateInstance(CLSID_GhostThing), nullptr);
+    ZuvCleanup();
+    std::vector<std::string> log = capture.Lines();
+    ExpectInOrder(log, {"+ ZKern      | Loading component DB file",
+                        "* ZKern      | Failed to load unit: " + std::string(unitName) + "DLL.dll"});
+    // It was made by this start and goes with it.
+    EXPECT_EQ(LinesEndingWith(log, "ZUVMO is born"), 1u) << JoinLines(log);
+    EXPECT_EQ(LinesEndingWith(log, "ZUVMO is dying..."), 1u) << JoinLines(log);
+  }
+}
+
+TEST(ClassDb, EachEngineStartInOneProcessReadsTheDatabaseOfItsHome) {
+  RunInFreshProcess(&EachStartReadsItsOwnDatabaseScenario);
+}
+
 void NoLibrariesInHomeBinScenario() {
   TempHome home;
   std::filesystem::remove_all(home.Path() + "/bin");

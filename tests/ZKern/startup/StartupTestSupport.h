@@ -22,11 +22,9 @@ class FailuresToStderr : public ::testing::EmptyTestEventListener {
 };
 
 // Runs the scenario in a child process; its failures make the child exit 1.
-// A started and stopped engine cannot start again in the same process (its
-// class records have left their lists), and a library loaded by class id
-// stays loaded, so every scenario that starts the engine runs in a fresh
-// child. With ZUV_TEST_IN_PROCESS set (for a debugger, one test at a time)
-// the scenario runs in this process.
+// A library loaded by class id stays loaded, so every scenario that starts
+// the engine runs in a fresh child. With ZUV_TEST_IN_PROCESS set (for a
+// debugger, one test at a time) the scenario runs in this process.
 inline void RunInFreshProcess(void (*scenario)()) {
   if (std::getenv("ZUV_TEST_IN_PROCESS")) return scenario();
   GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -8,6 +8,16 @@
 // unloads the section again, so that each input is read afresh. The
 // manager's two fatal errors for a damaged installation (a root that is no
 // graph set, a name missing from the bundle) are recorded, not fatal.
+//
+// A manager does not read again, until the next start, a section's bundle
+// that it could not read. So the input is first read as the manager reads
+// it (ZuvLoadObject of the file), and only a bundle that loads goes on to
+// the manager; the manager's own answer to a bundle it cannot read (the
+// section marked, no instance) is met once, at the start, on a row of
+// section 4, whose bundle is missing. Should an input still leave section
+// 3 loaded or unreadable, the next input gets a fresh manager, made as the
+// game makes it at its start (which takes as long as hundreds of inputs).
+// Every input is thus read by a manager in the same state.
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -17,6 +27,7 @@
 #include "BundleFiles.h"
 #include "FuzzEngine.h"
 #include "FuzzSupport.h"
+#include "IZObjectStream.h"
 #include "IZuvmo.h"
 #include "RenderServicesDouble.h"
 #include "ZuvLog.h"
@@ -36,6 +47,7 @@ constexpr uint32_t kBitmapClone = 0x02030007;
 constexpr uint32_t kNode = 0x03030008;
 constexpr uint32_t kSection3[] = {kModel,         kAnimated, kHollow, kPicture,
                                   kPictureClone, kBitmap,   kBitmapClone, kNode};
+constexpr uint32_t kMissingSectionNode = 0x03040001;
 
 const ResourceDefinition kCatalogue[] = {
     {kResourceGraph, kModel, 0, 0, "Graphs\\ball.zuv"},
@@ -46,6 +58,7 @@ const ResourceDefinition kCatalogue[] = {
     {kResourceBitmap, kBitmap, 32, 16, "Images\\sky.tga"},
     {kResourceClone, kBitmapClone, static_cast<int32_t>(kBitmap), 0, ""},
     {kResourceNode, kNode, 0, 0, ""},
+    {kResourceNode, kMissingSectionNode, 0, 0, ""},
     {kResourceEnd, 0, 0, 0, ""},
 };
 
@@ -74,7 +87,6 @@ struct Resources {
   Resources() {
     zuvfuzz::StartEngine();
     ZuvSetFatalErrorHandler(&RecordFatal);
-    root = ZuvPtr<ZGroup>(ZuvCreateContainer<ZGroup>());
     // Sections 1 and 2, which Init loads, are empty.
     GameDataFolder folder;
     folder.WriteMeshEffects();
@@ -84,11 +96,29 @@ struct Resources {
       std::ifstream in(folder.Path() + "/" + name, std::ios::binary);
       zuvfuzz::WriteFile(name, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     }
+    Renew();
+  }
+
+  // A manager as the game starts one, over a root of its own.
+  void Renew() {
+    g_GraphicalResourceManager = nullptr;
+    manager.reset();
+    root = ZuvPtr<ZGroup>(ZuvCreateContainer<ZGroup>());
     manager = std::make_unique<GraphicalResourceManager>(kCatalogue);
     g_GraphicalResourceManager = manager.get();
     if (!manager->Init(root, &render.services, nullptr)) std::abort();
+    int32_t handle = -1;
+    if (manager->CreateInstance(kMissingSectionNode, &handle)) std::abort();  // section 4 has no bundle
   }
 };
+
+// Whether the bundle loads as the manager loads it.
+bool Loads(const char* path) {
+  IZTypedObject* root = nullptr;
+  const bool loaded = SUCCEEDED(ZuvLoadObject(path, &root)) && root;
+  if (root) root->Release();
+  return loaded;
+}
 
 Resources& TheResources() {
   static Resources* c_resources = new Resources;  // lives as long as the process
@@ -101,6 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Resources& resources = TheResources();
   GraphicalResourceManager& manager = *resources.manager;
   zuvfuzz::WriteFile("demo/bundles/Bundle03.zuv", data, size);
+  if (!Loads("demo/bundles/Bundle03.zuv")) return 0;
   std::vector<int32_t> handles;
   for (uint32_t id : kSection3) {
     int32_t handle = -1;
@@ -124,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (handles.size() >= 2) manager.ConnectInstances(handles.back(), handles.front(), "Body");
   manager.Update(40);
   for (int32_t handle : handles) manager.DeleteInstance(handle);
+  if (handles.empty() || manager.GetBundle(3) != nullptr) resources.Renew();
   return 0;
 }
 

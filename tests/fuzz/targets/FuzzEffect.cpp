@@ -2,7 +2,9 @@
 // parser's five entry points (export, Direct3D, OpenGL, PS2 and NGC import),
 // chosen by the input's size (size mod 5, in that order), into a fresh
 // shader, as the renderer and the exporter read ".zef" files; one parse an
-// input, so that a campaign runs many more of them.
+// input, so that a campaign runs many more of them. Each input has a parser
+// of its own: a parser keeps the shader of a failed parse until its next
+// one, and its attribute optimiser what the techniques it saw shared.
 #include "../../ZFx/ZFxTestSupport.h"
 #include "FuzzEngine.h"
 #include "FuzzSupport.h"
@@ -17,9 +19,9 @@ constexpr fxtest::Target kTargets[] = {fxtest::Target::kExport, fxtest::Target::
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zuvfuzz::StartEngine();
   const std::string path = zuvfuzz::WriteFile("input.zef", data, size);
-  static ZEffectFileParser* c_parser = new ZEffectFileParser;
+  ZEffectFileParser parser;
   fxtest::Held<ZCustomShader> shader = fxtest::Make<ZCustomShader>();
-  fxtest::ParseWith(*c_parser, path, kTargets[size % 5], shader);
+  fxtest::ParseWith(parser, path, kTargets[size % 5], shader);
   return 0;
 }
 

@@ -18,6 +18,13 @@ std::string Input(char which, const std::string& bytes) { return std::string(1, 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zuvfuzz::StartEngine();
+  // The binary file's folder, as the game's data has it: without it the
+  // text inputs of a fresh process were never written and read back.
+  static const bool c_folder = [] {
+    zuvfuzz::WriteFile("demo/data/.keep", "");
+    return true;
+  }();
+  (void)c_folder;
   if (size == 0) return 0;
   GameDataStore store;
   g_GameDataStore = &store;

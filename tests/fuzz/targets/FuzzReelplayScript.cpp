@@ -19,9 +19,11 @@
 // script object is killed and deleted, the queue, every run (those a quit
 // cut short too: the program goes on after a script's EXIT or fatal
 // error), the actions, the group definitions, the macros and the script's
-// own global variables are dropped. When it cannot go back (the window was
-// destroyed, WM_QUIT was posted) the program is shut down and started
-// afresh for the next input: a start costs as much as tens of inputs.
+// own global variables are dropped, and the interpreter reads text scripts
+// again (USERPB switches it to binary ones). When it cannot go back (the
+// window was destroyed, WM_QUIT was posted) the program is shut down and
+// started afresh for the next input: a start costs as much as tens of
+// inputs.
 // What the display shows and the values of the program's own variables
 // carry over from one input to the next; random draws and the registry
 // start afresh.
@@ -123,6 +125,7 @@ class Presentation {
       Stop();
       return false;
     }
+    m_idleBinary = m_app->Interpreter()->IsBinary();
     m_idleGlobals.clear();
     if (CGenArray* globals = GlobalVariables())
       for (int32_t i = 0; i < globals->GetCount(); ++i)
@@ -171,6 +174,7 @@ class Presentation {
     manager->ClearFinalAction();
     manager->DropAllRuns();
     manager->ResetActions();
+    m_app->Interpreter()->SetBinary(m_idleBinary);
     ScriptMacros().Clear();
     if (CGenArray* globals = GlobalVariables()) {
       std::vector<std::string> added;
@@ -187,6 +191,7 @@ class Presentation {
   std::unique_ptr<CRPApplication> m_app;
   std::string m_background;  // the idle background's DOS name
   std::set<std::string> m_idleGlobals;
+  bool m_idleBinary = false;  // the interpreter's binary flag at the start
 };
 
 }  // namespace
@@ -200,6 +205,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 zuvfuzz::Seeds ZuvFuzzSeeds() {
   return {
+      // Switches the interpreter to binary scripts, whose group instances
+      // carry their parameters as a binary list; the next seed's instance
+      // has a text list.
+      {"binary-scripts.rps",
+       "[Variables]\nSent= 0\n"
+       "[Action 0]\nname= 0\nmessage= USERPB 16382 N\noperation= Sent \"Sent+1\"\nmessage= EXIT 1 N\n"},
+      {"group-instance.rps",
+       "[Group box]\nname= 16385\nparam= 2\n[Variables]\nSize= #0\nLabel= #1 S\n"
+       "[Object member]\ntype= Timer\nname= 1\nDuration= #0\nAction= 16386\n"
+       "[Action grow]\nname= 16386\noperation= Size \"Size+1\"\n[End of the group]\n"
+       "[Object box]\ntype= GROUP 16385\nname= 12\npos= 40 50\nparam= { 7L \"seven\" }\n"
+       "[Action 0]\nname= 0\nwaitMS= 100\nmessage= EXIT 1 N\n"},
       {"keys-and-timers.rps",
        "[Variables]\nPresses= 0\nSeconds= 0\nReport= \"Presses: \"\n"
        "[Object space bar]\ntype= Key\nname= 20\nKey= 32\nVirKey= TRUE\nRepeat= 0\nactD= 2\n"
