@@ -157,7 +157,7 @@ HRESULT ZMFDescriptor::DoRead(IZObjectInputStream* stream, ZContainer* container
     // refuses the archive instead of ending the process. Bytes are read
     // over the whole array below (what the archive lacks comes as zero), so
     // their new block is not cleared first.
-    const uint32_t unfilled = m_pType->GetSize() == 1 ? kZMFUnfilled : 0;
+    const uint32_t unfilled = m_pType->GetSize() == 1 ? static_cast<uint32_t>(kZMFUnfilled) : 0u;
     data = static_cast<uint8_t*>(
         ZuvDoEditMF(field, count, m_pType->GetSize(), kZMFDiscard | kZMFTry | unfilled));
     if (!data) {
