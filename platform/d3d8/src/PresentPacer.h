@@ -4,8 +4,11 @@
 // where the driver honours the interval; where it returns early (Xvfb,
 // software GL, a driver that refused the interval) the rest of the period
 // is waited out after it, so that an idle program does not present as
-// fast as a core allows. The program's loop stays uncapped: only presents
-// wait. IMMEDIATE never waits.
+// fast as a core allows. A present less than half a millisecond short of a
+// period counts as on time, so that swaps that did wait for a display a
+// little faster than its stated rate are not held back into a missed
+// refresh. The program's loop stays uncapped: only presents wait.
+// IMMEDIATE never waits.
 #pragma once
 
 #include <chrono>
@@ -27,6 +30,9 @@ class PresentPacer {
   // what a display has.
   static constexpr int kDefaultRefreshHz = 60;
   static constexpr int kMaxRefreshHz = 1000;
+  // How much earlier than a whole period a present still counts as on
+  // time (at most an eighth of the period).
+  static constexpr int kSlackMicroseconds = 500;
 
   explicit PresentPacer(Timing timing = RealTiming());
 
@@ -43,6 +49,7 @@ class PresentPacer {
   Timing m_timing;
   bool m_paced = false;
   Clock::duration m_period;
+  Clock::duration m_slack;
   bool m_presented = false;
   Clock::time_point m_last;
 };

@@ -4,7 +4,9 @@
 #include <SDL2/SDL.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -307,8 +309,20 @@ TEST_F(D3D8Frame, AFullScreenPictureOnAScreenOfAnotherShapeIsCentredBetweenBlack
 // With a swap interval of one (a window's COPY_VSYNC, full screen's
 // INTERVAL_ONE) presents keep to the display: with no rate known (the
 // offscreen driver) 60 Hz, so presents after a first one take at least a
-// period each, however fast the swap returns. A lower bound only.
+// period each, however fast the swap returns. A lower bound only. The
+// tests' environment turns the wait off (vblank_mode=0); a person's has
+// no such setting.
 TEST_F(D3D8Frame, PresentsKeepToTheDisplaysRefreshPeriod) {
+  struct PersonsEnvironment {
+    std::optional<std::string> kept;
+    PersonsEnvironment() {
+      if (const char* v = std::getenv("vblank_mode")) kept = v;
+      unsetenv("vblank_mode");
+    }
+    ~PersonsEnvironment() {
+      if (kept) setenv("vblank_mode", kept->c_str(), 1);
+    }
+  } environment;
   Open(Windowed());
   constexpr int kPresents = 6;
   const auto period = std::chrono::nanoseconds(1'000'000'000 / 60);

@@ -32,8 +32,9 @@ struct PacingCase {
   const char* name;
   bool paced;
   int refreshHz;
-  // Milliseconds of work between the end of one present and the next swap.
-  std::vector<int> workMs;
+  // Microseconds of work (or of the swap's own wait) between the end of
+  // one present and the next swap's return.
+  std::vector<int64_t> workUs;
   // When each present ends, in nanoseconds from the first swap.
   std::vector<int64_t> endsNs;
 };
@@ -43,15 +44,22 @@ TEST(D3D8PresentPacing, AnEarlyPresentWaitsOutTheRefreshPeriod) {
       // 60 Hz: 16,666,667 ns a period (rounded up, never shorter than the
       // display's). Presents as fast as they come are one period apart,
       // without drift.
-      {"early presents at 60 Hz", true, 60, {0, 0, 0, 1}, {0, 16666667, 33333334, 50000001}},
+      {"early presents at 60 Hz", true, 60, {0, 0, 0, 1000}, {0, 16666667, 33333334, 50000001}},
       // A present later than a period waits for nothing and counts afresh.
-      {"a slow frame", true, 60, {0, 5, 30, 2}, {0, 16666667, 46666667, 63333334}},
+      {"a slow frame", true, 60, {0, 5000, 30000, 2000}, {0, 16666667, 46666667, 63333334}},
       // An unknown rate (0) or one no display has is 60 Hz.
       {"an unknown rate", true, 0, {0, 0}, {0, 16666667}},
       {"an impossible rate", true, 5000, {0, 0}, {0, 16666667}},
-      {"a 144 Hz display", true, 144, {0, 0, 3}, {0, 6944445, 13888890}},
+      {"a 144 Hz display", true, 144, {0, 0, 3000}, {0, 6944445, 13888890}},
+      // A swap that waited for a display a little faster than its stated
+      // rate (60.24 Hz said as 60) is on time: held back by what it lacks
+      // of a period, each frame would come a little later until it missed
+      // a refresh. More than the slack early is held back.
+      {"a display slightly faster than its rate", true, 60, {0, 16600, 16600, 16600},
+       {0, 16600000, 33200000, 49800000}},
+      {"more than the slack early", true, 60, {0, 16000}, {0, 16666667}},
       // IMMEDIATE: never held back.
-      {"immediate", false, 60, {0, 0, 1}, {0, 0, 1000000}},
+      {"immediate", false, 60, {0, 0, 1000}, {0, 0, 1000000}},
   };
   for (const PacingCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -60,8 +68,8 @@ TEST(D3D8PresentPacing, AnEarlyPresentWaitsOutTheRefreshPeriod) {
     PresentPacer pacer(timing.Timing());
     pacer.Configure(c.paced, c.refreshHz);
     std::vector<int64_t> ends;
-    for (int work : c.workMs) {
-      timing.now += milliseconds(work);
+    for (const int64_t work : c.workUs) {
+      timing.now += std::chrono::microseconds(work);
       pacer.AfterSwap();
       ends.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(timing.now - start).count());
     }
