@@ -35,7 +35,11 @@ set(ZUV_HEADLESS_ENV
     "ALSOFT_DRIVERS=null"
     "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1"
     # Programs that scripts start are logged, not run, in tests.
-    "REELPLAY_ALLOW_EXEC=0")
+    "REELPLAY_ALLOW_EXEC=0"
+    # Presents do not wait for a refresh of the display: the tests that
+    # draw every frame measure nothing about pacing (the pacing tests set
+    # their own), and waiting made the game's end-to-end runs a fifth slower.
+    "vblank_mode=0")
 
 # Adds every immediate subfolder of <dir> that has a CMakeLists.txt.
 function(zuv_add_subdirectories dir)

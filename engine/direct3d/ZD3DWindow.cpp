@@ -12,6 +12,7 @@
 #include "ZuvTime.h"
 #include "win/d3dx8.h"
 #include "win/gdi.h"
+#include "win/zwin_d3d8.h"
 
 ZUV_IMPLEMENT_CLASS(ZD3DWindow, ZD3DWindow, CLSID_ZD3DWindow, g_ZRenderUnit,
                     kComponentCategoryClass, nullptr)
@@ -189,7 +190,8 @@ HRESULT ZD3DWindow::GetFrontBuffer(int32_t, int32_t, int32_t, int32_t, ZImage* i
   const int64_t clientWidth = client.right - client.left, clientHeight = client.bottom - client.top;
   // The picture's own size: the client area's in a window, the back
   // buffer's in full screen, where a display whose mode was not changed
-  // shows the back buffer stretched over the whole screen.
+  // shows the back buffer scaled into the screen-sized client area with its
+  // aspect kept, between black bands.
   int64_t width = clientWidth, height = clientHeight;
   if (!m_presentParameters.Windowed) {
     width = m_presentParameters.BackBufferWidth;
@@ -197,6 +199,12 @@ HRESULT ZD3DWindow::GetFrontBuffer(int32_t, int32_t, int32_t, int32_t, ZImage* i
   }
   if (clientWidth <= 0 || clientHeight <= 0 || width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF)
     return E_FAIL;
+  // Where the picture shows in the client area.
+  RECT shown{0, 0, static_cast<LONG>(clientWidth), static_cast<LONG>(clientHeight)};
+  if (!m_presentParameters.Windowed)
+    shown = ZwinD3D8PictureRect(static_cast<UINT>(width), static_cast<UINT>(height), static_cast<UINT>(clientWidth),
+                                static_cast<UINT>(clientHeight));
+  const int64_t shownWidth = shown.right - shown.left, shownHeight = shown.bottom - shown.top;
 
   IDirect3DSurface8* surface = nullptr;
   hr = device->CreateImageSurface(desktopWidth, desktopHeight, D3DFMT_A8R8G8B8, &surface);
@@ -223,12 +231,12 @@ HRESULT ZD3DWindow::GetFrontBuffer(int32_t, int32_t, int32_t, int32_t, ZImage* i
     surface->Release();
     return hr;
   }
-  // The desktop pixel that shows a picture pixel: the client area's pixel
-  // of the same place, scaled when the sizes differ (the first of the
-  // pixels a stretch by the nearest pixel made of it); black off the
+  // The desktop pixel that shows a picture pixel: the pixel of the same
+  // place where the picture shows, scaled when the sizes differ (the first
+  // of the pixels a stretch by the nearest pixel made of it); black off the
   // desktop.
-  auto sourceOf = [](int64_t at, int64_t size, int64_t clientSize) {
-    return std::min((at * clientSize + size - 1) / size, clientSize - 1);
+  auto sourceOf = [](int64_t at, int64_t size, int64_t shownSize) {
+    return std::min((at * shownSize + size - 1) / size, shownSize - 1);
   };
   // Image row 0 is the bottom row; each source pixel is blue, green, red,
   // alpha in memory and becomes red, green, blue.
@@ -236,10 +244,10 @@ HRESULT ZD3DWindow::GetFrontBuffer(int32_t, int32_t, int32_t, int32_t, ZImage* i
   uint8_t* target = image->m_Data.EditInPlace();
   const auto* source = static_cast<const uint8_t*>(locked.pBits);
   for (int64_t row = 0; row < height; ++row) {
-    const int64_t y = origin.y + sourceOf(height - 1 - row, height, clientHeight);
+    const int64_t y = origin.y + shown.top + sourceOf(height - 1 - row, height, shownHeight);
     uint8_t* to = target + static_cast<size_t>(row) * stride;
     for (int64_t column = 0; column < width; ++column, to += 3) {
-      const int64_t x = origin.x + sourceOf(column, width, clientWidth);
+      const int64_t x = origin.x + shown.left + sourceOf(column, width, shownWidth);
       if (x < 0 || y < 0 || x >= desktopWidth || y >= desktopHeight) {
         to[0] = to[1] = to[2] = 0;
         continue;

@@ -22,8 +22,9 @@
 // - GetFrontBuffer gives the window's picture, not the whole desktop: the
 //   client area cut out of the desktop's copy, at the client area's size in
 //   a window and at the back buffer's size in full screen (a display whose
-//   mode was not changed shows the back buffer stretched); it fails without
-//   a window.
+//   mode was not changed shows the back buffer scaled into the window, with
+//   its aspect kept between black bands: ZwinD3D8PictureRect); it fails
+//   without a window.
 #pragma once
 
 #include "IZD3DWindow.h"

@@ -25,6 +25,7 @@
 #include "app/StartupDiagnosis.h"
 #include "win/kernel.h"
 #include "win/zwin_d3d8.h"
+#include "win/zwin_display.h"
 #include "win/zwin_user.h"
 
 namespace {
@@ -329,22 +330,9 @@ void Apply(GameApp& app, Option option, int value, bool& setEngineVariables) {
   }
 }
 
-// What the engine and the window need no more once the game is over: the
-// render-state manager and the resources nothing else holds.
-
-bool IsSet(const char* name) {
-  const char* value = std::getenv(name);
-  return value && *value;
-}
-
 }  // namespace
 
-bool HasDisplay() {
-  // A driver chosen on purpose (offscreen for headless runs) or the window
-  // layer's scripted back end is the caller's choice.
-  if (IsSet("SDL_VIDEODRIVER") || IsSet("ZWIN_BACKEND")) return true;
-  return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
-}
+bool HasDisplay(std::string* why) { return !ZwinDisplayMissing(why); }
 
 void SetStartDefaults(GameApp& app, bool& setEngineVariables) {
   app.m_BounceMode = 0;
@@ -531,10 +519,11 @@ int RunGame(const RunSwitches& switches, VirtualClock* clock) {
 
 int GrubsHavocMain(int argc, char** argv) {
   // Without a display SDL would fall back to a window nobody sees.
-  if (!HasDisplay()) {
+  if (std::string why; !HasDisplay(&why)) {
     std::fprintf(stderr,
-                 "GrubsHavoc: there is no display to open the game's window on (DISPLAY is not set).\n"
-                 "For a run without a display, set SDL_VIDEODRIVER=offscreen.\n");
+                 "GrubsHavoc: there is no display to open the game's window on (%s).\n"
+                 "For a run without a display, set SDL_VIDEODRIVER=offscreen.\n",
+                 why.c_str());
     return kExitFailed;
   }
   const RunSwitches switches = RunSwitches::FromEnvironment();

@@ -46,6 +46,8 @@
 //   CommandLineArgs::Parse keeps the quoting rules for a whole line.
 #pragma once
 
+#include <string>
+
 #include "app/CommandLineArgs.h"
 #include "app/RunSwitches.h"
 
@@ -77,12 +79,13 @@ void SetStartDefaults(GameApp& app, bool& setEngineVariables);
 // program-wide display flags and `setEngineVariables`, with the frame lines
 // "Command line options:" and "End of Command Line Options".
 void ApplyCommandLineOptions(GameApp& app, const CommandLineArgs& args, bool& setEngineVariables);
-// Whether a window can be shown: DISPLAY or WAYLAND_DISPLAY is set, or the
-// caller chose a video driver (SDL_VIDEODRIVER, e.g. offscreen) or the
-// window layer's back end (ZWIN_BACKEND). Without one the program ends at
-// once with a message on standard error and exit code 1, instead of
-// running in a window nobody sees.
-bool HasDisplay();
+// Whether a window can be shown, by the window layer's rule that Reelplay
+// shares (ZwinDisplayMissing): DISPLAY or WAYLAND_DISPLAY names a display
+// that SDL opens, or the caller chose a video driver (SDL_VIDEODRIVER, e.g.
+// offscreen) or the window layer's scripted back end. Without one the
+// program ends at once with a message on standard error (the reason from
+// `why`) and exit code 1, instead of running in a window nobody sees.
+bool HasDisplay(std::string* why = nullptr);
 // Tells on standard error (and in the log) why a start-up failed: what is
 // missing from the run folder when any of it stops a start (StartupDiagnosis;
 // the report names every missing bundle with it), else the start-up data

@@ -192,7 +192,10 @@ std::optional<int32_t> CRPApplication::Start(const std::string& commandLine) {
     return kExitFailure;
   }
   m_registry = std::make_unique<CRPRegistry>();
-  if (!CreateMainWindow()) return 0;
+  if (!CreateMainWindow()) {
+    std::fprintf(stderr, "Reelplay: the presentation's window cannot be made.\n");
+    return kExitFailure;
+  }
   HWND window = RPMainWindow();
 
   auto* system = new CRPSystem();

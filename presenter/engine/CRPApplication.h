@@ -10,9 +10,12 @@
 // sleeps: a tick while nothing is due does nothing.
 //
 // Changes from the plain design:
-// - Without a display (SDL's video does not start and no back end was
-//   chosen) the program says so on standard error and ends with exit code
+// - Without a display (the window layer's rule, shared with the game: none
+//   named, none that SDL opens, or one SDL falls back to that shows
+//   nothing) the program says so on standard error and ends with exit code
 //   1 before it makes its window, instead of running unseen for ever.
+// - A main window that cannot be made ends the program with a line on
+//   standard error and exit code 1, instead of 0 without a word.
 // - A first script that cannot be opened ends the program with exit code 1
 //   after its message, instead of leaving an empty black screen that only
 //   Alt+F4 closes (with 0). A script that INTERPRET cannot open still
@@ -91,7 +94,7 @@ struct CRPRunOptions {
 class CRPApplication {
  public:
   static constexpr int32_t kTickLimitExitCode = 3;
-  // The program could not start: no display, or no first script.
+  // The program could not start: no display, no window, or no first script.
   static constexpr int32_t kExitFailure = 1;
 
   explicit CRPApplication(CRPRunOptions options = CRPRunOptions());

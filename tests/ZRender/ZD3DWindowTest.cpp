@@ -231,10 +231,11 @@ TEST_F(WindowTest, TheCaptureIsTheWindowsPictureAtItsOwnSizeBottomRowFirstInRedG
       // A 3 x 2 client area at (5, 7): screen rows 8 and 7, columns 5 to 7.
       {"a window", false, 5, 7, 3, 2,
        {{5, 8, 0x40, 6, 8, 0x40, 7, 8, 0x40}, {5, 7, 0x40, 6, 7, 0x40, 7, 7, 0x40}}},
-      // A 3 x 2 back buffer over the whole 1024 x 768 screen: the first
-      // screen pixel that shows each of its pixels, (0 | 342 | 683, 0 | 384).
+      // A 3 x 2 back buffer on the 1024 x 768 screen, shown 1024 x 683 with
+      // its aspect from row 42: the first screen pixel that shows each of
+      // its pixels, (0 | 342 | 683, 42 | 384).
       {"full screen", true, 5, 7, 3, 2,
-       {{0, 0x80, 0x40, 0x56, 0x80, 0x40, 0xAB, 0x80, 0x40}, {0, 0, 0x40, 0x56, 0, 0x40, 0xAB, 0, 0x40}}},
+       {{0, 0x80, 0x40, 0x56, 0x80, 0x40, 0xAB, 0x80, 0x40}, {0, 0x2A, 0x40, 0x56, 0x2A, 0x40, 0xAB, 0x2A, 0x40}}},
   };
   for (const CaptureRow& c : cases) {
     SCOPED_TRACE(c.name);

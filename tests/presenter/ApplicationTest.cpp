@@ -193,6 +193,30 @@ TEST_F(ApplicationTest, WindowInputReachesKeysAndZonesRelativeToThePicture) {
   EXPECT_EQ(zone->ups, 2);
 }
 
+// A main window that cannot be made (here its window class is taken by
+// another) ends the start with one line on standard error and exit code 1,
+// not 0 without a word; no script runs.
+TEST_F(ApplicationTest, AWindowThatCannotBeMadeEndsTheStartWithItsLineAndExitCode1) {
+  WNDCLASSA taken{};
+  taken.lpfnWndProc = DefWindowProcA;
+  taken.lpszClassName = "ScriptWindow";
+  ASSERT_NE(RegisterClassA(&taken), 0);
+  Put("run.rps", "[Variables]\nStarted= 1\n");
+  CRPRunOptions options;
+  options.virtualTickMs = 10;
+  options.listenForHandOver = false;
+  options.messageSink = &m_sink;
+  options.terminator = &m_terminator;
+  m_app = std::make_unique<CRPApplication>(options);
+  testing::internal::CaptureStderr();
+  const std::optional<int32_t> code = m_app->Start("-FILE:Q:\\run.rps");
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, std::optional<int32_t>(CRPApplication::kExitFailure));
+  EXPECT_EQ(errors, "Reelplay: the presentation's window cannot be made.\n");
+  EXPECT_EQ(RPMainWindow(), nullptr);
+  EXPECT_TRUE(m_sink.boxes.empty());
+}
+
 TEST_F(ApplicationTest, AHandedOverScriptLoadsAsInterpretDoes) {
   const std::string shm = "/reelplay-app-test-" + std::to_string(getpid());
   setenv("REELPLAY_HANDOVER_SHM", shm.c_str(), 1);

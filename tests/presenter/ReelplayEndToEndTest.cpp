@@ -590,21 +590,67 @@ TEST_F(ReelplayEndToEndTest, AFolderWithoutItsScriptEndsAfterTheMessage) {
   EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(30));
 }
 
-// Without a display (an X11 driver asked for and no X server named) the
-// program says so at once and ends with exit code 1, before any window or
-// script.
+// Without a display the program says so at once and ends with exit code 1,
+// before any window or script. First as a person meets it: in the
+// showcase's folder with none of DISPLAY, WAYLAND_DISPLAY, SDL_VIDEODRIVER
+// and ZWIN_BACKEND set and nothing forced (SDL by itself would choose its
+// offscreen driver and the program would wait unseen for ever); then with
+// an X11 driver asked for and no X server to open.
 TEST_F(ReelplayEndToEndTest, WithoutADisplayItSaysSoAndEnds) {
   CopyShowcase();
-  m_unset = {"ZWIN_BACKEND", "SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
-  m_extraEnv = {"SDL_VIDEODRIVER=x11"};
-  const auto begun = std::chrono::steady_clock::now();
-  const RunResult result = Run({}, 0, m_dir / "cd", 30);
-  EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(10));
-  EXPECT_EQ(result.exitCode, 1) << result.errors;
-  EXPECT_NE(result.errors.find("Reelplay: there is no display to show the presentation on ("), std::string::npos)
-      << result.errors;
+  struct Case {
+    const char* name;
+    std::vector<std::string> settings;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"nothing set", {}, "neither DISPLAY nor WAYLAND_DISPLAY is set)"},
+      {"an X11 driver asked for", {"SDL_VIDEODRIVER=x11"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_unset = {"ZWIN_BACKEND", "SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
+    m_extraEnv = c.settings;
+    const auto begun = std::chrono::steady_clock::now();
+    const RunResult result = Run({}, 0, m_dir / "cd", 30);
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(15));
+    EXPECT_EQ(result.exitCode, 1) << result.errors;
+    EXPECT_NE(result.errors.find(std::string("Reelplay: there is no display to show the presentation on (") + c.why),
+              std::string::npos)
+        << result.errors;
+    EXPECT_EQ(result.boxes, "");
+    EXPECT_FALSE(fs::exists(m_dir / "frame.png"));
+  }
+}
+
+// Full screen on a screen larger than the picture (1280 x 1024): the 800 x
+// 600 picture shows unscaled at the centre, from (240, 212), with black
+// bands all round, and the mouse is mapped through the bands: a click on
+// the button where it shows lights the lamp.
+TEST_F(ReelplayEndToEndTest, OnALargerScreenThePictureIsCentredBetweenBandsAndTheMouseFollowsIt) {
+  CopyShowcase();
+  m_unset = {"ZWIN_SCREEN"};
+  m_extraEnv = {"ZWIN_SCREEN=1280x1024"};
+  m_maxTicks = 100;
+  constexpr int kLeft = 240, kTop = 212;
+  Put("input.txt", "600 move 390 612\n900 move 840 602\n1000 button down left 840 602\n"
+                   "1100 button up left 840 602\n");
+  const RunResult result = Run({}, 20, m_dir / "cd");
+  EXPECT_EQ(result.exitCode, 3) << result.errors;
   EXPECT_EQ(result.boxes, "");
-  EXPECT_FALSE(fs::exists(m_dir / "frame.png"));
+  EXPECT_EQ(PngSize(ReadFile(m_dir / "frame.png")), (std::pair<uint32_t, uint32_t>{1280, 1024}));
+  CDib frame;
+  Capture(frame);
+  int lit = 0;
+  for (int y = 0; y < 1024; ++y)
+    for (int x = 0; x < 1280; ++x)
+      if (x < kLeft || x >= kLeft + 800 || y < kTop || y >= kTop + 600) lit += PixelAt(frame, x, y) != 0;
+  EXPECT_EQ(lit, 0) << "band pixels that are not black";
+  EXPECT_EQ(PixelAt(frame, kLeft, kTop), 0x0A1432u) << "the title band's corner";
+  EXPECT_EQ(PixelAt(frame, kLeft + 799, kTop), 0x0A1432u) << "the title band's other corner";
+  EXPECT_EQ(PixelAt(frame, kLeft + 200, kTop + 22), 0xF0F0F0u) << "the title's first letter";
+  EXPECT_EQ(PixelAt(frame, kLeft + 530, kTop + 375), 0x2E8B57u) << "the button";
+  EXPECT_EQ(PixelAt(frame, kLeft + 565, kTop + 475), 0x32C850u) << "the lamp, lit by the click";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // device.
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -247,4 +248,20 @@ HRESULT ZwinD3D8ReadLastFrame(IDirect3DDevice8* device, std::vector<DWORD>* pixe
   DeviceCore* own = OwnDevice(device);
   if (!own) return D3DERR_INVALIDCALL;
   return own->ReadLastFrame(pixels, width, height);
+}
+
+RECT ZwinD3D8PictureRect(UINT pictureWidth, UINT pictureHeight, UINT windowWidth, UINT windowHeight) {
+  const int64_t pw = pictureWidth, ph = pictureHeight, ww = windowWidth, wh = windowHeight;
+  RECT whole{0, 0, static_cast<LONG>(ww), static_cast<LONG>(wh)};
+  if (pw == 0 || ph == 0 || ww == 0 || wh == 0 || ww * ph == wh * pw) return whole;
+  if (ww * ph > wh * pw) {
+    // A wider window: bands left and right.
+    const int64_t w = std::clamp<int64_t>((pw * wh + ph / 2) / ph, 1, ww);
+    const int64_t left = (ww - w) / 2;
+    return RECT{static_cast<LONG>(left), 0, static_cast<LONG>(left + w), static_cast<LONG>(wh)};
+  }
+  // A taller window: bands above and below.
+  const int64_t h = std::clamp<int64_t>((ph * ww + pw / 2) / pw, 1, wh);
+  const int64_t top = (wh - h) / 2;
+  return RECT{0, static_cast<LONG>(top), static_cast<LONG>(ww), static_cast<LONG>(top + h)};
 }

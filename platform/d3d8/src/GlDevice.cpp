@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "Combiner.h"
@@ -297,7 +298,7 @@ bool GlDevice::StartGl() {
   if (!g_program.Load()) return m_gl = false;
   m_stageProgramsUsable = SDL_GL_ExtensionSupported("GL_ARB_fragment_program");
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTextureSize);
-  SDL_GL_SetSwapInterval(m_parameters.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+  ApplySwapInterval();
 
   glGenSamplers(kStages, m_samplers);
   g_bufferStorage = reinterpret_cast<PFNGLBUFFERSTORAGEPROC>(SDL_GL_GetProcAddress("glBufferStorage"));
@@ -320,6 +321,31 @@ bool GlDevice::StartGl() {
   if (!CreateTargets()) return m_gl = false;
   ResetStates();
   return true;
+}
+
+void GlDevice::ApplySwapInterval() {
+  const bool interval = m_parameters.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
+  SDL_GL_SetSwapInterval(interval ? 1 : 0);
+  // Whether the driver takes the interval or not, and whether its swap
+  // waits for the display or not, the pacer holds back early presents; but
+  // where Mesa is told never to wait for the display (vblank_mode=0, as
+  // benchmarks of the renderer run), neither does the pacer, which stands
+  // in for that wait.
+  const char* vblankMode = std::getenv("vblank_mode");
+  const bool paced = interval && !(vblankMode && std::strcmp(vblankMode, "0") == 0);
+  int refreshHz = 0;
+  if (SDL_Window* window = SDL_GetWindowFromID(m_windowId)) {
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) refreshHz = mode.refresh_rate;
+  }
+  m_pacer.Configure(paced, refreshHz);
+}
+
+RECT GlDevice::PictureRect(int windowWidth, int windowHeight) const {
+  const UINT w = static_cast<UINT>(std::max(windowWidth, 0)), h = static_cast<UINT>(std::max(windowHeight, 0));
+  if (m_parameters.Windowed) return RECT{0, 0, static_cast<LONG>(w), static_cast<LONG>(h)};
+  return ZwinD3D8PictureRect(m_backWidth, m_backHeight, w, h);
 }
 
 bool GlDevice::BackBufferHasAlpha() const {
@@ -413,7 +439,7 @@ void GlDevice::FillCaps(D3DCAPS8* caps) {
 
 HRESULT GlDevice::OnReset() {
   if (!MakeCurrent()) return D3D_OK;
-  SDL_GL_SetSwapInterval(m_parameters.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+  ApplySwapInterval();
   return CreateTargets() ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
@@ -429,11 +455,23 @@ HRESULT GlDevice::OnPresent() {
   if (SDL_Window* window = SDL_GetWindowFromID(m_windowId)) {
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window, &dw, &dh);
+    const RECT to = PictureRect(dw, dh);
+    const GLint tw = to.right - to.left, th = to.bottom - to.top;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_lastFramebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT,
-                      (dw == w && dh == h) ? GL_NEAREST : GL_LINEAR);
+    if (tw != dw || th != dh) {
+      // The bands around the picture: a clear honours the write mask that
+      // the device's state left (a blit does not).
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      MarkDirty(kDirtyBlend);
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    // OpenGL's rows run bottom up.
+    glBlitFramebuffer(0, 0, w, h, to.left, dh - to.bottom, to.right, dh - to.top, GL_COLOR_BUFFER_BIT,
+                      (tw == w && th == h) ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(window);
+    m_pacer.AfterSwap();
   }
   glBindFramebuffer(GL_FRAMEBUFFER, m_backFramebuffer);
   return D3D_OK;
@@ -522,15 +560,18 @@ HRESULT GlDevice::OnFrontBuffer(Surface* surface, UINT desktopWidth, UINT deskto
   int wx = 0, wy = 0, ww = 0, wh = 0;
   SDL_GetWindowPosition(window, &wx, &wy);
   SDL_GL_GetDrawableSize(window, &ww, &wh);
-  // Shown scaled to the window's size (nearest pixel).
-  for (int y = 0; y < wh; ++y) {
-    const long dy = static_cast<long>(wy) + y;
+  // Shown scaled to where Present puts it (nearest pixel); the bands of a
+  // full-screen picture stay black.
+  const RECT to = PictureRect(ww, wh);
+  const int pw = to.right - to.left, ph = to.bottom - to.top;
+  for (int y = 0; y < ph; ++y) {
+    const long dy = static_cast<long>(wy) + to.top + y;
     if (dy < 0 || dy >= static_cast<long>(desktopHeight)) continue;
-    const size_t sy = static_cast<size_t>(y) * m_backHeight / static_cast<size_t>(wh);
-    for (int x = 0; x < ww; ++x) {
-      const long dx = static_cast<long>(wx) + x;
+    const size_t sy = static_cast<size_t>(y) * m_backHeight / static_cast<size_t>(ph);
+    for (int x = 0; x < pw; ++x) {
+      const long dx = static_cast<long>(wx) + to.left + x;
       if (dx < 0 || dx >= static_cast<long>(desktopWidth)) continue;
-      const size_t sx = static_cast<size_t>(x) * m_backWidth / static_cast<size_t>(ww);
+      const size_t sx = static_cast<size_t>(x) * m_backWidth / static_cast<size_t>(pw);
       const DWORD pixel = frame[sy * m_backWidth + sx] | 0xFF000000u;
       std::memcpy(&surface->bits[static_cast<size_t>(dy) * surface->pitch + static_cast<size_t>(dx) * 4], &pixel, 4);
     }

@@ -3,7 +3,13 @@
 // object of the back-buffer size, so that a full-screen back buffer of
 // another size than the window works and pixels can be read back);
 // Present copies it into a "last frame" buffer, which screenshots read,
-// and scales that into the window.
+// and scales that into the window: a windowed device's over the whole
+// client area, as Direct3D does; a full-screen device's as large as the
+// window allows with its own aspect, centred between black bands.
+//
+// Changes from the plain design:
+// - Full screen keeps the back buffer's aspect with black bands instead of stretching it to the screen.
+// - Presents with a swap interval of one wait out the rest of a refresh when the swap returns early.
 //
 // Vertices and indices drawn from user memory (DrawPrimitiveUP,
 // DrawIndexedPrimitiveUP) are streamed into one large buffer each, one draw
@@ -31,6 +37,7 @@
 
 #include "Combiner.h"
 #include "DeviceCore.h"
+#include "PresentPacer.h"
 
 namespace zwin_d3d8 {
 
@@ -59,6 +66,12 @@ class GlDevice final : public DeviceCore {
   // False when the context cannot be made current (its window is gone).
   bool MakeCurrent();
   bool BackBufferHasAlpha() const;
+  // The swap interval of the presentation interval, and the pacer's
+  // period from the display the window is on.
+  void ApplySwapInterval();
+  // Where the last frame shows in a window of the size (client
+  // coordinates, top-left origin).
+  RECT PictureRect(int windowWidth, int windowHeight) const;
 
   void ClientSize(UINT* width, UINT* height) override;
   HRESULT OnReset() override;
@@ -134,6 +147,7 @@ class GlDevice final : public DeviceCore {
 
   uint32_t m_windowId;
   void* m_context = nullptr;
+  PresentPacer m_pacer;
   unsigned m_backFramebuffer = 0;
   unsigned m_backColor = 0;
   unsigned m_backDepth = 0;

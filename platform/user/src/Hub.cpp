@@ -2,6 +2,9 @@
 // it to the consumers and to the message translation, keeps the scripted
 // input and the manual clock, and waits for input without ever hanging a
 // scripted run.
+//
+// Change from the plain design: a back end left to the first use with no display a person could
+// see (none named and no driver asked for, or SDL falling back to offscreen) is a missing display.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -22,6 +25,32 @@ namespace {
 bool EnvEquals(const char* name, const char* value) {
   const char* v = std::getenv(name);
   return v && Lower(v) == value;
+}
+
+bool EnvSet(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+// The rule for a back end left to the first use: a person who asked for no
+// video driver (SDL_VIDEODRIVER) has a display only where DISPLAY or
+// WAYLAND_DISPLAY names one. Without either, SDL would not fail: it would
+// choose its offscreen driver, and the program would run where nobody sees
+// it. False, with the reason, when there is none.
+bool DisplayNamed(std::string* why) {
+  if (EnvSet("SDL_VIDEODRIVER") || EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY")) return true;
+  *why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+  return false;
+}
+
+// SDL chose a driver that shows nothing (offscreen, dummy) although nobody
+// asked for one: the display named could not be reached.
+bool ShowsNothingUnasked(const State& s, std::string* why) {
+  if (!s.headlessDriver || EnvSet("SDL_VIDEODRIVER")) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  *why = std::string("no display could be opened; SDL fell back to its ") + (driver ? driver : "") +
+         " driver, which shows nothing";
+  return true;
 }
 
 bool StartSdlVideo(State& s) {
@@ -54,6 +83,15 @@ bool StartSdlVideo(State& s) {
   return true;
 }
 
+void StopSdlVideo(State& s) {
+  if (s.sdlVideo) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    s.sdlVideo = false;
+  }
+  s.headlessDriver = false;
+  s.wakeEventType = 0;
+}
+
 void ReadScreenOverride(State& s) {
   const char* v = std::getenv("ZWIN_SCREEN");
   int w = 0, h = 0;
@@ -68,12 +106,23 @@ void Start(State& s, ZwinBackend backend, bool automatic) {
   s.windowThread = std::this_thread::get_id();
   s.backend = backend;
   ReadScreenOverride(s);
-  if (backend == ZwinBackend::Sdl && !StartSdlVideo(s)) {
+  // Left to the first use, a back end that shows nothing is a missing
+  // display: windows fall back to the scripted back end, and the program
+  // can say so instead of running unseen.
+  std::string why;
+  if (backend == ZwinBackend::Sdl && automatic && !DisplayNamed(&why)) {
     s.backend = ZwinBackend::Scripted;
-    // Left to the first use, nobody chose the scripted back end: there is
-    // no display.
+    s.displayMissing = true;
+    s.displayError = why;
+  } else if (backend == ZwinBackend::Sdl && !StartSdlVideo(s)) {
+    s.backend = ZwinBackend::Scripted;
     s.displayMissing = automatic;
     s.displayError = SDL_GetError();
+  } else if (backend == ZwinBackend::Sdl && automatic && ShowsNothingUnasked(s, &why)) {
+    StopSdlVideo(s);
+    s.backend = ZwinBackend::Scripted;
+    s.displayMissing = true;
+    s.displayError = why;
   }
   ScreenSize(&s.reportedWidth, &s.reportedHeight);
   if (s.backend == ZwinBackend::Scripted && automatic) {
@@ -110,14 +159,9 @@ void StopAll(State& s) {
     s.idleQuitDelay = 10000;
     s.started = false;
   }
-  if (s.sdlVideo) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    s.sdlVideo = false;
-  }
-  s.headlessDriver = false;
+  StopSdlVideo(s);
   s.displayMissing = false;
   s.displayError.clear();
-  s.wakeEventType = 0;
 }
 
 // Hands one event to the consumers, then to the translation.

@@ -225,6 +225,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  // Frames at the renderer's own speed: presents do not wait for the
+  // display's refresh.
+  setenv("vblank_mode", "0", 0);
   ZwinSetBackend(ZwinBackend::Sdl);
   int result = 0;
   {

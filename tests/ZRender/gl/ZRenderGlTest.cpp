@@ -3,6 +3,7 @@
 // device lost while presenting is reset and draws again.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "ZImage.h"
@@ -93,33 +94,44 @@ TEST_F(GlRenderTest, AWindowShowsTheClearColourAndItsCaptureIsItsClientArea) {
     EXPECT_EQ(Captured(image.Get(), p.x, p.y), kOrangeBytes) << p.x << "," << p.y;
 }
 
+// Full screen covers the screen; the screen shows the back buffer scaled
+// with its own aspect (a 16:9 one between black bands above and below on
+// the 4:3 screen), and the capture is that picture at the size the game
+// asked for, without the bands.
 TEST_F(GlRenderTest, AFullScreenWindowCoversTheDesktopAndItsCaptureIsTheBackBuffersSize) {
-  Open(true, 40, 30, 320, 240);
-  const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-  Frame(blue);
-  UINT width = 0, height = 0;
-  EXPECT_EQ(BackPixel(319, 239, &width, &height), 0xFF0000FFu);
-  EXPECT_EQ(width, 320u);
-  EXPECT_EQ(height, 240u);
-  int32_t x = 7, y = 7;
-  ASSERT_EQ(window->GetPosition(&x, &y), S_OK);
-  EXPECT_EQ(x, 0);
-  EXPECT_EQ(y, 0);
-  uint32_t clientWidth = 0, clientHeight = 0;
-  ASSERT_EQ(window->GetClientSize(&clientWidth, &clientHeight), S_OK);
-  EXPECT_EQ(static_cast<int>(clientWidth), GetSystemMetrics(SM_CXSCREEN));
-  EXPECT_EQ(static_cast<int>(clientHeight), GetSystemMetrics(SM_CYSCREEN));
+  const SIZE sizes[] = {{320, 240}, {320, 180}};
+  for (const SIZE& size : sizes) {
+    const int32_t askedWidth = size.cx, askedHeight = size.cy;
+    SCOPED_TRACE(std::to_string(askedWidth) + " x " + std::to_string(askedHeight));
+    Open(true, 40, 30, askedWidth, askedHeight);
+    const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    Frame(blue);
+    UINT width = 0, height = 0;
+    EXPECT_EQ(BackPixel(askedWidth - 1, askedHeight - 1, &width, &height), 0xFF0000FFu);
+    EXPECT_EQ(width, static_cast<UINT>(askedWidth));
+    EXPECT_EQ(height, static_cast<UINT>(askedHeight));
+    int32_t x = 7, y = 7;
+    ASSERT_EQ(window->GetPosition(&x, &y), S_OK);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    uint32_t clientWidth = 0, clientHeight = 0;
+    ASSERT_EQ(window->GetClientSize(&clientWidth, &clientHeight), S_OK);
+    EXPECT_EQ(static_cast<int>(clientWidth), GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(static_cast<int>(clientHeight), GetSystemMetrics(SM_CYSCREEN));
 
-  // The picture the screen shows stretched, at the size the game asked for.
-  ZuvPtr<ZImage> image(ZuvCreateContainer<ZImage>());
-  ASSERT_EQ(window->GetFrontBuffer(0, 0, 320, 240, image.Get(), 0, 0), S_OK);
-  const int w = image->GetWidth(), h = image->GetHeight();
-  EXPECT_EQ(w, 320);
-  EXPECT_EQ(h, 240);
-  const std::vector<uint8_t> blueBytes = {0, 0, 255};
-  for (const POINT& p : {POINT{0, 0}, POINT{w - 1, 0}, POINT{w / 2, h / 2}, POINT{0, h - 1},
-                         POINT{w - 1, h - 1}})
-    EXPECT_EQ(Captured(image.Get(), p.x, p.y), blueBytes) << p.x << "," << p.y;
+    ZuvPtr<ZImage> image(ZuvCreateContainer<ZImage>());
+    ASSERT_EQ(window->GetFrontBuffer(0, 0, askedWidth, askedHeight, image.Get(), 0, 0), S_OK);
+    const int w = image->GetWidth(), h = image->GetHeight();
+    EXPECT_EQ(w, askedWidth);
+    EXPECT_EQ(h, askedHeight);
+    const std::vector<uint8_t> blueBytes = {0, 0, 255};
+    for (const POINT& p : {POINT{0, 0}, POINT{w - 1, 0}, POINT{w / 2, h / 2}, POINT{0, h - 1},
+                           POINT{w - 1, h - 1}})
+      EXPECT_EQ(Captured(image.Get(), p.x, p.y), blueBytes) << p.x << "," << p.y;
+    context.Release();
+    window.Release();
+    screen.Release();
+  }
 }
 
 TEST_F(GlRenderTest, ADeviceLostWhilePresentingIsResetAndDrawsAgain) {

@@ -2,7 +2,8 @@
 // (RoundBench.h): the build's real GrubsHavoc program run as a child
 // process in a fresh copy of the run folder with the round's settings
 // (ComputerRound.h), seed 1, headless, to the end of its match, without
-// drawing (draw:0) and drawn under Mesa's software renderer (draw:1). One
+// drawing (draw:0) and drawn under Mesa's software renderer (draw:1,
+// without waiting for the display: vblank_mode=0). One
 // iteration is one whole round. Beside the round benchmarks' figures:
 // - frames and sim_fps: the round's frames, and the frames simulated (and
 //   drawn, when drawing) per second of the main loop's time;
@@ -27,7 +28,10 @@ void BM_ComputerRound(benchmark::State& state) {
     const round_bench::Report report = round_bench::TimeRound(
         state, e2e::OnePlayerRoundArgs(),
         [draw](const std::filesystem::path& file) {
-          return e2e::ComputerRoundSwitches(e2e::kComputerRoundFrames, 1, file, draw);
+          // Drawn frames at their own cost, not the display's pace.
+          std::vector<std::string> env = e2e::ComputerRoundSwitches(e2e::kComputerRoundFrames, 1, file, draw);
+          env.push_back("vblank_mode=0");
+          return env;
         },
         0, e2e::WriteComputerRoundSettings);
     if (report.empty()) return;

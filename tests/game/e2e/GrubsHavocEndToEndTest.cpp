@@ -2,6 +2,7 @@
 // the run folder with SDL's offscreen driver, the virtual clock (20 ms a
 // frame) and a frame limit. Each run is checked by its exit code, its log
 // and the picture it captured at the end.
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -114,17 +115,31 @@ TEST_F(GrubsHavocEndToEnd, WithoutTheRendererItEndsInOrderWithExitCode1) {
   EXPECT_FALSE(fs::exists(m_dir / "frame.png"));
 }
 
+// Without a display the game stops at once with a message and exit code 1,
+// before its log or window: as a person meets it (none of DISPLAY,
+// WAYLAND_DISPLAY, SDL_VIDEODRIVER and ZWIN_BACKEND set, nothing forced),
+// and with an X11 driver asked for and no X server to open.
 TEST_F(GrubsHavocEndToEnd, WithoutADisplayItSaysSoAndEndsWithExitCode1) {
-  // An X display asked for and none there: the window cannot be made.
-  RunResult run = Run({"/WIN"}, {"SDL_VIDEODRIVER=x11", "GRUBSHAVOC_MAX_FRAMES=10"},
-                      {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"});
-  EXPECT_EQ(run.exitCode, 1) << run.errors;
-  EXPECT_TRUE(Has(run.log, "***Error   : *** Unable to create the renderer : ZD3DWindow"));
-  EXPECT_EQ(CountStartingWith(run.log, "---------------- End log @ "), 1u);
-  // No display and no driver asked for: it stops at once with a message.
-  run = Run({"/WIN"}, {"GRUBSHAVOC_MAX_FRAMES=10"}, {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"});
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.errors.find("there is no display"), std::string::npos) << run.errors;
+  struct Case {
+    const char* name;
+    std::vector<std::string> settings;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"nothing set", {"GRUBSHAVOC_MAX_FRAMES=10"}, "neither DISPLAY nor WAYLAND_DISPLAY is set)"},
+      {"an X11 driver asked for", {"SDL_VIDEODRIVER=x11", "GRUBSHAVOC_MAX_FRAMES=10"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto begun = std::chrono::steady_clock::now();
+    RunResult run = Run({"/WIN"}, c.settings, {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "ZWIN_BACKEND"});
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(15));
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_NE(run.errors.find(std::string("GrubsHavoc: there is no display to open the game's window on (") + c.why),
+              std::string::npos)
+        << run.errors;
+    EXPECT_EQ(CountStartingWith(run.log, "---------------- End log @ "), 0u);
+  }
 }
 
 }  // namespace

@@ -242,7 +242,8 @@ bool Logged(const ZuvLogCapture& log, const std::string& text) {
 }
 
 // A screenshot is the window's picture at the window's size, in a window
-// and in full screen (where the screen shows the back buffer stretched);
+// and in full screen (where the screen shows the back buffer scaled with
+// its aspect kept);
 // the log says what was written, or why nothing was.
 TEST_F(GameGlTest, AScreenshotIsTheWindowsPictureInBothModesAndTheLogSaysWhatBecameOfIt) {
   Open();

@@ -48,11 +48,11 @@ D3DPRESENT_PARAMETERS WindowedParameters() {
   return pp;
 }
 
-void GlDeviceTest::Open(const D3DPRESENT_PARAMETERS& parameters, int windowX, int windowY) {
+void GlDeviceTest::Open(const D3DPRESENT_PARAMETERS& parameters, int windowX, int windowY, int windowWidth,
+                        int windowHeight) {
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  window = SDL_CreateWindow("d3d8", windowX, windowY, static_cast<int>(kSize), static_cast<int>(kSize),
-                            SDL_WINDOW_OPENGL);
+  window = SDL_CreateWindow("d3d8", windowX, windowY, windowWidth, windowHeight, SDL_WINDOW_OPENGL);
   ASSERT_TRUE(window) << SDL_GetError();
   g_window = window;
   d3d = Direct3DCreate8(D3D_SDK_VERSION);

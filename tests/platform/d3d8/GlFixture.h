@@ -37,8 +37,10 @@ class GlDeviceTest : public testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Creates the window (at x, y on the desktop) and the device.
-  void Open(const D3DPRESENT_PARAMETERS& parameters, int windowX = 0, int windowY = 0);
+  // Creates the window (at x, y on the desktop, kSize x kSize unless told)
+  // and the device.
+  void Open(const D3DPRESENT_PARAMETERS& parameters, int windowX = 0, int windowY = 0, int windowWidth = kSize,
+            int windowHeight = kSize);
   static D3DPRESENT_PARAMETERS Windowed() { return WindowedParameters(); }
   HWND Window() const;
 

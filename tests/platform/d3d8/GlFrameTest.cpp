@@ -1,9 +1,14 @@
-// Frames on the OpenGL device: clears, viewports, presents, screenshots,
-// lost devices and the vertex-program plug-in.
+// Frames on the OpenGL device: clears, viewports, presents (full screen
+// with the picture's aspect, kept to the refresh rate), screenshots, lost
+// devices and the vertex-program plug-in.
 #include <SDL2/SDL.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "GlFixture.h"
 
@@ -167,16 +172,68 @@ TEST_F(D3D8Frame, TheLastFrameReadsWhatTheLastPresentShowed) {
   EXPECT_EQ(ZwinD3D8ReadLastFrame(nullptr, &last, &w, &h), D3DERR_INVALIDCALL);
 }
 
-TEST_F(D3D8Frame, AFullScreenBackBufferIsScaledToTheWindow) {
-  D3DPRESENT_PARAMETERS pp = Windowed();
+D3DPRESENT_PARAMETERS FullScreen(UINT width, UINT height) {
+  D3DPRESENT_PARAMETERS pp = WindowedParameters();
   pp.Windowed = FALSE;
-  pp.BackBufferWidth = 32;
-  pp.BackBufferHeight = 16;
+  pp.BackBufferWidth = width;
+  pp.BackBufferHeight = height;
   pp.BackBufferFormat = D3DFMT_R5G6B5;
   pp.BackBufferCount = 1;
   pp.SwapEffect = D3DSWAPEFFECT_FLIP;
   pp.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_ONE;
-  Open(pp);
+  return pp;
+}
+
+// What the window shows after a Present: its own framebuffer, read back
+// (0xAARRGGBB, top row first).
+std::vector<DWORD> WindowPixels(int width, int height) {
+  using BindFramebuffer = void (*)(unsigned target, unsigned framebuffer);
+  using ReadPixels = void (*)(int x, int y, int width, int height, unsigned format, unsigned type, void* pixels);
+  auto bind = reinterpret_cast<BindFramebuffer>(SDL_GL_GetProcAddress("glBindFramebuffer"));
+  auto read = reinterpret_cast<ReadPixels>(SDL_GL_GetProcAddress("glReadPixels"));
+  std::vector<DWORD> rows(static_cast<size_t>(width) * height), pixels(rows.size());
+  if (!bind || !read) return {};
+  constexpr unsigned kReadFramebuffer = 0x8CA8, kBgra = 0x80E1, kUnsignedInt8888Rev = 0x8367;
+  bind(kReadFramebuffer, 0);
+  read(0, 0, width, height, kBgra, kUnsignedInt8888Rev, rows.data());
+  for (int y = 0; y < height; ++y)
+    std::memcpy(&pixels[static_cast<size_t>(y) * width], &rows[static_cast<size_t>(height - 1 - y) * width],
+                static_cast<size_t>(width) * 4);
+  return pixels;
+}
+
+// A copy of the whole desktop as GetFrontBuffer makes it.
+struct DesktopCopy {
+  UINT width = 0, height = 0;
+  std::vector<DWORD> pixels;  // 0xAARRGGBB, top row first
+  DWORD At(int x, int y) const { return pixels.at(static_cast<size_t>(y) * width + static_cast<size_t>(x)); }
+};
+DesktopCopy CopyDesktop(IDirect3D8* d3d, IDirect3DDevice8* device) {
+  DesktopCopy copy;
+  D3DDISPLAYMODE desktop{};
+  IDirect3DSurface8* surface = nullptr;
+  if (FAILED(d3d->GetAdapterDisplayMode(0, &desktop)) ||
+      FAILED(device->CreateImageSurface(desktop.Width, desktop.Height, D3DFMT_A8R8G8B8, &surface)))
+    return copy;
+  D3DLOCKED_RECT locked{};
+  if (SUCCEEDED(device->GetFrontBuffer(surface)) && SUCCEEDED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+    copy.width = desktop.Width;
+    copy.height = desktop.Height;
+    copy.pixels.resize(static_cast<size_t>(desktop.Width) * desktop.Height);
+    for (UINT y = 0; y < desktop.Height; ++y)
+      std::memcpy(&copy.pixels[static_cast<size_t>(y) * desktop.Width],
+                  static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, static_cast<size_t>(desktop.Width) * 4);
+    surface->UnlockRect();
+  }
+  surface->Release();
+  return copy;
+}
+
+// A full-screen back buffer is scaled to the window with its own aspect:
+// 32 x 16 in a 64 x 64 window shows as 64 x 32 from row 16, black above
+// and below; the viewport is the back buffer's.
+TEST_F(D3D8Frame, AFullScreenBackBufferIsScaledToTheWindowWithItsAspect) {
+  Open(FullScreen(32, 16));
   EXPECT_EQ(width, 32u);
   EXPECT_EQ(height, 16u);
   ZwinD3D8StateView state;
@@ -187,26 +244,101 @@ TEST_F(D3D8Frame, AFullScreenBackBufferIsScaledToTheWindow) {
   device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0);
   Quad(16, 0, 32, 16, 0.5f, 0xFFFFFF00);  // right half
   ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-  D3DDISPLAYMODE desktop{};
-  d3d->GetAdapterDisplayMode(0, &desktop);
-  IDirect3DSurface8* surface = nullptr;
-  ASSERT_EQ(device->CreateImageSurface(desktop.Width, desktop.Height, D3DFMT_A8R8G8B8, &surface), D3D_OK);
-  ASSERT_EQ(device->GetFrontBuffer(surface), D3D_OK);
-  D3DLOCKED_RECT locked{};
-  surface->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+  const DesktopCopy desktop = CopyDesktop(d3d, device);
+  ASSERT_FALSE(desktop.pixels.empty());
   int x = 0, y = 0;
   SDL_GetWindowPosition(window, &x, &y);
-  auto at = [&](int px, int py) {
-    DWORD v;
-    std::memcpy(&v, static_cast<BYTE*>(locked.pBits) + (y + py) * locked.Pitch + (x + px) * 4, 4);
-    return v;
-  };
-  // The 64 x 64 window shows the 32 x 16 frame stretched.
-  EXPECT_EQ(at(31, 63), 0xFF0000FFu);
-  EXPECT_EQ(at(32, 0), 0xFFFFFF00u);
-  EXPECT_EQ(at(63, 63), 0xFFFFFF00u);
-  surface->UnlockRect();
-  surface->Release();
+  EXPECT_EQ(desktop.At(x, y + 15), 0xFF000000u);
+  EXPECT_EQ(desktop.At(x + 31, y + 16), 0xFF0000FFu);
+  EXPECT_EQ(desktop.At(x + 32, y + 16), 0xFFFFFF00u);
+  EXPECT_EQ(desktop.At(x + 63, y + 47), 0xFFFFFF00u);
+  EXPECT_EQ(desktop.At(x + 63, y + 48), 0xFF000000u);
+}
+
+// The game's 800 x 600 in full screen on a 5:4 screen of 1280 x 1024 (the
+// display's mode is not changed): the window shows the picture at 1280 x
+// 960, centred, with black bands of 32 rows above and below, whatever
+// colour mask the frame left; a copy of the desktop shows the same.
+TEST_F(D3D8Frame, AFullScreenPictureOnAScreenOfAnotherShapeIsCentredBetweenBlackBands) {
+  constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
+  Open(FullScreen(800, 600), 0, 0, kScreenWidth, kScreenHeight);
+  PixelSetup();
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0);
+  device->BeginScene();
+  Quad(400, 0, 800, 600, 0.5f, 0xFFFFFF00);  // right half
+  device->EndScene();
+  device->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+  const std::vector<DWORD> shown = WindowPixels(kScreenWidth, kScreenHeight);
+  ASSERT_FALSE(shown.empty());
+  auto pixel = [&](int px, int py) { return shown[static_cast<size_t>(py) * kScreenWidth + px] | 0xFF000000u; };
+  // The bands measured in columns across the screen: the picture's first
+  // and last rows.
+  for (const int column : {0, 320, 630, 650, 960, kScreenWidth - 1}) {
+    SCOPED_TRACE(column);
+    int first = -1, last = -1;
+    for (int row = 0; row < kScreenHeight; ++row)
+      if (pixel(column, row) != 0xFF000000u) {
+        if (first < 0) first = row;
+        last = row;
+      }
+    EXPECT_EQ(first, 32);
+    EXPECT_EQ(last, 991);
+  }
+  int lit = 0;
+  for (int row = 0; row < kScreenHeight; ++row)
+    if (row < 32 || row >= 992)
+      for (int column = 0; column < kScreenWidth; ++column) lit += pixel(column, row) != 0xFF000000u;
+  EXPECT_EQ(lit, 0) << "band pixels that are not black";
+  // The picture is scaled by 1.6 both ways: its halves meet at column 640.
+  EXPECT_EQ(pixel(0, 32), 0xFF0000FFu);
+  EXPECT_EQ(pixel(636, 500), 0xFF0000FFu);
+  EXPECT_EQ(pixel(644, 500), 0xFFFFFF00u);
+  EXPECT_EQ(pixel(kScreenWidth - 1, 991), 0xFFFFFF00u);
+
+  // The desktop's copy, as far as the desktop reaches.
+  const DesktopCopy desktop = CopyDesktop(d3d, device);
+  ASSERT_GE(desktop.height, 40u);
+  EXPECT_EQ(desktop.At(0, 31), 0xFF000000u);
+  EXPECT_EQ(desktop.At(0, 32), 0xFF0000FFu);
+  EXPECT_EQ(desktop.At(636, 39), 0xFF0000FFu);
+  EXPECT_EQ(desktop.At(644, 39), 0xFFFFFF00u);
+}
+
+// With a swap interval of one (a window's COPY_VSYNC, full screen's
+// INTERVAL_ONE) presents keep to the display: with no rate known (the
+// offscreen driver) 60 Hz, so presents after a first one take at least a
+// period each, however fast the swap returns. A lower bound only. The
+// tests' environment turns the wait off (vblank_mode=0); a person's has
+// no such setting.
+TEST_F(D3D8Frame, PresentsKeepToTheDisplaysRefreshPeriod) {
+  struct PersonsEnvironment {
+    std::optional<std::string> kept;
+    PersonsEnvironment() {
+      if (const char* v = std::getenv("vblank_mode")) kept = v;
+      unsetenv("vblank_mode");
+    }
+    ~PersonsEnvironment() {
+      if (kept) setenv("vblank_mode", kept->c_str(), 1);
+    }
+  } environment;
+  Open(Windowed());
+  constexpr int kPresents = 6;
+  const auto period = std::chrono::nanoseconds(1'000'000'000 / 60);
+  for (const bool fullScreen : {false, true}) {
+    SCOPED_TRACE(fullScreen ? "full screen" : "windowed");
+    if (fullScreen) {
+      D3DPRESENT_PARAMETERS pp = FullScreen(kSize, kSize);
+      ASSERT_EQ(device->Reset(&pp), D3D_OK);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i <= kPresents; ++i) {
+      device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u | static_cast<DWORD>(i), 1.0f, 0);
+      ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, kPresents * period);
+  }
 }
 
 TEST_F(D3D8Frame, ALostDeviceComesBackAfterReset) {

@@ -1,6 +1,7 @@
 // The event hub: every event reaches every consumer once and in order,
 // whoever pumps; scripted input with its manual clock and input scripts.
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -184,31 +185,98 @@ TEST(HubUnderSdl, TimedEventsWaitForTheTickCount) {
   EXPECT_EQ(seen, (std::vector<std::pair<DWORD, Uint32>>{{1000, SDL_KEYDOWN}, {1100, SDL_KEYUP}}));
 }
 
-// Left to the first use, the back end is SDL when its video starts; when it
-// does not (a driver asked for that cannot start: no X server named), the
-// windows fall back to the scripted back end and the layer says that there
-// is no display. A back end chosen on purpose is no missing display.
-TEST(HubWithoutDisplay, AFailedVideoStartIsAMissingDisplay) {
-  const char* names[] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "ZWIN_BACKEND"};
-  std::vector<std::pair<std::string, std::string>> kept;
-  for (const char* name : names)
-    if (const char* value = std::getenv(name)) kept.emplace_back(name, value);
-  for (const char* name : names) unsetenv(name);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  ZwinShutdown();
-  std::string why;
-  const bool missing = ZwinDisplayMissing(&why);
-  const ZwinBackend fellBackTo = ZwinGetBackend();
-  ZwinShutdown();
-  unsetenv("SDL_VIDEODRIVER");
-  for (const auto& [name, value] : kept) setenv(name.c_str(), value.c_str(), 1);
-  EXPECT_TRUE(missing);
-  EXPECT_FALSE(why.empty());
-  EXPECT_EQ(fellBackTo, ZwinBackend::Scripted);
+// The environment of the test process, replaced for one case and put back.
+class DisplayEnvironment {
+ public:
+  static constexpr const char* kNames[] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "ZWIN_BACKEND"};
+  DisplayEnvironment() {
+    for (const char* name : kNames)
+      if (const char* value = std::getenv(name)) m_kept.emplace_back(name, value);
+    for (const char* name : kNames) unsetenv(name);
+  }
+  ~DisplayEnvironment() {
+    for (const char* name : kNames) unsetenv(name);
+    for (const auto& [name, value] : m_kept) setenv(name.c_str(), value.c_str(), 1);
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> m_kept;
+};
+
+struct DisplayCase {
+  const char* name;
+  std::vector<std::pair<const char*, const char*>> set;  // the rest unset
+  bool missing;
+  const char* why;  // a part of the reason; "" for any
+  ZwinBackend backend;
+};
+
+// Left to the first use (or ZWIN_BACKEND=sdl), the back end is SDL only
+// where a person could see its windows: a display named that SDL opens, or
+// a driver asked for by name. Otherwise the windows fall back to the
+// scripted back end and the layer says there is no display, and why; SDL's
+// video is not left running. A back end chosen on purpose is no missing
+// display.
+TEST(HubWithoutDisplay, ABackEndNobodyCouldSeeIsAMissingDisplay) {
+  const DisplayCase cases[] = {
+      // What a person meets: none of the variables set, nothing forced.
+      // SDL itself would choose its offscreen driver and run unseen.
+      {"nothing set", {}, true, "neither DISPLAY nor WAYLAND_DISPLAY is set", ZwinBackend::Scripted},
+      {"SDL asked for without a display", {{"ZWIN_BACKEND", "sdl"}}, true, "neither DISPLAY nor WAYLAND_DISPLAY",
+       ZwinBackend::Scripted},
+      {"an X11 driver asked for and no X server", {{"SDL_VIDEODRIVER", "x11"}}, true, "", ZwinBackend::Scripted},
+      {"the offscreen driver asked for", {{"SDL_VIDEODRIVER", "offscreen"}}, false, "", ZwinBackend::Sdl},
+      {"the scripted back end asked for", {{"ZWIN_BACKEND", "scripted"}}, false, "", ZwinBackend::Scripted},
+  };
+  for (const DisplayCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool missing = false;
+    std::string why;
+    ZwinBackend backend = ZwinBackend::Sdl;
+    Uint32 videoLeft = 0;
+    {
+      DisplayEnvironment environment;
+      for (const auto& [name, value] : c.set) setenv(name, value, 1);
+      ZwinShutdown();
+      missing = ZwinDisplayMissing(&why);
+      backend = ZwinGetBackend();
+      videoLeft = SDL_WasInit(SDL_INIT_VIDEO);
+      ZwinShutdown();
+    }
+    EXPECT_EQ(missing, c.missing);
+    EXPECT_EQ(backend, c.backend);
+    if (c.missing) {
+      EXPECT_NE(why.find(c.why), std::string::npos) << why;
+      EXPECT_FALSE(why.empty());
+      EXPECT_EQ(videoLeft, 0u);
+    }
+  }
 
   ZwinSetBackend(ZwinBackend::Scripted);
   EXPECT_FALSE(ZwinDisplayMissing());
   ZwinShutdown();
+}
+
+// A display named that cannot be opened: SDL goes on to its offscreen
+// driver on its own, which shows nothing. (Where the machine has a console
+// display, SDL may open that instead, which a person does see.)
+TEST(HubWithoutDisplay, ADriverSdlFallsBackToThatShowsNothingIsAMissingDisplay) {
+  std::error_code none;
+  if (std::filesystem::exists("/dev/dri", none)) GTEST_SKIP() << "SDL may open the console's display here";
+  bool missing = false;
+  std::string why;
+  Uint32 videoLeft = 0;
+  {
+    DisplayEnvironment environment;
+    setenv("DISPLAY", ":4711", 1);
+    ZwinShutdown();
+    missing = ZwinDisplayMissing(&why);
+    videoLeft = SDL_WasInit(SDL_INIT_VIDEO);
+    ZwinShutdown();
+  }
+  EXPECT_TRUE(missing);
+  EXPECT_NE(why.find("SDL fell back to its offscreen driver, which shows nothing"), std::string::npos) << why;
+  EXPECT_EQ(videoLeft, 0u);
 }
 
 }  // namespace

@@ -185,6 +185,17 @@ HRESULT ZwinD3D8ReadBackBuffer(IDirect3DDevice8* device, std::vector<DWORD>* pix
 HRESULT ZwinD3D8ReadLastFrame(IDirect3DDevice8* device, std::vector<DWORD>* pixels, UINT* width,
                               UINT* height);
 
+// ---- Full screen -----------------------------------------------------------------------------
+
+// Where a full-screen device shows its back buffer (pictureWidth x
+// pictureHeight) in a window of the size given: as large as the window
+// allows with the picture's own aspect, centred, with black bands on the
+// other two sides (the display's mode is never changed, so a full-screen
+// window has the screen's size). Window coordinates, top-left origin; the
+// whole window when the aspects agree or a size is 0. Screenshots map
+// through the same rectangle.
+RECT ZwinD3D8PictureRect(UINT pictureWidth, UINT pictureHeight, UINT windowWidth, UINT windowHeight);
+
 // ---- vs.1.x functions -----------------------------------------------------------------------
 
 // A vertex shader created with a function is drawn by an ARB vertex program

@@ -3,8 +3,14 @@
 
 #include <string>
 
-// True when the back end was left to the first use and SDL's video could
-// not start (no display to open a window on): windows then fell back to the
-// scripted back end, which nobody sees. `why` gets SDL's reason. A back end
-// chosen on purpose (ZWIN_BACKEND, ZwinSetBackend) is no missing display.
+// True when the back end was left to the first use (or ZWIN_BACKEND=sdl
+// asked for SDL without saying where) and there is no display that a
+// person could see: no video driver was asked for (SDL_VIDEODRIVER) and
+// neither DISPLAY nor WAYLAND_DISPLAY is set; or SDL's video cannot start;
+// or SDL fell back on its own to a driver that shows nothing (offscreen,
+// dummy). Windows then use the scripted back end, which nobody sees, and
+// `why` gets the reason. A driver asked for by name (SDL_VIDEODRIVER=
+// offscreen for a headless run) or a back end chosen on purpose
+// (ZWIN_BACKEND=scripted, ZwinSetBackend) is no missing display. Both
+// programs ask this before they make a window.
 bool ZwinDisplayMissing(std::string* why = nullptr);

@@ -27,7 +27,8 @@ enum class ZwinBackend { Sdl, Scripted };
 
 // Chooses the back end; whatever ran before is shut down first. Without a
 // call the first use chooses: ZWIN_BACKEND ("sdl" or "scripted") when set,
-// else SDL when its video starts, else scripted. In scripted mode the
+// else SDL when there is a display to show its windows on, else scripted
+// (see ZwinDisplayMissing in "win/zwin_display.h"). In scripted mode the
 // environment variable ZWIN_INPUT names an input script that is loaded.
 void ZwinSetBackend(ZwinBackend backend);
 ZwinBackend ZwinGetBackend();
