@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "ZAtomString.h"
 #include "ZBufferedStream.h"
@@ -67,15 +68,19 @@ class SpareBuffer {
   const size_t m_limit;
 };
 
+// The spare buffer of T, kept for the process and never destroyed: a load
+// may run after this library's static destructors (from another library's
+// static destructor or an exit handler), and the spare must still be there.
+template <class T, size_t kLimit>
+SpareBuffer<T>& Spare() {
+  alignas(SpareBuffer<T>) static unsigned char c_storage[sizeof(SpareBuffer<T>)];
+  static SpareBuffer<T>* const c_spare = new (c_storage) SpareBuffer<T>(kLimit);
+  return *c_spare;
+}
+
 // The object table (up to a million objects) and the read-ahead block.
-SpareBuffer<IZTypedObject*>& SpareTable() {
-  static SpareBuffer<IZTypedObject*> c_spare(size_t{1} << 20);
-  return c_spare;
-}
-SpareBuffer<uint8_t>& SpareBlock() {
-  static SpareBuffer<uint8_t> c_spare(0x10000);
-  return c_spare;
-}
+SpareBuffer<IZTypedObject*>& SpareTable() { return Spare<IZTypedObject*, size_t{1} << 20>(); }
+SpareBuffer<uint8_t>& SpareBlock() { return Spare<uint8_t, 0x10000>(); }
 
 // A type entry's class name: up to its terminator, at most 32 characters.
 ZString EntryName(const uint8_t* entry) {

@@ -33,7 +33,9 @@
 // bytes that were used end. The object table and the block are kept from one
 // load for the next (each load has a reader of its own), so that loads one
 // after another do not ask the heap and the system for the same memory
-// again and again. While a load runs the object table holds one reference to
+// again and again; the kept ones are never destroyed, so that a load from
+// another library's static destructor or an exit handler still finds them.
+// While a load runs the object table holds one reference to
 // every object it created and gives them all back at the end, so a failed
 // load leaves nothing behind (objects that refer to each other in a cycle
 // keep each other alive, as they do after any load).

@@ -93,10 +93,15 @@ struct ZuvClassAccess {
   // initialisation done by the library's clear before the constructor runs:
   // the compiler fills the object with a string instruction that costs as
   // much as the rest of a small object's creation (loading an archive creates
-  // hundreds of thousands). The result is the same: the block is all zero,
-  // then the constructor sets what it sets. A class with its own operator
-  // new, or one aligned beyond what the heap gives, keeps the expression.
-  template <class T>
+  // hundreds of thousands). The block is all zero, then the constructor sets
+  // what it sets; members it leaves keep the zero, also in classes with a
+  // constructor of their own. The build keeps that clear where the optimiser
+  // sees it (GCC's -flifetime-dse=1, in the top-level CMakeLists.txt), which
+  // would otherwise drop it as a store made dead by the constructor's start.
+  // A class with its own operator new, or one aligned beyond what the heap
+  // gives, keeps the expression. `Clear` is the clear (a test passes one the
+  // optimiser can see).
+  template <class T, void (*Clear)(void*, size_t) = &ZuvClearObjectBlock>
   static T* Construct() {
     constexpr bool kOwnNew = requires { T::operator new(sizeof(T)); } ||
                              requires { T::operator new(sizeof(T), std::nothrow); };
@@ -105,7 +110,7 @@ struct ZuvClassAccess {
     } else {
       void* block = ::operator new(sizeof(T), std::nothrow);
       if (!block) return nullptr;
-      ZuvClearObjectBlock(block, sizeof(T));
+      Clear(block, sizeof(T));
       try {
         return ::new (block) T;
       } catch (...) {

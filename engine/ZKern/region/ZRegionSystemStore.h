@@ -19,7 +19,7 @@
 // segments are poisoned, so that a use of a released segment is reported.
 //
 // Change from the plain description of the system discipline: releasing a
-// segment keeps it for reuse (up to 512 MiB) instead of unmapping it at once,
+// segment keeps it for reuse (up to 256 MiB) instead of unmapping it at once,
 // because fresh pages and unmapping cost more than the allocation itself.
 #pragma once
 
@@ -36,8 +36,18 @@ class ZKERN_API ZRegionSystemStore {
   static constexpr size_t kKeptLargest = size_t{256} << 10;
   static constexpr size_t kFirstChunk = size_t{256} << 10;
   static constexpr size_t kLargestChunk = size_t{16} << 20;
-  // The bound of the process-wide store: the bytes it keeps for reuse.
-  static constexpr size_t kProcessKeptLimit = size_t{512} << 20;
+  // The bound of the process-wide store: the bytes it keeps for reuse, 256
+  // MiB; memory released beyond it goes back to the system. Keeping pays
+  // when a region is closed and the next one takes the same segments again
+  // without fresh pages, and giving back costs one unmapping call for each
+  // segment and fresh pages when the memory is wanted again. The region
+  // benchmark's largest regions (100,000 live blocks of 8 to 4096 bytes)
+  // release some 200 MiB, kept whole under this bound: that row takes 1.2
+  // to 1.9 times glibc's time with 256 MiB as with 512, and 9 to 11 times
+  // with 64 MiB; its main row releases 24 MiB. The game's regions take only
+  // their side memory here (their arenas and the heap's blocks are their
+  // own), far below the bound.
+  static constexpr size_t kProcessKeptLimit = size_t{256} << 20;
 
   struct Figures {
     size_t mapped;      // bytes mapped from the system now (chunks and large segments)

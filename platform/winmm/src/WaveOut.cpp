@@ -203,6 +203,9 @@ class SystemWaveOut : public HWAVEOUT__ {
 // Silent back end: stands in for a machine without a sound device. Its own
 // thread takes the written blocks at the format's byte rate, as a device
 // would play them, and returns each with WOM_DONE, under its lock.
+// Mend: waveOutOpen refuses a byte rate other than rate x block alignment,
+// which this output paces by (0 never returned a block; a huge one took
+// gigabytes at a time).
 
 class SilentWaveOut : public HWAVEOUT__ {
  public:
@@ -306,7 +309,8 @@ bool FormatAccepted(const WAVEFORMATEX& f) {
   if (f.wFormatTag != WAVE_FORMAT_PCM || (f.nChannels != 1 && f.nChannels != 2) ||
       (f.wBitsPerSample != 8 && f.wBitsPerSample != 16) ||
       (f.nSamplesPerSec != 11025 && f.nSamplesPerSec != 22050 && f.nSamplesPerSec != 44100) ||
-      f.nBlockAlign != f.nChannels * f.wBitsPerSample / 8)
+      f.nBlockAlign != f.nChannels * f.wBitsPerSample / 8 ||
+      f.nAvgBytesPerSec != f.nSamplesPerSec * f.nBlockAlign)
     return false;
   std::lock_guard<std::mutex> g(g_registryLock);
   for (const WAVEFORMATEX& r : g_refused)

@@ -4,6 +4,8 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -366,6 +368,47 @@ TEST_F(ZBinaryObjectInTest, ZuvLoadObjectReadsAFileAndNamesTheFileThatFails) {
   EXPECT_EQ(ZuvLoadObject(cut.c_str(), &loaded), kZuvEndOfData);
   EXPECT_EQ(loaded, nullptr);
   ExpectInOrder(log.Lines(), {"* ZKern      | ZuvLoadObject: ReadObject failed on file '" + cut + "'!"});
+}
+
+// A load after the reader library's static destructors have run: an exit
+// handler registered before the first load of the process runs after them.
+// The reader's spare buffers are never destroyed, so that load still finds
+// them (destroyed ones would hand it a freed table).
+const Bytes* c_exitArchive = nullptr;
+
+bool LoadsWhole() {
+  IZTypedObject* loaded = nullptr;
+  const HRESULT hr = LoadGraph(*c_exitArchive, &loaded);
+  ZTestNode* root = AsNode(loaded);
+  const bool whole = hr == S_OK && root && root->value == 41 && root->links.size() == 300;
+  if (loaded) loaded->Release();
+  ZTestNode::BreakAllLinks();
+  return whole;
+}
+
+void LoadAtExit() {
+  if (!LoadsWhole()) {
+    std::fputs("the load at exit failed\n", stderr);
+    std::_Exit(2);
+  }
+}
+
+TEST(ZBinaryObjectInExitTest, ALoadFromAnExitHandlerStillHasTheSpareBuffers) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ZTestNode::Live();  // the node set outlives the handler
+        ZuvPtr<ZTestNode> root = MakeNode(41, "root");
+        for (int i = 0; i < 300; ++i) root->AddLink(MakeNode(i).Get());
+        c_exitArchive = new Bytes(SaveGraph(root.Get()));
+        root = nullptr;
+        ZTestNode::BreakAllLinks();
+        std::atexit(&LoadAtExit);
+        // The process's first load: it leaves its table and read-ahead block
+        // as the spares.
+        std::exit(LoadsWhole() ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -325,6 +325,29 @@ TEST(SystemWaveOut, WithoutASoundDeviceASilentOutputPlaysAndABusyDeviceIsReporte
   }
 }
 
+TEST(SystemWaveOut, AByteRateThatDoesNotMatchTheFormatIsRefusedBeforeAnyOutputOpens) {
+  // The silent output paces its blocks by the byte rate: none would ever
+  // come back at 0 bytes a second, and a huge rate would take gigabytes at
+  // a time. The format is refused as a bad format, by the query too, and no
+  // output (silent or not) is opened.
+  const WAVEFORMATEX good = Pcm(22050, 16, 1);
+  for (DWORD rate : {DWORD{0}, good.nAvgBytesPerSec + 1, DWORD{0xFFFFFFFF}}) {
+    SCOPED_TRACE(rate);
+    ScriptedSoundSystem system(true, 0);  // a driver without a device: the silent output
+    SoundSystemScope scope(&system);
+    WAVEFORMATEX format = good;
+    format.nAvgBytesPerSec = rate;
+    EXPECT_EQ(waveOutOpen(nullptr, 0, &format, 0, 0, WAVE_FORMAT_QUERY), WAVERR_BADFORMAT);
+    HWAVEOUT h = reinterpret_cast<HWAVEOUT>(uintptr_t{1});
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(waveOutOpen(&h, 0, &format, 0, 0, CALLBACK_NULL), WAVERR_BADFORMAT);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(h, nullptr);
+    EXPECT_EQ(system.opens, 0);
+    EXPECT_EQ(system.running, 0);
+  }
+}
+
 TEST(SystemWaveOut, AnSdlDriverThatDoesNotExistGivesTheSilentOutput) {
   // The real SDL audio: a driver name that no SDL has stands in for a
   // machine whose drivers all fail.

@@ -173,8 +173,8 @@ using LPWAVECALLBACK = void(CALLBACK*)(HWAVEOUT device, UINT message, DWORD_PTR 
 UINT waveOutGetNumDevs();
 MMRESULT waveOutGetDevCapsA(UINT_PTR deviceId, LPWAVEOUTCAPSA caps, UINT capsSize);
 // Accepts PCM with 8 or 16 bits, 1 or 2 channels and 11025, 22050 or 44100
-// samples per second (and a matching block alignment), unless the test
-// refusal list names the format. WAVE_FORMAT_QUERY only asks.
+// samples per second (and a matching block alignment and byte rate), unless
+// the test refusal list names the format. WAVE_FORMAT_QUERY only asks.
 // MMSYSERR_ALLOCATED when a sound device exists but cannot be opened.
 MMRESULT waveOutOpen(LPHWAVEOUT device, UINT deviceId, LPCWAVEFORMATEX format, DWORD_PTR callback,
                      DWORD_PTR instance, DWORD flags);
