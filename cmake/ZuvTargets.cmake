@@ -126,8 +126,7 @@ function(zuv_test name)
     list(APPEND env ${ZUV_LSAN_ENV})
   endif()
   # The headless environment reaches each test through `env` as the test
-  # launcher: a list given to gtest_discover_tests as the ENVIRONMENT property
-  # would be split into separate property arguments.
+  # launcher, which the registrations below put before the program.
   find_program(ZUV_ENV_PROGRAM env REQUIRED)
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ZUV_ENV_PROGRAM};${env}")
   # ctest finds the program's tests when it runs (ZuvGTestGroups.cmake): one
