@@ -1,6 +1,8 @@
 # Included by ctest (a test program's TEST_INCLUDE_FILES entry, written by
 # zuv_test): registers one ctest test per GoogleTest suite of the program,
-# which runs the suite's tests in one process with --gtest_filter=Suite.*.
+# named "Program.Suite", which runs the suite's tests in one process with
+# --gtest_filter=Suite.*. The program's name keeps apart suites of the same
+# name in two programs (their labels and their failures).
 # A test process of a sanitizer build costs one to two seconds of processor
 # time before its first test (loading and relocating the libraries, the
 # sanitizers' start, the engine's start); one process per suite instead of
@@ -12,9 +14,19 @@
 #                  settings)
 #   _zuv_props     the ctest properties of every group
 #   _zuv_cache     the file that keeps the registrations
-#   _zuv_each      true: one ctest test per GoogleTest test instead (for
-#                  programs whose every test runs long child programs, so
-#                  that ctest spreads them over the processors)
+#   _zuv_each      true: one ctest test per GoogleTest test instead,
+#                  "Program.Suite.Test" (for programs whose every test runs
+#                  long child programs, so that ctest spreads them over the
+#                  processors)
+#
+# A run in which a test skipped (GTEST_SKIP) and none failed is reported by
+# ctest as skipped, not passed: GoogleTest's summary then ends with the list
+# of skipped tests, which the entry's SKIP_REGULAR_EXPRESSION matches only
+# at the very end of the output. A failure's list, a sanitizer's report or
+# anything else printed after the summary ends it otherwise, so a failure
+# is never taken for a skip. A suite whose tests skip where the machine
+# lacks something keeps those tests in a suite of their own, so that the
+# rest of it is still seen to pass.
 
 if(NOT EXISTS "${_zuv_exe}")
   get_filename_component(_zuv_name "${_zuv_exe}" NAME)
@@ -22,9 +34,16 @@ if(NOT EXISTS "${_zuv_exe}")
   return()
 endif()
 
-# The registrations are listed again when the program or this script is
-# newer than the file that keeps them.
-if(NOT EXISTS "${_zuv_cache}" OR "${_zuv_exe}" IS_NEWER_THAN "${_zuv_cache}"
+# What the registrations are made of besides the listing: when the
+# program's include file changes any of it (its environment, labels, one
+# process a test), they are made again, as when the program or this script
+# is newer than the file that keeps them.
+string(SHA256 _zuv_key "${_zuv_exe}|${_zuv_launcher}|${_zuv_props}|${_zuv_each}")
+set(_zuv_kept_key "")
+if(EXISTS "${_zuv_cache}")
+  file(STRINGS "${_zuv_cache}" _zuv_kept_key LIMIT_COUNT 1 REGEX "^# key ")
+endif()
+if(NOT _zuv_kept_key STREQUAL "# key ${_zuv_key}" OR "${_zuv_exe}" IS_NEWER_THAN "${_zuv_cache}"
    OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${_zuv_cache}")
   execute_process(
     COMMAND ${_zuv_launcher} "${_zuv_exe}" --gtest_list_tests
@@ -43,8 +62,11 @@ if(NOT EXISTS "${_zuv_cache}" OR "${_zuv_exe}" IS_NEWER_THAN "${_zuv_cache}"
   if(_zuv_out MATCHES "[][;]")
     message(FATAL_ERROR "${_zuv_exe}: a test name holds a bracket or a semicolon")
   endif()
+  # GoogleTest's summary when tests skipped and none failed, at the end.
+  set(_zuv_skipped "\\[  SKIPPED \\] [0-9]+ tests?, listed below:\n(\\[  SKIPPED \\] [^\n]*\n)*(\n  YOU HAVE [0-9]+ DISABLED TESTS?\n\n)?$")
   string(REPLACE "\n" ";" _zuv_lines "${_zuv_out}")
-  set(_zuv_script "")
+  get_filename_component(_zuv_program "${_zuv_exe}" NAME)
+  set(_zuv_script "# key ${_zuv_key}\n")
   set(_zuv_suite "")
   foreach(_zuv_line IN LISTS _zuv_lines)
     if(_zuv_line MATCHES "^([^ #][^ #]*)\\.( *#.*)?$")
@@ -52,11 +74,11 @@ if(NOT EXISTS "${_zuv_cache}" OR "${_zuv_exe}" IS_NEWER_THAN "${_zuv_cache}"
       if(_zuv_each)
         continue()
       endif()
-      set(_zuv_names "${_zuv_suite}")
+      set(_zuv_names "${_zuv_program}.${_zuv_suite}")
       set(_zuv_filters "${_zuv_suite}.*")
     elseif(_zuv_line MATCHES "^  ([^ #]+)" AND NOT _zuv_suite STREQUAL "")
       if(_zuv_each)
-        set(_zuv_names "${_zuv_suite}.${CMAKE_MATCH_1}")
+        set(_zuv_names "${_zuv_program}.${_zuv_suite}.${CMAKE_MATCH_1}")
         set(_zuv_filters "${_zuv_suite}.${CMAKE_MATCH_1}")
       else()
         continue()
@@ -74,7 +96,8 @@ if(NOT EXISTS "${_zuv_cache}" OR "${_zuv_exe}" IS_NEWER_THAN "${_zuv_cache}"
     foreach(_zuv_arg IN LISTS _zuv_props)
       string(APPEND _zuv_properties " [==[${_zuv_arg}]==]")
     endforeach()
-    string(APPEND _zuv_script "set_tests_properties([==[${_zuv_names}]==] PROPERTIES${_zuv_properties})\n")
+    string(APPEND _zuv_script "set_tests_properties([==[${_zuv_names}]==] PROPERTIES${_zuv_properties}"
+      " SKIP_REGULAR_EXPRESSION [==[${_zuv_skipped}]==])\n")
   endforeach()
   file(WRITE "${_zuv_cache}" "${_zuv_script}")
 endif()

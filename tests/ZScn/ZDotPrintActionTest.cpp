@@ -140,8 +140,8 @@ TEST(ZDotPrintAction, WritesNothingWithoutAStream) {
 
 // The output of a whole model is a graph the dot program reads without a
 // complaint (when the program is installed), names with quotes and
-// backslashes included.
-TEST(ZDotPrintAction, ItsOutputIsAcceptedByDot) {
+// backslashes included. A suite of its own, so that ctest shows a skip.
+TEST(ZDotPrintActionWithDot, ItsOutputIsAcceptedByDot) {
   if (std::system("command -v dot >/dev/null 2>&1") != 0) GTEST_SKIP() << "dot is not installed";
   TGraph g;
   Held<ZDotPrintAction> dot = MakeAction<ZDotPrintAction>();

@@ -74,7 +74,11 @@ namespace {
 // The same path with the driver's callback on SDL's audio thread (the dummy
 // driver plays in real time): the sound plays to its end and its sender is
 // released, with the main thread and the audio thread taking turns.
-TEST_F(CSoundObjectTest, OnTheAudioThreadASoundPlaysToItsEnd) {
+// A suite of its own: where SDL has no audio driver it skips, which ctest
+// then shows.
+class CSoundObjectOnAudioThreadTest : public CSoundObjectTest {};
+
+TEST_F(CSoundObjectOnAudioThreadTest, ASoundPlaysToItsEnd) {
   zwin::SetWaveOutBackend(zwin::WaveOutBackend::Sdl);
   Put("BEEP.WAV", wave_test::WaveFile(wave_test::Pcm(1, 22050, 16), wave_test::Bytes16(wave_test::Ramp(4000, 0, 5))));
   OpenDeviceByMessage();

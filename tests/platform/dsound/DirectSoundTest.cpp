@@ -179,7 +179,9 @@ TEST(AudioDevice, TheOpenLoopbackOutputsRenderTogetherWithoutTheirObjects) {
   EXPECT_EQ(mix, std::vector<float>(2 * 100, 0.0f));
 }
 
-TEST(AudioDevice, SystemOutputPlaysAndFiresTimersOnItsOwn) {
+// A suite of its own: where there is no output device it skips, which
+// ctest then shows.
+TEST(AudioSystemOutput, PlaysAndFiresTimersOnItsOwn) {
   ComScope com;
   ZwinSetAudioOutput(ZwinAudioOutput::System);
   IDirectSound* ds = NewDirectSound();

@@ -259,8 +259,9 @@ TEST(HubWithoutDisplay, ABackEndNobodyCouldSeeIsAMissingDisplay) {
 
 // A display named that cannot be opened: SDL goes on to its offscreen
 // driver on its own, which shows nothing. (Where the machine has a console
-// display, SDL may open that instead, which a person does see.)
-TEST(HubWithoutDisplay, ADriverSdlFallsBackToThatShowsNothingIsAMissingDisplay) {
+// display, SDL may open that instead, which a person does see: the test
+// skips there, in a suite of its own so that ctest shows the skip.)
+TEST(HubFallbackWithoutDisplay, ADriverSdlFallsBackToThatShowsNothingIsAMissingDisplay) {
   std::error_code none;
   if (std::filesystem::exists("/dev/dri", none)) GTEST_SKIP() << "SDL may open the console's display here";
   bool missing = false;
