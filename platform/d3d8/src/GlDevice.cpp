@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,22 @@
 namespace zwin_d3d8 {
 
 namespace {
+
+std::atomic<int (*)(SDL_Window*)> g_displayOf{nullptr};
+std::atomic<int (*)(int)> g_refreshRateOf{nullptr};
+
+// The display the window is on, -1 when unknown.
+int DisplayOf(SDL_Window* window) {
+  if (const auto query = g_displayOf.load()) return query(window);
+  return SDL_GetWindowDisplayIndex(window);
+}
+
+// The refresh rate of a display, 0 when unknown.
+int RefreshRateOf(int display) {
+  if (const auto query = g_refreshRateOf.load()) return query(display);
+  SDL_DisplayMode mode;
+  return SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+}
 
 // The ARB vertex-program entry points are not exported by every OpenGL
 // library: they are looked up through SDL once a context exists.
@@ -326,20 +343,30 @@ bool GlDevice::StartGl() {
 void GlDevice::ApplySwapInterval() {
   const bool interval = m_parameters.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
   SDL_GL_SetSwapInterval(interval ? 1 : 0);
-  // Whether the driver takes the interval or not, and whether its swap
-  // waits for the display or not, the pacer holds back early presents; but
-  // where Mesa is told never to wait for the display (vblank_mode=0, as
-  // benchmarks of the renderer run), neither does the pacer, which stands
-  // in for that wait.
+  ConfigurePacer();
+}
+
+void GlDevice::ConfigurePacer() {
+  // Whether the driver takes the interval or not, the pacer holds back the
+  // presents of a swap that does not wait for the display; but where Mesa
+  // is told never to wait for the display (vblank_mode=0, as benchmarks of
+  // the renderer run), neither does the pacer, which stands in for that
+  // wait.
+  const bool interval = m_parameters.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
   const char* vblankMode = std::getenv("vblank_mode");
   const bool paced = interval && !(vblankMode && std::strcmp(vblankMode, "0") == 0);
   int refreshHz = 0;
+  m_pacedDisplay = -1;
   if (SDL_Window* window = SDL_GetWindowFromID(m_windowId)) {
-    SDL_DisplayMode mode;
-    const int display = SDL_GetWindowDisplayIndex(window);
-    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) refreshHz = mode.refresh_rate;
+    m_pacedDisplay = DisplayOf(window);
+    if (m_pacedDisplay >= 0) refreshHz = RefreshRateOf(m_pacedDisplay);
   }
   m_pacer.Configure(paced, refreshHz);
+}
+
+int GlDevice::PresentRateHz() const {
+  if (!m_pacer.Paced()) return 0;
+  return static_cast<int>(std::lround(1.0 / std::chrono::duration<double>(m_pacer.Period()).count()));
 }
 
 RECT GlDevice::PictureRect(int windowWidth, int windowHeight) const {
@@ -471,6 +498,10 @@ HRESULT GlDevice::OnPresent() {
     glBlitFramebuffer(0, 0, w, h, to.left, dh - to.bottom, to.right, dh - to.top, GL_COLOR_BUFFER_BIT,
                       (tw == w && th == h) ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(window);
+    // A window moved to another display presents at that display's rate
+    // (the display SDL's SDL_WINDOWEVENT_DISPLAY_CHANGED reports, read
+    // where the rate is used).
+    if (DisplayOf(window) != m_pacedDisplay) ConfigurePacer();
     m_pacer.AfterSwap();
   }
   glBindFramebuffer(GL_FRAMEBUFFER, m_backFramebuffer);
@@ -1389,3 +1420,13 @@ HRESULT GlDevice::OnDraw(const DrawCall& call) {
 }
 
 }  // namespace zwin_d3d8
+
+void ZwinD3D8SetDisplayQuery(const ZwinD3D8DisplayQuery& query) {
+  zwin_d3d8::g_displayOf = query.displayOf;
+  zwin_d3d8::g_refreshRateOf = query.refreshRateOf;
+}
+
+int ZwinD3D8PresentRateHz(IDirect3DDevice8* device) {
+  const auto* gl = dynamic_cast<const zwin_d3d8::GlDevice*>(zwin_d3d8::OwnDevice(device));
+  return gl ? gl->PresentRateHz() : 0;
+}

@@ -53,6 +53,8 @@ class GlDevice final : public DeviceCore {
   // Whether devices made from now on may map their stream rings for good
   // where the context allows it (tests turn it off to run the other way).
   static bool s_useBufferStorage;
+  // The rate the presents keep to (0: not paced).
+  int PresentRateHz() const;
   void DeleteGlBuffer(uint32_t name) override;
   void DeleteGlTexture(uint32_t name) override;
 
@@ -69,6 +71,9 @@ class GlDevice final : public DeviceCore {
   // The swap interval of the presentation interval, and the pacer's
   // period from the display the window is on.
   void ApplySwapInterval();
+  // The pacer's period from the display the window is on now (again at a
+  // present after the window moved to another display).
+  void ConfigurePacer();
   // Where the last frame shows in a window of the size (client
   // coordinates, top-left origin).
   RECT PictureRect(int windowWidth, int windowHeight) const;
@@ -148,6 +153,8 @@ class GlDevice final : public DeviceCore {
   uint32_t m_windowId;
   void* m_context = nullptr;
   PresentPacer m_pacer;
+  // The display whose rate the pacer keeps to (-1: none known).
+  int m_pacedDisplay = -1;
   unsigned m_backFramebuffer = 0;
   unsigned m_backColor = 0;
   unsigned m_backDepth = 0;

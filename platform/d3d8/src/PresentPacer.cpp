@@ -1,6 +1,7 @@
 #include "PresentPacer.h"
 
 #include <algorithm>
+#include <numeric>
 #include <thread>
 
 namespace zwin_d3d8 {
@@ -16,25 +17,38 @@ void PresentPacer::Configure(bool paced, int refreshHz) {
   m_paced = paced;
   // Rounded up, so that a period is never shorter than the display's.
   m_period = std::chrono::ceil<Clock::duration>(std::chrono::duration<double>(1.0 / refreshHz));
-  m_slack = std::min<Clock::duration>(std::chrono::microseconds(kSlackMicroseconds), m_period / 8);
+}
+
+bool PresentPacer::DriverRunsAhead() const {
+  if (m_loopCount < 2) return false;
+  const Clock::duration total = std::accumulate(m_loopTimes.begin(), m_loopTimes.begin() + m_loopCount,
+                                                Clock::duration::zero());
+  // A driver that waits shows each present at a refresh of its own: n of
+  // them take n periods, less at most the lateness of the first one's
+  // return. A whole period's margin keeps that noise (and a display a
+  // little faster than its stated rate) from counting as running ahead.
+  return total < m_period * (m_loopCount - 1);
 }
 
 void PresentPacer::AfterSwap() {
   if (!m_paced) return;
   const Clock::time_point now = m_timing.now();
-  // A present that came a period or more after the last one waits for
-  // nothing and starts the count afresh; an early one is held back to
-  // exactly one period after the last, so that a steady stream of early
-  // swaps presents once per period without drifting. A present within the
-  // slack of a period is on time: a swap that waited for a display a
-  // little faster than its stated whole rate (60.05 Hz said as 60) would
-  // otherwise be held back a little more each frame until it missed a
-  // refresh.
-  if (m_presented && now + m_slack < m_last + m_period) {
+  if (m_presented) {
+    m_loopTimes[static_cast<size_t>(m_loopNext)] = now - m_released;
+    m_loopNext = (m_loopNext + 1) % kWindow;
+    m_loopCount = std::min(m_loopCount + 1, kWindow);
+  }
+  // An early present of a driver that runs ahead is held back to exactly
+  // one period after the last, so that a steady stream of them presents
+  // once per period without drifting; a late one waits for nothing and
+  // starts the count afresh. A driver that waits is never held back.
+  if (m_presented && DriverRunsAhead() && now < m_last + m_period) {
     m_last += m_period;
     m_timing.sleepUntil(m_last);
+    m_released = m_timing.now();
   } else {
     m_last = now;
+    m_released = now;
   }
   m_presented = true;
 }

@@ -308,8 +308,9 @@ TEST_F(D3D8Frame, AFullScreenPictureOnAScreenOfAnotherShapeIsCentredBetweenBlack
 
 // With a swap interval of one (a window's COPY_VSYNC, full screen's
 // INTERVAL_ONE) presents keep to the display: with no rate known (the
-// offscreen driver) 60 Hz, so presents after a first one take at least a
-// period each, however fast the swap returns. A lower bound only. The
+// offscreen driver) 60 Hz, so once the first presents have shown that the
+// swap does not wait for the display, each takes at least a period. A
+// lower bound only. The
 // tests' environment turns the wait off (vblank_mode=0); a person's has
 // no such setting.
 TEST_F(D3D8Frame, PresentsKeepToTheDisplaysRefreshPeriod) {
@@ -333,12 +334,44 @@ TEST_F(D3D8Frame, PresentsKeepToTheDisplaysRefreshPeriod) {
       ASSERT_EQ(device->Reset(&pp), D3D_OK);
     }
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i <= kPresents; ++i) {
+    // Two presents show the pacer that the swap runs ahead.
+    for (int i = 0; i <= kPresents + 2; ++i) {
       device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u | static_cast<DWORD>(i), 1.0f, 0);
       ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     }
     EXPECT_GE(std::chrono::steady_clock::now() - start, kPresents * period);
   }
+}
+
+// The presents keep to the rate of the display the window is on: read when
+// the device is made, and again at a present after the window moved to
+// another display (two displays of the test's own, 75 and 144 Hz).
+TEST_F(D3D8Frame, PresentsFollowTheWindowToAnotherDisplaysRate) {
+  static int s_display = 0;
+  struct Displays {
+    static int Of(SDL_Window*) { return s_display; }
+    static int Rate(int display) { return display == 0 ? 75 : 144; }
+  };
+  std::optional<std::string> kept;
+  if (const char* v = std::getenv("vblank_mode")) kept = v;
+  unsetenv("vblank_mode");
+  s_display = 0;
+  ZwinD3D8SetDisplayQuery({&Displays::Of, &Displays::Rate});
+  Open(Windowed());
+  EXPECT_EQ(ZwinD3D8PresentRateHz(device), 75);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(ZwinD3D8PresentRateHz(device), 75) << "on the same display";
+  s_display = 1;
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(ZwinD3D8PresentRateHz(device), 144) << "moved to the second display";
+  ZwinD3D8SetDisplayQuery({nullptr, nullptr});
+  if (kept) setenv("vblank_mode", kept->c_str(), 1);
+  // IMMEDIATE is never paced.
+  D3DPRESENT_PARAMETERS immediate = Windowed();
+  immediate.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  immediate.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+  ASSERT_EQ(device->Reset(&immediate), D3D_OK);
+  EXPECT_EQ(ZwinD3D8PresentRateHz(device), 0);
 }
 
 TEST_F(D3D8Frame, ALostDeviceComesBackAfterReset) {

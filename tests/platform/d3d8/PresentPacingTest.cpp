@@ -1,7 +1,9 @@
 // Presents kept to the display, on a manual clock: with a swap interval of
-// one an early present waits out the rest of the refresh period, a late one
-// waits for nothing, IMMEDIATE never waits; and where a full-screen picture
-// shows in a window of another shape.
+// one, where the driver runs ahead of the display an early present waits
+// out the rest of the refresh period and a late one waits for nothing;
+// where the driver waits for the display nothing is added; IMMEDIATE never
+// waits; and where a full-screen picture shows in a window of another
+// shape.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -32,32 +34,32 @@ struct PacingCase {
   const char* name;
   bool paced;
   int refreshHz;
-  // Microseconds of work (or of the swap's own wait) between the end of
-  // one present and the next swap's return.
+  // Microseconds of work between the end of one present and the next
+  // swap's return, which does not wait for the display.
   std::vector<int64_t> workUs;
   // When each present ends, in nanoseconds from the first swap.
   std::vector<int64_t> endsNs;
 };
 
-TEST(D3D8PresentPacing, AnEarlyPresentWaitsOutTheRefreshPeriod) {
+// A driver whose swap returns at once: once two presents have come faster
+// than the display refreshes, each early one waits out the rest of the
+// period after the last.
+TEST(D3D8PresentPacing, ADriverThatRunsAheadIsHeldToTheRefreshPeriod) {
   const PacingCase cases[] = {
       // 60 Hz: 16,666,667 ns a period (rounded up, never shorter than the
       // display's). Presents as fast as they come are one period apart,
       // without drift.
-      {"early presents at 60 Hz", true, 60, {0, 0, 0, 1000}, {0, 16666667, 33333334, 50000001}},
+      {"early presents at 60 Hz", true, 60, {0, 0, 0, 1000, 0}, {0, 0, 16666667, 33333334, 50000001}},
       // A present later than a period waits for nothing and counts afresh.
-      {"a slow frame", true, 60, {0, 5000, 30000, 2000}, {0, 16666667, 46666667, 63333334}},
+      {"a slow frame", true, 60, {0, 0, 5000, 30000, 2000}, {0, 0, 16666667, 46666667, 63333334}},
       // An unknown rate (0) or one no display has is 60 Hz.
-      {"an unknown rate", true, 0, {0, 0}, {0, 16666667}},
-      {"an impossible rate", true, 5000, {0, 0}, {0, 16666667}},
-      {"a 144 Hz display", true, 144, {0, 0, 3000}, {0, 6944445, 13888890}},
-      // A swap that waited for a display a little faster than its stated
-      // rate (60.24 Hz said as 60) is on time: held back by what it lacks
-      // of a period, each frame would come a little later until it missed
-      // a refresh. More than the slack early is held back.
-      {"a display slightly faster than its rate", true, 60, {0, 16600, 16600, 16600},
-       {0, 16600000, 33200000, 49800000}},
-      {"more than the slack early", true, 60, {0, 16000}, {0, 16666667}},
+      {"an unknown rate", true, 0, {0, 0, 0}, {0, 0, 16666667}},
+      {"an impossible rate", true, 5000, {0, 0, 0}, {0, 0, 16666667}},
+      {"a 144 Hz display", true, 144, {0, 0, 0, 3000}, {0, 0, 6944445, 13888890}},
+      // Work of most of a period: held once the presents have come a
+      // period ahead of the display, by what the present lacks of one.
+      {"work of most of a period", true, 60, {0, 12000, 12000, 12000, 12000},
+       {0, 12000000, 24000000, 36000000, 52666667}},
       // IMMEDIATE: never held back.
       {"immediate", false, 60, {0, 0, 1000}, {0, 0, 1000000}},
   };
@@ -80,6 +82,61 @@ TEST(D3D8PresentPacing, AnEarlyPresentWaitsOutTheRefreshPeriod) {
   }
 }
 
+struct WaitingCase {
+  const char* name;
+  // The display's true refresh period, and the rate it states.
+  int64_t displayPeriodNs;
+  int statedHz;
+  // For frame i: microseconds of work after the last present, and how late
+  // the swap comes back after the refresh it waited for.
+  int64_t (*workUs)(int frame);
+  int64_t (*lateUs)(int frame);
+};
+
+// A driver whose swap waits for the display's next refresh: the pacer adds
+// nothing, whatever the noise. (Holding back, after a swap that came back
+// late, every on-time one that followed, held 5,489 of 6,000 frames in the
+// first row, and missed refreshes in the second.)
+TEST(D3D8PresentPacing, ADriverThatWaitsForTheDisplayIsNeverHeldBack) {
+  const WaitingCase cases[] = {
+      {"late then on time: one swap 1 ms late every 500 frames", 16666667, 60, [](int) -> int64_t { return 3000; },
+       [](int i) -> int64_t { return i % 500 == 499 ? 1000 : 0; }},
+      {"a display slightly faster than stated (60.05 Hz as 60)", 16652789, 60, [](int) -> int64_t { return 3000; },
+       [](int) -> int64_t { return 0; }},
+      {"a heavy frame after a late swap (6 ms late, then 10 ms of work)", 16666667, 60,
+       [](int i) -> int64_t { return i % 50 == 0 ? 10000 : 8000; },
+       [](int i) -> int64_t { return i % 50 == 49 ? 6000 : 0; }},
+      {"up to 2 ms of noise on every swap", 16666667, 60, [](int) -> int64_t { return 5000; },
+       [](int i) -> int64_t { return (i * 7919) % 2001; }},
+      {"a 144 Hz display late every third swap", 6944445, 144, [](int) -> int64_t { return 2000; },
+       [](int i) -> int64_t { return i % 3 == 0 ? 1500 : 0; }},
+  };
+  constexpr int kFrames = 6000;
+  for (const WaitingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ManualTiming timing;
+    const Clock::time_point start = timing.now;
+    PresentPacer pacer(timing.Timing());
+    pacer.Configure(true, c.statedHz);
+    int64_t lastRefresh = -1;
+    int missed = 0;
+    for (int i = 0; i < kFrames; ++i) {
+      timing.now += std::chrono::microseconds(c.workUs(i));
+      // The swap returns after the first refresh at or after it is asked.
+      const int64_t asked = std::chrono::duration_cast<std::chrono::nanoseconds>(timing.now - start).count();
+      const int64_t refresh = (asked + c.displayPeriodNs - 1) / c.displayPeriodNs;
+      if (lastRefresh >= 0 && refresh > lastRefresh + 1) ++missed;
+      lastRefresh = refresh;
+      timing.now = start + std::chrono::nanoseconds(refresh * c.displayPeriodNs) +
+                   std::chrono::microseconds(c.lateUs(i));
+      pacer.AfterSwap();
+      EXPECT_FALSE(pacer.DriverRunsAhead()) << "frame " << i;
+    }
+    EXPECT_EQ(timing.sleeps.size(), 0u);
+    EXPECT_EQ(missed, 0);
+  }
+}
+
 // Changing the rate (a reset, another display) keeps the last present as
 // the start of the next period.
 TEST(D3D8PresentPacing, ANewRateCountsFromTheLastPresent) {
@@ -87,14 +144,15 @@ TEST(D3D8PresentPacing, ANewRateCountsFromTheLastPresent) {
   const Clock::time_point start = timing.now;
   PresentPacer pacer(timing.Timing());
   pacer.Configure(true, 60);
-  pacer.AfterSwap();
+  for (int i = 0; i < 3; ++i) pacer.AfterSwap();
+  EXPECT_EQ(timing.now - start, std::chrono::nanoseconds(16666667));
   pacer.Configure(true, 100);
   timing.now += milliseconds(4);
   pacer.AfterSwap();
-  EXPECT_EQ(timing.now - start, milliseconds(10));
+  EXPECT_EQ(timing.now - start, std::chrono::nanoseconds(16666667) + milliseconds(10));
   pacer.Configure(false, 100);
   pacer.AfterSwap();
-  EXPECT_EQ(timing.now - start, milliseconds(10));
+  EXPECT_EQ(timing.now - start, std::chrono::nanoseconds(16666667) + milliseconds(10));
 }
 
 struct PictureCase {

@@ -196,6 +196,23 @@ HRESULT ZwinD3D8ReadLastFrame(IDirect3DDevice8* device, std::vector<DWORD>* pixe
 // through the same rectangle.
 RECT ZwinD3D8PictureRect(UINT pictureWidth, UINT pictureHeight, UINT windowWidth, UINT windowHeight);
 
+// ---- Presents and the display's rate ----------------------------------------------------
+
+// How a device finds the display its window is on and that display's
+// refresh rate (0 when unknown): SDL's window display index and current
+// display mode by default. A device reads the rate when it is made or
+// reset, and again at a present after its window moved to another display.
+// Null members go back to the defaults (tests give their own displays).
+struct ZwinD3D8DisplayQuery {
+  int (*displayOf)(SDL_Window* window);
+  int (*refreshRateOf)(int displayIndex);
+};
+void ZwinD3D8SetDisplayQuery(const ZwinD3D8DisplayQuery& query);
+// The rate a device's presents keep to, in hertz (60 where the display's is
+// unknown); 0 when its presents are not paced (IMMEDIATE, vblank_mode=0) or
+// for a device that is not an OpenGL device of this layer.
+int ZwinD3D8PresentRateHz(IDirect3DDevice8* device);
+
 // ---- vs.1.x functions -----------------------------------------------------------------------
 
 // A vertex shader created with a function is drawn by an ARB vertex program
