@@ -9,7 +9,8 @@
 //
 // Changes from the plain design:
 // - Full screen keeps the back buffer's aspect with black bands instead of stretching it to the screen.
-// - Presents with a swap interval of one wait out the rest of a refresh when the swap returns early.
+// - Presents with a swap interval of one wait out the rest of a refresh where the driver's swap does
+//   not wait for the display (PresentPacer tells), at the rate of the display the window is on now.
 //
 // Vertices and indices drawn from user memory (DrawPrimitiveUP,
 // DrawIndexedPrimitiveUP) are streamed into one large buffer each, one draw
