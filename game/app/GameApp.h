@@ -69,7 +69,10 @@
 //
 // Start-up data, changes from the plain design:
 // - A converted ".dat" file that cannot be saved logs "*** Failed to save "
-//   and its name (the conversion used to pass for a success).
+//   and its name (the conversion used to pass for a success), and its
+//   values are loaded from memory for the run; standard error and the log
+//   name such files (the mode index among them) and where, once (before,
+//   an unwritable controls table left every key dead without a word).
 // - The default language comes from the process's locale (LC_ALL,
 //   LC_MESSAGES, LANG); a Polish locale gives the game's Polish texts (8)
 //   where the plain design fell back to English.
@@ -169,7 +172,8 @@ class GameApp : public Zuv3dAppBase {
   // "demo\data\", each with its failure line; the store is cleared between
   // them, except after the high scores, which the PC controls file also
   // holds. A converted file that cannot be saved logs "*** Failed to save "
-  // and its name.
+  // and its name, and its values are kept in memory for this run (the store
+  // loads them from there).
   void ConvertDataFiles();
   // One language file per language code (1, 2, 3, 4, 5, 8, 9) from the
   // columns of "unilang.txt".
@@ -183,6 +187,10 @@ class GameApp : public Zuv3dAppBase {
   // The game-mode index: read from "demo\data\gmindex.dat", else (or when
   // a mode file is newer) built from "demo\modes\*.txt" and saved.
   void BuildModeIndex();
+  // Names on standard error and in the log, once a run for each, the
+  // converted files that could not be written since the last call, with
+  // where; the game plays on with their values from memory.
+  void ReportUnwrittenTables();
   // Sends the built-in key table to the Input Task, one MSG_INPUT_BIND_CONTROL
   // per row up to the end record.
   void RegisterDefaultBindings();
@@ -199,6 +207,10 @@ class GameApp : public Zuv3dAppBase {
   uint8_t m_LogosOn = 1;
   uint8_t m_SavedGameLoaded = 0;
   bool m_SaveFailureNamed = false;
+  // Converted files that could not be written, not yet named, and those
+  // named.
+  std::vector<std::string> m_UnwrittenTables;
+  std::vector<std::string> m_UnwrittenNamed;
   uint8_t m_FourPlayers = 0;
   uint8_t m_ShowDirections = 0;
   uint8_t m_CameraMovesAllowed = 0;

@@ -2,6 +2,7 @@
 // store's ".dat" files, the default game values, the files loaded, the
 // game-mode index, the built-in control bindings and the language (see
 // GameApp.h).
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -42,17 +43,22 @@ const char* LanguageFileOf(int code) {
 }
 
 // Saves the whole store as a converted file; a failure is logged, so a
-// game folder that cannot be written is not mistaken for a converted one.
-void SaveConverted(GameDataStore& store, const char* path) {
-  if (!store.Save(path)) g_GlobalApp_LogContext.Error() << "*** Failed to save " << path << "\n";
+// game folder that cannot be written is not mistaken for a converted one,
+// and the file's values stay in the store's memory for this run, noted in
+// `unwritten`.
+void SaveConverted(GameDataStore& store, const char* path, std::vector<std::string>& unwritten) {
+  if (store.SaveConverted(path)) return;
+  g_GlobalApp_LogContext.Error() << "*** Failed to save " << path << "\n";
+  unwritten.push_back(path);
 }
 
 // One conversion: the converter reads the text table, and on success the
 // whole store goes to the ".dat" file; else the failure line.
 template <class Import>
-void Convert(GameDataStore& store, Import import, const char* datPath, const char* failure) {
+void Convert(GameDataStore& store, Import import, const char* datPath, const char* failure,
+             std::vector<std::string>& unwritten) {
   if (import()) {
-    SaveConverted(store, datPath);
+    SaveConverted(store, datPath, unwritten);
   } else {
     g_GlobalApp_LogContext.Info() << failure << "\n";
   }
@@ -105,26 +111,26 @@ const std::vector<ControlBinding>& GameApp::DefaultBindings() {
 void GameApp::ConvertDataFiles() {
   GameDataStore& store = m_GameData;
   Convert(store, [&] { return store.ImportBoatsText("boats.txt"); }, "demo\\data\\boats.dat",
-          "**** ERROR **** Error! Boat data init failed.");
+          "**** ERROR **** Error! Boat data init failed.", m_UnwrittenTables);
   store.Clear();
   Convert(store, [&] { return store.ImportCharsText("chars.txt"); }, "demo\\data\\chars.dat",
-          "**** ERROR **** Error! Character data init failed.");
+          "**** ERROR **** Error! Character data init failed.", m_UnwrittenTables);
   ConvertLanguageFiles();
   store.Clear();
   Convert(store, [&] { return store.ImportTweakText("aitweaks.txt"); }, "demo\\data\\aitweaks.dat",
-          "*** ERROR *** Error in AITweaks.txt file format");
+          "*** ERROR *** Error in AITweaks.txt file format", m_UnwrittenTables);
   store.Clear();
   Convert(store, [&] { return store.ImportTweakText("tweakme.txt"); }, "demo\\data\\tweak.dat",
-          "*** ERROR *** Error in tweakme.txt file format");
+          "*** ERROR *** Error in tweakme.txt file format", m_UnwrittenTables);
   store.Clear();
   // No Clear after the high scores: the PC controls file holds them too.
   Convert(store, [&] { return store.ImportHiScoreText("hiscore.txt"); }, "demo\\data\\defscore.dat",
-          "*** ERROR *** Error in hiscore.txt format");
+          "*** ERROR *** Error in hiscore.txt format", m_UnwrittenTables);
   Convert(store, [&] { return store.ImportControlsText("controls.txt", false); }, "demo\\data\\controls.dat",
-          "**** ERROR *** creating input control data ");
+          "**** ERROR *** creating input control data ", m_UnwrittenTables);
   store.Clear();
   Convert(store, [&] { return store.ImportControlsText("controlsps2.txt", true); },
-          "demo\\data\\contrPS2.dat", "**** ERROR *** creating input control data ");
+          "demo\\data\\contrPS2.dat", "**** ERROR *** creating input control data ", m_UnwrittenTables);
   store.Clear();
 }
 
@@ -133,7 +139,7 @@ void GameApp::ConvertLanguageFiles() {
   for (const LanguageFile& file : kLanguageFiles) {
     store.Clear();
     if (store.ImportLanguageText("unilang.txt", file.code)) {
-      SaveConverted(store, file.path);
+      SaveConverted(store, file.path, m_UnwrittenTables);
     } else {
       g_GlobalApp_LogContext.Error() << "**** ERROR **** Error! Language data init failed.\n";
     }
@@ -225,7 +231,32 @@ void GameApp::LoadDataFiles(bool consoleControls) {
 }
 
 void GameApp::BuildModeIndex() {
-  m_GameModes.BuildIndex(GameModeManager::kIndexPath, GameModeManager::kModesFolder);
+  if (!m_GameModes.BuildIndex(GameModeManager::kIndexPath, GameModeManager::kModesFolder)) {
+    g_GlobalApp_LogContext.Error() << "*** Failed to save " << GameModeManager::kIndexPath << "\n";
+    m_UnwrittenTables.push_back(GameModeManager::kIndexPath);
+  }
+  ReportUnwrittenTables();
+}
+
+void GameApp::ReportUnwrittenTables() {
+  // One line for the files of one run's conversion, each named once a run.
+  std::string names;
+  std::string folder;
+  for (const std::string& path : m_UnwrittenTables) {
+    if (std::find(m_UnwrittenNamed.begin(), m_UnwrittenNamed.end(), path) != m_UnwrittenNamed.end()) continue;
+    m_UnwrittenNamed.push_back(path);
+    const size_t slash = path.find_last_of('\\');
+    if (!names.empty()) names += ", ";
+    names += path.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (folder.empty()) folder = StartupDiagnosis::WhereLookedFor(slash == std::string::npos ? "." : path.substr(0, slash));
+  }
+  m_UnwrittenTables.clear();
+  if (names.empty()) return;
+  const std::string line = "GrubsHavoc: the converted tables " + names + " cannot be written in " + folder +
+                           "; the game plays with the values it converted, kept in memory for this run.\n";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+  g_GlobalApp_LogContext.Error() << line.c_str();
 }
 
 void GameApp::RegisterDefaultBindings() {

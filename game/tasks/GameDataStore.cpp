@@ -407,7 +407,13 @@ void GameDataStore::Clear() {
 
 bool GameDataStore::Load(const char* path, bool persistent) {
   std::vector<uint8_t> bytes;
-  GameFileRead read = ReadGameFile(path, kMaxFileSize, bytes);
+  GameFileRead read = GameFileRead::kRead;
+  const auto kept = m_keptConverted.find(path);
+  if (kept != m_keptConverted.end()) {
+    bytes = kept->second;
+  } else {
+    read = ReadGameFile(path, kMaxFileSize, bytes);
+  }
   if (read == GameFileRead::kCannotOpen) return false;
   DatContents contents;
   if (read == GameFileRead::kDamaged || !ParseDat(bytes, contents)) {
@@ -474,6 +480,16 @@ std::vector<uint8_t> GameDataStore::Serialize(bool persistentOnly) const {
 
 bool GameDataStore::Save(const char* path) {
   return GameFileWriter::Replace(path, Serialize(false));
+}
+
+bool GameDataStore::SaveConverted(const char* path) {
+  std::vector<uint8_t> bytes = Serialize(false);
+  if (GameFileWriter::Replace(path, bytes)) {
+    m_keptConverted.erase(path);
+    return true;
+  }
+  m_keptConverted[path] = std::move(bytes);
+  return false;
 }
 
 bool GameDataStore::SavePersistent(const char* path) {

@@ -37,6 +37,11 @@
 //   SavePersistent write a new file beside the target and rename it over the
 //   target at the end (GameFileWriter), so a failed or interrupted save never
 //   destroys the previous one; the bytes are exactly those of the format.
+// - SaveConverted, the save of a converted table, keeps the bytes in memory
+//   when the file cannot be written (a read-only folder, a folder in its
+//   place), and Load reads that path's bytes from memory for the rest of
+//   the run: a table that could not be written (the controls among them)
+//   no longer leaves the game without its values.
 // - A control binding added without data is all zeros and is not sent to the
 //   Input Task.
 // - A binding replaced by an equal one sends nothing (the save game's
@@ -69,6 +74,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -140,9 +147,16 @@ class GameDataStore {
 
   // Reads a ".dat" file; new entries of kinds 1 and 2 take the persistent
   // argument, texts, boats and characters are not persistent, tables and
-  // bindings are. False when the file cannot be opened or is damaged.
+  // bindings are. False when the file cannot be opened or is damaged. A
+  // path that SaveConverted could not write is read from the bytes kept.
   bool Load(const char* path, bool persistent);
   bool Save(const char* path);
+  // Save for a converted table: false when the file cannot be written, and
+  // then its bytes are kept in memory under the path, for Load, for the
+  // rest of the store's life (a later save that succeeds drops them).
+  bool SaveConverted(const char* path);
+  // Whether Load reads the path from bytes kept in memory.
+  bool KeepsConverted(const char* path) const { return m_keptConverted.count(path) != 0; }
   // Only the persistent values of kinds 1, 2, 3, 6 and 7 (counts of 0 for 4
   // and 5).
   bool SavePersistent(const char* path);
@@ -202,6 +216,8 @@ class GameDataStore {
 
   bool m_logMissing = false;
   std::unordered_set<int> m_reportedMissing;
+  // The converted tables that could not be written, by path.
+  std::map<std::string, std::vector<uint8_t>> m_keptConverted;
 };
 
 // Game value 1000001: the game is paused while it is the integer 1.

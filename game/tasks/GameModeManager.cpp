@@ -212,8 +212,9 @@ bool GameModeManager::IsIndexOlderThanModes(const char* indexPath, const char* m
   return index != 0 && NewestWriteTime(std::string(modesFolder) + "\\*.*") > index;
 }
 
-void GameModeManager::BuildIndex(const char* indexPath, const char* modesFolder) {
+bool GameModeManager::BuildIndex(const char* indexPath, const char* modesFolder) {
   Clear();
+  bool written = true;
   const bool stale = IsIndexOlderThanModes(indexPath, modesFolder);
   if (stale || FAILED(LoadIndex(ZString(indexPath)))) {
     const std::string folder = modesFolder;
@@ -229,10 +230,11 @@ void GameModeManager::BuildIndex(const char* indexPath, const char* modesFolder)
       } while (FindNextFileA(search, &found));
       FindClose(search);
     }
-    SaveIndex(ZString(indexPath));
+    written = SUCCEEDED(SaveIndex(ZString(indexPath)));
   }
   int bytes = 0;
   ReleaseNodeTexts(&bytes);
+  return written;
 }
 
 void GameModeManager::SelectMode(const ZString& name, bool retry) {

@@ -92,8 +92,9 @@ class GameModeManager {
   // when that fails or the index is older than a file of the folder,
   // "Parsing Mode File : <path>" and AddModeFile for every "*.txt" of the
   // folder but "all.txt" (names matched and listed in name order ignoring
-  // case) and SaveIndex; last ReleaseNodeTexts.
-  void BuildIndex(const char* indexPath, const char* modesFolder);
+  // case) and SaveIndex; last ReleaseNodeTexts. False when the index was
+  // built but could not be written (it serves this run from memory).
+  bool BuildIndex(const char* indexPath, const char* modesFolder);
   // Whether the index file exists and a file of the folder was written
   // after it.
   static bool IsIndexOlderThanModes(const char* indexPath, const char* modesFolder);

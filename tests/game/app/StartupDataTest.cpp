@@ -154,15 +154,80 @@ TEST_F(StartupDataTest, MissingTablesAndFilesLogTheirLinesAndStartUpGoesOn) {
   EXPECT_FALSE(Exists("demo/data/boats.dat"));
 }
 
-TEST_F(StartupDataTest, AConvertedFileThatCannotBeSavedIsReported) {
-  Write("boats.txt", "Id\tName\tSpeed\tTurn\tAccel\tHealth\tDrag\tArmour\tBob\tRoll\n");
-  // "demo\data" is a file here, so nothing can be written below it.
-  std::filesystem::remove_all(game.folder.PathOf("demo/data"));
-  Write("demo/data", "");
-  ZuvLogCapture log;
-  app.ConvertDataFiles();
-  EXPECT_NE(log.Text().find("*** Failed to save demo\\data\\boats.dat"), std::string::npos) << log.Text();
-  EXPECT_EQ(log.Text().find("Boat data init failed"), std::string::npos);
+// Converted files that cannot be written are logged each, named once with
+// where on standard error and in the log, and their values are loaded from
+// memory: the keys, boats and tuning work as with the files.
+TEST_F(StartupDataTest, ConvertedFilesThatCannotBeSavedAreNamedAndLoadedFromMemory) {
+  WriteTables();
+  Write("demo/modes/only.txt", "GAMEMODE Only\nENDFILE\n");
+  const struct {
+    const char* what;
+    std::vector<const char*> unwritable;  // relative paths made folders
+    const char* named;
+  } cases[] = {
+      {"the controls file a folder", {"demo/data/controls.dat"}, "controls.dat"},
+      // Each file is named once a run: controls.dat was, above.
+      {"then the whole data folder a file", {}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    store.Clear();
+    for (const char* path : c.unwritable) std::filesystem::create_directories(game.folder.PathOf(path));
+    if (c.unwritable.empty()) {
+      // "demo\data" is a file here, so nothing can be written below it.
+      std::filesystem::remove_all(game.folder.PathOf("demo/data"));
+      Write("demo/data", "");
+    }
+    ZuvLogCapture log;
+    app.ConvertDataFiles();
+    app.RegisterGameValues();
+    app.LoadDataFiles(false);
+    app.BuildModeIndex();
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("*** Failed to save demo\\data\\controls.dat"), std::string::npos) << text;
+    EXPECT_EQ(text.find("loading default control mappings"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Loading boat data failed"), std::string::npos) << text;
+    const std::string where = std::filesystem::absolute(game.folder.PathOf("demo/data")).lexically_normal().string();
+    const std::string named = c.named ? c.named
+                                      : "boats.dat, chars.dat, uk.dat, french.dat, german.dat, italian.dat, "
+                                        "spanish.dat, polish.dat, japanese.dat, aitweaks.dat, tweak.dat, "
+                                        "defscore.dat, contrPS2.dat, gmindex.dat";
+    const std::string line = "GrubsHavoc: the converted tables " + named + " cannot be written in " + where +
+                             "; the game plays with the values it converted, kept in memory for this run.";
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    // The values are there as if loaded from the files.
+    const ControlBinding pc{17008, 0, 0, 0, {0, 0, 0, 1, 57}};
+    EXPECT_EQ(store.GetControlBinding(1), pc);
+    BoatRecord boat{};
+    EXPECT_TRUE(store.GetBoatRecord(4000001, &boat));
+    int fish = 0;
+    EXPECT_TRUE(store.GetInt(5001132, &fish));
+    EXPECT_EQ(fish, 250);
+    // A later index build names nothing again.
+    ZuvLogCapture again;
+    app.BuildModeIndex();
+    EXPECT_EQ(again.Text().find("GrubsHavoc: the converted tables"), std::string::npos) << again.Text();
+  }
+}
+
+// The store keeps a converted table it could not write in memory, Load
+// reads it from there, and a save that succeeds later drops the kept bytes.
+TEST_F(StartupDataTest, TheStoreLoadsAConvertedTableItCouldNotWriteFromMemory) {
+  std::filesystem::create_directories(game.folder.PathOf("demo/data/table.dat"));
+  GameDataStore converted;
+  int32_t fresh = 2;
+  converted.SetValue(GameDataStore::kKindInt, 7, false, &fresh);
+  EXPECT_FALSE(converted.SaveConverted("demo\\data\\table.dat"));
+  EXPECT_TRUE(converted.KeepsConverted("demo\\data\\table.dat"));
+  converted.Clear();
+  ASSERT_TRUE(converted.Load("demo\\data\\table.dat", false));
+  int value = 0;
+  EXPECT_TRUE(converted.GetInt(7, &value));
+  EXPECT_EQ(value, 2);
+  // Made writable again: saved, and no longer kept.
+  std::filesystem::remove(game.folder.PathOf("demo/data/table.dat"));
+  EXPECT_TRUE(converted.SaveConverted("demo\\data\\table.dat"));
+  EXPECT_FALSE(converted.KeepsConverted("demo\\data\\table.dat"));
 }
 
 TEST_F(StartupDataTest, TheDefaultGameValuesHaveTheirKindsValuesAndPersistence) {

@@ -8,7 +8,10 @@
 // UP!"), and the round starts again with nothing saved; the boat's last
 // life loses it too (and, in this game of the campaign's type, it starts
 // again).
+#include <unistd.h>
+
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -119,6 +122,72 @@ TEST_F(GrubsHavocRound, TheRightKeyMovesTheBoatRightAndClosingTheWindowEndsTheRo
   run = RunRound(kOnePlayerRoundFrames, "3000 close\n");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   ExpectRoundLog(run);
+}
+
+// The right key held for a second moves the boat right: where the boat is
+// in the round's last frame, without and with it.
+struct BoatPlaces {
+  double still = -1.0;
+  double moved = -1.0;
+};
+
+class GrubsHavocUnwritableTables : public GrubsHavocRound {
+ protected:
+  // Plays the round twice in fresh run folders made ready by `prepare`,
+  // without and with the right key, and gives where the boat ended and
+  // standard error of the run with the key.
+  BoatPlaces PlayWithAndWithoutTheKey(const std::function<void()>& prepare, std::string* errors) {
+    BoatPlaces places;
+    Capture capture;
+    for (const bool key : {false, true}) {
+      FreshRunFolder();
+      prepare();
+      const RunResult run = RunRound(kOnePlayerRoundFrames, key ? "2000 key down Right\n3000 key up Right\n" : nullptr);
+      EXPECT_EQ(run.exitCode, 3) << run.errors;
+      // Writable again, so that the folder can be emptied.
+      fs::permissions(m_run / "demo" / "data", fs::perms::owner_all, fs::perm_options::add);
+      if (key) *errors = run.errors;
+      if (!capture.Load(CapturePath())) continue;
+      (key ? places.moved : places.still) = capture.MeanX(kSeaLine, kCharacterColour);
+    }
+    return places;
+  }
+  std::string Where() const { return fs::canonical(m_run / "demo" / "data").string(); }
+};
+
+// The controls table cannot be written (a folder in its place, which stops
+// root too): the game says so once, with where, and the keys still move the
+// boat, from the values it converted.
+TEST_F(GrubsHavocUnwritableTables, AControlsTableThatCannotBeWrittenLeavesTheKeysWorking) {
+  std::string errors;
+  const BoatPlaces places = PlayWithAndWithoutTheKey(
+      [this] {
+        fs::remove(m_run / "demo" / "data" / "controls.dat");
+        fs::create_directories(m_run / "demo" / "data" / "controls.dat");
+      },
+      &errors);
+  ASSERT_GE(places.still, 0.0) << "no boat on the sea";
+  EXPECT_GT(places.moved, places.still + 20.0);
+  const std::string line = "GrubsHavoc: the converted tables controls.dat cannot be written in " + Where() +
+                           "; the game plays with the values it converted, kept in memory for this run.\n";
+  EXPECT_NE(errors.find(line), std::string::npos) << errors;
+  EXPECT_EQ(errors.find(line), errors.rfind(line)) << "named once";
+}
+
+// A read-only data folder (which root writes all the same: the test skips
+// there): every table and the save game are named, and the keys work.
+TEST_F(GrubsHavocUnwritableTables, AReadOnlyDataFolderLeavesTheKeysWorking) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes a read-only folder";
+  const fs::path data = m_run / "demo" / "data";
+  std::string errors;
+  const BoatPlaces places = PlayWithAndWithoutTheKey(
+      [&] { fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec); }, &errors);
+  ASSERT_GE(places.still, 0.0) << "no boat on the sea";
+  EXPECT_GT(places.moved, places.still + 20.0);
+  for (const std::string& part : {std::string("GrubsHavoc: the converted tables boats.dat, chars.dat, "),
+                                  std::string("controls.dat"), "cannot be written in " + Where(),
+                                  std::string("GameSave.dat")})
+    EXPECT_NE(errors.find(part), std::string::npos) << part << "\n" << errors;
 }
 
 // The default mode's clock in the mode file of the run folder.
