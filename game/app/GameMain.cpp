@@ -357,6 +357,7 @@ void ApplyCommandLineOptions(GameApp& app, const CommandLineArgs& args, bool& se
                                      [&](const auto& entry) { return word == entry.word; });
     if (match == std::end(kOptions)) {
       g_GlobalApp_LogContext.Error() << "Unrecognised command line argument : " << word << "\n";
+      std::fprintf(stderr, "GrubsHavoc: %s is not an option of the game; it is ignored.\n", word.GetText());
       continue;
     }
     int value = 0;
@@ -521,9 +522,8 @@ int GrubsHavocMain(int argc, char** argv) {
   // Without a display SDL would fall back to a window nobody sees.
   if (std::string why; !HasDisplay(&why)) {
     std::fprintf(stderr,
-                 "GrubsHavoc: there is no display to open the game's window on (%s).\n"
-                 "For a run without a display, set SDL_VIDEODRIVER=offscreen.\n",
-                 why.c_str());
+                 "GrubsHavoc: there is no display to open the game's window on (%s).\n%s\n", why.c_str(),
+                 kZwinNoDisplayAdvice);
     return kExitFailed;
   }
   const RunSwitches switches = RunSwitches::FromEnvironment();

@@ -38,6 +38,9 @@
 //   (width 160-16384, height 120-16384, depth 8, 16, 24 or 32) keeps the
 //   setting as it was, with a line on standard error and in the log,
 //   instead of atoi's 0 (a window 1 pixel wide) or a depth taken modulo 256.
+// - A word that is no option is named on standard error as well as in the
+//   log ("... is not an option of the game; it is ignored"), so that a
+//   mistyped option is not silently dropped.
 // - /OGL is refused ("  OpenGL renderer not available - running in
 //   Direct3D"): no library provides the second renderer.
 // - /3DW logs that 3D water is not available: the main function sets the

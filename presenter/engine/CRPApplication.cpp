@@ -186,9 +186,8 @@ std::optional<int32_t> CRPApplication::Start(const std::string& commandLine) {
   // the presentation would wait for input that never comes.
   if (std::string why; ZwinDisplayMissing(&why)) {
     std::fprintf(stderr,
-                 "Reelplay: there is no display to show the presentation on (%s).\n"
-                 "For a run without a display, set SDL_VIDEODRIVER=offscreen.\n",
-                 why.empty() ? "no video driver starts" : why.c_str());
+                 "Reelplay: there is no display to show the presentation on (%s).\n%s\n",
+                 why.empty() ? "no video driver starts" : why.c_str(), kZwinNoDisplayAdvice);
     return kExitFailure;
   }
   m_registry = std::make_unique<CRPRegistry>();

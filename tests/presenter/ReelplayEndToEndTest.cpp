@@ -618,6 +618,8 @@ TEST_F(ReelplayEndToEndTest, WithoutADisplayItSaysSoAndEnds) {
     EXPECT_NE(result.errors.find(std::string("Reelplay: there is no display to show the presentation on (") + c.why),
               std::string::npos)
         << result.errors;
+    for (const char* advice : {"set SDL_VIDEODRIVER=kmsdrm", "set SDL_VIDEODRIVER=offscreen"})
+      EXPECT_NE(result.errors.find(advice), std::string::npos) << result.errors;
     EXPECT_EQ(result.boxes, "");
     EXPECT_FALSE(fs::exists(m_dir / "frame.png"));
   }

@@ -260,10 +260,12 @@ TEST_F(CommandLineOptions, EachLineGivesItsSettingsAndLogLines) {
     bool vars = false;
     ZuvLogCapture log;
     const std::string errors = ApplyLine(app, vars, c.line);
-    // Every refused value is on standard error too, one line each.
+    // Every refused value and every word that is no option is on standard
+    // error too, one line each.
     size_t refused = 0;
     for (const std::string& line : c.lines) refused += line.find("***Error   : Bad value") == 0 ||
-                                                       line.find("***Error   : Missing value") == 0;
+                                                       line.find("***Error   : Missing value") == 0 ||
+                                                       line.find("***Error   : Unrecognised") == 0;
     EXPECT_EQ(static_cast<size_t>(std::count(errors.begin(), errors.end(), '\n')), refused) << errors;
     std::vector<std::string> expected{"Command line options:"};
     expected.insert(expected.end(), c.lines.begin(), c.lines.end());
@@ -282,6 +284,7 @@ TEST_F(CommandLineOptions, ARefusedValueTellsThePersonOnStandardError) {
       {"/W abc", "GrubsHavoc: /W abc: not a width from 160 to 16384; the width stays 800.\n"},
       {"/d 288", "GrubsHavoc: /D 288: not a colour depth from 8 to 32 (8, 16, 24 or 32); the colour depth stays 16.\n"},
       {"/H", "GrubsHavoc: /H needs a value, a height from 120 to 16384; the height stays 600.\n"},
+      {"/foo", "GrubsHavoc: /FOO is not an option of the game; it is ignored.\n"},
   };
   for (const auto& c : cases) {
     GameApp app;

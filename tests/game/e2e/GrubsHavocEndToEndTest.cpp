@@ -138,6 +138,9 @@ TEST_F(GrubsHavocEndToEnd, WithoutADisplayItSaysSoAndEndsWithExitCode1) {
     EXPECT_NE(run.errors.find(std::string("GrubsHavoc: there is no display to open the game's window on (") + c.why),
               std::string::npos)
         << run.errors;
+    // What to do: the console's driver, or none for a run nobody watches.
+    for (const char* advice : {"set SDL_VIDEODRIVER=kmsdrm", "set SDL_VIDEODRIVER=offscreen"})
+      EXPECT_NE(run.errors.find(advice), std::string::npos) << run.errors;
     EXPECT_EQ(CountStartingWith(run.log, "---------------- End log @ "), 0u);
   }
 }

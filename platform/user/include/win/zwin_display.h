@@ -14,3 +14,10 @@
 // (ZWIN_BACKEND=scripted, ZwinSetBackend) is no missing display. Both
 // programs ask this before they make a window.
 bool ZwinDisplayMissing(std::string* why = nullptr);
+
+// What a person can do without a display, one line for both programs'
+// message: SDL's console driver on a console without X or Wayland, or the
+// offscreen driver for a run nobody watches.
+constexpr const char kZwinNoDisplayAdvice[] =
+    "On a console without X or Wayland, set SDL_VIDEODRIVER=kmsdrm to show it on the console's screen; "
+    "for a run without a display, set SDL_VIDEODRIVER=offscreen.";
