@@ -127,8 +127,14 @@ std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find
 RunResult RunProgram(const fs::path& folder, const std::vector<std::string>& args,
                      const std::vector<std::string>& extraEnv, const std::vector<std::string>& unset,
                      const fs::path& errors, int timeLimitSeconds, const std::string& killWhenLogged) {
+  return RunProgramAt(GRUBSHAVOC_PROGRAM, folder, args, extraEnv, unset, errors, timeLimitSeconds, killWhenLogged);
+}
+
+RunResult RunProgramAt(const std::string& program, const fs::path& folder, const std::vector<std::string>& args,
+                       const std::vector<std::string>& extraEnv, const std::vector<std::string>& unset,
+                       const fs::path& errors, int timeLimitSeconds, const std::string& killWhenLogged) {
   RunResult result;
-  std::vector<std::string> argv{GRUBSHAVOC_PROGRAM};
+  std::vector<std::string> argv{program};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> argvp;
   for (std::string& a : argv) argvp.push_back(a.data());

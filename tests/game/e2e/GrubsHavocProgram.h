@@ -79,5 +79,10 @@ std::vector<std::string> HeadlessSettings(int frames, const fs::path& capture = 
 RunResult RunProgram(const fs::path& folder, const std::vector<std::string>& args,
                      const std::vector<std::string>& extraEnv, const std::vector<std::string>& unset,
                      const fs::path& errors, int timeLimitSeconds = 420, const std::string& killWhenLogged = {});
+// The same for another program of the build (Reelplay); its log is the
+// folder's ZUV_log.txt too, empty when it writes none.
+RunResult RunProgramAt(const std::string& program, const fs::path& folder, const std::vector<std::string>& args,
+                       const std::vector<std::string>& extraEnv, const std::vector<std::string>& unset,
+                       const fs::path& errors, int timeLimitSeconds = 420, const std::string& killWhenLogged = {});
 
 }  // namespace e2e
