@@ -5,8 +5,16 @@
 // input, so that a campaign runs many more of them. Each input has a parser
 // of its own: a parser keeps the shader of a failed parse until its next
 // one, and its attribute optimiser what the techniques it saw shared.
+//
+// The optimiser offers every attribute of a technique to the resource
+// manager, whose shared list keeps each new value (with a reference) for
+// the rest of the process, and a later equal attribute is replaced by the
+// kept one. So once the parser and the shader are gone, the manager
+// collects: what only its list still holds (this input's attributes) goes,
+// and the next input meets the list as the engine's start left it.
 #include "../../ZFx/ZFxTestSupport.h"
 #include "FuzzEngine.h"
+#include "FuzzResourceManager.h"
 #include "FuzzSupport.h"
 
 namespace {
@@ -19,9 +27,12 @@ constexpr fxtest::Target kTargets[] = {fxtest::Target::kExport, fxtest::Target::
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zuvfuzz::StartEngine();
   const std::string path = zuvfuzz::WriteFile("input.zef", data, size);
-  ZEffectFileParser parser;
-  fxtest::Held<ZCustomShader> shader = fxtest::Make<ZCustomShader>();
-  fxtest::ParseWith(parser, path, kTargets[size % 5], shader);
+  {
+    ZEffectFileParser parser;
+    fxtest::Held<ZCustomShader> shader = fxtest::Make<ZCustomShader>();
+    fxtest::ParseWith(parser, path, kTargets[size % 5], shader);
+  }
+  zuvfuzz::ResourceManager()->Collect();
   return 0;
 }
 

@@ -2,10 +2,14 @@
 // reads its bundles and scenes, with the scene library's node, geometry,
 // shading, image, game data and animation classes and its actions known by
 // class id. A graph that loads is walked by the bound action, as the game
-// does before it draws.
+// does before it draws. Objects the archive makes may offer attributes to
+// the resource manager's shared list (an init-transparency action shares
+// its blend, alpha test and depth write there), so the manager collects
+// after every input, loaded or not.
 #include "../../ZScn/ZAnimTestSupport.h"
 #include "../../ZScn/ZScnTestSupport.h"
 #include "FuzzEngine.h"
+#include "FuzzResourceManager.h"
 #include "FuzzSupport.h"
 #include "IZObjectStream.h"
 #include "IZuvmo.h"
@@ -20,16 +24,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zuvfuzz::StartEngine();
   const std::string path = zuvfuzz::WriteFile("input.zuv", data, size);
   IZTypedObject* root = nullptr;
-  if (FAILED(ZuvLoadObject(path.c_str(), &root)) || !root) return 0;
-  if (ZContainer* container = ZuvContainerOf(root)) {
-    IZAction* bound = nullptr;
-    if (SUCCEEDED(ZuvGetZuvmo()->CreateInstance(CLSID_ZBoundAction, IID_IZAction,
-                                                reinterpret_cast<void**>(&bound)))) {
-      bound->Apply(container);
-      bound->Release();
+  if (SUCCEEDED(ZuvLoadObject(path.c_str(), &root)) && root) {
+    if (ZContainer* container = ZuvContainerOf(root)) {
+      IZAction* bound = nullptr;
+      if (SUCCEEDED(ZuvGetZuvmo()->CreateInstance(CLSID_ZBoundAction, IID_IZAction,
+                                                  reinterpret_cast<void**>(&bound)))) {
+        bound->Apply(container);
+        bound->Release();
+      }
     }
+    root->Release();
   }
-  root->Release();
+  zuvfuzz::ResourceManager()->Collect();
   return 0;
 }
 

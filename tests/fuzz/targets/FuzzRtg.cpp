@@ -8,28 +8,14 @@
 #include "../../ZScn/ZActionTestSupport.h"
 #include "../../ZScn/ZImageTestSupport.h"
 #include "FuzzEngine.h"
+#include "FuzzResourceManager.h"
 #include "FuzzSupport.h"
-#include "IZuvmo.h"
 #include "ZBoundAction.h"
 #include "ZGraphSet.h"
 #include "ZNode.h"
 #include "ZResolveReferencesAction.h"
-#include "ZResourceManager.h"
 
 namespace {
-
-IZResourceManager* Manager() {
-  static IZResourceManager* c_manager = [] {
-    IUnknown* unknown = ZuvGetZuvmo()->GetSingleton(CLSID_ZResourceManager);
-    IZResourceManager* manager = nullptr;
-    if (!unknown ||
-        FAILED(unknown->QueryInterface(IID_IZResourceManager, reinterpret_cast<void**>(&manager))))
-      std::abort();
-    manager->Release();  // the object manager keeps it alive
-    return manager;
-  }();
-  return c_manager;
-}
 
 // The geometry root of a loaded scene, or null.
 ZNode* RootOf(IZTypedObject* loaded) {
@@ -59,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zuvfuzz::WriteFile("input.rtg", data, size);
   {
     ZuvPtr<IZTypedObject> loaded;
-    if (SUCCEEDED(Manager()->LoadGraph("input.rtg", &loaded))) {
+    if (SUCCEEDED(zuvfuzz::ResourceManager()->LoadGraph("input.rtg", &loaded))) {
       if (ZNode* root = RootOf(loaded.Get())) {
         Held<ZResolveReferencesAction> resolve = MakeAction<ZResolveReferencesAction>();
         resolve->Apply(root);
@@ -68,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
-  Manager()->Collect();
+  zuvfuzz::ResourceManager()->Collect();
   return 0;
 }
 
