@@ -42,6 +42,13 @@ constexpr int kPictureWidth = kTileColumns * kTilePixels;
 constexpr int kPictureHeight = kTileRows * kTilePixels;
 constexpr float kBackdropScaleX = 0.1f * 0.241f;
 constexpr float kBackdropScaleY = 0.1f * 0.475f;
+// The picture's outer edges reach this many picture pixels beyond it, the
+// edge pixels stretched over them (the tiles clamp their texture). The game's
+// backdrop fills the view to the pixel, and the menus' (1.4 times as large,
+// at 80 rather than 57 scene units from the camera) falls 0.78 of a pixel
+// short of the top and bottom of an 800 x 600 view: without the margin its
+// top row showed the clear colour.
+constexpr float kBleedPixels = 2.0f;
 constexpr const char* kBackdropEffect = "BACKDROP";
 
 // The image through the engine's resource manager (cached by name), held;
@@ -336,16 +343,25 @@ bool GraphicalResourceManager::PrepareBackdrop(int32_t catalogueRow, ResourceRec
 
     // Tiles in reading order from the top left; each quad as one strip:
     // top left, bottom left, top right, bottom right.
+    // A tile on the picture's edge reaches out by the bleed there, its
+    // texture coordinates out beyond 0 or 1 in step.
     const int column = tile % kTileColumns, rowFromTop = tile / kTileColumns;
-    const float left = static_cast<float>(column * kTilePixels - kPictureWidth / 2);
-    const float top = static_cast<float>(kPictureHeight / 2 - rowFromTop * kTilePixels);
-    const float right = left + kTilePixels, bottom = top - kTilePixels;
+    const float bleedLeft = column == 0 ? kBleedPixels : 0.0f;
+    const float bleedRight = column == kTileColumns - 1 ? kBleedPixels : 0.0f;
+    const float bleedTop = rowFromTop == 0 ? kBleedPixels : 0.0f;
+    const float bleedBottom = rowFromTop == kTileRows - 1 ? kBleedPixels : 0.0f;
+    const float left = static_cast<float>(column * kTilePixels - kPictureWidth / 2) - bleedLeft;
+    const float top = static_cast<float>(kPictureHeight / 2 - rowFromTop * kTilePixels) + bleedTop;
+    const float right = left + bleedLeft + kTilePixels + bleedRight;
+    const float bottom = top - bleedTop - kTilePixels - bleedBottom;
     const float positions[12] = {left * kBackdropScaleX,  top * kBackdropScaleY,    0.0f,
                                  left * kBackdropScaleX,  bottom * kBackdropScaleY, 0.0f,
                                  right * kBackdropScaleX, top * kBackdropScaleY,    0.0f,
                                  right * kBackdropScaleX, bottom * kBackdropScaleY, 0.0f};
     // Texture rows run from the bottom of the tile.
-    const float texCoords[8] = {0, 1, 0, 0, 1, 1, 1, 0};
+    const float u0 = -bleedLeft / kTilePixels, u1 = 1.0f + bleedRight / kTilePixels;
+    const float v0 = -bleedBottom / kTilePixels, v1 = 1.0f + bleedTop / kTilePixels;
+    const float texCoords[8] = {u0, v1, u0, v0, u1, v1, u1, v0};
     WriteComponent(streams, ZEFCode("POSN"), static_cast<uint32_t>(4 * tile), 4, positions, 3);
     WriteComponent(streams, ZEFCode("TEX0"), static_cast<uint32_t>(4 * tile), 4, texCoords, 2);
 

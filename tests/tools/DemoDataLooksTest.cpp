@@ -205,6 +205,45 @@ TEST(DemoDataLooks, IconsPortraitsFlagsAndLettersAreEachTheirOwnPicture) {
   ExpectEachTheirOwn(frames);
 }
 
+// The lowest row of the picture with ink on it; -1 for none.
+int LowestInk(const Picture& picture) {
+  for (int y = picture.Height() - 1; y >= 0; --y)
+    for (int x = 0; x < picture.Width(); ++x)
+      if (picture.At(x, y).a) return y;
+  return -1;
+}
+
+TEST(DemoDataLooks, TheMenusCloudsKeepHighAndTheSeaIsDarkOnlyInFront) {
+  // The menus' clouds drift at most 111 pixels below the window's top (their
+  // frames 223 tall at the 256 x 128 size): their ink ends by 0.62 of the
+  // frame, above the player tags' names on the character screen (row 148
+  // on). The map's clouds keep their whole shape.
+  const SheetTable sheets = LoadSheetTable();
+  for (const char* file : {"Images\\cloud1fe.tga", "Images\\cloud2fe.tga", "Images\\cloud3fe.tga"}) {
+    const Picture cloud = FrameOf(sheets, Row(file), 0);
+    EXPECT_LE(LowestInk(cloud) + 1, cloud.Height() * 62 / 100) << file;
+    EXPECT_GT(LowestInk(cloud), cloud.Height() / 2) << file << " still a cloud";
+  }
+  const Picture mapCloud = FrameOf(sheets, Row("Images\\cloud1mp.tga"), 0);
+  EXPECT_GT(LowestInk(mapCloud), mapCloud.Height() * 8 / 10);
+
+  // The tropical sea: the back layer (columns 2 and 3) light from its crest
+  // down, the front layer (columns 0 and 1, which it reads half and half)
+  // light at its crest (rows 0-6) and dark below it.
+  const Picture water = DrawEffectTexture("ZEF\\w_tropic.tga");
+  ASSERT_EQ(water.Width(), 4);
+  ASSERT_EQ(water.Height(), 64);
+  for (int y = 0; y < 16; ++y) {
+    SCOPED_TRACE(y);
+    EXPECT_GE(water.At(3, y).g, 180) << "the back layer";
+    const int front = (water.At(0, y).g + water.At(1, y).g) / 2;
+    if (y < 7)
+      EXPECT_GE(front, 150) << "the front layer's crest";
+    else
+      EXPECT_LE(front, 55) << "the front layer's body";
+  }
+}
+
 // How far the model reaches along each axis (model units).
 void Extent(const ModelRow& row, float size[3]) {
   float low[3] = {1e9f, 1e9f, 1e9f}, high[3] = {-1e9f, -1e9f, -1e9f};

@@ -505,21 +505,32 @@ Picture DrawEffectTexture(const std::string& name) {
   // The water gradients: each column colours one layer (3/4 the back, 1/2
   // the middle, 1/4 the front), light at the surface (the top) and deep
   // below.
-  auto gradient = [](Rgba surface, Rgba deep) {
+  auto dim = [](Rgba c, int column) {
+    const int shade = 3 - column;  // the back layers darker
+    return Rgba(static_cast<uint8_t>(c.r * (10 - shade) / 10), static_cast<uint8_t>(c.g * (10 - shade) / 10),
+                static_cast<uint8_t>(c.b * (10 - shade) / 10));
+  };
+  auto gradient = [&dim](Rgba surface, Rgba deep) {
     Picture water(4, 64);
-    for (int column = 0; column < 4; ++column) {
-      const int shade = 3 - column;  // the back layers darker
-      auto dim = [shade](Rgba c) {
-        return Rgba(static_cast<uint8_t>(c.r * (10 - shade) / 10),
-                    static_cast<uint8_t>(c.g * (10 - shade) / 10),
-                    static_cast<uint8_t>(c.b * (10 - shade) / 10));
-      };
-      water.VerticalGradient(column, 1, dim(surface), dim(deep));
-    }
+    for (int column = 0; column < 4; ++column)
+      water.VerticalGradient(column, 1, dim(surface, column), dim(deep, column));
     return water;
   };
   if (SameName(name, "ZEF\\w_temper.tga")) return gradient(Rgba(90, 200, 230), Rgba(10, 60, 120));
-  if (SameName(name, "ZEF\\w_tropic.tga")) return gradient(Rgba(60, 230, 200), Rgba(0, 90, 110));
+  if (SameName(name, "ZEF\\w_tropic.tga")) {
+    // The tropical sea, the menus' too. The front layer (columns 0 and 1)
+    // is dark below its crest (the top rows, down to v 0.883), so that the
+    // title's "DEMO VERSION", which stands on the menus' sea, reads on it;
+    // the middle layer, which shares column 1, comes out between; the back
+    // layer keeps the light gradient.
+    constexpr int kCrestRows = 7;
+    Picture water = gradient(Rgba(60, 230, 200), Rgba(0, 90, 110));
+    Picture body(2, 64 - kCrestRows);
+    for (int column = 0; column < 2; ++column)
+      body.VerticalGradient(column, 1, dim(Rgba(0, 70, 86), column), dim(Rgba(0, 40, 60), column));
+    water.Paste(body, 0, kCrestRows);
+    return water;
+  }
   if (SameName(name, "ZEF\\w_lava.tga")) return gradient(Rgba(255, 200, 40), Rgba(160, 20, 0));
   return Picture();
 }

@@ -73,8 +73,9 @@ inline constexpr int kBlockFlashFrame = 15;
 // The part of a block frame, all round, that is its darker edge.
 int BlockEdge(int frameWidth);
 
-// The plain colours of the menu background and of the game backdrop.
-inline constexpr Rgba kMenuBackgroundColour{72, 40, 120};
+// The plain colours of the menu background and of the game backdrop. The
+// menus' purple is dark enough for the player tags' names (3:1 and more).
+inline constexpr Rgba kMenuBackgroundColour{56, 30, 96};
 inline constexpr Rgba kGameBackdropColour{40, 110, 170};
 // The land's block colours 1 to 9 (frame = colour - 1).
 extern const Rgba kBlockColours[9];

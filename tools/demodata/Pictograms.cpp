@@ -180,12 +180,17 @@ void Splash(Pen& d, Rgba c) {
   }
 }
 
-void CloudShape(Pen& d, Rgba c) {
-  d.Ellipse(0.5f, 0.68f, 0.42f, 0.2f, c);
-  d.Ellipse(0.32f, 0.55f, 0.18f, 0.25f, c);
-  d.Ellipse(0.55f, 0.42f, 0.22f, 0.32f, c);
-  d.Ellipse(0.74f, 0.58f, 0.16f, 0.22f, c);
-  d.Ellipse(0.5f, 0.74f, 0.38f, 0.1f, Shade(c, 0.85f));
+// A cloud over 0.1 to 0.88 of the frame's height, its underside shaded;
+// squeezed, every height is times `squeeze`, then moved by `shift`.
+void CloudShape(Pen& d, Rgba c, float squeeze = 1.0f, float shift = 0.0f) {
+  auto lobe = [&](float x, float y, float rx, float ry, Rgba colour) {
+    d.Ellipse(x, y * squeeze + shift, rx, ry * squeeze, colour);
+  };
+  lobe(0.5f, 0.68f, 0.42f, 0.2f, c);
+  lobe(0.32f, 0.55f, 0.18f, 0.25f, c);
+  lobe(0.55f, 0.42f, 0.22f, 0.32f, c);
+  lobe(0.74f, 0.58f, 0.16f, 0.22f, c);
+  lobe(0.5f, 0.74f, 0.38f, 0.1f, Shade(c, 0.85f));
 }
 
 void Bolt(Pen& d, Rgba c) {
@@ -836,6 +841,10 @@ const std::map<std::string, Draw>& Table() {
       {"puff", [](Pen& d, Rgba c, int, int) { Puff(d, c); }},
       {"splash", [](Pen& d, Rgba c, int, int) { Splash(d, c); }},
       {"cloud", [](Pen& d, Rgba c, int, int) { CloudShape(d, c); }},
+      // The menus' drifting clouds keep to 0.04 to 0.62 of their frame: at
+      // the lowest of their rows they stay clear of the player tags' names
+      // on the character screen.
+      {"highcloud", [](Pen& d, Rgba c, int, int) { CloudShape(d, c, 0.74f, -0.035f); }},
       {"bolt", [](Pen& d, Rgba c, int, int) { Bolt(d, c); }},
       {"crate", [](Pen& d, Rgba c, int, int) { Crate(d, c); }},
       {"question", [](Pen& d, Rgba c, int, int) { QuestionMark(d, c); }},

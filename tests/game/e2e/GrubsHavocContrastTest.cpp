@@ -1,0 +1,228 @@
+// What a person reads in the real program's menus, measured in its
+// captures: each text that stands on a picture of the demo data (the texts'
+// colours are the game's own) reaches at least 3:1 contrast, by relative
+// luminance, against every colour that shows around it: the result
+// screen's names on the winner's rays, the control options' keys on the
+// board, the character screen's name tag over the purple sky and the
+// swaying trunk, the title's "DEMO VERSION" on the sea and the credits'
+// nickname on its bar. And no pixel of the language list's, the title's or
+// the game type screen's edges shows the clear colour, the sky the game
+// clears to, at several moments of the trees' sway.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ComputerRound.h"
+#include "GrubsHavocCapture.h"
+#include "GrubsHavocRun.h"
+#include "frontend/ControlMapperButton.h"
+#include "frontend/PlayerTag.h"
+
+namespace e2e {
+namespace {
+
+using GrubsHavocContrast = GrubsHavocEndToEnd;
+
+// The clear colour (0.17647059, 0.6509804, 1.0).
+constexpr Rgba kClearColour{45, 166, 255};
+
+// One key pressed for 100 ms at `ms`.
+std::string Press(int ms, const char* key) {
+  return std::to_string(ms) + " key down " + key + "\n" + std::to_string(ms + 100) + " key up " + key + "\n";
+}
+
+// Relative luminance of an sRGB colour (0 black to 1 white).
+double Luminance(Rgba c) {
+  auto linear = [](uint8_t v) {
+    const double s = v / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+double Contrast(Rgba a, Rgba b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+Rgba Colour(const uint8_t* rgba) { return Rgba(rgba[0], rgba[1], rgba[2]); }
+
+// A text found in a capture: its pixels of one colour, and the colours
+// beside it.
+struct Reading {
+  size_t pixels = 0;
+  // Around the text: the pixels of the rows it spans, from kSide pixels left
+  // of it to kSide right of it, that lie more than kOutline pixels from each
+  // of its pixels (its outline and the blended edges left out); the colours
+  // that cover a sixth of them or more, each with its share.
+  std::vector<std::pair<Rgba, double>> around;
+};
+
+constexpr int kSide = 10;
+constexpr int kOutline = 3;
+
+Reading Read(const Capture& capture, const Area& area, Rgba colour) {
+  Reading reading;
+  std::vector<std::pair<int, int>> text;
+  int x0 = area.x1, x1 = area.x0, y0 = area.y1, y1 = area.y0;
+  for (int y = area.y0; y < area.y1; ++y)
+    for (int x = area.x0; x < area.x1; ++x)
+      if (capture.Near(x, y, colour, 4)) {
+        text.push_back({x, y});
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+  reading.pixels = text.size();
+  if (text.empty()) return reading;
+  // Marks every pixel within kOutline of the text's.
+  const int w = x1 - x0 + 1 + 2 * kSide, h = y1 - y0 + 1;
+  std::vector<char> near(static_cast<size_t>(w) * h, 0);
+  for (const auto& [tx, ty] : text)
+    for (int y = std::max(y0, ty - kOutline); y <= std::min(y1, ty + kOutline); ++y)
+      for (int x = tx - kOutline; x <= tx + kOutline; ++x) near[(y - y0) * w + (x - x0 + kSide)] = 1;
+  std::map<uint32_t, size_t> counts;
+  size_t total = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0 - kSide; x <= x1 + kSide; ++x) {
+      if (near[(y - y0) * w + (x - x0 + kSide)]) continue;
+      const Rgba at = capture.At(x, y);
+      ++counts[static_cast<uint32_t>(at.r) << 16 | at.g << 8 | at.b];
+      ++total;
+    }
+  for (const auto& [key, count] : counts)
+    if (count * 6 >= total)
+      reading.around.push_back(
+          {Rgba(static_cast<uint8_t>(key >> 16), static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key)),
+           static_cast<double>(count) / static_cast<double>(total)});
+  return reading;
+}
+
+// One text of a capture: what it is, its colour (the game's), and the
+// area it is looked for in.
+struct Text {
+  const char* what;
+  const char* capture;
+  Area area;
+  Rgba colour;
+};
+
+// Checks each text in its capture of the test's folder.
+void ExpectReadable(const fs::path& folder, const std::vector<Text>& texts) {
+  for (const Text& text : texts) {
+    SCOPED_TRACE(text.what);
+    Capture capture;
+    ASSERT_TRUE(capture.Load(folder / (std::string(text.capture) + ".png"))) << text.capture;
+    const Reading reading = Read(capture, text.area, text.colour);
+    ASSERT_GE(reading.pixels, 40u) << "the text is not there";
+    ASSERT_FALSE(reading.around.empty());
+    for (const auto& [behind, share] : reading.around) {
+      EXPECT_GE(Contrast(text.colour, behind), 3.0)
+          << "on " << int(behind.r) << ", " << int(behind.g) << ", " << int(behind.b) << " (" << share * 100
+          << "% of what is around it): " << Contrast(text.colour, behind);
+    }
+  }
+}
+
+TEST_F(GrubsHavocContrast, EachTextOnAPictureOfTheDemoDataReadsAtThreeToOne) {
+  const uint8_t(*players)[4] = ControlMapperButton::kPlayerColours;
+  uint8_t goat[4];
+  PlayerTag::GetTagColour(7, goat);
+
+  // The menus: the language list (no save game yet), the title, the game
+  // type's two-player item, the mode list and the character screen, where
+  // player 1 moves left onto the goat. The trees sway over 1.5 s (75
+  // passes): the left trunk stands behind the tag's name at passes 975 and
+  // 1000 and not at 1025.
+  const std::string toTheGoat = Press(2000, "Return") + Press(5000, "Return") + Press(8000, "Down") +
+                                Press(11000, "Return") + Press(14000, "Return") + Press(18000, "Left");
+  RunResult run = RunMenus(toTheGoat, 1025, {CaptureAt("menus", {240, 975, 1000, 1025})});
+  EXPECT_EQ(run.exitCode, 3) << run.errors;
+  ExpectCleanRun(run);
+  // The title's "DEMO VERSION" (its face and the second colour round it)
+  // and the goat's name on player 1's tag.
+  ExpectReadable(m_dir, {
+      {"DEMO VERSION", "menus240", {300, 560, 500, 595}, Rgba(171, 216, 255)},
+      {"DEMO VERSION's face", "menus240", {300, 560, 500, 595}, Rgba(57, 134, 199)},
+      {"GOAT on the tag, the trunk behind", "menus975", {30, 140, 110, 180}, Colour(goat)},
+      {"GOAT on the tag, the trunk behind", "menus1000", {30, 140, 110, 180}, Colour(goat)},
+      {"GOAT on the tag, the trunk away", "menus1025", {30, 140, 110, 180}, Colour(goat)},
+  });
+
+  // The options' control options (player 1's keys, then player 2's after
+  // Return on the chooser), Escape back to the options and the credits,
+  // where the eighth person's nickname rides on its bar.
+  const std::string toTheCredits = Press(1000, "Return") + Press(4000, "Return") + Press(7000, "Up") +
+                                   Press(8000, "Return") + Press(11000, "Down") + Press(11500, "Down") +
+                                   Press(12000, "Return") + Press(17000, "Return") + Press(20000, "Escape") +
+                                   Press(23000, "Down") + Press(23500, "Down") + Press(24000, "Down") +
+                                   Press(24500, "Return");
+  FreshRunFolder();
+  run = RunMenus(toTheCredits, 1600, {CaptureAt("options", {800, 950, 1600})});
+  EXPECT_EQ(run.exitCode, 3) << run.errors;
+  ExpectCleanRun(run);
+  ExpectReadable(m_dir, {
+      {"player 1's keys on the board", "options800", {400, 285, 560, 445}, Colour(players[0])},
+      {"player 2's keys on the board", "options950", {400, 285, 560, 445}, Colour(players[1])},
+      {"the credits' nickname", "options1600", {250, 280, 550, 320}, Rgba(255, 210, 29)},
+  });
+
+  // A match between two computer players and its result screen, 5 s after
+  // the round's time ran out, once won by player 1 (seed 1: the red rays)
+  // and once by player 2 (seed 3: the blue rays).
+  for (const auto& [seed, winner] : {std::pair{"1", "0"}, std::pair{"3", "1"}}) {
+    SCOPED_TRACE(std::string("seed ") + seed);
+    FreshRunFolder();
+    ASSERT_TRUE(WriteComputerRoundSettings(m_run));
+    constexpr int kResult = 4980;
+    std::vector<std::string> env = Checked(kResult);
+    env.push_back(std::string("GRUBSHAVOC_SEED=") + seed);
+    env.push_back("GRUBSHAVOC_NO_DRAW=1");
+    env.push_back(CaptureAt("result", {kResult}));
+    env.push_back("GRUBSHAVOC_ROUND_REPORT=" + (m_dir / "report.txt").string());
+    run = Run(OnePlayerRoundArgs(), env);
+    EXPECT_EQ(run.exitCode, 3) << run.errors;
+    ExpectCleanRun(run);
+    EXPECT_EQ(CountStartingWith(run.log, "Front End Task : building screen 15018"), 1u) << "the match result";
+    EXPECT_EQ(ReadRoundReport(m_dir / "report.txt")["round.1.winner"], winner) << "the side that won";
+    // The names: the player's colour on the face, the second colour round
+    // it.
+    ExpectReadable(m_dir, {
+        {"player 2's name", "result4980", {520, 360, 740, 420}, Rgba(79, 172, 246)},
+        {"player 2's name's face", "result4980", {520, 360, 740, 420}, Colour(players[1])},
+        {"player 1's name", "result4980", {60, 360, 280, 420}, Rgba(243, 97, 98)},
+        {"player 1's name's face", "result4980", {60, 360, 280, 420}, Colour(players[0])},
+    });
+  }
+}
+
+TEST_F(GrubsHavocContrast, NoEdgePixelOfTheMenusShowsTheClearColourWhileTheTreesSway) {
+  // The language list (no save game yet), the title and the game type
+  // screen, each at four moments 0.38 s apart over the trees' sway (1.5 s).
+  const std::string keys = Press(2000, "Return") + Press(5000, "Return");
+  const std::vector<std::pair<std::string, std::vector<int>>> screens = {
+      {"language", {40, 59, 78, 97}}, {"title", {170, 189, 208, 227}}, {"type", {320, 339, 358, 377}}};
+  std::vector<int> passes;
+  for (const auto& [screen, at] : screens) passes.insert(passes.end(), at.begin(), at.end());
+  const RunResult run = RunMenus(keys, passes.back(), {CaptureAt("edge", passes)});
+  EXPECT_EQ(run.exitCode, 3) << run.errors;
+  ExpectCleanRun(run);
+  for (const auto& [screen, at] : screens) {
+    for (int pass : at) {
+      SCOPED_TRACE(screen + " at pass " + std::to_string(pass));
+      Capture capture;
+      ASSERT_TRUE(capture.Load(CapturedAt("edge", pass)));
+      const int w = capture.Width(), h = capture.Height();
+      ASSERT_EQ(w, 800);
+      size_t clear = 0;
+      for (const Area& edge : {Area{0, 0, w, 1}, Area{0, h - 1, w, h}, Area{0, 0, 1, h}, Area{w - 1, 0, w, h}})
+        clear += capture.CountNear(edge, kClearColour, 12);
+      EXPECT_EQ(clear, 0u) << "edge pixels of the clear colour";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace e2e
