@@ -102,7 +102,11 @@
 //   reading order from the top left, their corners in picture pixels
 //   centred on the picture; a picture smaller than 640 x 480 leaves the
 //   tiles it lacks untextured and says so, and one that cannot be read logs
-//   "*** Failed to load picture : " with its name.
+//   "*** Failed to load picture : " with its name. The picture's outer tiles
+//   reach 2 picture pixels beyond its edge, their texture coordinates beyond
+//   0 and 1 in step (clamped, so the edge pixels fill the margin): the menus'
+//   backdrop fell 0.78 of a pixel short of the view and every menu frame
+//   showed the clear colour in its top row.
 // - Kept as designed, though worth knowing: both depth-write attributes
 //   switch depth writes off (SetDepthWrite(true) leaves a bitmap without
 //   them); growing the bundle array to a lower section releases the bundles
