@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <set>
 
+#include "DataFiles.h"
 #include "DemoDataTestSupport.h"
 #include "FontSheets.h"
 #include "IZResourceRequestHandler.h"
@@ -30,9 +31,11 @@
 #include "ZSimpleShader.h"
 #include "ZuvLittleEndian.h"
 #include "ZuvLogCapture.h"
+#include "ZuvMemory.h"
 #include "app/EngineObjects.h"
 #include "frontend/FontCharacterMapping.h"
 #include "frontend/FontKerningTable.h"
+#include "tasks/TextFileReader.h"
 
 namespace demotest {
 namespace {
@@ -598,6 +601,46 @@ TEST(DemoDataModels, PartsAreShapesOfTheirOwnUnderTheirNodesAndACopyScalesThem) 
   EXPECT_FLOAT_EQ(small.parts[0].offset[1], -1.0f);
   EXPECT_FLOAT_EQ(small.parts[0].size[0], 1.0f);
   EXPECT_EQ(small.parts[0].shape, "hexring");
+}
+
+TEST(DemoDataTexts, AModeScriptIsWrittenAsTheGameReadsItAndBadUtf8NamesItsByte) {
+  // ASCII stays as it is; other letters (two- and three-byte UTF-8) make
+  // the whole text UTF-16LE behind FF FE, which the game's reader turns
+  // back into the same UTF-8.
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(GameTextBytes("GAMEMODE A\nENDFILE\n", &bytes, &error));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "GAMEMODE A\nENDFILE\n");
+  const std::string mixed = "A \u00c9 \u00c4 \u3042\n";
+  ASSERT_TRUE(GameTextBytes(mixed, &bytes, &error)) << error;
+  const std::vector<uint8_t> utf16 = {0xFF, 0xFE, 'A', 0, ' ', 0, 0xC9, 0, ' ', 0, 0xC4, 0,
+                                      ' ',  0,    0x42, 0x30, '\n', 0};
+  EXPECT_EQ(bytes, utf16);
+  std::vector<uint16_t> units((bytes.size() + 1) / 2);
+  std::memcpy(units.data(), bytes.data(), bytes.size());
+  char* back = Utf16ToUtf8(units.data(), static_cast<unsigned>(bytes.size()));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(std::string(back), mixed);
+  ZuvFreeTemporary(back);
+
+  // Not UTF-8 of characters up to U+FFFF: nothing written, the byte named.
+  const struct {
+    const char* what;
+    std::string text;
+    const char* at;
+  } bad[] = {{"a Latin-1 letter", "AB\xC9 ", "byte 2 "},
+             {"a lone continuation byte", "A\x80", "byte 1 "},
+             {"a sequence cut off", "AB\xE3\x81", "byte 2 "},
+             {"a code above U+FFFF", "\xF0\x9F\x98\x80", "byte 0 "},
+             {"a long form of a short code", "\xC1\x81", "byte 0 "},
+             {"a surrogate", "\xED\xA0\x80", "byte 0 "}};
+  for (const auto& c : bad) {
+    bytes = {1};
+    error.clear();
+    EXPECT_FALSE(GameTextBytes(c.text, &bytes, &error)) << c.what;
+    EXPECT_TRUE(bytes.empty()) << c.what;
+    EXPECT_EQ(error.rfind(c.at, 0), 0u) << c.what << ": " << error;
+  }
 }
 
 TEST(DemoDataSounds, SegmentsCarryTheirNameTempoAndLoopInTheStandInsChunk) {

@@ -33,3 +33,44 @@ bool WriteDataFile(const std::string& dataName, const std::vector<uint8_t>& byte
   if (error) *error = "cannot write " + path.string();
   return false;
 }
+
+bool GameTextBytes(const std::string& source, std::vector<uint8_t>* bytes, std::string* error) {
+  bytes->clear();
+  if (std::all_of(source.begin(), source.end(), [](char c) { return (c & 0x80) == 0; })) {
+    bytes->assign(source.begin(), source.end());
+    return true;
+  }
+  bytes->reserve(2 * source.size() + 2);
+  bytes->push_back(0xFF);
+  bytes->push_back(0xFE);
+  for (size_t at = 0; at < source.size();) {
+    const auto byte = [&](size_t i) { return static_cast<uint8_t>(source[i]); };
+    const uint8_t lead = byte(at);
+    // The sequence's length and the smallest code it may carry (shorter
+    // forms of a code are not UTF-8).
+    size_t length = 1;
+    uint32_t code = lead, least = 0;
+    if (lead >= 0xC0 && lead < 0xE0) {
+      length = 2, code = lead & 0x1F, least = 0x80;
+    } else if (lead >= 0xE0 && lead < 0xF0) {
+      length = 3, code = lead & 0x0F, least = 0x800;
+    } else if (lead >= 0x80) {
+      length = 0;  // a continuation byte, or the lead of a code above U+FFFF
+    }
+    bool valid = length > 0 && at + length <= source.size();
+    for (size_t i = 1; valid && i < length; ++i) {
+      valid = (byte(at + i) & 0xC0) == 0x80;
+      code = (code << 6) | (byte(at + i) & 0x3F);
+    }
+    valid = valid && code >= least && (code < 0xD800 || code > 0xDFFF);
+    if (!valid) {
+      if (error) *error = "byte " + std::to_string(at) + " starts no UTF-8 character up to U+FFFF";
+      bytes->clear();
+      return false;
+    }
+    bytes->push_back(static_cast<uint8_t>(code & 0xFF));
+    bytes->push_back(static_cast<uint8_t>(code >> 8));
+    at += length;
+  }
+  return true;
+}

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "BundleWriter.h"
+#include "DataFiles.h"
 #include "FontSheets.h"
 #include "ImageSheets.h"
 #include "LevelFiles.h"
@@ -101,6 +102,32 @@ bool CopyEffectFiles(const std::string& dataFolder, std::string* error) {
   return false;
 }
 
+// The game-mode scripts into "demo/modes", each in the form the game reads
+// (GameTextBytes): the ones in ASCII as they are, the ones with the texts of
+// other languages in UTF-16.
+bool WriteModeScripts(const fs::path& from, std::string* error) {
+  std::error_code failed;
+  for (const auto& entry : fs::directory_iterator(from, failed)) {
+    if (!entry.is_regular_file()) continue;
+    std::string source;
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!ReadWholeFile(entry.path().string(), &source)) {
+      why = "cannot be read";
+    } else if (!GameTextBytes(source, &bytes, &why)) {
+      why = "is not UTF-8 text: " + why;
+    }
+    if (!why.empty()) {
+      if (error) *error = "the game mode file " + entry.path().string() + " " + why;
+      return false;
+    }
+    if (!WriteDataFile("demo/modes/" + entry.path().filename().string(), bytes, error)) return false;
+  }
+  if (!failed) return true;
+  if (error) *error = "cannot list " + from.string() + ": " + failed.message();
+  return false;
+}
+
 // The text half of the data set: the tables into the working folder, the
 // front end's route file and the game-mode scripts under "demo", then the
 // level files and weapon lists made from their descriptions. A file in the
@@ -132,11 +159,9 @@ bool MakeTextData(const fs::path& data, std::string* error) {
   }
   fs::copy_file(data / "demo" / "demorts.txt", "demo/demorts.txt",
                 fs::copy_options::overwrite_existing, failed);
-  if (!failed)
-    fs::copy(data / "demo" / "modes", "demo/modes",
-             fs::copy_options::overwrite_existing | fs::copy_options::recursive, failed);
-  if (failed) return fail("cannot copy the routes and game modes: " + failed.message());
-  return WriteLevelFiles((data / "source").string(), error);
+  if (failed) return fail("cannot copy the routes: " + failed.message());
+  return WriteModeScripts(data / "demo" / "modes", error) &&
+         WriteLevelFiles((data / "source").string(), error);
 }
 
 // The model table must name every model file of the catalogue.

@@ -8,7 +8,10 @@
 // halves' tallies (played alone: won on its cleared wall, lost with its own
 // last life or on time); the tournament mode, which sets its score whole,
 // after its sixty ticks or on the last life; the campaign's modes on their
-// goal or the last life.
+// goal or the last life. The clocks' seconds stay whole from one tick to
+// the next: the tournament's all round, the versus mode's in its last ten
+// seconds (10 down to 1, nothing before or once the round is decided). The
+// tutorial tells in every language what pops a block.
 #include <algorithm>
 #include <map>
 #include <string>
@@ -16,6 +19,8 @@
 #include <vector>
 
 #include "DemoTextData.h"
+#include "ZuvLogCapture.h"
+#include "frontend/Fonts.h"
 #include "GameModeHarness.h"
 #include "tasks/GameModeEventParams.h"
 #include "tasks/MessageIds.h"
@@ -24,6 +29,8 @@
 namespace {
 
 constexpr int kTimer1 = 23100;
+constexpr int kTimer2 = 23101;
+constexpr int kTimer3 = 23102;
 // NUMWEAPONS is the integer parameter 0 (with HIDDEN_ID).
 constexpr int kNumWeapons = GameModeEventParams::kHiddenId;
 
@@ -44,6 +51,17 @@ struct SentMessage {
 // tests send themselves).
 bool IsScriptMessage(int id) {
   return id == MSG_LOAD_LEVEL || (id >= 23000 && id <= 23140 && (id < kTimer1 || id > 23109));
+}
+
+// A clock's text, shown at one tick, is whole (no fade) from then until the
+// next tick `intervalMs` later, and gone within a frame or two after it,
+// so that the top never goes blank nor shows two numbers at once.
+void ExpectShownUntilNextTick(const SentMessage& text, int intervalMs) {
+  const ZVector4& lifetime = text.params.vectors[GameModeEventParams::kLifetime];
+  const float interval = static_cast<float>(intervalMs) / 1000.0f;
+  EXPECT_EQ(lifetime.x, 0.0f) << text.Text() << ": whole at once";
+  EXPECT_GE(lifetime.z, interval) << text.Text() << ": whole until the next tick";
+  EXPECT_LE(lifetime.w, interval + 0.05f) << text.Text() << ": gone when the next one comes";
 }
 
 class DemoDataModesTest : public GameModeTest {
@@ -81,7 +99,21 @@ class DemoDataModesTest : public GameModeTest {
     return found;
   }
   // A timer's tick as the Timer Task sends it, with the side it was made for.
-  void Tick(int side) { root->SendMessage(kTimer1, side, nullptr); }
+  void Tick(int side, int timer = kTimer1) { root->SendMessage(timer, side, nullptr); }
+  // The timer of the id that the script made last, or null.
+  const SentMessage* TimerMade(int timer) const {
+    const SentMessage* made = nullptr;
+    for (const SentMessage& message : sent)
+      if (message.id == MSG_GME_CREATE_TIMER && message.Int(GameModeEventParams::kMessageId) == timer) made = &message;
+    return made;
+  }
+  // The texts the script showed from message `from` on.
+  std::vector<std::string> TextsFrom(size_t from) const {
+    std::vector<std::string> texts;
+    for (size_t i = from; i < sent.size(); ++i)
+      if (sent[i].id == MSG_GME_CREATE_TEXT) texts.push_back(sent[i].Text());
+    return texts;
+  }
   void Count(int side, char variable, int amount) {
     logic->AddToCounter(side, variable - 'A', amount);
   }
@@ -185,13 +217,12 @@ TEST_F(DemoDataModesTest, TheVersusRoundEndsWhenTimeIsUpWithTheSideThatDestroyed
     sent.clear();
     StartMode("default.txt", "Default", 2);
     // The clock is the left side's one-shot timer of at most 120 s.
-    const std::vector<SentMessage> timers = Sent(MSG_GME_CREATE_TIMER);
-    ASSERT_EQ(timers.size(), 1u);
-    EXPECT_EQ(timers[0].param, 0);
-    EXPECT_EQ(timers[0].Int(GameModeEventParams::kMessageId), kTimer1);
-    EXPECT_GT(timers[0].Int(GameModeEventParams::kInterval), 0);
-    EXPECT_LE(timers[0].Int(GameModeEventParams::kInterval), 120000);
-    EXPECT_EQ(timers[0].Int(GameModeEventParams::kRepeat), 0);
+    const SentMessage* clock = TimerMade(kTimer1);
+    ASSERT_TRUE(clock);
+    EXPECT_EQ(clock->param, 0);
+    EXPECT_GT(clock->Int(GameModeEventParams::kInterval), 0);
+    EXPECT_LE(clock->Int(GameModeEventParams::kInterval), 120000);
+    EXPECT_EQ(clock->Int(GameModeEventParams::kRepeat), 0);
     // No counter has come in (still waiting for the land and the boats).
     Count(0, 'D', c.destroyed0);
     Count(1, 'D', c.destroyed1);
@@ -276,12 +307,11 @@ TEST_F(DemoDataModesTest, TheVersusModeAloneIsWonOnItsWallAndLostOnItsLastLifeOr
     sent.clear();
     StartMode("default.txt", "Default", 1);
     // The clock is the side's own one-shot timer of 90 s.
-    const std::vector<SentMessage> timers = Sent(MSG_GME_CREATE_TIMER);
-    ASSERT_EQ(timers.size(), 1u) << c.what;
-    EXPECT_EQ(timers[0].param, 2);
-    EXPECT_EQ(timers[0].Int(GameModeEventParams::kMessageId), kTimer1);
-    EXPECT_EQ(timers[0].Int(GameModeEventParams::kInterval), 90000);
-    EXPECT_EQ(timers[0].Int(GameModeEventParams::kRepeat), 0);
+    const SentMessage* clock = TimerMade(kTimer1);
+    ASSERT_TRUE(clock) << c.what;
+    EXPECT_EQ(clock->param, 2);
+    EXPECT_EQ(clock->Int(GameModeEventParams::kInterval), 90000);
+    EXPECT_EQ(clock->Int(GameModeEventParams::kRepeat), 0);
     // Nothing ends while the land and the boat have not counted.
     logic->Frames(3);
     Count(0, 'T', 40);
@@ -350,6 +380,7 @@ TEST_F(DemoDataModesTest, TheTournamentRoundCountsDownSixtySecondsAndScoresEvery
     Tick(2);
     logic->Frame();
     EXPECT_EQ(Sent(MSG_GME_CREATE_TEXT).back().Text(), std::to_string(second));
+    ExpectShownUntilNextTick(Sent(MSG_GME_CREATE_TEXT).back(), 1000);
   }
   EXPECT_TRUE(Sent(MSG_GME_GAME_OVER).empty());
   Tick(2);
@@ -376,6 +407,113 @@ TEST_F(DemoDataModesTest, TheTournamentRoundCountsDownSixtySecondsAndScoresEvery
   logic->Frames(2);
   EXPECT_EQ(Sent(MSG_GME_GAME_OVER).size(), 1u);
   EXPECT_EQ(Sent(MSG_GME_DELETE_TIMER).size(), 1u);
+}
+
+TEST_F(DemoDataModesTest, TheVersusRoundShowsTheSecondsLeftInItsLastTenSeconds) {
+  // Ten seconds before time up the clock's side (the left one, or the one
+  // program of a side alone) counts down at the top of the screen: 10 at
+  // its timer, then 9 to 1 at the ticks of a second's timer, each whole
+  // until the next; nothing before, and nothing once the round is decided.
+  const struct {
+    const char* what;
+    int sides;
+    bool decidedBefore;  // the left wall cleared before the last ten seconds
+    std::vector<std::string> shown;
+  } cases[] = {{"two sides", 2, false, {"10", "9", "8", "7", "6", "5", "4", "3", "2", "1"}},
+               {"a side alone", 1, false, {"10", "9", "8", "7", "6", "5", "4", "3", "2", "1"}},
+               {"decided before", 2, true, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    manager.Clear();
+    sent.clear();
+    StartMode("default.txt", "Default", c.sides);
+    const SentMessage* clock = TimerMade(kTimer1);
+    const SentMessage* lastTen = TimerMade(kTimer2);
+    ASSERT_TRUE(clock && lastTen);
+    EXPECT_EQ(lastTen->Int(GameModeEventParams::kInterval), clock->Int(GameModeEventParams::kInterval) - 10000);
+    EXPECT_EQ(lastTen->Int(GameModeEventParams::kRepeat), 0);
+    EXPECT_EQ(lastTen->Int(GameModeEventParams::kSide), clock->Int(GameModeEventParams::kSide));
+    const int side = clock->Int(GameModeEventParams::kSide);
+    for (int s = 0; s < c.sides; ++s) {
+      Count(s, 'T', 40);
+      Count(s, 'L', 3);
+    }
+    logic->Frames(3);
+    if (c.decidedBefore) Count(0, 'T', -40);
+    logic->Frames(3);
+    const size_t before = sent.size();
+    EXPECT_TRUE(TextsFrom(0).empty()) << "nothing shown before the last ten seconds";
+
+    Tick(side, kTimer2);
+    logic->Frame();
+    const SentMessage* seconds = TimerMade(kTimer3);
+    ASSERT_TRUE(seconds);
+    EXPECT_EQ(seconds->Int(GameModeEventParams::kInterval), 1000);
+    EXPECT_EQ(seconds->Int(GameModeEventParams::kRepeat), 1);
+    const int tickSide = seconds->Int(GameModeEventParams::kSide);
+    EXPECT_EQ(tickSide, side) << "the ticks reach the clock's side";
+    for (int tick = 1; tick <= 10; ++tick) {
+      Tick(tickSide, kTimer3);
+      logic->Frame();
+    }
+    EXPECT_EQ(TextsFrom(before), c.shown);
+    for (size_t i = before; i < sent.size(); ++i) {
+      if (sent[i].id != MSG_GME_CREATE_TEXT) continue;
+      // Over the middle of the sea (SIDE 2 is shifted to neither half), at
+      // the top, centred.
+      EXPECT_EQ(sent[i].Int(GameModeEventParams::kSide), 2);
+      EXPECT_EQ(sent[i].Int(GameModeEventParams::kJustify), 2);
+      EXPECT_EQ(sent[i].params.vectors[GameModeEventParams::kPosition].x, 0.0f);
+      EXPECT_GE(sent[i].params.vectors[GameModeEventParams::kPosition].y, 150.0f);
+      ExpectShownUntilNextTick(sent[i], 1000);
+    }
+    // The tenth tick stops the ticks; the clock's own time up follows.
+    const std::vector<SentMessage> stops = Sent(MSG_GME_DELETE_TIMER);
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0].Int(GameModeEventParams::kMessageId), kTimer3);
+    Tick(side);
+    logic->Frames(2);
+    EXPECT_EQ(Sent(MSG_GME_WIN_CONDITION).size() + Sent(MSG_GME_LOSE_CONDITION).size(), 1u);
+  }
+}
+
+TEST_F(DemoDataModesTest, TheTutorialSaysInEveryLanguageWhatPopsABlock) {
+  // Under its task, one line in the game's language (game value 99), read
+  // from the mode file as the game reads it (its accented letters through
+  // UTF-16), every character one the fonts draw.
+  const struct {
+    int language;
+    const char* line;
+  } lines[] = {{1, "POP A BLOCK WITH A SHOT OF ITS OWN COLOUR"},
+               {2, "FAITES \u00c9CLATER UN BLOC AVEC UN TIR DE SA COULEUR"},
+               {3, "EIN SCHUSS IN DER FARBE EINES BLOCKS L\u00c4SST IHN PLATZEN"},
+               {4, "FAI SCOPPIARE UN BLOCCO CON UN COLPO DEL SUO COLORE"},
+               {5, "REVIENTA UN BLOQUE CON UN DISPARO DE SU COLOR"},
+               {8, "ROZBIJ KLOCEK POCISKIEM W JEGO KOLORZE"},
+               {9, "BUROKKU WA ONAJI IRO NO TAMA DE KOWARERU"}};
+  const bool checking = g_CheckText;
+  for (const auto& line : lines) {
+    SCOPED_TRACE(line.language);
+    manager.Clear();
+    sent.clear();
+    SetValue(99, line.language);
+    g_CheckText = true;
+    ZuvLogCapture log;
+    StartMode("quest.txt", "tut1", 1);
+    g_CheckText = checking;
+    EXPECT_EQ(log.Text().find("failed a text check"), std::string::npos) << log.Text();
+    const std::vector<SentMessage> texts = Sent(MSG_GME_CREATE_TEXT);
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[0].Text(), "SHOOT 20 BLOCKS");
+    EXPECT_EQ(texts[1].Text(), line.line);
+    EXPECT_EQ(texts[1].Int(GameModeEventParams::kJustify), 2);
+    EXPECT_LT(texts[1].params.vectors[GameModeEventParams::kPosition].y,
+              texts[0].params.vectors[GameModeEventParams::kPosition].y)
+        << "below the task";
+    EXPECT_GE(texts[1].params.vectors[GameModeEventParams::kLifetime].w,
+              texts[0].params.vectors[GameModeEventParams::kLifetime].w)
+        << "as long as the task at least";
+  }
 }
 
 TEST_F(DemoDataModesTest, TheTutorialShowsItsCountOfTwentyBlocksAtEveryTick) {

@@ -363,16 +363,26 @@ TEST_F(DemoDataTablesTest, EveryLanguageColumnConvertsAndEveryTextShowsInTheFont
     }
   }
   // Every text source is plain ASCII: an 8-bit file is read as ISO 8859-1,
-  // so anything else belongs in a UTF-16 language table.
+  // so anything else belongs in a UTF-16 file. The mode scripts whose
+  // source holds other letters (the tutorial's line in every language) are
+  // installed so: behind the byte-order mark FF FE.
   for (const char* file :
        {"boats.txt", "chars.txt", "tweakme.txt", "aitweaks.txt", "hiscore.txt", "controls.txt",
         "controlsps2.txt", "unilang.txt", "missions.txt", "mapnodes.txt", "demo/demorts.txt",
         "demo/modes/default.txt", "demo/modes/countdown.txt", "demo/modes/quest.txt"}) {
-    const std::string text = data.Read(file);
+    std::string text = data.Read(file);
+    if (text.size() >= 2 && text.compare(0, 2, "\xFF\xFE") == 0) {
+      ASSERT_EQ(text.size() % 2, 0u) << file;
+      ASSERT_EQ(text.back(), '\0') << file;
+      std::string low;
+      for (size_t i = 2; i < text.size(); i += 2) low += text[i];
+      text = low;
+    } else {
+      EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80;
+      })) << file;
+    }
     EXPECT_FALSE(text.empty()) << file;
-    EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) {
-      return static_cast<unsigned char>(c) < 0x80;
-    })) << file;
     EXPECT_EQ(text.back(), '\n') << file << ": the last line has its line end";
   }
 }

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "BitmapFont.h"
+#include "CapturedNumbers.h"
 #include "GrubsHavocCapture.h"
 #include "GrubsHavocRun.h"
 #include "ImageSheets.h"
@@ -30,9 +30,7 @@ using GrubsHavocTournament = GrubsHavocEndToEnd;
 constexpr const char* kBuilding = "Front End Task : building screen ";
 constexpr const char* kGameStart = "Front End Task : starting game of type 2";
 
-// The HUD's digit faces, and where the one player's score stands (at
-// 800 x 600).
-constexpr Rgba kDigitFace{255, 255, 255};
+// Where the one player's score stands (at 800 x 600).
 constexpr Area kScore{330, 555, 470, 598};
 // The table of the game just played, on the high-score tables, and the
 // game's name on the title screen.
@@ -53,85 +51,6 @@ std::vector<int> ScreensBuilt(const RunResult& run, size_t from = 0) {
     if (line.rfind(kBuilding, 0) == 0) screens.push_back(std::stoi(line.substr(std::string(kBuilding).size())));
   }
   return screens;
-}
-
-// Whether a pixel shows a digit's white face.
-bool Face(const Capture& capture, int x, int y) { return capture.Near(x, y, kDigitFace, 60); }
-
-// The digit of the font that best fits the box of a digit's face pixels:
-// the digit's ink (its 5 x 7 font pixels from its first to its last set
-// column and row) is stretched over the box, and a pixel of the box agrees
-// when the capture shows a face there and the stretched digit has ink
-// within a pixel to either side, or shows none and the digit has a gap
-// within a pixel (the HUD draws the font at under two pixels a column, so
-// strokes land a pixel either way); the same the other way round. '?' when
-// the best digit agrees at fewer than 95 in 100 pixels or another comes
-// within 2 in 100.
-char ReadDigit(const Capture& capture, int x0, int y0, int x1, int y1) {
-  char best = '?';
-  double bestShare = 0.0, secondShare = 0.0;
-  for (char digit = '0'; digit <= '9'; ++digit) {
-    const uint8_t* glyph = FontGlyph(static_cast<char32_t>(digit));
-    const int left = FontInkLeft(glyph), width = FontInkWidth(glyph);
-    int top = kFontRows, bottom = -1;
-    for (int row = 0; row < kFontRows; ++row)
-      for (int column = 0; column < kFontColumns; ++column)
-        if (FontPixel(glyph, column, row)) top = std::min(top, row), bottom = std::max(bottom, row);
-    if (width <= 0 || bottom < top) continue;
-    const int height = bottom - top + 1;
-    auto ink = [&](int x, int y) {
-      const int column = left + static_cast<int>((x - x0 + 0.5) * width / (x1 - x0));
-      const int row = top + static_cast<int>((y - y0 + 0.5) * height / (y1 - y0));
-      return FontPixel(glyph, column, row);
-    };
-    int agree = 0, checks = 0;
-    for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) {
-        bool faceFits = false, inkFits = false;
-        for (int near = std::max(x - 1, x0); near <= std::min(x + 1, x1 - 1); ++near) {
-          faceFits |= ink(near, y) == Face(capture, x, y);
-          inkFits |= Face(capture, near, y) == ink(x, y);
-        }
-        agree += faceFits + inkFits;
-        checks += 2;
-      }
-    }
-    const double share = static_cast<double>(agree) / checks;
-    if (share > bestShare) {
-      secondShare = bestShare;
-      bestShare = share;
-      best = digit;
-    } else {
-      secondShare = std::max(secondShare, share);
-    }
-  }
-  return bestShare >= 0.95 && bestShare - secondShare >= 0.02 ? best : '?';
-}
-
-// The number a HUD counter shows in the area, read as a person reads it:
-// each digit is a run of columns holding its white face (the dark outlines
-// part the digits), read over the box of its face pixels.
-std::string ReadNumber(const Capture& capture, const Area& area) {
-  auto columnHasFace = [&](int x) {
-    for (int y = area.y0; y < area.y1; ++y)
-      if (Face(capture, x, y)) return true;
-    return false;
-  };
-  std::string number;
-  for (int x = area.x0; x < area.x1;) {
-    if (!columnHasFace(x)) {
-      ++x;
-      continue;
-    }
-    const int x0 = x;
-    while (x < area.x1 && columnHasFace(x)) ++x;
-    int y0 = area.y1, y1 = area.y0;
-    for (int y = area.y0; y < area.y1; ++y)
-      for (int column = x0; column < x; ++column)
-        if (Face(capture, column, y)) y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
-    number += ReadDigit(capture, x0, y0, x, y1);
-  }
-  return number;
 }
 
 TEST_F(GrubsHavocTournament, ThreeBlocksPoppedReadThirtyAndTheEndShowsTheHighScoresNotTheTitle) {
