@@ -340,9 +340,12 @@ bool GlDevice::StartGl() {
   return true;
 }
 
+bool GlDevice::SwapIntervalOne() const {
+  return m_parameters.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
+}
+
 void GlDevice::ApplySwapInterval() {
-  const bool interval = m_parameters.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
-  SDL_GL_SetSwapInterval(interval ? 1 : 0);
+  SDL_GL_SetSwapInterval(SwapIntervalOne() ? 1 : 0);
   ConfigurePacer();
 }
 
@@ -352,9 +355,8 @@ void GlDevice::ConfigurePacer() {
   // is told never to wait for the display (vblank_mode=0, as benchmarks of
   // the renderer run), neither does the pacer, which stands in for that
   // wait.
-  const bool interval = m_parameters.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
   const char* vblankMode = std::getenv("vblank_mode");
-  const bool paced = interval && !(vblankMode && std::strcmp(vblankMode, "0") == 0);
+  const bool paced = SwapIntervalOne() && !(vblankMode && std::strcmp(vblankMode, "0") == 0);
   int refreshHz = 0;
   m_pacedDisplay = -1;
   if (SDL_Window* window = SDL_GetWindowFromID(m_windowId)) {

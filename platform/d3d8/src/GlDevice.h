@@ -69,6 +69,9 @@ class GlDevice final : public DeviceCore {
   // False when the context cannot be made current (its window is gone).
   bool MakeCurrent();
   bool BackBufferHasAlpha() const;
+  // Whether the presentation interval asks for a swap per refresh (every
+  // interval but IMMEDIATE).
+  bool SwapIntervalOne() const;
   // The swap interval of the presentation interval, and the pacer's
   // period from the display the window is on.
   void ApplySwapInterval();
