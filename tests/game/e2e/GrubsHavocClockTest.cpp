@@ -24,10 +24,6 @@ namespace {
 // middle of the sea (at 800 x 600).
 constexpr Area kSeconds{340, 60, 460, 140};
 
-// One key pressed for 100 ms at `at`.
-std::string Press(int at, const char* key) {
-  return std::to_string(at) + " key down " + key + "\n" + std::to_string(at + 100) + " key up " + key + "\n";
-}
 
 // A pass to capture and the number a person reads at the top then.
 struct Moment {

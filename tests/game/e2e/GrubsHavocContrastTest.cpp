@@ -30,10 +30,6 @@ using GrubsHavocContrast = GrubsHavocEndToEnd;
 // The clear colour (0.17647059, 0.6509804, 1.0).
 constexpr Rgba kClearColour{45, 166, 255};
 
-// One key pressed for 100 ms at `ms`.
-std::string Press(int ms, const char* key) {
-  return std::to_string(ms) + " key down " + key + "\n" + std::to_string(ms + 100) + " key up " + key + "\n";
-}
 
 // Relative luminance of an sRGB colour (0 black to 1 white).
 double Luminance(Rgba c) {

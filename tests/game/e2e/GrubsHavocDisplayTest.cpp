@@ -21,10 +21,6 @@ using GrubsHavocDisplay = GrubsHavocEndToEnd;
 
 constexpr const char* kBuilding = "Front End Task : building screen ";
 
-// One key pressed for 100 ms at `ms`.
-std::string Press(int ms, const char* key) {
-  return std::to_string(ms) + " key down " + key + "\n" + std::to_string(ms + 100) + " key up " + key + "\n";
-}
 
 // `key` pressed for 100 ms while `modifier` is held, from `ms` to ms + 200.
 std::string Chord(int ms, const char* modifier, const char* key) {

@@ -225,10 +225,6 @@ TEST_F(GrubsHavocLooks, TheComputerRoundShowsBoatsFlatBlocksAndAHudThatReads) {
   EXPECT_GE(Differing(first[0], first[1], kHud), 200u);
 }
 
-// One key pressed for 100 ms at `ms`.
-std::string Press(int ms, const char* key) {
-  return std::to_string(ms) + " key down " + key + "\n" + std::to_string(ms + 100) + " key up " + key + "\n";
-}
 
 TEST_F(GrubsHavocLooks, TheMenusShowTheFlagTheTitleTheVersusPicturesAndEveryCharacter) {
   // The language list (no save game yet), then the title, the game type,

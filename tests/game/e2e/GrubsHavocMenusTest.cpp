@@ -43,10 +43,6 @@ std::vector<int> ScreensBuilt(const RunResult& run) {
   return screens;
 }
 
-// One key pressed for 100 ms at `ms`.
-std::string Press(int ms, const char* key) {
-  return std::to_string(ms) + " key down " + key + "\n" + std::to_string(ms + 100) + " key up " + key + "\n";
-}
 
 // The run's settings: checked and captured, the input script, and a locale
 // whose language is English.

@@ -23,6 +23,10 @@ void GrubsHavocEndToEnd::SetUp() {
   CopyRunFolder();
 }
 
+std::string Press(int at, const char* key, int ms) {
+  return std::to_string(at) + " key down " + key + "\n" + std::to_string(at + ms) + " key up " + key + "\n";
+}
+
 void GrubsHavocEndToEnd::TearDown() {
   if (!m_dir.empty()) fs::remove_all(m_dir);
   m_dir.clear();

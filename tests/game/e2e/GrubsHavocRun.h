@@ -16,6 +16,10 @@
 
 namespace e2e {
 
+// An input script's lines for one key pressed at `at` ms and let go `ms`
+// later.
+std::string Press(int at, const char* key, int ms = 100);
+
 // Expects a run that ended in order: exactly one end line, none of the
 // error texts in its log and no sanitizer report on standard error.
 void ExpectCleanRun(const RunResult& run);

@@ -38,10 +38,6 @@ constexpr Rgba kPlayedTable{255, 90, 41};
 constexpr Rgba kTitleGold{250, 200, 40};
 constexpr Rgba kTitleRed{220, 40, 40};
 
-// One key pressed for `ms` at `at`.
-std::string Press(int at, const char* key, int ms = 100) {
-  return std::to_string(at) + " key down " + key + "\n" + std::to_string(at + ms) + " key up " + key + "\n";
-}
 
 // The screens the run built from the line `from` on, in order.
 std::vector<int> ScreensBuilt(const RunResult& run, size_t from = 0) {
