@@ -368,7 +368,7 @@ void GlDevice::ConfigurePacer() {
 
 int GlDevice::PresentRateHz() const {
   if (!m_pacer.Paced()) return 0;
-  return static_cast<int>(std::lround(1.0 / std::chrono::duration<double>(m_pacer.Period()).count()));
+  return m_pacer.RefreshHz();
 }
 
 RECT GlDevice::PictureRect(int windowWidth, int windowHeight) const {

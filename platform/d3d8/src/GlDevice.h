@@ -54,7 +54,7 @@ class GlDevice final : public DeviceCore {
   // Whether devices made from now on may map their stream rings for good
   // where the context allows it (tests turn it off to run the other way).
   static bool s_useBufferStorage;
-  // The rate the presents keep to (0: not paced).
+  // The display rate the presents keep to, as stated (0: not paced).
   int PresentRateHz() const;
   void DeleteGlBuffer(uint32_t name) override;
   void DeleteGlTexture(uint32_t name) override;

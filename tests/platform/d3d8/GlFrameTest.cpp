@@ -307,26 +307,28 @@ TEST_F(D3D8Frame, AFullScreenPictureOnAScreenOfAnotherShapeIsCentredBetweenBlack
 }
 
 // With a swap interval of one (a window's COPY_VSYNC, full screen's
-// INTERVAL_ONE) presents keep to the display: with no rate known (the
-// offscreen driver) 60 Hz, so once the first presents have shown that the
-// swap does not wait for the display, each takes at least a period. A
-// lower bound only. The
-// tests' environment turns the wait off (vblank_mode=0); a person's has
-// no such setting.
+// INTERVAL_ONE) presents keep to the display: on a display that states
+// 60 Hz, once the first presents have shown that the swap does not wait for
+// the display (the offscreen driver's does not), they are held to 61 Hz,
+// the fastest such a display may be. A lower bound only. The tests'
+// environment turns the wait off (vblank_mode=0); a person's has no such
+// setting.
 TEST_F(D3D8Frame, PresentsKeepToTheDisplaysRefreshPeriod) {
   struct PersonsEnvironment {
     std::optional<std::string> kept;
     PersonsEnvironment() {
       if (const char* v = std::getenv("vblank_mode")) kept = v;
       unsetenv("vblank_mode");
+      ZwinD3D8SetDisplayQuery({[](SDL_Window*) { return 0; }, [](int) { return 60; }});
     }
     ~PersonsEnvironment() {
+      ZwinD3D8SetDisplayQuery({nullptr, nullptr});
       if (kept) setenv("vblank_mode", kept->c_str(), 1);
     }
   } environment;
   Open(Windowed());
   constexpr int kPresents = 6;
-  const auto period = std::chrono::nanoseconds(1'000'000'000 / 60);
+  const auto period = std::chrono::nanoseconds(1'000'000'000 / 61);
   for (const bool fullScreen : {false, true}) {
     SCOPED_TRACE(fullScreen ? "full screen" : "windowed");
     if (fullScreen) {
@@ -334,7 +336,9 @@ TEST_F(D3D8Frame, PresentsKeepToTheDisplaysRefreshPeriod) {
       ASSERT_EQ(device->Reset(&pp), D3D_OK);
     }
     const auto start = std::chrono::steady_clock::now();
-    // Two presents show the pacer that the swap runs ahead.
+    // The first presents show the pacer that the swap runs ahead; of the
+    // held ones, one in a while is let go at once and takes the next one's
+    // slot.
     for (int i = 0; i <= kPresents + 2; ++i) {
       device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u | static_cast<DWORD>(i), 1.0f, 0);
       ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);

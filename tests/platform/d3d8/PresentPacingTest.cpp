@@ -30,6 +30,23 @@ struct ManualTiming {
   }
 };
 
+// A display whose swap waits: it returns at the first refresh at or after
+// it is asked (late by what the caller says), and counts the refreshes
+// that passed without a present.
+struct WaitingDisplay {
+  Clock::time_point start;
+  int64_t periodNs;
+  int64_t lastRefresh = -1;
+  int missed = 0;
+  void Swap(ManualTiming& timing, int64_t lateUs = 0) {
+    const int64_t asked = std::chrono::duration_cast<std::chrono::nanoseconds>(timing.now - start).count();
+    const int64_t refresh = (asked + periodNs - 1) / periodNs;
+    if (lastRefresh >= 0 && refresh > lastRefresh + 1) ++missed;
+    lastRefresh = refresh;
+    timing.now = start + std::chrono::nanoseconds(refresh * periodNs) + std::chrono::microseconds(lateUs);
+  }
+};
+
 struct PacingCase {
   const char* name;
   bool paced;
@@ -41,25 +58,31 @@ struct PacingCase {
   std::vector<int64_t> endsNs;
 };
 
-// A driver whose swap returns at once: once two presents have come faster
-// than the display refreshes, each early one waits out the rest of the
-// period after the last.
+// A driver whose swap returns at once: once a present has come faster than
+// the display refreshes, each early one waits out the rest of the period
+// after the last one's slot.
 TEST(D3D8PresentPacing, ADriverThatRunsAheadIsHeldToTheRefreshPeriod) {
+  // The period held to is that of the stated rate plus one, rounded up to
+  // the nanosecond: 61 Hz for a display that states 60, 145 for 144.
+  constexpr int64_t k60 = 16393443, k144 = 6896552, kUnknown = 16666667;
   const PacingCase cases[] = {
-      // 60 Hz: 16,666,667 ns a period (rounded up, never shorter than the
-      // display's). Presents as fast as they come are one period apart,
-      // without drift.
-      {"early presents at 60 Hz", true, 60, {0, 0, 0, 1000, 0}, {0, 0, 16666667, 33333334, 50000001}},
+      // Presents as fast as they come are one period apart, without drift.
+      {"early presents at 60 Hz", true, 60, {0, 0, 0, 1000}, {0, k60, 2 * k60, 3 * k60}},
       // A present later than a period waits for nothing and counts afresh.
-      {"a slow frame", true, 60, {0, 0, 5000, 30000, 2000}, {0, 0, 16666667, 46666667, 63333334}},
-      // An unknown rate (0) or one no display has is 60 Hz.
-      {"an unknown rate", true, 0, {0, 0, 0}, {0, 0, 16666667}},
-      {"an impossible rate", true, 5000, {0, 0, 0}, {0, 0, 16666667}},
-      {"a 144 Hz display", true, 144, {0, 0, 0, 3000}, {0, 0, 6944445, 13888890}},
-      // Work of most of a period: held once the presents have come a
+      {"a slow frame", true, 60, {0, 0, 30000, 2000}, {0, k60, k60 + 30000000, 2 * k60 + 30000000}},
+      // An unknown rate (0) or one no display has is held to 60 Hz.
+      {"an unknown rate", true, 0, {0, 0, 0}, {0, kUnknown, 2 * kUnknown}},
+      {"an impossible rate", true, 5000, {0, 0, 0}, {0, kUnknown, 2 * kUnknown}},
+      {"a 144 Hz display", true, 144, {0, 0, 0, 3000}, {0, k144, 2 * k144, 3 * k144}},
+      // Work of most of a period: held once the presents have come half a
       // period ahead of the display, by what the present lacks of one.
       {"work of most of a period", true, 60, {0, 12000, 12000, 12000, 12000},
-       {0, 12000000, 24000000, 36000000, 52666667}},
+       {0, 12000000, 12000000 + k60, 12000000 + 2 * k60, 12000000 + 3 * k60}},
+      // After the first presents held, one is let go at once to see whether
+      // the driver now waits; it still runs ahead, so the next is held to
+      // the slot after the one the early present kept.
+      {"a look at the driver after two held presents", true, 60, {0, 0, 0, 0, 0, 0, 0},
+       {0, k60, 2 * k60, 3 * k60, 3 * k60, 5 * k60, 6 * k60}},
       // IMMEDIATE: never held back.
       {"immediate", false, 60, {0, 0, 1000}, {0, 0, 1000000}},
   };
@@ -79,6 +102,38 @@ TEST(D3D8PresentPacing, ADriverThatRunsAheadIsHeldToTheRefreshPeriod) {
     if (!c.paced) {
       EXPECT_TRUE(timing.sleeps.empty());
     }
+  }
+}
+
+// Over a long run, the presents let go to look at the driver take the slot
+// of the next: a driver that runs ahead presents once per period on
+// average, and never more than twice in one.
+TEST(D3D8PresentPacing, ADriverThatRunsAheadKeepsToThePeriodOverALongRun) {
+  const struct {
+    const char* name;
+    int statedHz;
+    int64_t workUs;
+  } cases[] = {{"60 Hz, 1 ms frames", 60, 1000}, {"144 Hz, no work", 144, 0}, {"an unknown rate", 0, 200}};
+  constexpr int kFrames = 6000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ManualTiming timing;
+    const Clock::time_point start = timing.now;
+    PresentPacer pacer(timing.Timing());
+    pacer.Configure(true, c.statedHz);
+    const Clock::duration period = pacer.Period();
+    std::vector<Clock::duration> ends;
+    for (int i = 0; i < kFrames; ++i) {
+      timing.now += std::chrono::microseconds(c.workUs);
+      pacer.AfterSwap();
+      ends.push_back(timing.now - start);
+    }
+    EXPECT_GE(ends.back(), period * (kFrames - 2));
+    EXPECT_LE(ends.back(), period * kFrames);
+    for (size_t i = 2; i < ends.size(); ++i) {
+      ASSERT_GE(ends[i] - ends[i - 2], period - std::chrono::microseconds(c.workUs)) << "present " << i;
+    }
+    EXPECT_TRUE(pacer.DriverRunsAhead());
   }
 }
 
@@ -103,6 +158,8 @@ TEST(D3D8PresentPacing, ADriverThatWaitsForTheDisplayIsNeverHeldBack) {
        [](int i) -> int64_t { return i % 500 == 499 ? 1000 : 0; }},
       {"a display slightly faster than stated (60.05 Hz as 60)", 16652789, 60, [](int) -> int64_t { return 3000; },
        [](int) -> int64_t { return 0; }},
+      {"a display stated a whole hertz slower (59.94 Hz as 59)", 16683350, 59, [](int) -> int64_t { return 5000; },
+       [](int) -> int64_t { return 0; }},
       {"a heavy frame after a late swap (6 ms late, then 10 ms of work)", 16666667, 60,
        [](int i) -> int64_t { return i % 50 == 0 ? 10000 : 8000; },
        [](int i) -> int64_t { return i % 50 == 49 ? 6000 : 0; }},
@@ -110,30 +167,74 @@ TEST(D3D8PresentPacing, ADriverThatWaitsForTheDisplayIsNeverHeldBack) {
        [](int i) -> int64_t { return (i * 7919) % 2001; }},
       {"a 144 Hz display late every third swap", 6944445, 144, [](int) -> int64_t { return 2000; },
        [](int i) -> int64_t { return i % 3 == 0 ? 1500 : 0; }},
+      // Judged against the fastest display there is, not held to 60.
+      {"a 144 Hz display of unknown rate", 6944445, 0, [](int) -> int64_t { return 2000; },
+       [](int) -> int64_t { return 0; }},
   };
   constexpr int kFrames = 6000;
   for (const WaitingCase& c : cases) {
     SCOPED_TRACE(c.name);
     ManualTiming timing;
-    const Clock::time_point start = timing.now;
+    WaitingDisplay display{timing.now, c.displayPeriodNs};
     PresentPacer pacer(timing.Timing());
     pacer.Configure(true, c.statedHz);
-    int64_t lastRefresh = -1;
-    int missed = 0;
     for (int i = 0; i < kFrames; ++i) {
       timing.now += std::chrono::microseconds(c.workUs(i));
-      // The swap returns after the first refresh at or after it is asked.
-      const int64_t asked = std::chrono::duration_cast<std::chrono::nanoseconds>(timing.now - start).count();
-      const int64_t refresh = (asked + c.displayPeriodNs - 1) / c.displayPeriodNs;
-      if (lastRefresh >= 0 && refresh > lastRefresh + 1) ++missed;
-      lastRefresh = refresh;
-      timing.now = start + std::chrono::nanoseconds(refresh * c.displayPeriodNs) +
-                   std::chrono::microseconds(c.lateUs(i));
+      display.Swap(timing, c.lateUs(i));
       pacer.AfterSwap();
       EXPECT_FALSE(pacer.DriverRunsAhead()) << "frame " << i;
     }
     EXPECT_EQ(timing.sleeps.size(), 0u);
-    EXPECT_EQ(missed, 0);
+    EXPECT_EQ(display.missed, 0);
+  }
+}
+
+// A driver whose swaps come back at once for a while (a swap queue filling
+// in the first frames, a hidden window), then wait for the display: the
+// presents held while it ran ahead stop within a window of its waiting, at
+// whatever phase the holds began, and no refresh is missed. (Judged from
+// the held presents' own pace, a driver that waits looked as if it ran
+// ahead, and every later present was held, some 10 ms each at 60 Hz.)
+TEST(D3D8PresentPacing, HoldsStopOnceADriverThatRanAheadWaits) {
+  const struct {
+    const char* name;
+    int aheadFor;
+    int64_t displayPeriodNs;
+    int statedHz;
+    int64_t workUs;
+  } cases[] = {
+      {"3 at once, then 60 Hz", 3, 16666667, 60, 5000},
+      {"3 at once, then 144 Hz", 3, 6944445, 144, 2000},
+      {"3 at once, then 59.94 Hz stated as 59", 3, 16683350, 59, 5000},
+      {"40 at once, then 60 Hz", 40, 16666667, 60, 5000},
+      {"40 at once, then 144 Hz", 40, 6944445, 144, 2000},
+      {"40 at once, then 59.94 Hz stated as 59", 40, 16683350, 59, 5000},
+      {"40 at once, then 60 Hz with 11 ms frames", 40, 16666667, 60, 11000},
+  };
+  constexpr int kFrames = 6000;
+  for (const auto& c : cases) {
+    // The holds begin at another phase of the display's refresh each time.
+    for (int phase = 0; phase < 8; ++phase) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(phase);
+      ManualTiming timing;
+      WaitingDisplay display{timing.now, c.displayPeriodNs};
+      timing.now += std::chrono::nanoseconds(c.displayPeriodNs * phase / 8);
+      PresentPacer pacer(timing.Timing());
+      pacer.Configure(true, c.statedHz);
+      int lastHeld = -1;
+      for (int i = 0; i < kFrames; ++i) {
+        timing.now += std::chrono::microseconds(c.workUs);
+        if (i >= c.aheadFor) display.Swap(timing);
+        const size_t sleeps = timing.sleeps.size();
+        pacer.AfterSwap();
+        if (timing.sleeps.size() > sleeps) lastHeld = i;
+      }
+      EXPECT_GE(lastHeld, 0) << "the presents that came at once are held";
+      EXPECT_LT(lastHeld, c.aheadFor + PresentPacer::kWindow);
+      EXPECT_EQ(display.missed, 0);
+      EXPECT_FALSE(pacer.DriverRunsAhead());
+    }
   }
 }
 
@@ -144,15 +245,17 @@ TEST(D3D8PresentPacing, ANewRateCountsFromTheLastPresent) {
   const Clock::time_point start = timing.now;
   PresentPacer pacer(timing.Timing());
   pacer.Configure(true, 60);
-  for (int i = 0; i < 3; ++i) pacer.AfterSwap();
-  EXPECT_EQ(timing.now - start, std::chrono::nanoseconds(16666667));
+  for (int i = 0; i < 2; ++i) pacer.AfterSwap();
+  EXPECT_EQ(timing.now - start, std::chrono::nanoseconds(16393443));
+  EXPECT_EQ(pacer.RefreshHz(), 60);
   pacer.Configure(true, 100);
+  EXPECT_EQ(pacer.RefreshHz(), 100);
   timing.now += milliseconds(4);
   pacer.AfterSwap();
-  EXPECT_EQ(timing.now - start, std::chrono::nanoseconds(16666667) + milliseconds(10));
+  EXPECT_EQ(timing.now - start, std::chrono::nanoseconds(16393443 + 9900991));
   pacer.Configure(false, 100);
   pacer.AfterSwap();
-  EXPECT_EQ(timing.now - start, std::chrono::nanoseconds(16666667) + milliseconds(10));
+  EXPECT_EQ(timing.now - start, std::chrono::nanoseconds(16393443 + 9900991));
 }
 
 struct PictureCase {

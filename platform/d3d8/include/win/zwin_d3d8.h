@@ -208,8 +208,8 @@ struct ZwinD3D8DisplayQuery {
   int (*refreshRateOf)(int displayIndex);
 };
 void ZwinD3D8SetDisplayQuery(const ZwinD3D8DisplayQuery& query);
-// The rate a device's presents keep to, in hertz (60 where the display's is
-// unknown); 0 when its presents are not paced (IMMEDIATE, vblank_mode=0) or
+// The display rate a device's presents keep to, in hertz as the display
+// states it (60 where it is unknown); 0 when its presents are not paced (IMMEDIATE, vblank_mode=0) or
 // for a device that is not an OpenGL device of this layer.
 int ZwinD3D8PresentRateHz(IDirect3DDevice8* device);
 
