@@ -27,6 +27,9 @@
 # is never taken for a skip. A suite whose tests skip where the machine
 # lacks something keeps those tests in a suite of their own, so that the
 # rest of it is still seen to pass.
+#
+# An entry that runs nothing because GoogleTest leaves its tests out (named
+# DISABLED_) is reported as not run (disabled), not passed.
 
 if(NOT EXISTS "${_zuv_exe}")
   get_filename_component(_zuv_name "${_zuv_exe}" NAME)
@@ -57,48 +60,78 @@ if(NOT _zuv_kept_key STREQUAL "# key ${_zuv_key}" OR "${_zuv_exe}" IS_NEWER_THAN
 
   # The listing has a line per suite ("Suite." or "Prefix/Suite/0.  # ...")
   # followed by a line per test, indented ("  Test" or "  Test/1  # ...").
-  # Brackets would end the bracket arguments written below: a name never
-  # holds one, and a listing that does is refused.
-  if(_zuv_out MATCHES "[][;]")
+  # The comments after "  #" print a test's type or value, which may hold
+  # any character: only the names before them are read. Brackets would end
+  # the bracket arguments written below, and a semicolon would split a
+  # name: a name never holds one, and a listing whose names do is refused.
+  string(REGEX REPLACE "  #[^\n]*" "" _zuv_listing "${_zuv_out}")
+  if(_zuv_listing MATCHES "[][;]")
     message(FATAL_ERROR "${_zuv_exe}: a test name holds a bracket or a semicolon")
   endif()
   # GoogleTest's summary when tests skipped and none failed, at the end.
   set(_zuv_skipped "\\[  SKIPPED \\] [0-9]+ tests?, listed below:\n(\\[  SKIPPED \\] [^\n]*\n)*(\n  YOU HAVE [0-9]+ DISABLED TESTS?\n\n)?$")
-  string(REPLACE "\n" ";" _zuv_lines "${_zuv_out}")
   get_filename_component(_zuv_program "${_zuv_exe}" NAME)
+  set(_zuv_command "")
+  foreach(_zuv_arg IN LISTS _zuv_launcher)
+    string(APPEND _zuv_command " [==[${_zuv_arg}]==]")
+  endforeach()
+  set(_zuv_properties "")
+  foreach(_zuv_arg IN LISTS _zuv_props)
+    string(APPEND _zuv_properties " [==[${_zuv_arg}]==]")
+  endforeach()
   set(_zuv_script "# key ${_zuv_key}\n")
+
+  # An entry whose tests GoogleTest leaves out, as it does a test or a
+  # suite named DISABLED_ (its filter "DISABLED_*:*/DISABLED_*"), runs
+  # nothing and would pass: ctest reports it as not run (disabled) instead.
+  # A suite's entry is disabled when the suite is or every test of it is.
+  macro(_zuv_register _zuv_names _zuv_filters _zuv_off)
+    string(APPEND _zuv_script
+      "add_test([==[${_zuv_names}]==]${_zuv_command} [==[${_zuv_exe}]==] [==[--gtest_filter=${_zuv_filters}]==])\n"
+      "set_tests_properties([==[${_zuv_names}]==] PROPERTIES${_zuv_properties}"
+      " SKIP_REGULAR_EXPRESSION [==[${_zuv_skipped}]==]")
+    if(${_zuv_off})
+      string(APPEND _zuv_script " DISABLED TRUE")
+    endif()
+    string(APPEND _zuv_script ")\n")
+  endmacro()
+  set(_zuv_disabled_name "(^|/)DISABLED_")
+
+  # A suite's entry is written once its last test is read: at the next
+  # suite or at the end of the listing.
+  macro(_zuv_end_suite)
+    if(NOT _zuv_each AND NOT _zuv_suite STREQUAL "")
+      _zuv_register("${_zuv_program}.${_zuv_suite}" "${_zuv_suite}.*" _zuv_all_off)
+    endif()
+  endmacro()
+  string(REPLACE "\n" ";" _zuv_lines "${_zuv_listing}")
   set(_zuv_suite "")
   foreach(_zuv_line IN LISTS _zuv_lines)
-    if(_zuv_line MATCHES "^([^ #][^ #]*)\\.( *#.*)?$")
-      set(_zuv_suite "${CMAKE_MATCH_1}")
-      if(_zuv_each)
-        continue()
+    if(_zuv_line MATCHES "^([^ ]+)\\. *$")
+      set(_zuv_next "${CMAKE_MATCH_1}")
+      _zuv_end_suite()
+      set(_zuv_suite "${_zuv_next}")
+      set(_zuv_suite_off FALSE)
+      if(_zuv_suite MATCHES "${_zuv_disabled_name}")
+        set(_zuv_suite_off TRUE)
       endif()
-      set(_zuv_names "${_zuv_program}.${_zuv_suite}")
-      set(_zuv_filters "${_zuv_suite}.*")
-    elseif(_zuv_line MATCHES "^  ([^ #]+)" AND NOT _zuv_suite STREQUAL "")
-      if(_zuv_each)
-        set(_zuv_names "${_zuv_program}.${_zuv_suite}.${CMAKE_MATCH_1}")
-        set(_zuv_filters "${_zuv_suite}.${CMAKE_MATCH_1}")
-      else()
-        continue()
+      set(_zuv_all_off TRUE)
+    elseif(_zuv_line MATCHES "^  ([^ ]+)" AND NOT _zuv_suite STREQUAL "")
+      set(_zuv_test "${CMAKE_MATCH_1}")
+      set(_zuv_test_off "${_zuv_suite_off}")
+      if(_zuv_test MATCHES "${_zuv_disabled_name}")
+        set(_zuv_test_off TRUE)
       endif()
-    else()
-      continue()
+      if(NOT _zuv_test_off)
+        set(_zuv_all_off FALSE)
+      endif()
+      if(_zuv_each)
+        _zuv_register("${_zuv_program}.${_zuv_suite}.${_zuv_test}" "${_zuv_suite}.${_zuv_test}"
+                      _zuv_test_off)
+      endif()
     endif()
-    set(_zuv_command "")
-    foreach(_zuv_arg IN LISTS _zuv_launcher)
-      string(APPEND _zuv_command " [==[${_zuv_arg}]==]")
-    endforeach()
-    string(APPEND _zuv_script
-      "add_test([==[${_zuv_names}]==]${_zuv_command} [==[${_zuv_exe}]==] [==[--gtest_filter=${_zuv_filters}]==])\n")
-    set(_zuv_properties "")
-    foreach(_zuv_arg IN LISTS _zuv_props)
-      string(APPEND _zuv_properties " [==[${_zuv_arg}]==]")
-    endforeach()
-    string(APPEND _zuv_script "set_tests_properties([==[${_zuv_names}]==] PROPERTIES${_zuv_properties}"
-      " SKIP_REGULAR_EXPRESSION [==[${_zuv_skipped}]==])\n")
   endforeach()
+  _zuv_end_suite()
   file(WRITE "${_zuv_cache}" "${_zuv_script}")
 endif()
 

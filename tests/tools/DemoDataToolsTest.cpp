@@ -606,16 +606,29 @@ TEST(DemoDataModels, PartsAreShapesOfTheirOwnUnderTheirNodesAndACopyScalesThem) 
 TEST(DemoDataTexts, AModeScriptIsWrittenAsTheGameReadsItAndBadUtf8NamesItsByte) {
   // ASCII stays as it is; other letters (two- and three-byte UTF-8) make
   // the whole text UTF-16LE behind FF FE, which the game's reader turns
-  // back into the same UTF-8.
+  // back into the same UTF-8. A UTF-8 byte-order mark before either is no
+  // character: it is dropped, not written as a second FF FE.
   std::vector<uint8_t> bytes;
   std::string error;
-  ASSERT_TRUE(GameTextBytes("GAMEMODE A\nENDFILE\n", &bytes, &error));
-  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "GAMEMODE A\nENDFILE\n");
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string ascii = "GAMEMODE A\nENDFILE\n";
+  const std::vector<uint8_t> asciiBytes(ascii.begin(), ascii.end());
   const std::string mixed = "A \u00c9 \u00c4 \u3042\n";
-  ASSERT_TRUE(GameTextBytes(mixed, &bytes, &error)) << error;
   const std::vector<uint8_t> utf16 = {0xFF, 0xFE, 'A', 0, ' ', 0, 0xC9, 0, ' ', 0, 0xC4, 0,
                                       ' ',  0,    0x42, 0x30, '\n', 0};
-  EXPECT_EQ(bytes, utf16);
+  const struct {
+    const char* what;
+    std::string source;
+    const std::vector<uint8_t>& written;
+  } good[] = {{"ASCII", ascii, asciiBytes},
+              {"ASCII behind a UTF-8 mark", mark + ascii, asciiBytes},
+              {"other letters", mixed, utf16},
+              {"other letters behind a UTF-8 mark", mark + mixed, utf16}};
+  for (const auto& c : good) {
+    ASSERT_TRUE(GameTextBytes(c.source, &bytes, &error)) << c.what << ": " << error;
+    EXPECT_EQ(bytes, c.written) << c.what;
+  }
+  ASSERT_TRUE(GameTextBytes(mixed, &bytes, &error)) << error;
   std::vector<uint16_t> units((bytes.size() + 1) / 2);
   std::memcpy(units.data(), bytes.data(), bytes.size());
   char* back = Utf16ToUtf8(units.data(), static_cast<unsigned>(bytes.size()));
@@ -633,7 +646,8 @@ TEST(DemoDataTexts, AModeScriptIsWrittenAsTheGameReadsItAndBadUtf8NamesItsByte) 
              {"a sequence cut off", "AB\xE3\x81", "byte 2 "},
              {"a code above U+FFFF", "\xF0\x9F\x98\x80", "byte 0 "},
              {"a long form of a short code", "\xC1\x81", "byte 0 "},
-             {"a surrogate", "\xED\xA0\x80", "byte 0 "}};
+             {"a surrogate", "\xED\xA0\x80", "byte 0 "},
+             {"a Latin-1 letter behind a UTF-8 mark", mark + "A\xC9", "byte 4 "}};
   for (const auto& c : bad) {
     bytes = {1};
     error.clear();

@@ -36,14 +36,18 @@ bool WriteDataFile(const std::string& dataName, const std::vector<uint8_t>& byte
 
 bool GameTextBytes(const std::string& source, std::vector<uint8_t>* bytes, std::string* error) {
   bytes->clear();
-  if (std::all_of(source.begin(), source.end(), [](char c) { return (c & 0x80) == 0; })) {
-    bytes->assign(source.begin(), source.end());
+  // A leading UTF-8 byte-order mark only says how the source is stored:
+  // it is no character of the text (the UTF-16 form has a mark of its own).
+  // The bytes named in a message still count from the file's start.
+  const size_t start = source.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  if (std::all_of(source.begin() + start, source.end(), [](char c) { return (c & 0x80) == 0; })) {
+    bytes->assign(source.begin() + start, source.end());
     return true;
   }
   bytes->reserve(2 * source.size() + 2);
   bytes->push_back(0xFF);
   bytes->push_back(0xFE);
-  for (size_t at = 0; at < source.size();) {
+  for (size_t at = start; at < source.size();) {
     const auto byte = [&](size_t i) { return static_cast<uint8_t>(source[i]); };
     const uint8_t lead = byte(at);
     // The sequence's length and the smallest code it may carry (shorter

@@ -20,7 +20,8 @@ bool WriteDataFile(const std::string& dataName, const std::vector<uint8_t>& byte
 // plain ASCII stays as it is (the game reads an 8-bit file as ISO 8859-1,
 // which agrees with it); a text with other characters becomes UTF-16LE
 // behind the byte-order mark FF FE, the other form the game reads, since
-// ISO 8859-1 holds neither Polish nor Japanese letters. False with a
+// ISO 8859-1 holds neither Polish nor Japanese letters. A leading UTF-8
+// byte-order mark is dropped, not written as a character. False with a
 // message naming the first byte at fault when the source is not UTF-8 of
 // characters up to U+FFFF (the game's texts have no others).
 bool GameTextBytes(const std::string& source, std::vector<uint8_t>* bytes, std::string* error);
