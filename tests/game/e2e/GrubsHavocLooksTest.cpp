@@ -16,6 +16,8 @@
 //   lock, and the first player's ring.
 // - The tournament's "GO!" and seconds light on the sky; the credits' name
 //   below the heading, not over it.
+// - Both players' characters show their faces on the versus card and on
+//   the match result, player 1's turned half round among them.
 #include <algorithm>
 #include <string>
 #include <tuple>
@@ -320,6 +322,51 @@ TEST_F(GrubsHavocLooks, TheCreditsShowTheNameBelowTheHeading) {
   ASSERT_EQ(bands.size(), 2u) << "the heading and the name apart";
   EXPECT_GT(bands[0].bottom - bands[0].top, bands[1].bottom - bands[1].top) << "the heading above, larger";
   EXPECT_GE(bands[1].top - bands[0].bottom, 8) << "rows clear between them";
+}
+
+TEST_F(GrubsHavocLooks, BothPlayersCharactersShowTheirFacesOnTheVersusCardAndTheMatchResult) {
+  // Both screens turn player 1's character, on the left, half round; each
+  // still shows its face's colours: the grub (player 1) its white eyes,
+  // dark pupils and red mouth, the goat (player 2) its pale yellow eyes and
+  // dark pupils.
+  static constexpr Rgba kGrubEye{255, 255, 255}, kGoatEye{255, 255, 179}, kPupil{13, 13, 26}, kMouth{153, 38, 26};
+  auto expectFaces = [](const Capture& frame, const Area& left, const Area& right) {
+    EXPECT_GE(frame.CountNear(left, kGrubEye, 6), 60u) << "the grub's eyes";
+    EXPECT_GE(frame.CountNear(left, kPupil, 6), 40u) << "the grub's pupils";
+    EXPECT_GE(frame.CountNear(left, kMouth, 6), 60u) << "the grub's mouth";
+    EXPECT_GE(frame.CountNear(right, kGoatEye, 6), 60u) << "the goat's eyes";
+    EXPECT_GE(frame.CountNear(right, kPupil, 6), 40u) << "the goat's pupils";
+  };
+  {
+    // The versus card: the title, the game type's match against the
+    // computer, the mode and the grub; the card shows from pass 795 to 995.
+    SCOPED_TRACE("the versus card");
+    const std::string keys = Press(2000, "Return") + Press(5000, "Return") + Press(8000, "Down") +
+                             Press(8500, "Down") + Press(9000, "Return") + Press(12000, "Return") +
+                             Press(15000, "Return");
+    Capture frame;
+    ASSERT_NO_FATAL_FAILURE(CaptureAfterKeys(keys, 900, "versus.png", &frame));
+    expectFaces(frame, Area{40, 100, 290, 400}, Area{510, 100, 760, 400});
+  }
+  {
+    // The match result between two computer players, won by player 1
+    // (seed 1): the winner's picture on the left, the loser's on the right.
+    SCOPED_TRACE("the match result");
+    FreshRunFolder();
+    ASSERT_TRUE(WriteComputerRoundSettings(m_run));
+    constexpr int kResult = 4980;
+    std::vector<std::string> env = Checked(kResult);
+    env.push_back("GRUBSHAVOC_SEED=1");
+    env.push_back("GRUBSHAVOC_NO_DRAW=1");
+    env.push_back(CaptureAt("result", {kResult}));
+    const RunResult run = Run(OnePlayerRoundArgs(), env);
+    EXPECT_EQ(run.exitCode, 3) << run.errors;
+    ExpectCleanRun(run);
+    EXPECT_EQ(CountStartingWith(run.log, "Front End Task : building screen 15018"), 1u) << "the match result";
+    Capture frame;
+    ASSERT_TRUE(frame.Load(CapturedAt("result", kResult)));
+    expectFaces(frame, Area{60, 140, 300, 360}, Area{500, 140, 740, 360});
+  }
 }
 
 }  // namespace
