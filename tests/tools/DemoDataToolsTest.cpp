@@ -428,7 +428,7 @@ TEST(DemoDataTables, TheModelTableNamesEveryModelOfTheCatalogue) {
   ASSERT_NE(goat, nullptr);
   EXPECT_NE(goat->FindNode("CharHand"), nullptr);
   EXPECT_FLOAT_EQ(goat->FindClip("FireAim")->seconds, 3.0f);
-  EXPECT_NE(table.Find("Graphs\\credits.zuv")->FindClip("highlight32"), nullptr);
+  EXPECT_NE(table.Find("Graphs\\credits.zuv")->FindClip("highlight31"), nullptr);
 }
 
 // The part of a kind of a model's graph set (null when it has none).

@@ -16,9 +16,9 @@ constexpr float kMaxSize = 200.0f;
 constexpr float kMaxOffset = 200.0f;
 constexpr int kMaxNumbered = 100;
 
-const char* const kMotions[] = {"wobble",     "bob",     "spin",  "grow",    "shrink",
-                                "growx",      "shrinkx", "growy", "shrinky", "spingrow",
-                                "spinshrink", "flash",   "fall",  "aim"};
+const char* const kMotions[] = {"wobble",     "bob",     "spin",   "grow", "shrink",
+                                "growx",      "shrinkx", "growy",  "shrinky", "spingrow",
+                                "spinshrink", "flash",   "flashx", "fall",    "aim"};
 
 bool ReadFloat(std::istringstream& in, float low, float high, float* out) {
   std::string word;

@@ -15,7 +15,8 @@
 //   unlocked ones in their own colours, the six locked ones each under a
 //   lock, and the first player's ring.
 // - The tournament's "GO!" and seconds light on the sky; the credits' name
-//   below the heading, not over it.
+//   below the heading, not over it, the nickname on its bar and the role
+//   clear of the bar.
 // - Both players' characters show their faces on the versus card and on
 //   the match result, player 1's turned half round among them.
 #include <algorithm>
@@ -298,30 +299,82 @@ TEST_F(GrubsHavocLooks, TheTournamentsGoAndSecondsAreLightOnTheSky) {
   EXPECT_GE(Light(frame, Area{300, 60, 500, 140}), 300u) << "the seconds";
 }
 
-TEST_F(GrubsHavocLooks, TheCreditsShowTheNameBelowTheHeading) {
+// The rows of the area that hold a pixel near the colour: the first and the
+// last (-1 and -1 when none does).
+std::pair<int, int> RowsOf(const Capture& capture, const Area& area, Rgba colour, int tolerance) {
+  std::pair<int, int> rows{-1, -1};
+  for (int y = area.y0; y < area.y1; ++y) {
+    if (capture.CountNear(Area{area.x0, y, area.x1, y + 1}, colour, tolerance) == 0) continue;
+    if (rows.first < 0) rows.first = y;
+    rows.second = y;
+  }
+  return rows;
+}
+
+// The columns of the area that hold a pixel near the colour, as RowsOf.
+std::pair<int, int> ColumnsOf(const Capture& capture, const Area& area, Rgba colour, int tolerance) {
+  std::pair<int, int> columns{-1, -1};
+  for (int x = area.x0; x < area.x1; ++x) {
+    if (capture.CountNear(Area{x, area.y0, x + 1, area.y1}, colour, tolerance) == 0) continue;
+    if (columns.first < 0) columns.first = x;
+    columns.second = x;
+  }
+  return columns;
+}
+
+TEST_F(GrubsHavocLooks, TheCreditsShowTheNameBelowTheHeadingAndTheRoleClearOfTheBar) {
   // The title, OPTIONS (up from the first entry), CREDITS (the fourth
-  // entry); at pass 1100 the credits show a person's name, nickname and
-  // role. The heading and the name are the white texts of the screen's
-  // upper part: two bands of rows, apart.
+  // entry); from pass 1100 on, over a row's 2 s, the credits show a row's
+  // name, nickname and role. The heading and the name are the white texts
+  // of the screen's upper part: two bands of rows, apart.
   const std::string keys = Press(2000, "Return") + Press(5000, "Return") + Press(8000, "Up") +
                            Press(9000, "Return") + Press(12000, "Down") + Press(13000, "Down") +
                            Press(14000, "Down") + Press(15000, "Return");
-  Capture frame;
-  ASSERT_NO_FATAL_FAILURE(CaptureAfterKeys(keys, 1100, "credits.png", &frame));
-  struct Band {
-    int top, bottom;  // rows, inclusive
-  };
-  std::vector<Band> bands;
-  for (int y = 0; y < 400; ++y) {
-    if (Light(frame, Area{100, y, 700, y + 1}) < 10) continue;
-    if (!bands.empty() && bands.back().bottom == y - 1)
-      bands.back().bottom = y;
-    else
-      bands.push_back({y, y});
+  const std::vector<int> passes = {1100, 1125, 1150, 1175, 1200};
+  std::vector<std::string> env = Checked(passes.back());
+  env.push_back("GRUBSHAVOC_NO_DRAW=1");
+  env.push_back(CaptureAt("credits", passes));
+  env.push_back(InputScript(keys));
+  env.push_back("LANG=en_GB.UTF-8");
+  const RunResult run = Run({"/WIN", "/NOLOGO", "/NOSOUND"}, env, {"LC_ALL", "LC_MESSAGES"});
+  EXPECT_EQ(run.exitCode, 3) << run.errors;
+  ExpectCleanRun(run);
+  for (int pass : passes) {
+    SCOPED_TRACE(pass);
+    Capture frame;
+    ASSERT_TRUE(frame.Load(CapturedAt("credits", pass)));
+    struct Band {
+      int top, bottom;  // rows, inclusive
+    };
+    std::vector<Band> bands;
+    for (int y = 0; y < 400; ++y) {
+      if (Light(frame, Area{100, y, 700, y + 1}) < 10) continue;
+      if (!bands.empty() && bands.back().bottom == y - 1)
+        bands.back().bottom = y;
+      else
+        bands.push_back({y, y});
+    }
+    ASSERT_EQ(bands.size(), 2u) << "the heading and the name apart";
+    EXPECT_GT(bands[0].bottom - bands[0].top, bands[1].bottom - bands[1].top) << "the heading above, larger";
+    EXPECT_GE(bands[1].top - bands[0].bottom, 8) << "rows clear between them";
+    // The nickname (gold) lies on its bar (dark blue), which reaches past
+    // its ends; the role (light blue) below keeps clear of the bar: its
+    // outline's two rows and at least one more lie between them.
+    const Area texts{0, bands[1].bottom, 800, 400};
+    const auto nicknameRows = RowsOf(frame, texts, Rgba(255, 210, 29), 8);
+    const auto nicknameColumns = ColumnsOf(frame, texts, Rgba(255, 210, 29), 8);
+    const auto barRows = RowsOf(frame, texts, Rgba(26, 31, 77), 8);
+    const auto barColumns = ColumnsOf(frame, texts, Rgba(26, 31, 77), 8);
+    const auto roleRows = RowsOf(frame, texts, Rgba(64, 174, 255), 8);
+    ASSERT_GE(nicknameRows.first, 0) << "a nickname";
+    ASSERT_GE(barRows.first, 0) << "the bar";
+    ASSERT_GE(roleRows.first, 0) << "a role";
+    EXPECT_LE(barRows.first, nicknameRows.first + 1);
+    EXPECT_GE(barRows.second, nicknameRows.second - 1);
+    EXPECT_LT(barColumns.first, nicknameColumns.first);
+    EXPECT_GT(barColumns.second, nicknameColumns.second);
+    EXPECT_GE(roleRows.first - barRows.second, 4) << "the role below the bar, clear of it";
   }
-  ASSERT_EQ(bands.size(), 2u) << "the heading and the name apart";
-  EXPECT_GT(bands[0].bottom - bands[0].top, bands[1].bottom - bands[1].top) << "the heading above, larger";
-  EXPECT_GE(bands[1].top - bands[0].bottom, 8) << "rows clear between them";
 }
 
 TEST_F(GrubsHavocLooks, BothPlayersCharactersShowTheirFacesOnTheVersusCardAndTheMatchResult) {
