@@ -16,12 +16,18 @@
 // (MSG_FE_SHOW_TITLE) and the task goes ("CreditScreen Task posting to go
 // away \n").
 //
-// The people of the table are placeholders of the project's own: rows 2-33
-// show "Name NN", "Nickname NN" and "Role NN" (NN the row), with the clips
-// "highlight01" to "highlight32"; row 0 plays "Start", row 1
-// "highlight00" and row 34 "Alt_End" without texts.
+// This game has no people of its own to name: rows 2-33 name what it is
+// made of and runs on instead, one each (the game, its data set, the
+// engine's libraries, the platform layer's services, the free libraries and
+// tools, the presentation program), with a short description in the
+// nickname's place and a role, with the clips "highlight01" to
+// "highlight31" and last "Reelplay", named after its row; row 0 plays
+// "Start", row 1 "highlight00" and row 34 "Alt_End" without texts.
 //
 // Changes from the plain design:
+// - The rows name the parts and programs the game is built from instead of
+//   people: it has no people of its own to name, and made-up ones are not
+//   true.
 // - Texts and links are kept by EntityRef: an entity purged meanwhile is
 //   not touched by the destructor.
 // - Made while no wipe is on screen, the task posts its uncover instead of

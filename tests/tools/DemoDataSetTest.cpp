@@ -37,6 +37,7 @@
 #include "app/EngineObjects.h"
 #include "app/GraphicalResourceManager.h"
 #include "app/RenderServices.h"
+#include "frontend/CreditScreenTask.h"
 #include "frontend/FontKerningTable.h"
 #include "win/dsound_output.h"
 
@@ -185,7 +186,7 @@ TEST_F(DataSetTest, EveryModelHasTheClipsAndNodesOfItsRow) {
       {"Graphs\\dynamite.zuv", {"Burn"}, {"CrosshairPivot", "CrosshairOrigin", "ParticleLocator"}},
       {"Graphs\\target.zuv", {"Falling_Target"}, {"cargo", "locator1"}},
       {"Graphs\\reverse.zuv", {"scaleup", "live"}, {"itemicon_locator", "hitmark_locator"}},
-      {"Graphs\\credits.zuv", {"Start", "highlight00", "highlight32", "Alt_End"}, {"nameplace"}},
+      {"Graphs\\credits.zuv", {"Start", "highlight00", "highlight31", "Alt_End"}, {"nameplace"}},
       {"Graphs\\chilli.zuv", {"ChilliSinkSource"}, {"Bubbles"}},
   };
   for (const auto& row : expected) {
@@ -197,6 +198,10 @@ TEST_F(DataSetTest, EveryModelHasTheClipsAndNodesOfItsRow) {
       EXPECT_NE(model->FindNode(node), nullptr) << row.file << " " << node;
   }
   EXPECT_FLOAT_EQ(table.Find("Graphs\\TxtAnims.zuv")->FindClip("Scale_Up")->seconds, 0.625f);
+  // Every row of the credits plays a clip of the credits scene.
+  const ModelRow* credits = table.Find("Graphs\\credits.zuv");
+  for (const CreditScreenTask::Row& row : CreditScreenTask::kRows)
+    EXPECT_NE(credits->FindClip(row.clip), nullptr) << row.clip;
 }
 
 TEST_F(DataSetTest, EverySheetHoldsItsFramesAndTheFontsTheirGlyphs) {

@@ -6,6 +6,8 @@
 // level and weapon-list descriptions with the bytes written from them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -426,7 +428,7 @@ TEST(DemoDataTables, TheModelTableNamesEveryModelOfTheCatalogue) {
   ASSERT_NE(goat, nullptr);
   EXPECT_NE(goat->FindNode("CharHand"), nullptr);
   EXPECT_FLOAT_EQ(goat->FindClip("FireAim")->seconds, 3.0f);
-  EXPECT_NE(table.Find("Graphs\\credits.zuv")->FindClip("highlight32"), nullptr);
+  EXPECT_NE(table.Find("Graphs\\credits.zuv")->FindClip("highlight31"), nullptr);
 }
 
 // The part of a kind of a model's graph set (null when it has none).
@@ -601,6 +603,86 @@ TEST(DemoDataModels, PartsAreShapesOfTheirOwnUnderTheirNodesAndACopyScalesThem) 
   EXPECT_FLOAT_EQ(small.parts[0].offset[1], -1.0f);
   EXPECT_FLOAT_EQ(small.parts[0].size[0], 1.0f);
   EXPECT_EQ(small.parts[0].shape, "hexring");
+}
+
+// A triangle of a model's shape on Body and the shape's colour.
+struct ColouredTriangle {
+  ModelTriangle triangle;
+  const float* colour;
+};
+
+std::vector<ColouredTriangle> BodyTriangles(const std::vector<ModelPart>& shapes) {
+  std::vector<ColouredTriangle> all;
+  for (const ModelPart& part : shapes)
+    if (part.node == "Body")
+      for (const ModelTriangle& t : PartTriangles(part)) all.push_back({t, part.colour});
+  return all;
+}
+
+// Whether the model's shapes on Body, turned half round about y, draw what
+// they draw unturned: each turned triangle has a partner of its colour
+// with the same corners (in any order, to a thousandth of a unit).
+bool SameTurnedHalfRound(const ModelRow& row) {
+  const std::vector<ModelPart> shapes = row.Shapes();
+  const std::vector<ColouredTriangle> front = BodyTriangles(shapes);
+  std::vector<bool> taken(front.size(), false);
+  auto near = [](const ModelPoint& a, const ModelPoint& b) {
+    return std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f && std::fabs(a.z - b.z) < 1e-3f;
+  };
+  for (const ColouredTriangle& t : front) {
+    ModelPoint turned[3];
+    for (int k = 0; k < 3; ++k) turned[k] = {-t.triangle.corner[k].x, t.triangle.corner[k].y, -t.triangle.corner[k].z};
+    bool found = false;
+    for (size_t i = 0; i < front.size() && !found; ++i) {
+      if (taken[i] || !std::equal(t.colour, t.colour + 3, front[i].colour)) continue;
+      found = std::all_of(std::begin(turned), std::end(turned), [&](const ModelPoint& p) {
+        return std::any_of(std::begin(front[i].triangle.corner), std::end(front[i].triangle.corner),
+                           [&](const ModelPoint& q) { return near(p, q); });
+      });
+      if (found) taken[i] = true;
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+// A two-faced model draws its shapes on Body a second time, turned half
+// round about y: turned half round, it looks as it does unturned, its face
+// showing from behind. The portraits that the match result and the versus
+// screen turn for player 1 are two-faced, the characters of a round not.
+TEST(DemoDataModels, ATwoFacedModelLooksTheSameTurnedHalfRound) {
+  ModelTable table;
+  std::string error;
+  const std::string shapes =
+      "  node Hand 2 0 0\n"
+      "  part box 1 2 1 0 0 0 1 2 1.5 10,20,30\n"
+      "  part triangle 1 2 1 1 0 0 -1 0 1 -20,70,-15\n"
+      "  part quad 1 1 1 0 1 0 0.5 0 0 0 Hand\n";
+  ASSERT_TRUE(table.Parse("model Graphs\\one.zuv box 4 6 2 1 1 0\n" + shapes +
+                              "model Graphs\\two.zuv box 4 6 2 1 1 0\n  twofaced\n" + shapes,
+                          &error))
+      << error;
+  const ModelRow& one = table.Rows()[0];
+  const ModelRow& two = table.Rows()[1];
+  EXPECT_FALSE(SameTurnedHalfRound(one)) << "the fixture differs from behind";
+  ASSERT_EQ(two.Shapes().size(), 7u) << "the three shapes on Body twice, the hand's once";
+  EXPECT_TRUE(SameTurnedHalfRound(two));
+  // The turned shapes are added: the front stays as it was.
+  for (size_t k = 0; k < one.Shapes().size(); ++k) {
+    EXPECT_EQ(two.Shapes()[k].shape, one.Shapes()[k].shape);
+    EXPECT_FLOAT_EQ(two.Shapes()[k].offset[2], one.Shapes()[k].offset[2]);
+  }
+
+  const ModelTable models = LoadModelTable();
+  for (const char* file : {"Graphs\\vs_grubs.zuv", "Graphs\\vb_grubs.zuv", "Graphs\\vs_goat.zuv",
+                           "Graphs\\vb_goat.zuv"}) {
+    const ModelRow* portrait = models.Find(file);
+    ASSERT_NE(portrait, nullptr) << file;
+    EXPECT_TRUE(portrait->twoFaced) << file;
+    EXPECT_TRUE(SameTurnedHalfRound(*portrait)) << file;
+  }
+  for (const char* file : {"Graphs\\grub.zuv", "Graphs\\goat.zuv"})
+    EXPECT_FALSE(models.Find(file)->twoFaced) << file;
 }
 
 TEST(DemoDataTexts, AModeScriptIsWrittenAsTheGameReadsItAndBadUtf8NamesItsByte) {

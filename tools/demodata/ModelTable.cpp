@@ -16,9 +16,9 @@ constexpr float kMaxSize = 200.0f;
 constexpr float kMaxOffset = 200.0f;
 constexpr int kMaxNumbered = 100;
 
-const char* const kMotions[] = {"wobble",     "bob",     "spin",  "grow",    "shrink",
-                                "growx",      "shrinkx", "growy", "shrinky", "spingrow",
-                                "spinshrink", "flash",   "fall",  "aim"};
+const char* const kMotions[] = {"wobble",     "bob",     "spin",   "grow", "shrink",
+                                "growx",      "shrinkx", "growy",  "shrinky", "spingrow",
+                                "spinshrink", "flash",   "flashx", "fall",    "aim"};
 
 bool ReadFloat(std::istringstream& in, float low, float high, float* out) {
   std::string word;
@@ -68,6 +68,20 @@ std::vector<ModelPart> ModelRow::Shapes() const {
   std::copy(std::begin(colour), std::end(colour), own.colour);
   std::vector<ModelPart> all{own};
   all.insert(all.end(), parts.begin(), parts.end());
+  if (!twoFaced) return all;
+  // A half turn about y after the part's own turn: x and z change sign, and
+  // with the turns applied about x, then y, then z, the part's turn about z
+  // changes sign and its turn about y grows by 180 degrees.
+  const size_t count = all.size();
+  for (size_t k = 0; k < count; ++k) {
+    if (all[k].node != "Body") continue;
+    ModelPart turned = all[k];
+    turned.offset[0] = -turned.offset[0];
+    turned.offset[2] = -turned.offset[2];
+    turned.turn[1] = turned.turn[1] > 0 ? turned.turn[1] - 180.0f : turned.turn[1] + 180.0f;
+    turned.turn[2] = -turned.turn[2];
+    all.push_back(turned);
+  }
   return all;
 }
 
@@ -227,6 +241,8 @@ bool ModelTable::Parse(const std::string& text, std::string* error) {
       row.parts.push_back(part);
     } else if (keyword == "overlay") {
       row.overlay = true;
+    } else if (keyword == "twofaced") {
+      row.twoFaced = true;
     } else if (keyword == "like") {
       std::string file;
       in >> file;

@@ -50,6 +50,10 @@ struct ModelRow {
   // Drawn over whatever the bins before its own drew, wherever that lies:
   // no depth test and no depth writes (a wipe that covers the screen).
   bool overlay = false;
+  // Its shapes on Body are there a second time, turned half round about y,
+  // so that it shows its front from behind as well: a portrait that the
+  // game turns to face the other way still shows its face.
+  bool twoFaced = false;
   std::vector<ModelClip> clips;
   std::vector<ModelNode> nodes;
 
@@ -57,7 +61,8 @@ struct ModelRow {
   bool Animated() const { return !clips.empty() || !nodes.empty(); }
   const ModelClip* FindClip(const std::string& clip) const;
   const ModelNode* FindNode(const std::string& node) const;
-  // The row's own shape, then its parts.
+  // The row's own shape, then its parts; for a two-faced row then each of
+  // those on Body again, turned half round about y.
   std::vector<ModelPart> Shapes() const;
 };
 

@@ -139,6 +139,7 @@ std::vector<Track> MotionTracks(const ModelClip& clip) {
   if (m == "shrinky") scale(false, true, 1, kSmall);
   if (m == "flash")
     for (uint8_t axis = 0; axis < 3; ++axis) tracks.push_back({n, kScale, axis, Swing(l, 1, 1.3f)});
+  if (m == "flashx") tracks.push_back({n, kScale, 0, Swing(l, 1, 1.3f)});
   if (m == "fall") tracks.push_back({n, kTranslate, 1, Line(l, 5, 0)});
   // Time t turns the node by (T - t) / T x pi / 2 about x: what it holds
   // along y points along z (the model's front) at t = 0 and straight up

@@ -15,7 +15,10 @@
 //   unlocked ones in their own colours, the six locked ones each under a
 //   lock, and the first player's ring.
 // - The tournament's "GO!" and seconds light on the sky; the credits' name
-//   below the heading, not over it.
+//   below the heading, not over it, the nickname on its bar and the role
+//   clear of the bar.
+// - Both players' characters show their faces on the versus card and on
+//   the match result, player 1's turned half round among them.
 #include <algorithm>
 #include <string>
 #include <tuple>
@@ -296,30 +299,127 @@ TEST_F(GrubsHavocLooks, TheTournamentsGoAndSecondsAreLightOnTheSky) {
   EXPECT_GE(Light(frame, Area{300, 60, 500, 140}), 300u) << "the seconds";
 }
 
-TEST_F(GrubsHavocLooks, TheCreditsShowTheNameBelowTheHeading) {
+// The rows of the area that hold a pixel near the colour: the first and the
+// last (-1 and -1 when none does).
+std::pair<int, int> RowsOf(const Capture& capture, const Area& area, Rgba colour, int tolerance) {
+  std::pair<int, int> rows{-1, -1};
+  for (int y = area.y0; y < area.y1; ++y) {
+    if (capture.CountNear(Area{area.x0, y, area.x1, y + 1}, colour, tolerance) == 0) continue;
+    if (rows.first < 0) rows.first = y;
+    rows.second = y;
+  }
+  return rows;
+}
+
+// The columns of the area that hold a pixel near the colour, as RowsOf.
+std::pair<int, int> ColumnsOf(const Capture& capture, const Area& area, Rgba colour, int tolerance) {
+  std::pair<int, int> columns{-1, -1};
+  for (int x = area.x0; x < area.x1; ++x) {
+    if (capture.CountNear(Area{x, area.y0, x + 1, area.y1}, colour, tolerance) == 0) continue;
+    if (columns.first < 0) columns.first = x;
+    columns.second = x;
+  }
+  return columns;
+}
+
+TEST_F(GrubsHavocLooks, TheCreditsShowTheNameBelowTheHeadingAndTheRoleClearOfTheBar) {
   // The title, OPTIONS (up from the first entry), CREDITS (the fourth
-  // entry); at pass 1100 the credits show a person's name, nickname and
-  // role. The heading and the name are the white texts of the screen's
-  // upper part: two bands of rows, apart.
+  // entry); from pass 1100 on, over a row's 2 s, the credits show a row's
+  // name, nickname and role. The heading and the name are the white texts
+  // of the screen's upper part: two bands of rows, apart.
   const std::string keys = Press(2000, "Return") + Press(5000, "Return") + Press(8000, "Up") +
                            Press(9000, "Return") + Press(12000, "Down") + Press(13000, "Down") +
                            Press(14000, "Down") + Press(15000, "Return");
-  Capture frame;
-  ASSERT_NO_FATAL_FAILURE(CaptureAfterKeys(keys, 1100, "credits.png", &frame));
-  struct Band {
-    int top, bottom;  // rows, inclusive
-  };
-  std::vector<Band> bands;
-  for (int y = 0; y < 400; ++y) {
-    if (Light(frame, Area{100, y, 700, y + 1}) < 10) continue;
-    if (!bands.empty() && bands.back().bottom == y - 1)
-      bands.back().bottom = y;
-    else
-      bands.push_back({y, y});
+  const std::vector<int> passes = {1100, 1125, 1150, 1175, 1200};
+  std::vector<std::string> env = Checked(passes.back());
+  env.push_back("GRUBSHAVOC_NO_DRAW=1");
+  env.push_back(CaptureAt("credits", passes));
+  env.push_back(InputScript(keys));
+  env.push_back("LANG=en_GB.UTF-8");
+  const RunResult run = Run({"/WIN", "/NOLOGO", "/NOSOUND"}, env, {"LC_ALL", "LC_MESSAGES"});
+  EXPECT_EQ(run.exitCode, 3) << run.errors;
+  ExpectCleanRun(run);
+  for (int pass : passes) {
+    SCOPED_TRACE(pass);
+    Capture frame;
+    ASSERT_TRUE(frame.Load(CapturedAt("credits", pass)));
+    struct Band {
+      int top, bottom;  // rows, inclusive
+    };
+    std::vector<Band> bands;
+    for (int y = 0; y < 400; ++y) {
+      if (Light(frame, Area{100, y, 700, y + 1}) < 10) continue;
+      if (!bands.empty() && bands.back().bottom == y - 1)
+        bands.back().bottom = y;
+      else
+        bands.push_back({y, y});
+    }
+    ASSERT_EQ(bands.size(), 2u) << "the heading and the name apart";
+    EXPECT_GT(bands[0].bottom - bands[0].top, bands[1].bottom - bands[1].top) << "the heading above, larger";
+    EXPECT_GE(bands[1].top - bands[0].bottom, 8) << "rows clear between them";
+    // The nickname (gold) lies on its bar (dark blue), which reaches past
+    // its ends; the role (light blue) below keeps clear of the bar: its
+    // outline's two rows and at least one more lie between them.
+    const Area texts{0, bands[1].bottom, 800, 400};
+    const auto nicknameRows = RowsOf(frame, texts, Rgba(255, 210, 29), 8);
+    const auto nicknameColumns = ColumnsOf(frame, texts, Rgba(255, 210, 29), 8);
+    const auto barRows = RowsOf(frame, texts, Rgba(26, 31, 77), 8);
+    const auto barColumns = ColumnsOf(frame, texts, Rgba(26, 31, 77), 8);
+    const auto roleRows = RowsOf(frame, texts, Rgba(64, 174, 255), 8);
+    ASSERT_GE(nicknameRows.first, 0) << "a nickname";
+    ASSERT_GE(barRows.first, 0) << "the bar";
+    ASSERT_GE(roleRows.first, 0) << "a role";
+    EXPECT_LE(barRows.first, nicknameRows.first + 1);
+    EXPECT_GE(barRows.second, nicknameRows.second - 1);
+    EXPECT_LT(barColumns.first, nicknameColumns.first);
+    EXPECT_GT(barColumns.second, nicknameColumns.second);
+    EXPECT_GE(roleRows.first - barRows.second, 4) << "the role below the bar, clear of it";
   }
-  ASSERT_EQ(bands.size(), 2u) << "the heading and the name apart";
-  EXPECT_GT(bands[0].bottom - bands[0].top, bands[1].bottom - bands[1].top) << "the heading above, larger";
-  EXPECT_GE(bands[1].top - bands[0].bottom, 8) << "rows clear between them";
+}
+
+TEST_F(GrubsHavocLooks, BothPlayersCharactersShowTheirFacesOnTheVersusCardAndTheMatchResult) {
+  // Both screens turn player 1's character, on the left, half round; each
+  // still shows its face's colours: the grub (player 1) its white eyes,
+  // dark pupils and red mouth, the goat (player 2) its pale yellow eyes and
+  // dark pupils.
+  static constexpr Rgba kGrubEye{255, 255, 255}, kGoatEye{255, 255, 179}, kPupil{13, 13, 26}, kMouth{153, 38, 26};
+  auto expectFaces = [](const Capture& frame, const Area& left, const Area& right) {
+    EXPECT_GE(frame.CountNear(left, kGrubEye, 6), 60u) << "the grub's eyes";
+    EXPECT_GE(frame.CountNear(left, kPupil, 6), 40u) << "the grub's pupils";
+    EXPECT_GE(frame.CountNear(left, kMouth, 6), 60u) << "the grub's mouth";
+    EXPECT_GE(frame.CountNear(right, kGoatEye, 6), 60u) << "the goat's eyes";
+    EXPECT_GE(frame.CountNear(right, kPupil, 6), 40u) << "the goat's pupils";
+  };
+  {
+    // The versus card: the title, the game type's match against the
+    // computer, the mode and the grub; the card shows from pass 795 to 995.
+    SCOPED_TRACE("the versus card");
+    const std::string keys = Press(2000, "Return") + Press(5000, "Return") + Press(8000, "Down") +
+                             Press(8500, "Down") + Press(9000, "Return") + Press(12000, "Return") +
+                             Press(15000, "Return");
+    Capture frame;
+    ASSERT_NO_FATAL_FAILURE(CaptureAfterKeys(keys, 900, "versus.png", &frame));
+    expectFaces(frame, Area{40, 100, 290, 400}, Area{510, 100, 760, 400});
+  }
+  {
+    // The match result between two computer players, won by player 1
+    // (seed 1): the winner's picture on the left, the loser's on the right.
+    SCOPED_TRACE("the match result");
+    FreshRunFolder();
+    ASSERT_TRUE(WriteComputerRoundSettings(m_run));
+    constexpr int kResult = 4980;
+    std::vector<std::string> env = Checked(kResult);
+    env.push_back("GRUBSHAVOC_SEED=1");
+    env.push_back("GRUBSHAVOC_NO_DRAW=1");
+    env.push_back(CaptureAt("result", {kResult}));
+    const RunResult run = Run(OnePlayerRoundArgs(), env);
+    EXPECT_EQ(run.exitCode, 3) << run.errors;
+    ExpectCleanRun(run);
+    EXPECT_EQ(CountStartingWith(run.log, "Front End Task : building screen 15018"), 1u) << "the match result";
+    Capture frame;
+    ASSERT_TRUE(frame.Load(CapturedAt("result", kResult)));
+    expectFaces(frame, Area{60, 140, 300, 360}, Area{500, 140, 740, 360});
+  }
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The credits over the front end's rig: the credits task made by the task
 // factory (its scene, styled texts on the scene's locator and the uncover),
 // its start on the wipe's completion, the rows advancing as their clips
-// finish, the way out by a key, and what it leaves behind; and the
-// text-only roll: the spooler's lines, gaps and end, and a line's rise and
-// fade.
+// finish, the way out by a key, and what it leaves behind; the table's
+// texts; and the text-only roll: the spooler's lines, gaps and end, and a
+// line's rise and fade.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -19,6 +19,7 @@
 #include "frontend/CreditScreenTask.h"
 #include "frontend/CreditSpooler.h"
 #include "frontend/CreditTextLine.h"
+#include "frontend/FontCharacterMapping.h"
 #include "frontend/TextEntity.h"
 #include "tasks/MessageIds.h"
 #include "tasks/WiperTask.h"
@@ -167,18 +168,55 @@ TEST_F(CreditsTest, RowsAdvanceAsTheirClipsFinishAndTheLastStays) {
     EXPECT_EQ(names[row], " ") << row;
     EXPECT_EQ(roles[row], " ") << row;
   }
-  EXPECT_EQ(names[2], "Name 02");
-  EXPECT_EQ(nicknames[17], "Nickname 17");
-  EXPECT_EQ(roles[33], "Role 33");
+  EXPECT_EQ(names[2], "GrubsHavoc");
+  EXPECT_EQ(nicknames[23], "OpenGL: draws every frame");
+  EXPECT_EQ(roles[33], "Presentation program");
   std::vector<std::string> clips;
   for (const auto& animation : world.graphics.Get(credits->GetScene()).animations) clips.push_back(animation.clip);
   ASSERT_EQ(clips.size(), 35u) << "no row twice";
   EXPECT_EQ(clips[1], "highlight00");
   EXPECT_EQ(clips[2], "highlight01");
-  EXPECT_EQ(clips[33], "highlight32");
+  EXPECT_EQ(clips[32], "highlight31");
+  EXPECT_EQ(clips[33], "Reelplay") << "the last one's clip is named after it";
   EXPECT_EQ(clips[34], "Alt_End");
   EXPECT_TRUE(world.graphics.LogLines().empty()) << "every clip found";
   EXPECT_TRUE(credits->IsRunning());
+}
+
+// The table names what the game is made of, one a row: the name, the
+// description in the nickname's place and the role within the lengths the
+// scene's texts are made for, each drawn by the font, no name twice; the
+// first two rows and the last have none, and the last one's clip is named
+// after it.
+TEST(CreditsTable, EachRowNamesOnePartWithinTheLengthsInLettersTheFontDraws) {
+  const FontCharacterMapping* fallback = FindInMappingList(g_FontMappingMain, 0);
+  std::set<std::string> names;
+  for (int i = 0; i < CreditScreenTask::kRowCount; ++i) {
+    SCOPED_TRACE(i);
+    const CreditScreenTask::Row& row = CreditScreenTask::kRows[i];
+    if (i < 2 || i == 34) {
+      EXPECT_TRUE(!row.name && !row.nickname && !row.role);
+      continue;
+    }
+    const struct {
+      const char* text;
+      size_t shortest, longest;
+    } lines[] = {{row.name, 6, 17}, {row.nickname, 6, 26}, {row.role, 2, 26}};
+    for (const auto& line : lines) {
+      ASSERT_NE(line.text, nullptr);
+      const std::string text = line.text;
+      EXPECT_GE(text.size(), line.shortest) << text;
+      EXPECT_LE(text.size(), line.longest) << text;
+      for (const char* word : {"Name", "Nickname", "Role"})
+        EXPECT_NE(text.rfind(word, 0), 0u) << text << ": a placeholder";
+      for (char c : text) {
+        const FontCharacterMapping* glyph = FindInMappingList(g_FontMappingMain, static_cast<uint8_t>(c));
+        EXPECT_TRUE(glyph && glyph != fallback) << text << ": '" << c << "' is not drawn";
+      }
+    }
+    EXPECT_TRUE(names.insert(row.name).second) << row.name << " twice";
+  }
+  EXPECT_STREQ(CreditScreenTask::kRows[33].clip, CreditScreenTask::kRows[33].name);
 }
 
 TEST_F(CreditsTest, AKeyCoversTheScreenThenTheTitleIsAskedForAndTheTaskGoes) {
