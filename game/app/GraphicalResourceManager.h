@@ -103,10 +103,10 @@
 //   centred on the picture; a picture smaller than 640 x 480 leaves the
 //   tiles it lacks untextured and says so, and one that cannot be read logs
 //   "*** Failed to load picture : " with its name. The picture's outer tiles
-//   reach 2 picture pixels beyond its edge, their texture coordinates beyond
-//   0 and 1 in step (clamped, so the edge pixels fill the margin): the menus'
-//   backdrop fell 0.78 of a pixel short of the view and every menu frame
-//   showed the clear colour in its top row.
+//   reach 96 picture pixels beyond its edge, their texture coordinates
+//   beyond 0 and 1 in step (clamped, so the edge pixels fill the margin):
+//   the menus' backdrop fell short of the view, which tilts as the focus
+//   moves, and the clear colour showed at the menus' edges.
 // - Kept as designed, though worth knowing: both depth-write attributes
 //   switch depth writes off (SetDepthWrite(true) leaves a bitmap without
 //   them); growing the bundle array to a lower section releases the bundles

@@ -44,11 +44,17 @@ constexpr float kBackdropScaleX = 0.1f * 0.241f;
 constexpr float kBackdropScaleY = 0.1f * 0.475f;
 // The picture's outer edges reach this many picture pixels beyond it, the
 // edge pixels stretched over them (the tiles clamp their texture). The game's
-// backdrop fills the view to the pixel, and the menus' (1.4 times as large,
-// at 80 rather than 57 scene units from the camera) falls 0.78 of a pixel
-// short of the top and bottom of an 800 x 600 view: without the margin its
-// top row showed the clear colour.
-constexpr float kBleedPixels = 2.0f;
+// backdrop fills the view to the pixel; the menus' (1.4 times as large, at
+// 80 rather than 57 scene units from the camera) falls 0.78 of a pixel short
+// of the level view's top and bottom, and the menus' view rises and falls
+// with the focused item (the camera's height is -0.05 x the item's y, so up
+// to 12 for an item on the screen) while it keeps looking at the centre:
+// tilted so, the view reaches up to 93 picture pixels above or below the
+// picture and, at its far corners, 52 beside it. There the clear colour
+// showed: the top rows while the focus was high, a strip at the sides
+// between the board and the sea while it was low, over the frames the
+// camera took to follow.
+constexpr float kBleedPixels = 96.0f;
 constexpr const char* kBackdropEffect = "BACKDROP";
 
 // The image through the engine's resource manager (cached by name), held;

@@ -272,16 +272,17 @@ TEST_F(GraphicalResourcePrepareTest, APictureIsTwelveTilesOfOneStreamFiledPartly
     EXPECT_EQ(image->m_Data[0], 20 * tile) << "the tile's colour";
   }
   // Positions, centred and scaled, and texture coordinates: the first
-  // tile's top left corner lies 2 pixels beyond the picture's corner, its
-  // texture coordinates beyond the tile's in step (the clamped edge pixels
-  // fill the margin); tile 5's top left corner, inside the picture, lies on
-  // the tiles' grid.
+  // tile's top left corner lies 96 pixels beyond the picture's corner on
+  // both axes (as far as the menus' tilted view reaches), its texture
+  // coordinates beyond the tile's in step (the clamped edge pixels fill the
+  // margin); tile 5's top left corner, inside the picture, lies on the
+  // tiles' grid.
   ASSERT_TRUE(streams && streams->m_VertexStreams.GetCount() == 1);
   ZVertexStream* stream = streams->m_VertexStreams[0];
   EXPECT_EQ(stream->GetVertexCount(), 48u);
   ASSERT_EQ(stream->GetStride(), 5 * sizeof(float)) << "position and texture coordinates";
   const float* first = reinterpret_cast<const float*>(stream->m_Data.GetData());
-  const float corners[][5] = {{-322 * 0.1f * 0.241f, 242 * 0.1f * 0.475f, 0.0f, -2.0f / 160, 1 + 2.0f / 160},
+  const float corners[][5] = {{-416 * 0.1f * 0.241f, 336 * 0.1f * 0.475f, 0.0f, -96.0f / 160, 1 + 96.0f / 160},
                               {-160 * 0.1f * 0.241f, 80 * 0.1f * 0.475f, 0.0f, 0.0f, 1.0f}};
   for (int k = 0; k < 2; ++k) {
     const float* vertex = first + (k == 0 ? 0 : 4 * 5 * 5);

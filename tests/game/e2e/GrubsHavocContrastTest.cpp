@@ -5,9 +5,10 @@
 // screen's names on the winner's rays, the control options' keys on the
 // board, the character screen's name tag over the purple sky and the
 // swaying trunk, the title's "DEMO VERSION" on the sea and the credits'
-// nickname on its bar. And no pixel of the language list's, the title's or
-// the game type screen's edges shows the clear colour, the sky the game
-// clears to, at several moments of the trees' sway.
+// nickname on its bar. And no pixel of the menus' edges shows the clear
+// colour, the sky the game clears to, at frame times of 7, 20 and 50 ms,
+// on each screen's first visit and when it is returned to by Escape, while
+// the focus moves (the view follows it) and the trees sway.
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -19,6 +20,7 @@
 #include "ComputerRound.h"
 #include "GrubsHavocCapture.h"
 #include "GrubsHavocRun.h"
+#include "ImageSheets.h"
 #include "frontend/ControlMapperButton.h"
 #include "frontend/PlayerTag.h"
 
@@ -194,31 +196,67 @@ TEST_F(GrubsHavocContrast, EachTextOnAPictureOfTheDemoDataReadsAtThreeToOne) {
   }
 }
 
-TEST_F(GrubsHavocContrast, NoEdgePixelOfTheMenusShowsTheClearColourWhileTheTreesSway) {
-  // The language list (no save game yet), the title and the game type
-  // screen, each at four moments 0.38 s apart over the trees' sway (1.5 s).
-  const std::string keys = Press(2000, "Return") + Press(5000, "Return");
-  const std::vector<std::pair<std::string, std::vector<int>>> screens = {
-      {"language", {40, 59, 78, 97}}, {"title", {170, 189, 208, 227}}, {"type", {320, 339, 358, 377}}};
+// The menus at one frame time a test (the virtual clock's milliseconds a
+// frame), so that the runs go side by side.
+class GrubsHavocMenuEdges : public GrubsHavocEndToEnd, public ::testing::WithParamInterface<int> {};
+
+// The menus' view rises and falls with the focused item and turns to keep
+// looking at the centre, over frames of the frame time; the trees sway over
+// 1.5 s. At no moment does a pixel of the view's edges show the clear
+// colour, the sky the game clears to; the backdrop's purple shows there.
+TEST_P(GrubsHavocMenuEdges, NoEdgePixelOfTheMenusShowsTheClearColourAsTheFocusMovesAndTheTreesSway) {
+  const int frameMs = GetParam();
+  // Each screen on its first visit and when returned to by Escape, its
+  // focus taken to its highest and lowest items (700 ms at each): the
+  // language list (no save game yet: the first screen; the next language
+  // and back to English), the title, the game type (down to OPTIONS), GAME
+  // OPTIONS (BACK, then down to CONTROL OPTIONS), CONTROL OPTIONS (ACCEPT
+  // and the scheme's chooser), Escape to GAME OPTIONS (on to LANGUAGE), the
+  // language list again, Escape to GAME OPTIONS, Escape to the game type
+  // (OPTIONS and CAMPAIGN), Escape to the title. A frame every 350 ms:
+  // every focus is seen at least once 350 ms or more after it moved.
+  const std::string keys =
+      Press(1200, "Right") + Press(1900, "Left") + Press(2600, "Return") + Press(4200, "Return") +
+      Press(6000, "Down") + Press(6700, "Down") + Press(7400, "Down") + Press(8100, "Down") + Press(8800, "Return") +
+      Press(10800, "Up") + Press(11500, "Down") + Press(12200, "Down") + Press(12900, "Down") +
+      Press(13600, "Return") + Press(15600, "Up") + Press(16300, "Down") + Press(17000, "Escape") +
+      Press(19000, "Up") + Press(19700, "Down") + Press(20400, "Up") + Press(21100, "Up") + Press(21800, "Return") +
+      Press(23800, "Right") + Press(24500, "Left") + Press(25200, "Escape") + Press(27200, "Escape") +
+      Press(29200, "Up") + Press(29900, "Down") + Press(30600, "Escape");
+  constexpr int kEndMs = 33000, kEveryMs = 350;
   std::vector<int> passes;
-  for (const auto& [screen, at] : screens) passes.insert(passes.end(), at.begin(), at.end());
-  const RunResult run = RunMenus(keys, passes.back(), {CaptureAt("edge", passes)});
+  for (int ms = kEveryMs; ms <= kEndMs; ms += kEveryMs) passes.push_back(ms / frameMs);
+  const RunResult run = RunMenus(keys, kEndMs / frameMs,
+                                 {"GRUBSHAVOC_CLOCK=virtual:" + std::to_string(frameMs), CaptureAt("edge", passes)});
   EXPECT_EQ(run.exitCode, 3) << run.errors;
   ExpectCleanRun(run);
-  for (const auto& [screen, at] : screens) {
-    for (int pass : at) {
-      SCOPED_TRACE(screen + " at pass " + std::to_string(pass));
-      Capture capture;
-      ASSERT_TRUE(capture.Load(CapturedAt("edge", pass)));
-      const int w = capture.Width(), h = capture.Height();
-      ASSERT_EQ(w, 800);
-      size_t clear = 0;
-      for (const Area& edge : {Area{0, 0, w, 1}, Area{0, h - 1, w, h}, Area{0, 0, 1, h}, Area{w - 1, 0, w, h}})
-        clear += capture.CountNear(edge, kClearColour, 12);
-      EXPECT_EQ(clear, 0u) << "edge pixels of the clear colour";
+  // The screens in the order the keys lead to them.
+  size_t line = 0;
+  for (int screen : {15096, 15005, 15007, 15008, 15011, 15008, 15096, 15008, 15007, 15005}) {
+    line = FindStartingWith(run.log, "Front End Task : building screen " + std::to_string(screen), line);
+    ASSERT_LT(line, run.log.size()) << "screen " << screen << " in its turn";
+    ++line;
+  }
+  for (int pass : passes) {
+    SCOPED_TRACE("pass " + std::to_string(pass) + " (" + std::to_string(pass * frameMs) + " ms)");
+    Capture capture;
+    ASSERT_TRUE(capture.Load(CapturedAt("edge", pass)));
+    const int w = capture.Width(), h = capture.Height();
+    ASSERT_EQ(w, 800);
+    size_t clear = 0, backdrop = 0;
+    for (const Area& edge : {Area{0, 0, w, 1}, Area{0, h - 1, w, h}, Area{0, 0, 1, h}, Area{w - 1, 0, w, h}}) {
+      clear += capture.CountNear(edge, kClearColour, 12);
+      backdrop += capture.CountNear(edge, kMenuBackgroundColour, 4);
     }
+    EXPECT_EQ(clear, 0u) << "edge pixels of the clear colour";
+    EXPECT_GE(backdrop, 20u) << "edge pixels of the backdrop";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(FrameTimes, GrubsHavocMenuEdges, ::testing::Values(7, 20, 50),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::to_string(info.param) + "ms";
+                         });
 
 }  // namespace
 }  // namespace e2e

@@ -88,7 +88,9 @@ class GrubsHavocEndToEnd : public ::testing::Test {
 
   // Runs the program from its menus (windowed, no logos, no sound) under an
   // English locale with the input script `keys`, `frames` frames, checked
-  // and without drawing but for the `extraEnv` settings (CaptureAt).
+  // and without drawing but for the `extraEnv` settings (CaptureAt), which
+  // replace the headless ones of their names (GRUBSHAVOC_CLOCK for another
+  // frame time).
   RunResult RunMenus(const std::string& keys, int frames, const std::vector<std::string>& extraEnv = {});
 
   void CopyRunFolder();
