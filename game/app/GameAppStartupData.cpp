@@ -242,17 +242,21 @@ void GameApp::ReportUnwrittenTables() {
   // One line for the files of one run's conversion, each named once a run.
   std::string names;
   std::string folder;
+  size_t count = 0;
   for (const std::string& path : m_UnwrittenTables) {
     if (std::find(m_UnwrittenNamed.begin(), m_UnwrittenNamed.end(), path) != m_UnwrittenNamed.end()) continue;
     m_UnwrittenNamed.push_back(path);
     const size_t slash = path.find_last_of('\\');
+    ++count;
     if (!names.empty()) names += ", ";
     names += path.substr(slash == std::string::npos ? 0 : slash + 1);
     if (folder.empty()) folder = StartupDiagnosis::WhereLookedFor(slash == std::string::npos ? "." : path.substr(0, slash));
   }
   m_UnwrittenTables.clear();
   if (names.empty()) return;
-  const std::string line = "GrubsHavoc: the converted tables " + names + " cannot be written in " + folder +
+  // One table, one noun: "the converted table controls.dat".
+  const std::string line = std::string("GrubsHavoc: the converted ") + (count == 1 ? "table " : "tables ") + names +
+                           " cannot be written in " + folder +
                            "; the game plays with the values it converted, kept in memory for this run.\n";
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
