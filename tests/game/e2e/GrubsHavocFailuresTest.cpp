@@ -5,8 +5,8 @@
 // line, a missing bundle is reported once instead of every frame, and what
 // lets the game play on (a bundle of play missing, an unwritable save game,
 // a game mode not found, a tuning text over 16 MB) is named on standard
-// error once while the round goes on; so is a damaged save game, kept
-// beside it.
+// error once while the round goes on; so are a damaged save game, kept
+// beside it, and a machine without a sound device.
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -253,6 +253,30 @@ TEST_F(GrubsHavocFailures, ADamagedSaveGameIsKeptBesideItAndNamed) {
     int language = 0;
     EXPECT_TRUE(defaults.Load(save.c_str(), true));
     EXPECT_TRUE(defaults.GetInt(99, &language));
+  }
+}
+
+// Without a sound device (OpenAL given no back end to open) the game says
+// so in one line and plays on; with /NOSOUND it says nothing of it.
+TEST_F(GrubsHavocFailures, WithoutASoundDeviceTheGameSaysItPlaysWithoutSound) {
+  const std::string line = "GrubsHavoc: no sound device could be opened; the game plays without sound.";
+  for (bool noSound : {false, true}) {
+    SCOPED_TRACE(noSound ? "/NOSOUND" : "sound asked for");
+    std::vector<std::string> env = Headless(10, false);
+    std::replace(env.begin(), env.end(), std::string("ALSOFT_DRIVERS=null"), std::string("ALSOFT_DRIVERS=none"));
+    std::vector<std::string> args = {"/WIN", "/NOLOGO"};
+    if (noSound) args.push_back("/NOSOUND");
+    const RunResult run = Run(args, env);
+    // It plays on into the front end (the language list, then, with the
+    // save game the first run wrote, the title).
+    EXPECT_EQ(run.exitCode, 3) << run.errors;
+    EXPECT_EQ(CountStartingWith(run.log, noSound ? "Front End Task : building screen 15005"
+                                                 : "Front End Task : building screen 15096"),
+              1u);
+    const std::vector<std::string> errors = SplitLines(run.errors);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), line), noSound ? 0 : 1) << run.errors;
+    EXPECT_EQ(CountContaining(run.log, line), noSound ? 0u : 1u);
+    EXPECT_EQ(CountStartingWith(run.log, "Error init of audio manager"), noSound ? 0u : 1u);
   }
 }
 
