@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "ZuvLog.h"
 #include "app/CreateByClassId.h"
 #include "app/GameApp.h"
 #include "tasks/GameDataStore.h"
+#include "win/dsound_output.h"
 
 namespace {
 
@@ -42,6 +44,13 @@ void AudioResourceManager::Init() {
   if (!m_SoundManager || m_SoundManager->Initialize() != 0) {
     Info() << "Error init of audio manager" << "\n";
     m_SoundManager.Release();
+    // Without a device the person hears nothing: one line says why.
+    if (ZwinAudioOutputMissing()) {
+      const char* line = "GrubsHavoc: no sound device could be opened; the game plays without sound.\n";
+      std::fputs(line, stderr);
+      std::fflush(stderr);
+      g_GlobalApp_LogContext.Error() << line;
+    }
     return;
   }
   float full = 1.0f;

@@ -26,6 +26,10 @@
 //   start the manager stays silent and the Audio Task answers music requests
 //   at once, as with sound switched off (the plain design keeps retrying the
 //   music and never starts a game).
+// - A start that failed for want of a sound device (the platform's
+//   DirectSound found none to open) also says on standard error and in the
+//   log that the game plays without sound; the plain design only logged
+//   the failure, and the person heard nothing without knowing why.
 #pragma once
 
 #include <cstdint>
@@ -57,7 +61,8 @@ class AudioResourceManager : public IAudioResources {
 
   // Creates and starts the sound manager unless one exists or sound is
   // switched off (m_NoSound of g_GameApp); a failed start logs "Error init
-  // of audio manager" and leaves the manager silent.
+  // of audio manager" and leaves the manager silent, and when no sound
+  // device could be opened standard error and the log say so in one line.
   void Init();
   // Stops and drops every sound, shuts the sound manager down and lets it
   // go.

@@ -333,7 +333,10 @@ HRESULT GameApp::InitGame() {
   m_GameRoot.SendMessage(m_DebugKeysEnabled ? MSG_INPUT_ENABLE_OWNER : MSG_INPUT_DISABLE_OWNER, kGroupDebugKeys,
                          nullptr);
 
-  m_SavedGameLoaded = m_GameData.Load(kSaveGamePath, true) ? 1 : 0;
+  bool saveDamaged = false;
+  m_SavedGameLoaded = m_GameData.Load(kSaveGamePath, true, &saveDamaged) ? 1 : 0;
+  // Kept before LoadLanguage below writes the defaults over it.
+  if (saveDamaged) KeepDamagedSaveGame();
   if (!m_SavedGameLoaded) m_GameData.Load(kDefaultSavePath, true);
   int musicLevel = 0;
   if (m_GameData.GetInt(kValueMusicVolume, &musicLevel)) m_Audio.SetMusicVolumeLevel(static_cast<unsigned>(musicLevel));

@@ -86,6 +86,10 @@
 //   with where it was written, once a run (SaveGameValues); the plain
 //   design said nothing, and the player's settings and progress were
 //   silently not kept.
+// - A damaged save game is kept beside it as "GameSave.dat.damaged" (the
+//   newest only) before the defaults are written over it, and standard
+//   error and the log say so (KeepDamagedSaveGame); the plain design
+//   replaced it without a word, and the player's save was lost.
 #pragma once
 
 #include <cstdint>
@@ -191,6 +195,11 @@ class GameApp : public Zuv3dAppBase {
   // converted files that could not be written since the last call, with
   // where; the game plays on with their values from memory.
   void ReportUnwrittenTables();
+  // A save game that is there but damaged is renamed to
+  // "demo\data\GameSave.dat.damaged" (replacing an older one), before the
+  // defaults are written over it, and standard error and the log say so in
+  // one line: where it was kept, or why it could not be.
+  void KeepDamagedSaveGame();
   // Sends the built-in key table to the Input Task, one MSG_INPUT_BIND_CONTROL
   // per row up to the end record.
   void RegisterDefaultBindings();

@@ -13,6 +13,7 @@
 #include "app/StartupDiagnosis.h"
 #include "frontend/MapData.h"
 #include "frontend/Utf8Text.h"
+#include "tasks/GameFileWriter.h"
 #include "tasks/MessageIds.h"
 #include "win/kernel.h"
 
@@ -62,6 +63,13 @@ void Convert(GameDataStore& store, Import import, const char* datPath, const cha
   } else {
     g_GlobalApp_LogContext.Info() << failure << "\n";
   }
+}
+
+// A line for the person on standard error, and in the log.
+void Tell(const std::string& line) {
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+  g_GlobalApp_LogContext.Error() << line.c_str();
 }
 
 // One row of the built-in key table: a keyboard key bound to a message.
@@ -242,21 +250,33 @@ void GameApp::ReportUnwrittenTables() {
   // One line for the files of one run's conversion, each named once a run.
   std::string names;
   std::string folder;
+  size_t count = 0;
   for (const std::string& path : m_UnwrittenTables) {
     if (std::find(m_UnwrittenNamed.begin(), m_UnwrittenNamed.end(), path) != m_UnwrittenNamed.end()) continue;
     m_UnwrittenNamed.push_back(path);
     const size_t slash = path.find_last_of('\\');
+    ++count;
     if (!names.empty()) names += ", ";
     names += path.substr(slash == std::string::npos ? 0 : slash + 1);
     if (folder.empty()) folder = StartupDiagnosis::WhereLookedFor(slash == std::string::npos ? "." : path.substr(0, slash));
   }
   m_UnwrittenTables.clear();
   if (names.empty()) return;
-  const std::string line = "GrubsHavoc: the converted tables " + names + " cannot be written in " + folder +
+  // One table, one noun: "the converted table controls.dat".
+  const std::string line = std::string("GrubsHavoc: the converted ") + (count == 1 ? "table " : "tables ") + names +
+                           " cannot be written in " + folder +
                            "; the game plays with the values it converted, kept in memory for this run.\n";
-  std::fputs(line.c_str(), stderr);
-  std::fflush(stderr);
-  g_GlobalApp_LogContext.Error() << line.c_str();
+  Tell(line);
+}
+
+void GameApp::KeepDamagedSaveGame() {
+  const std::string kept = std::string(kSaveGamePath) + ".damaged";
+  const std::string where = StartupDiagnosis::WhereLookedFor(kept);
+  std::string why;
+  const bool keptAside = GameFileWriter::Rename(kSaveGamePath, kept.c_str(), &why);
+  Tell("GrubsHavoc: the save game demo/data/GameSave.dat is damaged; " +
+       (keptAside ? "it was kept as " + where : "it could not be kept as " + where + " (" + why + ")") +
+       "; the game starts afresh.\n");
 }
 
 void GameApp::RegisterDefaultBindings() {
@@ -282,9 +302,7 @@ bool SaveGameValues() {
     const std::string line = "GrubsHavoc: the save game cannot be written to " +
                              StartupDiagnosis::WhereLookedFor(kSaveGamePath) +
                              "; the game's settings and progress are not kept.\n";
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
-    g_GlobalApp_LogContext.Error() << line.c_str();
+    Tell(line);
   }
   return false;
 }

@@ -351,13 +351,16 @@ void ApplyCommandLineOptions(GameApp& app, const CommandLineArgs& args, bool& se
   Info() << "Command line options:\n";
   const int count = args.GetCount();
   for (int i = 0; i < count; ++i) {
-    ZString word = args.Get(i);
+    // Options are compared upper-cased; a word that is none is named as
+    // typed.
+    const ZString& typed = args.Get(i);
+    ZString word = typed;
     word.ToUpper();
     const auto* match = std::find_if(std::begin(kOptions), std::end(kOptions),
                                      [&](const auto& entry) { return word == entry.word; });
     if (match == std::end(kOptions)) {
-      g_GlobalApp_LogContext.Error() << "Unrecognised command line argument : " << word << "\n";
-      std::fprintf(stderr, "GrubsHavoc: %s is not an option of the game; it is ignored.\n", word.GetText());
+      g_GlobalApp_LogContext.Error() << "Unrecognised command line argument : " << typed << "\n";
+      std::fprintf(stderr, "GrubsHavoc: %s is not an option of the game; it is ignored.\n", typed.GetText());
       continue;
     }
     int value = 0;

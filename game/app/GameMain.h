@@ -40,7 +40,8 @@
 //   instead of atoi's 0 (a window 1 pixel wide) or a depth taken modulo 256.
 // - A word that is no option is named on standard error as well as in the
 //   log ("... is not an option of the game; it is ignored"), so that a
-//   mistyped option is not silently dropped.
+//   mistyped option is not silently dropped; both name it as typed, not
+//   upper-cased, so that the person finds the word they wrote.
 // - /OGL is refused ("  OpenGL renderer not available - running in
 //   Direct3D"): no library provides the second renderer.
 // - /3DW logs that 3D water is not available: the main function sets the

@@ -405,7 +405,8 @@ void GameDataStore::Clear() {
   m_bindings.clear();
 }
 
-bool GameDataStore::Load(const char* path, bool persistent) {
+bool GameDataStore::Load(const char* path, bool persistent, bool* damaged) {
+  if (damaged) *damaged = false;
   std::vector<uint8_t> bytes;
   GameFileRead read = GameFileRead::kRead;
   const auto kept = m_keptConverted.find(path);
@@ -419,6 +420,7 @@ bool GameDataStore::Load(const char* path, bool persistent) {
   if (read == GameFileRead::kDamaged || !ParseDat(bytes, contents)) {
     g_GlobalApp_LogContext.Error() << "Game data file is damaged and was not loaded : " << path
                                    << "\n";
+    if (damaged) *damaged = true;
     return false;
   }
   for (auto& [id, value] : contents.ints) {

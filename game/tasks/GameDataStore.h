@@ -147,9 +147,10 @@ class GameDataStore {
 
   // Reads a ".dat" file; new entries of kinds 1 and 2 take the persistent
   // argument, texts, boats and characters are not persistent, tables and
-  // bindings are. False when the file cannot be opened or is damaged. A
-  // path that SaveConverted could not write is read from the bytes kept.
-  bool Load(const char* path, bool persistent);
+  // bindings are. False when the file cannot be opened or is damaged; then
+  // `damaged` (when given) tells the two apart. A path that SaveConverted
+  // could not write is read from the bytes kept.
+  bool Load(const char* path, bool persistent, bool* damaged = nullptr);
   bool Save(const char* path);
   // Save for a converted table: false when the file cannot be written, and
   // then its bytes are kept in memory under the path, for Load, for the

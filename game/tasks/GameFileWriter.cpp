@@ -1,6 +1,8 @@
 #include "tasks/GameFileWriter.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "ZFile.h"
@@ -19,13 +21,19 @@ bool GameFileWriter::Replace(const char* path, const uint8_t* bytes, size_t size
       if (FAILED(file.Close())) written = false;
     }
   }
-  std::string hostTemporary;
-  std::string hostTarget;
-  if (written && ZwinTranslatePath(temporary.c_str(), hostTemporary) &&
-      ZwinTranslatePath(path, hostTarget) &&
-      std::rename(hostTemporary.c_str(), hostTarget.c_str()) == 0) {
-    return true;
-  }
+  if (written && Rename(temporary.c_str(), path)) return true;
   DeleteFileA(temporary.c_str());
+  return false;
+}
+
+bool GameFileWriter::Rename(const char* path, const char* newPath, std::string* why) {
+  std::string hostPath;
+  std::string hostNewPath;
+  if (!path || !newPath || !ZwinTranslatePath(path, hostPath) || !ZwinTranslatePath(newPath, hostNewPath)) {
+    if (why) *why = "the name cannot be translated";
+    return false;
+  }
+  if (std::rename(hostPath.c_str(), hostNewPath.c_str()) == 0) return true;
+  if (why) *why = std::strerror(errno);
   return false;
 }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ZString.h"
@@ -23,6 +24,11 @@ class GameFileWriter {
   static bool Replace(const char* path, const std::vector<uint8_t>& bytes) {
     return Replace(path, bytes.data(), bytes.size());
   }
+  // Renames the file `path` to `newPath` (both game names, resolved by the
+  // path translator), replacing a file of that name. False when a name
+  // cannot be translated or the rename fails; then `why` (when given) says
+  // why.
+  static bool Rename(const char* path, const char* newPath, std::string* why = nullptr);
 };
 
 // The bytes of a game file in the making: little-endian 32-bit fields and

@@ -1,5 +1,7 @@
 #include "DirectSound.h"
 
+#include <atomic>
+
 #include "PrimaryBuffer.h"
 #include "SoundBuffer.h"
 #include "win/objbase.h"
@@ -8,6 +10,9 @@ namespace zwin::dsound {
 namespace {
 
 constexpr uint32_t kDefaultFrequency = 22050;
+
+// Whether the last Initialize found no output device (ZwinAudioOutputMissing).
+std::atomic<bool> c_outputMissing{false};
 
 // The 32-bit layouts of the description (with and without the 3D algorithm).
 bool ValidDescSize(DWORD size) { return size == sizeof(DSBUFFERDESC) || size == 36 || size == 20; }
@@ -34,8 +39,10 @@ ULONG DirectSound::Release() {
 
 HRESULT DirectSound::Initialize(const GUID* device) {
   if (device_) return DSERR_ALREADYINITIALIZED;
-  if (device && *device != GUID_NULL && *device != DSDEVID_DefaultPlayback) return DSERR_NODRIVER;
-  device_ = AudioDevice::Open(kDefaultFrequency);
+  // Another device than the default one does not exist here.
+  if (!device || *device == GUID_NULL || *device == DSDEVID_DefaultPlayback)
+    device_ = AudioDevice::Open(kDefaultFrequency);
+  c_outputMissing = !device_;
   return device_ ? DS_OK : DSERR_NODRIVER;
 }
 
@@ -112,3 +119,5 @@ std::shared_ptr<ZwinAudioDevice> ZwinAudioDeviceOf(IDirectSound* directSound) {
   if (!ds) return nullptr;
   return ds->Device();
 }
+
+bool ZwinAudioOutputMissing() { return zwin::dsound::c_outputMissing; }

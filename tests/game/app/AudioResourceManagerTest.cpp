@@ -17,6 +17,8 @@
 #include "ZuvLogCapture.h"
 #include "app/AudioResourceManager.h"
 #include "tasks/GameDataStore.h"
+#include "win/dsound_output.h"
+#include "win/objbase.h"
 
 namespace {
 
@@ -336,6 +338,45 @@ TEST_F(AudioResourceManagerTest, WithoutASoundManagerEveryOperationDoesNothing) 
     EXPECT_EQ(settings.MusicLevel(), 2) << "the setting is still kept";
     EXPECT_EQ(silent.GetFadeCount(), 0u);
     fake.SetInitializeResult(0);
+  }
+}
+
+// A start that failed because the platform's DirectSound found no device
+// to open says so in one line on standard error and in the log; a start
+// that failed otherwise (the device opened) claims no missing device.
+TEST_F(AudioResourceManagerTest, AStartWithoutASoundDeviceSaysSoInOneLine) {
+  const std::string line = "GrubsHavoc: no sound device could be opened; the game plays without sound.\n";
+  for (bool deviceMissing : {true, false}) {
+    SCOPED_TRACE(deviceMissing ? "no device" : "a device opened");
+    // The platform's DirectSound as the sound library starts it.
+    CoInitialize(nullptr);
+    if (deviceMissing) {
+      ZwinSetAudioOutput(ZwinAudioOutput::System, "no such output device");
+    } else {
+      ZwinSetAudioOutput(ZwinAudioOutput::Loopback);
+    }
+    IDirectSound* directSound = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_DirectSound8, nullptr, CLSCTX_INPROC_SERVER, IID_IDirectSound,
+                               reinterpret_cast<void**>(&directSound)),
+              S_OK);
+    EXPECT_EQ(directSound->Initialize(nullptr), deviceMissing ? DSERR_NODRIVER : DS_OK);
+    directSound->Release();
+    ZwinSetAudioOutput(ZwinAudioOutput::System);
+    CoUninitialize();
+
+    ZuvLogCapture log;
+    AudioResourceManager failed;
+    fake.SetInitializeResult(E_FAIL);
+    ::testing::internal::CaptureStderr();
+    {
+      ScopedGameApp game;
+      failed.Init();
+    }
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    fake.SetInitializeResult(0);
+    EXPECT_FALSE(failed.HasSoundManager());
+    EXPECT_EQ(errors, deviceMissing ? line : "");
+    EXPECT_EQ(log.Text().find(line) != std::string::npos, deviceMissing) << log.Text();
   }
 }
 

@@ -133,10 +133,11 @@ TEST_F(CommandLineOptions, EachLineGivesItsSettingsAndLogLines) {
          EXPECT_EQ(app.m_ScreenHeight, 480);
        },
        {"  Windowed", "  Screen width : 640", "  Screen height : 480"}},
-      {"/W640 /WINDOW",
+      // A word that is no option is named as typed.
+      {"/w640 /Window",
        [](const GameApp& app, bool) { EXPECT_EQ(app.m_ScreenWidth, 800); },
-       {"***Error   : Unrecognised command line argument : /W640",
-        "***Error   : Unrecognised command line argument : /WINDOW"}},
+       {"***Error   : Unrecognised command line argument : /w640",
+        "***Error   : Unrecognised command line argument : /Window"}},
       // A depth must be one a display mode has: 288 is not taken as 32.
       {"/D 288",
        [](const GameApp& app, bool) {
@@ -284,7 +285,8 @@ TEST_F(CommandLineOptions, ARefusedValueTellsThePersonOnStandardError) {
       {"/W abc", "GrubsHavoc: /W abc: not a width from 160 to 16384; the width stays 800.\n"},
       {"/d 288", "GrubsHavoc: /D 288: not a colour depth from 8 to 32 (8, 16, 24 or 32); the colour depth stays 16.\n"},
       {"/H", "GrubsHavoc: /H needs a value, a height from 120 to 16384; the height stays 600.\n"},
-      {"/foo", "GrubsHavoc: /FOO is not an option of the game; it is ignored.\n"},
+      {"/foo", "GrubsHavoc: /foo is not an option of the game; it is ignored.\n"},
+      {"/NoSound2", "GrubsHavoc: /NoSound2 is not an option of the game; it is ignored.\n"},
   };
   for (const auto& c : cases) {
     GameApp app;

@@ -192,7 +192,9 @@ TEST_F(StartupDataTest, ConvertedFilesThatCannotBeSavedAreNamedAndLoadedFromMemo
                                       : "boats.dat, chars.dat, uk.dat, french.dat, german.dat, italian.dat, "
                                         "spanish.dat, polish.dat, japanese.dat, aitweaks.dat, tweak.dat, "
                                         "defscore.dat, contrPS2.dat, gmindex.dat";
-    const std::string line = "GrubsHavoc: the converted tables " + named + " cannot be written in " + where +
+    // One table is "the converted table", several "the converted tables".
+    const std::string noun = c.named ? "table " : "tables ";
+    const std::string line = "GrubsHavoc: the converted " + noun + named + " cannot be written in " + where +
                              "; the game plays with the values it converted, kept in memory for this run.";
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     // The values are there as if loaded from the files.
@@ -206,7 +208,7 @@ TEST_F(StartupDataTest, ConvertedFilesThatCannotBeSavedAreNamedAndLoadedFromMemo
     // A later index build names nothing again.
     ZuvLogCapture again;
     app.BuildModeIndex();
-    EXPECT_EQ(again.Text().find("GrubsHavoc: the converted tables"), std::string::npos) << again.Text();
+    EXPECT_EQ(again.Text().find("GrubsHavoc: the converted table"), std::string::npos) << again.Text();
   }
 }
 

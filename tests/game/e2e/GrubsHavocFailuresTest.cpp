@@ -5,7 +5,8 @@
 // line, a missing bundle is reported once instead of every frame, and what
 // lets the game play on (a bundle of play missing, an unwritable save game,
 // a game mode not found, a tuning text over 16 MB) is named on standard
-// error once while the round goes on.
+// error once while the round goes on; so are a damaged save game, kept
+// beside it, and a machine without a sound device.
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -180,6 +181,103 @@ TEST_F(GrubsHavocFailures, WhatLetsTheGamePlayOnIsNamedOnStandardErrorOnce) {
   EXPECT_GE(CountStartingWith(run.log, "Playing the first game mode instead: Countdown"), 1u);
   EXPECT_GE(CountStartingWith(run.log, "Loading Section : 13"), 1u);
   EXPECT_EQ(CountStartingWith(run.log, "Loading Section : 12"), 0u);
+}
+
+// A damaged save game (bits flipped, cut short, empty) is kept beside it as
+// GameSave.dat.damaged before the defaults are written over it, and
+// standard error says so in one line; the game starts afresh on the
+// language list. Each later damaged start replaces the older copy, so one
+// copy is kept; where the copy cannot be made (a folder in its place) the
+// line says so instead.
+TEST_F(GrubsHavocFailures, ADamagedSaveGameIsKeptBesideItAndNamed) {
+  const fs::path data = m_run / "demo" / "data";
+  const fs::path save = data / "GameSave.dat";
+  const fs::path kept = data / "GameSave.dat.damaged";
+  {
+    GameDataStore store;
+    const int32_t english = 1, music = 3;
+    ASSERT_TRUE(store.SetValue(GameDataStore::kKindInt, 99, true, &english));
+    ASSERT_TRUE(store.SetValue(GameDataStore::kKindInt, 8000010, true, &music));
+    ASSERT_TRUE(store.SavePersistent(save.c_str()));
+  }
+  const std::string whole = ReadFile(save);
+  ASSERT_GT(whole.size(), 28u);
+  std::string flipped = whole;
+  flipped[3] = static_cast<char>(flipped[3] ^ 0x80);  // the first count's sign bit
+  const std::string where = fs::canonical(data).string() + "/GameSave.dat.damaged";
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool keepable;
+  } cases[] = {
+      {"bits flipped", flipped, true},
+      {"cut short, after the copy of the first", whole.substr(0, whole.size() - 3), true},
+      {"empty, after the copy of the second", "", true},
+      {"a folder in the copy's place", flipped, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.keepable) {
+      fs::remove(kept);
+      fs::create_directories(kept / "inside");
+    }
+    Put(save, c.bytes);
+    const RunResult run = Run({"/WIN", "/NOLOGO", "/NOSOUND"}, Headless(10, false));
+    EXPECT_EQ(run.exitCode, 3) << run.errors;
+    // Afresh: the language list of a first start, not the title.
+    EXPECT_EQ(CountStartingWith(run.log, "Front End Task : building screen 15096"), 1u);
+    EXPECT_EQ(CountStartingWith(run.log, "Front End Task : building screen 15005"), 0u);
+    EXPECT_TRUE(Has(run.log, "***Error   : Game data file is damaged and was not loaded : demo\\data\\GameSave.dat"));
+    const std::string line = "GrubsHavoc: the save game demo/data/GameSave.dat is damaged; " +
+                             (c.keepable ? "it was kept as " + where
+                                         : "it could not be kept as " + where + " (Is a directory)") +
+                             "; the game starts afresh.";
+    const std::vector<std::string> errors = SplitLines(run.errors);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), line), 1) << line << "\n" << run.errors;
+    EXPECT_EQ(CountContaining(errors, "GameSave"), 1u) << run.errors;
+    EXPECT_EQ(CountContaining(run.log, line), 1u);
+    if (c.keepable) {
+      ASSERT_TRUE(fs::is_regular_file(kept));
+      EXPECT_EQ(ReadFile(kept), c.bytes) << "the copy holds the damaged bytes";
+    } else {
+      EXPECT_TRUE(fs::is_directory(kept / "inside"));
+    }
+    // The save game and one copy, nothing else of them.
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(data))
+      if (entry.path().filename().string().rfind("GameSave", 0) == 0) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"GameSave.dat", "GameSave.dat.damaged"}));
+    // The defaults were written in its place: a save game that loads.
+    GameDataStore defaults;
+    int language = 0;
+    EXPECT_TRUE(defaults.Load(save.c_str(), true));
+    EXPECT_TRUE(defaults.GetInt(99, &language));
+  }
+}
+
+// Without a sound device (OpenAL given no back end to open) the game says
+// so in one line and plays on; with /NOSOUND it says nothing of it.
+TEST_F(GrubsHavocFailures, WithoutASoundDeviceTheGameSaysItPlaysWithoutSound) {
+  const std::string line = "GrubsHavoc: no sound device could be opened; the game plays without sound.";
+  for (bool noSound : {false, true}) {
+    SCOPED_TRACE(noSound ? "/NOSOUND" : "sound asked for");
+    std::vector<std::string> env = Headless(10, false);
+    std::replace(env.begin(), env.end(), std::string("ALSOFT_DRIVERS=null"), std::string("ALSOFT_DRIVERS=none"));
+    std::vector<std::string> args = {"/WIN", "/NOLOGO"};
+    if (noSound) args.push_back("/NOSOUND");
+    const RunResult run = Run(args, env);
+    // It plays on into the front end (the language list, then, with the
+    // save game the first run wrote, the title).
+    EXPECT_EQ(run.exitCode, 3) << run.errors;
+    EXPECT_EQ(CountStartingWith(run.log, noSound ? "Front End Task : building screen 15005"
+                                                 : "Front End Task : building screen 15096"),
+              1u);
+    const std::vector<std::string> errors = SplitLines(run.errors);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), line), noSound ? 0 : 1) << run.errors;
+    EXPECT_EQ(CountContaining(run.log, line), noSound ? 0u : 1u);
+    EXPECT_EQ(CountStartingWith(run.log, "Error init of audio manager"), noSound ? 0u : 1u);
+  }
 }
 
 }  // namespace

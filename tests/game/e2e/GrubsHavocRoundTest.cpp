@@ -168,7 +168,7 @@ TEST_F(GrubsHavocUnwritableTables, AControlsTableThatCannotBeWrittenLeavesTheKey
       &errors);
   ASSERT_GE(places.still, 0.0) << "no boat on the sea";
   EXPECT_GT(places.moved, places.still + 20.0);
-  const std::string line = "GrubsHavoc: the converted tables controls.dat cannot be written in " + Where() +
+  const std::string line = "GrubsHavoc: the converted table controls.dat cannot be written in " + Where() +
                            "; the game plays with the values it converted, kept in memory for this run.\n";
   EXPECT_NE(errors.find(line), std::string::npos) << errors;
   EXPECT_EQ(errors.find(line), errors.rfind(line)) << "named once";

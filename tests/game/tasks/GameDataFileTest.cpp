@@ -195,14 +195,20 @@ TEST_F(GameDataFileTest, EveryTruncationAndEveryDamageIsRejectedWithTheStoreUnch
     SCOPED_TRACE(n);
     Write("damaged.dat", damaged[n]);
     ZuvLogCapture log;
-    EXPECT_FALSE(store.Load(path.c_str(), true));
+    bool isDamaged = false;
+    EXPECT_FALSE(store.Load(path.c_str(), true, &isDamaged));
+    EXPECT_TRUE(isDamaged);
     EXPECT_EQ(log.Lines(),
               Journal{"***Error   : Game data file is damaged and was not loaded : " + path});
     EXPECT_EQ(AsText(store.Serialize(false)), untouched);
   }
+  // A whole file and a missing one are not damaged.
   Write("whole.dat", whole);
-  EXPECT_TRUE(store.Load(Path("whole.dat").c_str(), true));
-  EXPECT_FALSE(store.Load(Path("missing.dat").c_str(), true));
+  for (const char* name : {"whole.dat", "missing.dat"}) {
+    bool isDamaged = true;
+    EXPECT_EQ(store.Load(Path(name).c_str(), true, &isDamaged), std::string(name) == "whole.dat") << name;
+    EXPECT_FALSE(isDamaged) << name;
+  }
 }
 
 TEST_F(GameDataFileTest, SavePersistentWritesOnlyPersistentValuesOfTheSavedKinds) {

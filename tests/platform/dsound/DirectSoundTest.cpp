@@ -26,6 +26,7 @@ TEST(DirectSound, WithoutADeviceCreationFailsCleanly) {
   IDirectSound* ds = NewDirectSound();
   ASSERT_TRUE(ds);
   EXPECT_EQ(ds->Initialize(nullptr), DSERR_NODRIVER);
+  EXPECT_TRUE(ZwinAudioOutputMissing());
   DSBUFFERDESC desc{sizeof(DSBUFFERDESC), DSBCAPS_PRIMARYBUFFER, 0, 0, nullptr, GUID_NULL};
   IDirectSoundBuffer* primary = reinterpret_cast<IDirectSoundBuffer*>(1);
   EXPECT_EQ(ds->CreateSoundBuffer(&desc, &primary, nullptr), DSERR_UNINITIALIZED);
@@ -36,6 +37,9 @@ TEST(DirectSound, WithoutADeviceCreationFailsCleanly) {
   EXPECT_EQ(ZwinAudioDeviceOf(ds), nullptr);
   EXPECT_EQ(ds->Release(), 0u);
   ZwinSetAudioOutput(ZwinAudioOutput::System);
+  // An output opened afterwards is no longer missing.
+  probe::LoopbackSound sound;
+  EXPECT_FALSE(ZwinAudioOutputMissing());
 }
 
 TEST(DirectSound, SetUpIsCheckedStepByStep) {

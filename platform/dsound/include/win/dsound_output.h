@@ -39,6 +39,12 @@ HRESULT ZwinRenderAudio(IDirectSound* directSound, float* interleaved, uint32_t 
 // none open it writes silence. Answers the number of outputs rendered.
 uint32_t ZwinRenderLoopbackOutputs(float* interleaved, uint32_t frames);
 
+// Whether the last Initialize of a DirectSound object of this library found
+// no output device it could open (it answered DSERR_NODRIVER), so that a
+// program whose sound did not start can tell the person why. False before
+// any Initialize and after one that opened its output.
+bool ZwinAudioOutputMissing();
+
 // The output device behind a DirectSound object, shared with the music
 // stand-in. Times are counted in output frames since the device opened: the
 // rendered frames of a loopback device, the elapsed time of a system device.
