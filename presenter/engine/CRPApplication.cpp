@@ -264,13 +264,30 @@ std::optional<int32_t> CRPApplication::Start(const std::string& commandLine) {
   // A first script that cannot be opened leaves nothing to play: after its
   // message the program ends as a failure instead of showing an empty
   // screen. (One that cannot be parsed ends the program from the parser.)
+  const CScriptLoadMark before = MarkLoad();
   if (!interpreter->LoadFirstScript(script) && !interpreter->HadFatalError()) return kExitFailure;
+  // One that loads but makes nothing leaves the window black for good; the
+  // program goes on (a person closes it), but says why.
+  if (!interpreter->HadFatalError() && MarkLoad() == before)
+    CRPErrorManager::ReportFile(interpreter->ScriptName(),
+                                "the script has nothing to show (no object, no action, no start-up message): "
+                                "the window stays black");
   RegisterBuiltins(globals);
 
   m_registry->SetTickTime(timeGetTime());
   CRPObject::SendMsg(kMsgRunAction, kIdInterpreter, nullptr, kIdScriptManager, CReceiverGroup::TopLevel(), false,
                      RPValue(0));
   return std::nullopt;
+}
+
+CRPApplication::CScriptLoadMark CRPApplication::MarkLoad() const {
+  CScriptLoadMark mark;
+  mark.objects = m_registry->AllObjects().GetCount();
+  const CActionList& actions = m_manager->Actions();
+  mark.actions = actions.Size();
+  for (const auto& action : actions.Actions()) mark.statements += action ? action->Count() : 0;
+  mark.messages = m_registry->QueuedTotal();
+  return mark;
 }
 
 // ---- The loop ---------------------------------------------------------------------------------

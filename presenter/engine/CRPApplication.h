@@ -20,6 +20,9 @@
 //   after its message, instead of leaving an empty black screen that only
 //   Alt+F4 closes (with 0). A script that INTERPRET cannot open still
 //   leaves the current one in force.
+// - A first script that makes nothing (empty, or without object, action
+//   and start-up message) gets one line on standard error with its name,
+//   instead of a black window without a word; the program goes on.
 #pragma once
 
 #include <cstdint>
@@ -143,6 +146,17 @@ class CRPApplication {
   const CRPCommandLine& CommandLine() const { return m_commandLine; }
 
  private:
+  // What a script's load can add: objects, actions and their statements,
+  // and messages (those of a start-up section).
+  struct CScriptLoadMark {
+    size_t objects = 0;
+    size_t actions = 0;
+    int64_t statements = 0;
+    uint64_t messages = 0;
+    bool operator==(const CScriptLoadMark&) const = default;
+  };
+  CScriptLoadMark MarkLoad() const;
+
   bool CreateMainWindow();
   void OnActivate(HWND hwnd, WPARAM wParam);
   void OnDeactivate();

@@ -84,22 +84,32 @@ void CRPInstancGrp::CreateMembers() {
 
 CRPInstancGrp::~CRPInstancGrp() {
   if (m_definition) m_definition->RemoveInstance(this);
-  for (int32_t i = 0; i < m_members.GetSize(); ++i) {
-    CRPObject* member = m_members.GetAt(i);
+  // KillObject kills the members in the table, but not a locked or shielded
+  // one nor one the table does not hold: those outlive the group.
+  for (const CRPObjectRef& ref : m_linked) {
+    CRPObject* member = ref.Get();
     if (member != nullptr && member->m_group == this) member->m_group = nullptr;
   }
   m_members.RemoveAll();
 }
 
 void CRPInstancGrp::SetMember(int16_t id, CRPObject* member) {
-  if (id < 0) return;
-  m_members.SetAt(id, member);
-  if (member != nullptr) member->m_group = this;
+  if (member != nullptr) {
+    member->m_group = this;
+    const CRPObjectRef ref(member);
+    if (std::find(m_linked.begin(), m_linked.end(), ref) == m_linked.end()) m_linked.push_back(ref);
+  }
+  if (id >= 0) m_members.SetAt(id, member);
 }
 
 void CRPInstancGrp::RemoveMember(const CRPObject* member) {
   for (int32_t i = 0; i < m_members.GetSize(); ++i)
     if (m_members.GetAt(i) == member) m_members.SetAt(i, nullptr);
+  // Members that died meanwhile go too.
+  std::erase_if(m_linked, [member](const CRPObjectRef& ref) {
+    const CRPObject* linked = ref.Get();
+    return linked == nullptr || linked == member;
+  });
 }
 
 // ---- Group messages ----------------------------------------------------------------

@@ -7,6 +7,8 @@
 //
 // A group moved to the ends of the 32-bit range moves its members by a
 // displacement that stops at the limits instead of wrapping round.
+// The group's death clears the link of every member it leaves alive, those
+// its table cannot hold (no id) too, so that none reaches the freed group.
 #pragma once
 
 #include <cstdint>
@@ -61,8 +63,8 @@ class CRPInstancGrp : public CRPObject {
   // at once.
   CRPInstancGrp(int16_t id, std::shared_ptr<CGroupDefinition> definition, int32_t x, int32_t y,
                 int32_t initOnCall, int32_t active, int32_t status, std::shared_ptr<CParamBlock> parameters);
-  // Leaves the definition's instance list; members still in the table lose
-  // their group.
+  // Leaves the definition's instance list; members still alive, in the
+  // table or not, lose their group.
   ~CRPInstancGrp() override;
 
   CGroupDefinition* GetDefinition() const { return m_definition.get(); }
@@ -72,9 +74,10 @@ class CRPInstancGrp : public CRPObject {
   // The member with that id, or null.
   CRPObject* GetMember(int32_t id) const { return m_members.GetAt(id); }
   int32_t GetMemberSlots() const { return m_members.GetSize(); }
-  // Stores the object at its member id and makes this its group.
+  // Makes this the object's group and stores it at its member id (an id
+  // below 0 has no slot: the object is a member all the same).
   void SetMember(int16_t id, CRPObject* member);
-  // Clears the slot that holds the object.
+  // The object is no member any more: clears the slot that holds it.
   void RemoveMember(const CRPObject* member);
 
   // The instance's variables; null for a prototype.
@@ -123,6 +126,9 @@ class CRPInstancGrp : public CRPObject {
   void KillChilds();
 
   CPointerArray<CRPObject> m_members;
+  // Every member, those without a slot too, by reference (a member whose
+  // group changed meanwhile may have died without leaving).
+  std::vector<CRPObjectRef> m_linked;
   std::shared_ptr<CGroupDefinition> m_definition;
   bool m_prototype = false;
   bool m_membersCreated = false;

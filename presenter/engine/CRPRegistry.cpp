@@ -155,7 +155,9 @@ void CRPRegistry::DeleteUnshieldedGroupDefinitions() {
 }
 
 void CRPRegistry::QueueMsg(std::unique_ptr<CMessageRecord> record) {
-  if (record) m_queue.push_back(std::move(record));
+  if (!record) return;
+  m_queue.push_back(std::move(record));
+  ++m_queuedTotal;
 }
 
 void CRPRegistry::DeliverQueuedMessages() {

@@ -98,6 +98,8 @@ class CRPRegistry {
   size_t RemoveQueuedMessages(const std::function<bool(const CMessageRecord&)>& predicate);
   size_t QueuedCount() const { return m_queue.size(); }
   size_t BatchCount() const { return m_batch.size(); }
+  // How many records were ever queued (delivered or not).
+  uint64_t QueuedTotal() const { return m_queuedTotal; }
   void ClearQueue();
 
   // The tick time in milliseconds: the time base of timers and waits.
@@ -121,6 +123,7 @@ class CRPRegistry {
   std::vector<std::shared_ptr<CGroupDefinition>> m_definitions;
   std::deque<std::unique_ptr<CMessageRecord>> m_queue;
   std::deque<std::unique_ptr<CMessageRecord>> m_batch;
+  uint64_t m_queuedTotal = 0;
   uint32_t m_tickTime = 0;
   IRPScriptServices* m_services = nullptr;
   CRPRegistry* m_previous = nullptr;

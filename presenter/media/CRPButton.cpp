@@ -133,9 +133,9 @@ void CRPButton::MakeStates() {
   const size_t count = std::min(static_cast<size_t>(std::max(m_stateCount, 0)), m_stateNames.size());
   for (size_t i = 0; i < count; ++i) {
     const std::string name = AsciiLower(m_stateNames[i]);
+    // No group: the states belong to the button, which may outlive its group.
     CObjectInit init;
     init.id = m_id;
-    init.group = m_group;
     init.left = m_left;
     init.top = m_top;
     init.right = m_right;

@@ -6,6 +6,8 @@
 //   highlight, 4 toggle with pressed pictures, 5 highlight button.
 // Each state is a CRPBtnState, a sprite object of its own in the display
 // list; the button itself draws nothing. A button is never moveable.
+// The states take no group: a button may outlive its group, and they would
+// keep a link to the freed group.
 #pragma once
 
 #include <cstdint>

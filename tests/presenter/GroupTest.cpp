@@ -1,10 +1,12 @@
 // Object groups: instances with their members, variables and creation
 // parameters, the group messages (members on first use, moving, variables,
 // the group's actions, activation, shielding, KILLCHILDS), group actions
-// addressing THIS, FATHER and their members, and kills of whole groups.
+// addressing THIS, FATHER and their members, kills of whole groups, and a
+// group and a member that outlives its kill dying in either order.
 #include "CRPObjectParam.h"
 #include "MessagePayloads.h"
 #include "ExecutorTestSupport.h"
+#include "ScriptFileTestSupport.h"
 #include "ValueTypes.h"
 
 namespace {
@@ -358,5 +360,70 @@ TEST_F(CGroupTest, AGroupPathIsResolvedWhenTheStatementRunsRelativeToTheSender) 
   EXPECT_EQ(inner->m_status, 0) << "member 3 of group 7";
   EXPECT_EQ(member->m_status, 0) << "member 1 of the group at 3:7";
   EXPECT_EQ(m_manager->RunningCount(), 0u);
+}
+
+// Groups as scripts make them, with the real object types.
+class CGroupScriptTest : public CScriptFileTest {};
+
+// With DISABLEINITONCALL in force a script's group makes its members at
+// once. A member that the group's kill leaves alive (one without a name,
+// which its table cannot hold, or a locked one) and the group then die in
+// either order without one reaching the other once freed (the sanitizer
+// build stops a run that does): the group's death clears the member's link,
+// and a member that dies first leaves the group. A button's states go with
+// their button.
+TEST_F(CGroupScriptTest, AGroupAndAMemberItsKillLeavesDieInEitherOrder) {
+  ASSERT_TRUE(Load("[Action 0]\nname= 0\nmessage= DISABLEINITONCALL 1 N\n", "off.rps"));
+  RunActionZero();
+  Ticks(3);
+  ASSERT_EQ(CRPInstancGrp::DefaultInitOnCall(), 0);
+  struct Case {
+    const char* what;
+    const char* members;
+    size_t left;  // which of them, in the order made, the kill leaves
+    bool locked;
+  };
+  const Case cases[] = {
+      {"a zone without a name", "[Object named]\ntype= Zone\nname= 1\n[Object z]\ntype= Zone\n", 1, false},
+      {"a locked zone", "[Object z]\ntype= Zone\nname= 1\n", 0, true},
+      {"a button without a name", "[Object b]\ntype= Button\nMode= 0\nState= \"Q:\\A.PNG\" \"Q:\\B.PNG\"\n", 0,
+       false},
+  };
+  int16_t id = 20;
+  for (const Case& c : cases) {
+    for (const bool groupFirst : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (groupFirst ? ", the group first" : ", the member first"));
+      const std::string number = std::to_string(0x4000 + id);
+      ASSERT_TRUE(Load("[Group g]\nname= " + number + "\nparam= 0\n" + c.members + "[End of the group]\n" +
+                       "[Object g]\ntype= GROUP " + number + "\nname= " + std::to_string(id) + "\n"));
+      auto* group = dynamic_cast<CRPInstancGrp*>(Object(id));
+      ASSERT_NE(group, nullptr);
+      EXPECT_TRUE(group->MembersCreated()) << "made with the flag off";
+      std::vector<CRPObject*> members;
+      for (CRPObject* object : m_registry.AllObjects().Items())
+        if (object->m_group == group) members.push_back(object);
+      ASSERT_GT(members.size(), c.left);
+      CRPObject* member = members[c.left];
+      member->m_locked = c.locked;
+      const CRPObjectRef groupRef(group);
+      const CRPObjectRef memberRef(member);
+      if (groupFirst) {
+        m_manager->KillObject(id, nullptr);
+        ASSERT_EQ(groupRef.Get(), nullptr);
+        ASSERT_EQ(memberRef.Get(), member) << "the kill leaves it";
+        EXPECT_EQ(member->m_group, nullptr);
+        delete member;  // as the program's end deletes what is left
+      } else {
+        delete member;
+        for (int32_t slot = 0; slot < group->GetMemberSlots(); ++slot)
+          EXPECT_NE(group->GetMember(slot), member) << "slot " << slot;
+        m_manager->KillObject(id, nullptr);
+        EXPECT_EQ(groupRef.Get(), nullptr);
+      }
+      for (CRPObject* object : m_registry.AllObjects().Items())
+        EXPECT_TRUE(object->m_group == nullptr) << "kind " << object->m_kind << " still in a group";
+      ++id;
+    }
+  }
 }
 }  // namespace

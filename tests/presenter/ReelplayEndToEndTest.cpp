@@ -590,6 +590,50 @@ TEST_F(ReelplayEndToEndTest, AFolderWithoutItsScriptEndsAfterTheMessage) {
   EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(30));
 }
 
+// A first script that makes nothing leaves the window black: one line on
+// standard error names the script and says so, and the program goes on (to
+// its tick limit here) with the window black. A script with anything that
+// can show or do something (a start-up message, an object, an action) gets
+// no such line.
+TEST_F(ReelplayEndToEndTest, AScriptWithNothingToShowIsNamedOnStandardError) {
+  Put("cd/PICS/BLUE.BMP", SolidBmp(800, 600, 0x0000C0));
+  struct Case {
+    const char* name;
+    const char* script;
+    bool nothing;
+    uint32_t centre;  // the window's centre at the end
+  };
+  const Case cases[] = {
+      {"an empty file", "", true, 0},
+      {"comments, blank lines and variables", "; the first screen\r\n\r\n[Variables]\r\nX= 1\r\n", true, 0},
+      {"a start-up section that shows a picture",
+       "[Startup]\r\nSETBACKGROUND 16383 N { \"D:\\PICS\\BLUE.BMP\" }\r\nFADETOPALETTE 16383 N { 1 0 0 }\r\n", false,
+       0x0000C0},
+      {"a timer", "[Object t]\r\ntype= Timer\r\nname= 5\r\nDuration= 100000\r\nAction= 3\r\n", false, 0},
+      {"an action", "[Variables]\r\nX= 1\r\n[Action 0]\r\nname= 0\r\noperation= X \"X+1\"\r\n", false, 0},
+  };
+  m_maxTicks = 30;
+  const std::string line = "Reelplay: D:\\run.rps: the script has nothing to show";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(m_dir / "frame.png");
+    Put("cd/run.rps", c.script);
+    const RunResult result = Run({"-FILE:D:\\run.rps"});
+    EXPECT_EQ(result.exitCode, 3) << result.errors;
+    EXPECT_EQ(result.boxes, "");
+    const size_t at = result.errors.find(line);
+    EXPECT_EQ(at != std::string::npos, c.nothing) << result.errors;
+    if (c.nothing) {
+      EXPECT_NE(result.errors.find("the window stays black\n", at), std::string::npos) << result.errors;
+      EXPECT_EQ(result.errors.find(line, at + 1), std::string::npos) << "said once: " << result.errors;
+    }
+    CDib frame;
+    Capture(frame);
+    EXPECT_EQ(PixelAt(frame, 400, 300), c.centre);
+    EXPECT_EQ(PixelAt(frame, 5, 5), c.centre);
+  }
+}
+
 // Without a display the program says so at once and ends with exit code 1,
 // before any window or script. First as a person meets it: in the
 // showcase's folder with none of DISPLAY, WAYLAND_DISPLAY, SDL_VIDEODRIVER

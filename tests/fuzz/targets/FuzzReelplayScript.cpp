@@ -19,11 +19,12 @@
 // script object is killed and deleted, the queue, every run (those a quit
 // cut short too: the program goes on after a script's EXIT or fatal
 // error), the actions, the group definitions, the macros and the script's
-// own global variables are dropped, and the interpreter reads text scripts
-// again (USERPB switches it to binary ones). When it cannot go back (the
-// window was destroyed, WM_QUIT was posted) the program is shut down and
-// started afresh for the next input: a start costs as much as tens of
-// inputs.
+// own global variables are dropped, the interpreter reads text scripts
+// again (USERPB switches it to binary ones) and group prototypes delay
+// their members again (DISABLEINITONCALL turns that off for the whole
+// process). When it cannot go back (the window was destroyed, WM_QUIT was
+// posted) the program is shut down and started afresh for the next input:
+// a start costs as much as tens of inputs.
 // What the display shows and the values of the program's own variables
 // carry over from one input to the next; random draws and the registry
 // start afresh.
@@ -41,6 +42,7 @@
 #include "CGenArray.h"
 #include "CObjectList.h"
 #include "CRPDisplay.h"
+#include "CRPInstancGrp.h"
 #include "CRPObject.h"
 #include "CRPRegistry.h"
 #include "CScriptInterpretor.h"
@@ -126,6 +128,7 @@ class Presentation {
       return false;
     }
     m_idleBinary = m_app->Interpreter()->IsBinary();
+    m_idleInitOnCall = CRPInstancGrp::DefaultInitOnCall();
     m_idleGlobals.clear();
     if (CGenArray* globals = GlobalVariables())
       for (int32_t i = 0; i < globals->GetCount(); ++i)
@@ -135,13 +138,16 @@ class Presentation {
 
   // The registry starts empty for every input: what scripts write there
   // would pile up over a campaign, and every write saves the whole store.
+  // Setting no folder makes the store forget what it read and go back to
+  // its default folder, as in a fresh process (setting that same folder
+  // took other paths through the store from then on).
   static void ClearRegistry() {
     zwin::RegistryStore& store = zwin::RegistryStore::Get();
     const std::string folder = store.Folder();
     std::error_code ignored;
     if (!std::filesystem::exists(folder, ignored)) return;
     std::filesystem::remove_all(folder, ignored);
-    store.SetFolder(folder);  // forgets what it read
+    store.SetFolder("");  // forgets what it read
   }
 
   void Stop() {
@@ -175,6 +181,7 @@ class Presentation {
     manager->DropAllRuns();
     manager->ResetActions();
     m_app->Interpreter()->SetBinary(m_idleBinary);
+    CRPInstancGrp::DefaultInitOnCall() = m_idleInitOnCall;
     ScriptMacros().Clear();
     if (CGenArray* globals = GlobalVariables()) {
       std::vector<std::string> added;
@@ -192,6 +199,7 @@ class Presentation {
   std::string m_background;  // the idle background's DOS name
   std::set<std::string> m_idleGlobals;
   bool m_idleBinary = false;  // the interpreter's binary flag at the start
+  int32_t m_idleInitOnCall = 1;  // the prototypes' init-on-call at the start
 };
 
 }  // namespace
@@ -205,6 +213,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 zuvfuzz::Seeds ZuvFuzzSeeds() {
   return {
+      // Writes the registry first, so that the same-start check runs the
+      // seeds after it on the store it leaves.
+      {"zone-and-registry.rps",
+       "[Variables]\r\nClicks= 0\r\n"
+       "[Object zone]\r\ntype= Zone\r\nname= 10\r\npos= 100 100\r\nwidth= 50\r\nheight= 50\r\n"
+       "actDUI= 3\r\n"
+       "[Action 0]\r\nname= 0\r\nmessage= FADETOPALETTE 16383 N { 1 0 0 }\r\n"
+       "message= SET_REG_KEY_VALUE 1 N { 1 \"Software\\Corvane\\Demo\" \"Clicks\" &Clicks }\r\n"
+       "message= EXIT 1 N\r\n"
+       "[Action 3]\r\nname= 3\r\noperation= Clicks \"Clicks+1\"\r\n"},
       // Switches the interpreter to binary scripts, whose group instances
       // carry their parameters as a binary list; the next seed's instance
       // has a text list.
@@ -227,13 +245,5 @@ zuvfuzz::Seeds ZuvFuzzSeeds() {
        "[Action 3]\nname= 3\noperation= Seconds \"Seconds+1\"\n"
        "[Action 4]\nname= 4\nmessage= TIMEROFF 22 N\noperation= Report + Presses\n"
        "brk= \"MessageBox(Report,Report,2)\"\nmessage= EXIT 1 N\n[End]\n"},
-      {"zone-and-registry.rps",
-       "[Variables]\r\nClicks= 0\r\n"
-       "[Object zone]\r\ntype= Zone\r\nname= 10\r\npos= 100 100\r\nwidth= 50\r\nheight= 50\r\n"
-       "actDUI= 3\r\n"
-       "[Action 0]\r\nname= 0\r\nmessage= FADETOPALETTE 16383 N { 1 0 0 }\r\n"
-       "message= SET_REG_KEY_VALUE 1 N { 1 \"Software\\Corvane\\Demo\" \"Clicks\" &Clicks }\r\n"
-       "message= EXIT 1 N\r\n"
-       "[Action 3]\r\nname= 3\r\noperation= Clicks \"Clicks+1\"\r\n"},
   };
 }
