@@ -1,7 +1,7 @@
 // The graphical resource manager's catalogue and sections: the game's table,
 // the lookup index, Init, section bundles loaded and released, damaged and
-// missing bundles (loaded again and again without keeping memory), and the
-// builders of the bundle kinds.
+// missing bundles (loaded again and again without keeping memory), a full
+// array arena, and the builders of the bundle kinds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 
+#include "../../ZBox/FullMFieldArena.h"
 #include "GraphicalResourceFixture.h"
 #include "InFolder.h"
 #include "ZMField.h"
@@ -352,6 +353,38 @@ TEST_F(SectionsTest, ADamagedBundleLoadedAgainAndAgainKeepsNothingInTheArenas) {
   }
   EXPECT_EQ(BusyBlocks(arrays), arraysBefore);
   EXPECT_EQ(BusyBlocks(containers), containersBefore);
+}
+
+// A section load whose compaction finds no room in the array arena for a
+// block's copy fails, its bundle let go, rather than ending the program;
+// with room again the section loads.
+TEST_F(SectionsTest, ALoadWhoseCompactionFindsTheArrayArenaFullFailsAndLoadsOnceThereIsRoom) {
+  BundleBuilder three;  // the picture is a group: the first load leaves it out
+  three.Add(kGraphSetKindGeometryGraph, ZuvCreateContainer<ZGroup>(), "Images\\map.tga");
+  three.AddModel("Graphs\\spin.zuv", MakeAnimatedModel(), MakeSpinClips());
+  three.AddModel("Graphs\\hollow.zuv", nullptr, nullptr, false);
+  three.AddBitmap("Images\\sky.tga", 64, 64);
+  three.Save(folder, 3);
+  ASSERT_TRUE(Start());
+  EXPECT_FALSE(manager->LoadSection(3));
+  ASSERT_NE(manager->GetBundle(3), nullptr);  // kept for the picture's next try
+  ASSERT_TRUE(RecordOf(kSky).loaded);
+  {
+    FullMFieldArena full;
+    ASSERT_TRUE(full.Ready());
+    ZuvLogCapture log;
+    EXPECT_FALSE(manager->LoadSection(3));
+    EXPECT_EQ(FailureLines(log),
+              (std::vector<std::string>{"*** Section 3 not loaded - the MField arena is full"}));
+    EXPECT_TRUE(Logged(log, "Compacting MF arena: no room for the copy of a block of"));
+    EXPECT_EQ(manager->GetBundle(3), nullptr);
+    EXPECT_FALSE(RecordOf(kPicture).loaded);
+    EXPECT_TRUE(RecordOf(kSky).loaded);  // a resource built before stays
+  }
+  WriteBundles();
+  EXPECT_TRUE(manager->LoadSection(3));
+  EXPECT_TRUE(RecordOf(kPicture).loaded);
+  EXPECT_TRUE(RecordOf(kPictureClone).loaded);
 }
 
 TEST_F(SectionsTest, AModelWithoutGeometryLoadsWithoutAGraphAndFrameSizesOfZeroGiveNoFrames) {
