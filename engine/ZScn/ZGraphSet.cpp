@@ -43,6 +43,8 @@ HRESULT ZGraphSet::Read(IZObjectInputStream* stream) {
     return E_FAIL;
   }
   m_entries.reserve(m_entries.size() + count);
+  std::unordered_set<const ZGraphSet*> searched;
+  uint32_t budget = kCycleSearchEntries;
   for (uint32_t i = 0; i < count; ++i) {
     Entry entry{};
     hr = stream->ReadBlock16(&entry.kind);
@@ -53,9 +55,41 @@ HRESULT ZGraphSet::Read(IZObjectInputStream* stream) {
     if (FAILED(hr)) return hr;
     HRESULT nameResult = stream->ReadString(entry.name);
     if (FAILED(nameResult)) return nameResult;
+    // The archive's sets are read in turn: a set read later that this one
+    // holds finds this one among its entries then, so every loop is met
+    // at the entry that would close it.
+    ZGraphSet* set = SetOf(object);
+    if (set && LeadsBack(set, searched, budget)) {
+      LogErrorStream() << "Damaged archive: graph set entry " << i << " ('" << entry.name.GetText()
+                       << "') would make the set hold itself; it is left out\n";
+      continue;
+    }
     m_entries.push_back(std::move(entry));
   }
   return hr;
+}
+
+ZGraphSet* ZGraphSet::SetOf(IZTypedObject* object) {
+  return object && object->GetClass() == &c_class ? static_cast<ZGraphSet*>(object) : nullptr;
+}
+
+bool ZGraphSet::LeadsBack(ZGraphSet* set, std::unordered_set<const ZGraphSet*>& searched,
+                          uint32_t& budget) const {
+  if (set == this) return true;
+  std::vector<const ZGraphSet*> pending{set};
+  while (!pending.empty()) {
+    const ZGraphSet* at = pending.back();
+    pending.pop_back();
+    if (!searched.insert(at).second) continue;
+    for (const Entry& entry : at->m_entries) {
+      if (budget == 0) return false;
+      --budget;
+      const ZGraphSet* next = SetOf(entry.object.Get());
+      if (next == this) return true;
+      if (next) pending.push_back(next);
+    }
+  }
+  return false;
 }
 
 HRESULT ZGraphSet::Add(const GUID* kind, IZTypedObject* object, const ZString* name) {

@@ -9,12 +9,20 @@
 // bytes), the object (reference) and the name (string). Reading appends to
 // the entries already present.
 //
-// Fault this class mends: Write passes on the stream's first failure, as
-// every Write of the library does, rather than reporting success whatever
-// the stream answered.
+// Faults this class mends:
+// - Write passes on the stream's first failure, as every Write of the
+//   library does, rather than reporting success whatever the stream
+//   answered.
+// - Read leaves out, with a line in the error log, an entry that would make
+//   the set hold itself: the set itself, or a graph set that holds it
+//   through the graph sets it holds. Such a set is never destroyed, nor
+//   anything it holds (a damaged section bundle whose root listed itself
+//   kept its whole load busy in the arenas at every load, until the
+//   "MField" arena ran out).
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "IZTypedObject.h"
@@ -73,7 +81,11 @@ class ZSCN_API ZGraphSet final : public ZuvObjectRootBase, public IZGraphSet {
   // Returns the result of the last object read (of the count when there
   // are no entries); stops at the first failure, keeping the entries read
   // so far. A count that cannot fit the bytes left fails before anything
-  // is read.
+  // is read. An entry that leads back to this set is left out (see above);
+  // the search looks through at most kCycleSearchEntries entries of other
+  // graph sets a read, so that a damaged archive of many sets that refer
+  // to each other costs no more than its size (beyond that, entries are
+  // kept unsearched).
   HRESULT Read(IZObjectInputStream* stream) override;
 
   HRESULT Add(const GUID* kind, IZTypedObject* object, const ZString* name) override;
@@ -92,8 +104,19 @@ class ZSCN_API ZGraphSet final : public ZuvObjectRootBase, public IZGraphSet {
     ZString name;
   };
 
+  static constexpr uint32_t kCycleSearchEntries = 256;
+
   ZGraphSet() = default;
   ~ZGraphSet() = default;
+
+  // The graph set an entry's object is, or null.
+  static ZGraphSet* SetOf(IZTypedObject* object);
+  // Whether `set` is this set or holds it through the graph sets it holds.
+  // Sets already in `searched` are not searched again; each entry looked
+  // at takes one from `budget`, and an empty budget ends the search with
+  // false.
+  bool LeadsBack(ZGraphSet* set, std::unordered_set<const ZGraphSet*>& searched,
+                 uint32_t& budget) const;
 
   // The position of the n-th entry of the kind, or -1.
   int64_t IndexOfKind(const GUID* kind, uint32_t n) const;

@@ -7,6 +7,12 @@
 // class's field descriptors.
 //
 // How to declare a container class: ZContainerDecl.h.
+//
+// Fault this class mends: CompactMFArena fails with E_OUTOFMEMORY, every
+// block where it was, when the "MField" arena has no room for a block's
+// copy, instead of ending the process with the arena's out-of-memory
+// error (the size test of the design leaves out the alignment's slack and
+// the room a block moved earlier in the same pass took).
 #pragma once
 
 #include <cstddef>
@@ -129,7 +135,9 @@ class ZBOX_API ZContainer : public ZuvIdObjectRootBase, public IZTypedObject {
   // share one block. Returns the number of fields merged.
   static int32_t OptimizeMFSharing();
   // Compacts the "MField" arena and patches every array field whose block
-  // moved. Returns the number of passes. No code may keep a raw pointer to
+  // moved. Returns the number of passes, or E_OUTOFMEMORY when the arena
+  // has no room for the copy of a block it would move (the passes before
+  // stand; nothing of that pass moves). No code may keep a raw pointer to
   // array data across it.
   static int32_t CompactMFArena();
 

@@ -1,6 +1,9 @@
 // Compaction of the "MField" arena: blocks near the end of the arena move
 // into free room lower down, and every array field that pointed at a moved
-// block is patched. Passes repeat until no block can move down.
+// block is patched. Passes repeat until no block can move down. A copy the
+// arena has no room for ends the compaction with E_OUTOFMEMORY, the places
+// taken for that pass given back: the caller fails what it was doing
+// rather than the process ending.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -58,6 +61,7 @@ int32_t ZContainer::CompactMFArena() {
   int32_t passes = 0;
   int32_t blocksMoved = 0;
   int32_t patched = 0;
+  size_t unplaced = 0;  // the size of a block whose copy found no room
   for (;;) {
     arena.Compact();
     Walker walker;
@@ -72,13 +76,23 @@ int32_t ZContainer::CompactMFArena() {
     for (uint32_t k = 0; k < consider; ++k) {
       const Walker::Entry& entry = walker.ring[(walker.busyCount - 1 - k) % kRing];
       if (entry.size >= walker.freeBeforeLast) continue;
-      auto* fresh = static_cast<char*>(arena.AllocAligned(entry.size, 16));
-      if (fresh && fresh < static_cast<char*>(entry.address)) {
+      // The free size met is no promise: the aligned request needs more,
+      // and a block moved earlier in this pass may have taken the room.
+      auto* fresh = static_cast<char*>(arena.TryAllocAligned(entry.size, 16));
+      if (!fresh) {
+        unplaced = entry.size;
+        break;
+      }
+      if (fresh < static_cast<char*>(entry.address)) {
         moves.push_back({static_cast<char*>(entry.address), fresh, entry.size});
       } else {
         arena.Free(fresh);
         arena.Compact();
       }
+    }
+    if (unplaced) {
+      for (const Move& move : moves) arena.Free(move.to);
+      break;
     }
     if (moves.empty()) break;
 
@@ -110,6 +124,12 @@ int32_t ZContainer::CompactMFArena() {
   }
 
   arena.SetFlags(flags);
+  if (unplaced) {
+    LogErrorStream().PrintF(
+        "Compacting MF arena: no room for the copy of a block of %zu bytes, the arena is full\n",
+        unplaced);
+    return E_OUTOFMEMORY;
+  }
   uint32_t elapsed = ZuvTimeAsMicroSeconds(static_cast<uint32_t>(ZuvGetHiresTime() - start));
   LogInfoStream().PrintF(" done!  (%d usec elapsed)\n", static_cast<int>(elapsed));
   LogInfoStream().PrintF(" Arena compacted using %d iterations.\n", static_cast<int>(passes));

@@ -386,8 +386,9 @@ bool GraphicalResourceManager::LoadSection(int section) {
 
   Info() << "Loading Section : " << section << "\n";
   ZMemoryManager::Compact();
-  ZContainer::CompactMFArena();
+  if (FAILED(ZContainer::CompactMFArena())) return ArrayArenaFull(section, {});
   bool result = true;
+  std::vector<ResourceRecord*> built;  // the section load does not move records
   for (ResourceRecord& record : m_resources) {
     if (ResourceSection(record.resourceId) != section || record.loaded) continue;
     if (record.type == kResourceEnd) continue;
@@ -396,12 +397,24 @@ bool GraphicalResourceManager::LoadSection(int section) {
       return false;
     }
     if (!BuildResource(&record, bundle, section)) result = false;
+    if (record.loaded) built.push_back(&record);
   }
   ReapplySettings(section);
   ZMemoryManager::Compact();
-  ZContainer::CompactMFArena();
+  if (FAILED(ZContainer::CompactMFArena())) return ArrayArenaFull(section, built);
   ZMemoryManager::DumpStats(nullptr, true);
   return result;
+}
+
+bool GraphicalResourceManager::ArrayArenaFull(int section, const std::vector<ResourceRecord*>& built) {
+  char line[80];
+  std::snprintf(line, sizeof line, "*** Section %d not loaded - the MField arena is full\n", section);
+  if (FirstReport(line)) Info() << line;
+  for (ResourceRecord* record : built) UnloadRecord(record);
+  if (static_cast<size_t>(section) < m_bundles.size()) m_bundles[section].Release();
+  if (!built.empty())
+    if (ZuvPtr<IZResourceManager> manager = EngineResourceManager()) manager->Collect();
+  return false;
 }
 
 void GraphicalResourceManager::ReapplySettings(int section) {
@@ -434,20 +447,22 @@ void GraphicalResourceManager::UnloadSection(int section) {
   if (section < 0 || section > 255) return;
   if (static_cast<size_t>(section) < m_bundles.size()) m_bundles[section].Release();
   Info() << "Unloading Section : " << section << "\n";
-  for (ResourceRecord& record : m_resources) {
-    if (ResourceSection(record.resourceId) != section || !record.loaded) continue;
-    record.clipLibrary.Release();
-    if (record.spriteNode) {
-      // The root holds the bitmap through its offset group when it has one.
-      RemoveChild(m_root, record.graph ? record.graph.Get() : record.spriteNode.Get());
-      record.spriteNode.Release();
-    }
-    record.graph.Release();
-    record.itemBits.clear();
-    record.loaded = 0;
-    if (record.isClone) record.type = kResourceClone;
-  }
+  for (ResourceRecord& record : m_resources)
+    if (ResourceSection(record.resourceId) == section && record.loaded) UnloadRecord(&record);
   if (ZuvPtr<IZResourceManager> manager = EngineResourceManager()) manager->Collect();
+}
+
+void GraphicalResourceManager::UnloadRecord(ResourceRecord* record) {
+  record->clipLibrary.Release();
+  if (record->spriteNode) {
+    // The root holds the bitmap through its offset group when it has one.
+    RemoveChild(m_root, record->graph ? record->graph.Get() : record->spriteNode.Get());
+    record->spriteNode.Release();
+  }
+  record->graph.Release();
+  record->itemBits.clear();
+  record->loaded = 0;
+  if (record->isClone) record->type = kResourceClone;
 }
 
 // --- Builders -------------------------------------------------------------------------

@@ -61,6 +61,9 @@
 //   section is first asked for; only the log said it, and a round started
 //   without its wall and nobody knew why.
 // - SetBitmapOffset applies to bitmaps only (it moved a model's own core).
+// - A section load whose compaction of the "MField" arena finds no room
+//   for a block's copy fails, giving back what it built and its bundle,
+//   instead of the process ending with the arena's out-of-memory error.
 // - Sections outside 0 to 255 (254 for the section flags) are refused.
 // - A bitmap whose bundle set already holds items marks every item-bit
 //   word up to a new item, so that an item given back is found again.
@@ -256,7 +259,11 @@ class GraphicalResourceManager : public IGraphicalResources {
   bool FindResource(uint32_t resourceId, int32_t* position) const;
   // Reads the section's bundle when it is not in memory and builds every
   // resource of the section that is not loaded. False when the bundle
-  // cannot be read or a resource could not be built.
+  // cannot be read or a resource could not be built, and when the
+  // compaction of the "MField" arena before or after the build finds the
+  // arena full: then the resources this load built go again with the
+  // bundle, and "*** Section %d not loaded - the MField arena is full" is
+  // logged once a run.
   bool LoadSection(int section);
   // Drops the section's bundle and every loaded resource of the section.
   void UnloadSection(int section);
@@ -433,6 +440,12 @@ class GraphicalResourceManager : public IGraphicalResources {
   // Applies the saved bins, depth flags and offset of the section's loaded
   // records again.
   void ReapplySettings(int section);
+  // Drops a loaded record's graph, sprite node, clip library and items (a
+  // clone row becomes a clone row again).
+  void UnloadRecord(ResourceRecord* record);
+  // The end of a load whose array arena compaction found the arena full:
+  // the records it built are unloaded and the bundle released; false.
+  bool ArrayArenaFull(int section, const std::vector<ResourceRecord*>& built);
 
   bool IsValid(uint32_t handle) const;
   // True the first time a problem (its line, with what it names) is met

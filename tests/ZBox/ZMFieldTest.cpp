@@ -1,11 +1,13 @@
 // Array fields: the empty blocks, growth, copy-on-write, the reference
-// kinds, the array descriptor and compaction of the "MField" arena.
+// kinds, the array descriptor and compaction of the "MField" arena (and
+// its failure when the arena has no room for a copy).
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "FullMFieldArena.h"
 #include "ZBoxTestClasses.h"
 #include "ZMemoryArena.h"
 #include "ZStringStream.h"
@@ -328,6 +330,42 @@ TEST(ZMField, CompactionMovesBlocksDownAndPatchesEveryArrayField) {
   // Arrays keep working in their new places.
   kept[5]->m_Floats.Append(99);
   EXPECT_EQ(kept[5]->m_Floats.GetCount(), 7u);
+}
+
+// A block of ours to move whose copy the full arena has no room for ends
+// the compaction with E_OUTOFMEMORY, every block where it was, instead of
+// the arena's out-of-memory error ending the process; with room again it
+// compacts.
+TEST(ZMField, CompactionFailsWithEveryBlockInPlaceWhenTheArenaHasNoRoomForACopy) {
+  ZMemoryArena& arena = ZuvGetMFieldArena();
+  struct Blocks final : IZArenaWalkCallback {
+    std::vector<std::pair<void*, size_t>> busy;
+    void OnFreeBlock(void*, size_t) override {}
+    void OnBusyBlock(void* address, size_t size) override { busy.emplace_back(address, size); }
+  };
+  auto busyBlocks = [&] {
+    Blocks blocks;
+    arena.Walk(&blocks);
+    return blocks.busy;
+  };
+  Held<TArrays> kept = Make<TArrays>();
+  for (float value : {1.0f, 2.0f, 3.0f}) kept->m_Floats.Append(value);
+  const void* keptBlock = kept->m_Floats.Get();
+  {
+    FullMFieldArena full;
+    ASSERT_TRUE(full.Ready());
+    const auto before = busyBlocks();
+    const uint32_t flags = arena.GetFlags();
+    EXPECT_EQ(ZContainer::CompactMFArena(), E_OUTOFMEMORY);
+    EXPECT_EQ(busyBlocks(), before);
+    EXPECT_EQ(kept->m_Floats.Get(), keptBlock);
+    EXPECT_EQ(Elements(kept->m_Floats), (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(arena.GetFlags(), flags);  // as they were before the run
+  }
+  EXPECT_GE(ZContainer::CompactMFArena(), 0);
+  EXPECT_EQ(Elements(kept->m_Floats), (std::vector<float>{1, 2, 3}));
+  kept->m_Floats.Append(4);
+  EXPECT_EQ(kept->m_Floats.GetCount(), 4u);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The graph set: entries in insertion order, lookups by kind and index and
 // by kind and name, removal, the references the entries hold, and the
 // archive payload (round trip, shared objects, reading onto existing
-// entries, damaged archives).
+// entries, damaged archives, entries that would make a set hold itself).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "ZNode.h"
 #include "ZScnTestSupport.h"
 #include "ZScnUnit.h"
+#include "ZuvLogCapture.h"
 
 namespace {
 
@@ -325,5 +327,79 @@ TEST(ZGraphSet, DamagedArchivesFailWithoutReadingPastTheEnd) {
     HRESULT hr = S_OK;
     ZuvPtr<IZTypedObject> root = LoadRoot(part, &hr);
     EXPECT_LT(hr, 0) << "cut " << cut;
+  }
+}
+
+// Sets that hold each other in a file would keep each other, and all they
+// hold, alive for good: the entry that closes the loop is left out, with a
+// line in the log, and everything goes with the last outside reference.
+// A set shared by two others is no loop and stays.
+TEST(ZGraphSet, AnEntryThatWouldMakeASetHoldItselfIsLeftOutAndTheLoadCanGo) {
+  struct Case {
+    const char* label;
+    // The sets "root", "a" and "b" are made empty; the case files them in
+    // one another (after a group "g" that root holds first).
+    std::vector<std::pair<int, int>> links;  // holder, held: 0 root, 1 a, 2 b
+    std::vector<const char*> leftOut;        // "holder>held" entries left out
+  };
+  const std::vector<Case> cases = {
+      {"the root holds itself", {{0, 0}, {0, 1}}, {"root>root"}},
+      {"a set the root holds holds the root", {{0, 1}, {1, 0}}, {"a>root"}},
+      {"a set the root holds holds itself", {{0, 1}, {1, 1}}, {"a>a"}},
+      {"a loop through two sets", {{0, 1}, {1, 2}, {2, 0}}, {"b>root"}},
+      {"a set shared by two others", {{0, 1}, {0, 2}, {1, 2}}, {}},
+  };
+  const char* const names[] = {"root", "a", "b"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ZuvPtr<IZGraphSet> sets[] = {NewGraphSet(), NewGraphSet(), NewGraphSet()};
+    Held<ZGroup> group = Make<ZGroup>();
+    Add(sets[0], kGraphSetKindGeometryGraph, group, "g");
+    for (const auto& [holder, held] : c.links)
+      Add(sets[holder], kGraphSetKindGraphSet, sets[held], (std::string(names[holder]) + ">" + names[held]).c_str());
+    const Bytes bytes = SaveArchive(sets[0]);
+    for (ZuvPtr<IZGraphSet>& set : sets)  // the loops written, broken here
+      while (set->GetCount()) set->RemoveAt(0);
+
+    ZuvLogCapture log;
+    HRESULT hr = E_FAIL;
+    ZuvPtr<IZGraphSet> root = AsGraphSet(LoadRoot(bytes, &hr));
+    ASSERT_EQ(hr, S_OK);
+    ASSERT_TRUE(root);
+    // Every entry but those left out, found under its name.
+    std::vector<std::string> missing;
+    std::vector<ZuvPtr<IZGraphSet>> pending{root};
+    std::vector<IZGraphSet*> seen;
+    size_t entries = 0;
+    while (!pending.empty()) {
+      ZuvPtr<IZGraphSet> set = pending.back();
+      pending.pop_back();
+      if (std::find(seen.begin(), seen.end(), set.Get()) != seen.end()) continue;
+      seen.push_back(set);
+      entries += set->GetCount();
+      for (IZTypedObject* object : Objects(set))
+        if (ZuvPtr<IZGraphSet> inner = AsGraphSet(object)) pending.push_back(inner);
+    }
+    EXPECT_EQ(entries, 1 + c.links.size() - c.leftOut.size());
+    for (const char* name : c.leftOut) {
+      bool logged = false;
+      for (const std::string& line : log.Lines())
+        logged = logged || (line.find("Damaged archive: graph set entry") != std::string::npos &&
+                            line.find(std::string("('") + name + "') would make the set hold itself") !=
+                                std::string::npos);
+      EXPECT_TRUE(logged) << name;
+    }
+    if (c.leftOut.empty()) {
+      EXPECT_EQ(log.Lines(), std::vector<std::string>{});
+    }
+
+    // The group read is held by the root set alone, and so goes with it.
+    ZuvPtr<IZTypedObject> loadedGroup = ByName(root, kGraphSetKindGeometryGraph, "g");
+    ASSERT_TRUE(loadedGroup);
+    ZContainer* container = ZuvContainerOf(loadedGroup);
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->GetRefCount(), 2);
+    root = nullptr;
+    EXPECT_EQ(container->GetRefCount(), 1);
   }
 }

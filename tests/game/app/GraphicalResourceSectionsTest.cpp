@@ -1,6 +1,7 @@
 // The graphical resource manager's catalogue and sections: the game's table,
 // the lookup index, Init, section bundles loaded and released, damaged and
-// missing bundles, and the builders of the bundle kinds.
+// missing bundles (loaded again and again without keeping memory), a full
+// array arena, and the builders of the bundle kinds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,8 +11,11 @@
 #include <map>
 #include <set>
 
+#include "../../ZBox/FullMFieldArena.h"
 #include "GraphicalResourceFixture.h"
 #include "InFolder.h"
+#include "ZMField.h"
+#include "ZMemoryArena.h"
 #include "ZSimpleShader.h"
 #include "ZSpriteSet.h"
 #include "app/ZEFShadingEffects.h"
@@ -297,6 +301,90 @@ TEST_F(SectionsTest, DamagedEntriesAreLoggedAndTheirRecordsStayUnloaded) {
   // The picture's clone cannot be built from it.
   EXPECT_TRUE(Logged(log, "*** ERROR - attempting to clone an unloaded resource!"));
   EXPECT_EQ(RecordOf(kPictureClone).type, kResourceClone);
+}
+
+// The busy blocks of the arena, counted.
+uint32_t BusyBlocks(ZMemoryArena& arena) {
+  struct Count final : IZArenaWalkCallback {
+    uint32_t busy = 0;
+    void OnFreeBlock(void*, size_t) override {}
+    void OnBusyBlock(void*, size_t) override { ++busy; }
+  } count;
+  arena.Walk(&count);
+  return count.busy;
+}
+
+// A damaged bundle of a section of play whose root lists itself among its
+// entries (and whose picture is a group, so that each load fails) is read
+// at every load of its section and let go at every unload: thousands of
+// loads keep nothing (each kept its whole bundle, until the array arena
+// ran out).
+TEST_F(SectionsTest, ADamagedBundleLoadedAgainAndAgainKeepsNothingInTheArenas) {
+  BundleBuilder three;
+  three.Add(kGraphSetKindGeometryGraph, ZuvCreateContainer<ZGroup>(), "Images\\map.tga");
+  three.AddModel("Graphs\\spin.zuv", MakeAnimatedModel(), MakeSpinClips());
+  three.AddModel("Graphs\\hollow.zuv", nullptr, nullptr, false);
+  three.AddBitmap("Images\\sky.tga", 64, 64);
+  three.Add(kGraphSetKindGraphSet, three.Set(), "Bundle03");
+  three.Save(folder, 3);
+  three.Set()->RemoveAt(three.Set()->GetCount() - 1);  // the loop written, broken here
+  ASSERT_TRUE(Start());
+
+  auto loadAndUnload = [&] {
+    int32_t handle = -1;
+    ASSERT_TRUE(manager->CreateInstance(kSky, &handle));
+    EXPECT_FALSE(RecordOf(kPicture).loaded);
+    manager->DeleteInstance(handle);  // the section's last instance: it unloads
+    ASSERT_EQ(manager->GetBundle(3), nullptr);
+  };
+  {
+    ZuvLogCapture log;
+    loadAndUnload();  // what a first load leaves for good (shared attributes, reports)
+    EXPECT_TRUE(Logged(log, "*** Bundle entry 'Images\\map.tga' of section 3 is not a picture"));
+    EXPECT_TRUE(Logged(log, "Damaged archive: graph set entry 4 ('Bundle03') would make the set hold itself"));
+  }
+  ZMemoryArena& arrays = ZuvGetMFieldArena();
+  ZMemoryArena& containers = ZContainer::GetArena();
+  const uint32_t arraysBefore = BusyBlocks(arrays);
+  const uint32_t containersBefore = BusyBlocks(containers);
+  for (int load = 0; load < 2000; ++load) {
+    loadAndUnload();
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_EQ(BusyBlocks(arrays), arraysBefore);
+  EXPECT_EQ(BusyBlocks(containers), containersBefore);
+}
+
+// A section load whose compaction finds no room in the array arena for a
+// block's copy fails, its bundle let go, rather than ending the program;
+// with room again the section loads.
+TEST_F(SectionsTest, ALoadWhoseCompactionFindsTheArrayArenaFullFailsAndLoadsOnceThereIsRoom) {
+  BundleBuilder three;  // the picture is a group: the first load leaves it out
+  three.Add(kGraphSetKindGeometryGraph, ZuvCreateContainer<ZGroup>(), "Images\\map.tga");
+  three.AddModel("Graphs\\spin.zuv", MakeAnimatedModel(), MakeSpinClips());
+  three.AddModel("Graphs\\hollow.zuv", nullptr, nullptr, false);
+  three.AddBitmap("Images\\sky.tga", 64, 64);
+  three.Save(folder, 3);
+  ASSERT_TRUE(Start());
+  EXPECT_FALSE(manager->LoadSection(3));
+  ASSERT_NE(manager->GetBundle(3), nullptr);  // kept for the picture's next try
+  ASSERT_TRUE(RecordOf(kSky).loaded);
+  {
+    FullMFieldArena full;
+    ASSERT_TRUE(full.Ready());
+    ZuvLogCapture log;
+    EXPECT_FALSE(manager->LoadSection(3));
+    EXPECT_EQ(FailureLines(log),
+              (std::vector<std::string>{"*** Section 3 not loaded - the MField arena is full"}));
+    EXPECT_TRUE(Logged(log, "Compacting MF arena: no room for the copy of a block of"));
+    EXPECT_EQ(manager->GetBundle(3), nullptr);
+    EXPECT_FALSE(RecordOf(kPicture).loaded);
+    EXPECT_TRUE(RecordOf(kSky).loaded);  // a resource built before stays
+  }
+  WriteBundles();
+  EXPECT_TRUE(manager->LoadSection(3));
+  EXPECT_TRUE(RecordOf(kPicture).loaded);
+  EXPECT_TRUE(RecordOf(kPictureClone).loaded);
 }
 
 TEST_F(SectionsTest, AModelWithoutGeometryLoadsWithoutAGraphAndFrameSizesOfZeroGiveNoFrames) {
