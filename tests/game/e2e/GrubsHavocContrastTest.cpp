@@ -4,12 +4,12 @@
 // luminance, against every colour that shows around it: the result
 // screen's names on the winner's rays, the control options' keys on the
 // board, the character screen's name tag over the purple sky and the
-// swaying trunk, the title's "DEMO VERSION" on the sea and the credits'
-// nickname on its bar. And no pixel of the language list's, the title's or
-// the game type screen's edges shows the clear colour, the sky the game
-// clears to, at several moments of the trees' sway.
+// swaying trunk, the title's "DEMO VERSION" on the sea, the credits'
+// nickname on its bar and the high-score tables' bottom rows on the sea.
+// And no pixel of the language list's, the title's or the game type
+// screen's edges shows the clear colour, the sky the game clears to, at
+// several moments of the trees' sway.
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,20 +30,6 @@ using GrubsHavocContrast = GrubsHavocEndToEnd;
 // The clear colour (0.17647059, 0.6509804, 1.0).
 constexpr Rgba kClearColour{45, 166, 255};
 
-
-// Relative luminance of an sRGB colour (0 black to 1 white).
-double Luminance(Rgba c) {
-  auto linear = [](uint8_t v) {
-    const double s = v / 255.0;
-    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
-}
-
-double Contrast(Rgba a, Rgba b) {
-  const double la = Luminance(a), lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 Rgba Colour(const uint8_t* rgba) { return Rgba(rgba[0], rgba[1], rgba[2]); }
 
@@ -115,9 +101,9 @@ void ExpectReadable(const fs::path& folder, const std::vector<Text>& texts) {
     ASSERT_GE(reading.pixels, 40u) << "the text is not there";
     ASSERT_FALSE(reading.around.empty());
     for (const auto& [behind, share] : reading.around) {
-      EXPECT_GE(Contrast(text.colour, behind), 3.0)
+      EXPECT_GE(ContrastRatio(text.colour, behind), 3.0)
           << "on " << int(behind.r) << ", " << int(behind.g) << ", " << int(behind.b) << " (" << share * 100
-          << "% of what is around it): " << Contrast(text.colour, behind);
+          << "% of what is around it): " << ContrastRatio(text.colour, behind);
     }
   }
 }
@@ -191,6 +177,36 @@ TEST_F(GrubsHavocContrast, EachTextOnAPictureOfTheDemoDataReadsAtThreeToOne) {
         {"player 1's name", "result4980", {60, 360, 280, 420}, Rgba(243, 97, 98)},
         {"player 1's name's face", "result4980", {60, 360, 280, 420}, Colour(players[0])},
     });
+  }
+}
+
+TEST_F(GrubsHavocContrast, TheHighScoreTablesBottomRowsReadOnTheSea) {
+  // A tournament played to its end without a shot: its score of 0 does not
+  // reach the table, so the high-score tables show at once (their rows in
+  // place by pass 4450). The last table of each column stands on the
+  // menus' sea, its three rows ("EMPTY 0") across the crests of the sea's
+  // three layers, which the waves move: the rows' gold names are read at
+  // three moments.
+  const std::string keys = Press(1000, "Return") + Press(4000, "Return") + Press(7000, "Down") +
+                           Press(10000, "Return") + Press(13000, "Return") + Press(16000, "Return");
+  const std::vector<int> passes = {4500, 4550, 4600};
+  const RunResult run = RunMenus(keys, passes.back(), {CaptureAt("scores", passes)});
+  EXPECT_EQ(run.exitCode, 3) << run.errors;
+  ExpectCleanRun(run);
+  constexpr Rgba kRowName{255, 178, 0};
+  static const char* const kRows[] = {"the left column's last table, row 1", "the right column's last table, row 1",
+                                      "the left column's last table, row 2", "the right column's last table, row 2",
+                                      "the left column's last table, row 3", "the right column's last table, row 3"};
+  for (int pass : passes) {
+    SCOPED_TRACE("pass " + std::to_string(pass));
+    const std::string capture = "scores" + std::to_string(pass);
+    std::vector<Text> rows;
+    for (int row = 0; row < 3; ++row) {
+      const int y = 505 + 25 * row;
+      rows.push_back({kRows[2 * row], capture.c_str(), {100, y, 185, y + 25}, kRowName});
+      rows.push_back({kRows[2 * row + 1], capture.c_str(), {535, y, 615, y + 25}, kRowName});
+    }
+    ExpectReadable(m_dir, rows);
   }
 }
 
