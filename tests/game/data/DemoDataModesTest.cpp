@@ -10,8 +10,9 @@
 // after its sixty ticks or on the last life; the campaign's modes on their
 // goal or the last life. The clocks' seconds stay whole from one tick to
 // the next: the tournament's all round, the versus mode's in its last ten
-// seconds (10 down to 1, nothing before or once the round is decided). The
-// tutorial tells in every language what pops a block.
+// seconds (10 down to 1, nothing before or once the round is decided),
+// those drawn on black outlines. The tutorial tells in every language what
+// pops a block.
 #include <algorithm>
 #include <map>
 #include <string>
@@ -62,6 +63,15 @@ void ExpectShownUntilNextTick(const SentMessage& text, int intervalMs) {
   EXPECT_EQ(lifetime.x, 0.0f) << text.Text() << ": whole at once";
   EXPECT_GE(lifetime.z, interval) << text.Text() << ": whole until the next tick";
   EXPECT_LE(lifetime.w, interval + 0.05f) << text.Text() << ": gone when the next one comes";
+}
+
+// A text's outline colour (the second colour, OUTLINE1 to OUTLINE3).
+bool OutlinesAre(const SentMessage& text, const ZVector4& colour) {
+  for (int i = GameModeEventParams::kOutline1; i <= GameModeEventParams::kOutline3; ++i) {
+    const ZVector4& v = text.params.vectors[i];
+    if (v.x != colour.x || v.y != colour.y || v.z != colour.z || v.w != colour.w) return false;
+  }
+  return true;
 }
 
 class DemoDataModesTest : public GameModeTest {
@@ -466,7 +476,12 @@ TEST_F(DemoDataModesTest, TheVersusRoundShowsTheSecondsLeftInItsLastTenSeconds) 
       EXPECT_EQ(sent[i].params.vectors[GameModeEventParams::kPosition].x, 0.0f);
       EXPECT_GE(sent[i].params.vectors[GameModeEventParams::kPosition].y, 150.0f);
       ExpectShownUntilNextTick(sent[i], 1000);
+      // The first font's faces on its outlines in opaque black, which part
+      // the white digits from the light blocks they cross.
+      EXPECT_EQ(sent[i].params.vectors[GameModeEventParams::kPosition].w, 0.0f) << "the first font";
+      EXPECT_TRUE(OutlinesAre(sent[i], ZVector4(0.0f, 0.0f, 0.0f, 1.0f))) << sent[i].Text();
     }
+    const size_t afterSeconds = sent.size();
     // The tenth tick stops the ticks; the clock's own time up follows.
     const std::vector<SentMessage> stops = Sent(MSG_GME_DELETE_TIMER);
     ASSERT_EQ(stops.size(), 1u);
@@ -474,6 +489,12 @@ TEST_F(DemoDataModesTest, TheVersusRoundShowsTheSecondsLeftInItsLastTenSeconds) 
     Tick(side);
     logic->Frames(2);
     EXPECT_EQ(Sent(MSG_GME_WIN_CONDITION).size() + Sent(MSG_GME_LOSE_CONDITION).size(), 1u);
+    // The texts of time up keep no outline from the seconds.
+    for (size_t i = afterSeconds; i < sent.size(); ++i) {
+      if (sent[i].id == MSG_GME_CREATE_TEXT) {
+        EXPECT_TRUE(OutlinesAre(sent[i], ZVector4(0.0f, 0.0f, 0.0f, 0.0f))) << sent[i].Text();
+      }
+    }
   }
 }
 
