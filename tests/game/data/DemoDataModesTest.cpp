@@ -12,8 +12,10 @@
 // the next: the tournament's all round, the versus mode's in its last ten
 // seconds (10 down to 1, nothing before or once the round is decided),
 // those drawn on black outlines. The tutorial tells in every language what
-// pops a block.
+// pops a block and how a shot is aimed and charged, each line within the
+// screen.
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -22,6 +24,7 @@
 #include "DemoTextData.h"
 #include "ZuvLogCapture.h"
 #include "frontend/Fonts.h"
+#include "frontend/TextEntity.h"
 #include "GameModeHarness.h"
 #include "tasks/GameModeEventParams.h"
 #include "tasks/MessageIds.h"
@@ -65,6 +68,18 @@ void ExpectShownUntilNextTick(const SentMessage& text, int intervalMs) {
   EXPECT_LE(lifetime.w, interval + 0.05f) << text.Text() << ": gone when the next one comes";
 }
 
+// The screen's width in text units where the scripts place their texts
+// (x from -320 to 320).
+constexpr float kScreenWidth = 640.0f;
+
+// How wide a text is drawn at the scale, in text units, by the fonts'
+// kerning (loaded by the text check).
+float DrawnWidth(const std::string& text, float scale) {
+  TextEntity line;
+  line.SetText(text.c_str(), 0, 1.0f);
+  return static_cast<float>(line.GetWidth()) * scale;
+}
+
 // A text's outline colour (the second colour, OUTLINE1 to OUTLINE3).
 bool OutlinesAre(const SentMessage& text, const ZVector4& colour) {
   for (int i = GameModeEventParams::kOutline1; i <= GameModeEventParams::kOutline3; ++i) {
@@ -100,6 +115,23 @@ class DemoDataModesTest : public GameModeTest {
         << ErrorFile();
     logic->StartRound(manager, mode);
     ASSERT_TRUE(logic->HasProgram(0)) << mode;
+  }
+
+  // Starts the mode afresh in the language (game value 99) with the text
+  // check on until `play` has run too, and expects every text to have
+  // passed it: each character one the fonts draw.
+  void PlayInLanguage(int language, const char* file, const char* mode, int sides,
+                      const std::function<void()>& play = {}) {
+    manager.Clear();
+    sent.clear();
+    SetValue(99, language);
+    const bool checking = g_CheckText;
+    g_CheckText = true;
+    ZuvLogCapture log;
+    StartMode(file, mode, sides);
+    if (play) play();
+    g_CheckText = checking;
+    EXPECT_EQ(log.Text().find("failed a text check"), std::string::npos) << log.Text();
   }
 
   std::vector<SentMessage> Sent(int id) const {
@@ -498,42 +530,51 @@ TEST_F(DemoDataModesTest, TheVersusRoundShowsTheSecondsLeftInItsLastTenSeconds) 
   }
 }
 
-TEST_F(DemoDataModesTest, TheTutorialSaysInEveryLanguageWhatPopsABlock) {
-  // Under its task, one line in the game's language (game value 99), read
-  // from the mode file as the game reads it (its accented letters through
-  // UTF-16), every character one the fonts draw.
+TEST_F(DemoDataModesTest, TheTutorialSaysInEveryLanguageWhatPopsABlockAndHowToAimAndCharge) {
+  // Under its task, one line on what pops a block and under that one on
+  // aiming (Up and Down) and charging (holding fire fills the power bar),
+  // in the game's language (game value 99), read from the mode file as the
+  // game reads it (its accented letters through UTF-16), every character
+  // one the fonts draw, at least as long as the task and narrower than the
+  // screen.
   const struct {
     int language;
-    const char* line;
-  } lines[] = {{1, "POP A BLOCK WITH A SHOT OF ITS OWN COLOUR"},
-               {2, "FAITES \u00c9CLATER UN BLOC AVEC UN TIR DE SA COULEUR"},
-               {3, "EIN SCHUSS IN DER FARBE EINES BLOCKS L\u00c4SST IHN PLATZEN"},
-               {4, "FAI SCOPPIARE UN BLOCCO CON UN COLPO DEL SUO COLORE"},
-               {5, "REVIENTA UN BLOQUE CON UN DISPARO DE SU COLOR"},
-               {8, "ROZBIJ KLOCEK POCISKIEM W JEGO KOLORZE"},
-               {9, "BUROKKU WA ONAJI IRO NO TAMA DE KOWARERU"}};
-  const bool checking = g_CheckText;
+    const char* pop;
+    const char* shoot;
+  } lines[] = {{1, "POP A BLOCK WITH A SHOT OF ITS OWN COLOUR", "UP AND DOWN AIM, HOLD FIRE TO CHARGE THE POWER BAR"},
+               {2, "FAITES \u00c9CLATER UN BLOC AVEC UN TIR DE SA COULEUR",
+                "VISEZ AVEC HAUT ET BAS, MAINTENEZ TIR POUR CHARGER"},
+               {3, "EIN SCHUSS IN DER FARBE EINES BLOCKS L\u00c4SST IHN PLATZEN",
+                "ZIELE MIT HOCH UND RUNTER, HALTE FEUER ZUM AUFLADEN"},
+               {4, "FAI SCOPPIARE UN BLOCCO CON UN COLPO DEL SUO COLORE",
+                "MIRA CON SU E GI\u00d9, TIENI PREMUTO FUOCO PER CARICARE"},
+               {5, "REVIENTA UN BLOQUE CON UN DISPARO DE SU COLOR",
+                "APUNTA CON ARRIBA Y ABAJO, MANT\u00c9N DISPARO PARA CARGAR"},
+               {8, "ROZBIJ KLOCEK POCISKIEM W JEGO KOLORZE",
+                "G\u00d3RA I D\u00d3\u0141 CELUJ\u0104, TRZYMAJ STRZA\u0141, BY NA\u0141ADOWA\u0106"},
+               {9, "BUROKKU WA ONAJI IRO NO TAMA DE KOWARERU", "UE SHITA DE NERAI, FAIA NAGAOSHI DE PAWAA O TAMERU"}};
   for (const auto& line : lines) {
     SCOPED_TRACE(line.language);
-    manager.Clear();
-    sent.clear();
-    SetValue(99, line.language);
-    g_CheckText = true;
-    ZuvLogCapture log;
-    StartMode("quest.txt", "tut1", 1);
-    g_CheckText = checking;
-    EXPECT_EQ(log.Text().find("failed a text check"), std::string::npos) << log.Text();
+    PlayInLanguage(line.language, "quest.txt", "tut1", 1);
     const std::vector<SentMessage> texts = Sent(MSG_GME_CREATE_TEXT);
-    ASSERT_GE(texts.size(), 2u);
+    ASSERT_GE(texts.size(), 3u);
     EXPECT_EQ(texts[0].Text(), "SHOOT 20 BLOCKS");
-    EXPECT_EQ(texts[1].Text(), line.line);
-    EXPECT_EQ(texts[1].Int(GameModeEventParams::kJustify), 2);
-    EXPECT_LT(texts[1].params.vectors[GameModeEventParams::kPosition].y,
-              texts[0].params.vectors[GameModeEventParams::kPosition].y)
-        << "below the task";
-    EXPECT_GE(texts[1].params.vectors[GameModeEventParams::kLifetime].w,
-              texts[0].params.vectors[GameModeEventParams::kLifetime].w)
-        << "as long as the task at least";
+    EXPECT_EQ(texts[1].Text(), line.pop);
+    EXPECT_EQ(texts[2].Text(), line.shoot);
+    for (size_t i : {1u, 2u}) {
+      SCOPED_TRACE(texts[i].Text());
+      EXPECT_EQ(texts[i].Int(GameModeEventParams::kJustify), 2);
+      EXPECT_LT(texts[i].params.vectors[GameModeEventParams::kPosition].y,
+                texts[i - 1].params.vectors[GameModeEventParams::kPosition].y)
+          << "below the line before";
+      EXPECT_GE(texts[i].params.vectors[GameModeEventParams::kLifetime].w,
+                texts[0].params.vectors[GameModeEventParams::kLifetime].w)
+          << "as long as the task at least";
+      float largest = 0.0f;
+      for (int k = GameModeEventParams::kScale1; k <= GameModeEventParams::kScale5; ++k)
+        largest = std::max(largest, texts[i].params.vectors[k].x);
+      EXPECT_LE(DrawnWidth(texts[i].Text(), largest), kScreenWidth - 40.0f) << "within the screen";
+    }
   }
 }
 
