@@ -12,8 +12,9 @@
 // the next: the tournament's all round, the versus mode's in its last ten
 // seconds (10 down to 1, nothing before or once the round is decided),
 // those drawn on black outlines. The tutorial tells in every language what
-// pops a block and how a shot is aimed and charged, each line within the
-// screen.
+// pops a block and how a shot is aimed and charged, and time up's heading
+// over each half's blocks reads in every language for one block as for
+// many; each such line fits its place on the screen.
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -281,7 +282,7 @@ TEST_F(DemoDataModesTest, TheVersusRoundEndsWhenTimeIsUpWithTheSideThatDestroyed
     EXPECT_EQ(wins[0].Int(GameModeEventParams::kSide), c.winner);
     // Then (the win clears the texts on screen) the number that decided:
     // "TIME UP!" in the middle, and over each half (SIDE 0 left, 1 right)
-    // its side's blocks destroyed with the word under it.
+    // its side's blocks destroyed under the heading that names them.
     const auto win = std::find_if(sent.begin(), sent.end(),
                                   [](const SentMessage& m) { return m.id == MSG_GME_WIN_CONDITION; });
     std::vector<std::pair<std::string, int>> texts;
@@ -291,12 +292,58 @@ TEST_F(DemoDataModesTest, TheVersusRoundEndsWhenTimeIsUpWithTheSideThatDestroyed
     const std::string right = std::to_string(c.destroyed1);
     const std::vector<std::pair<std::string, int>> tallies =
         c.winner == 0 ? std::vector<std::pair<std::string, int>>{{"TIME UP!", 2}, {left, 0}, {right, 1},
-                                                                 {"BLOCKS", 0}, {"BLOCKS", 1}}
+                                                                 {"BLOCKS DESTROYED", 0}, {"BLOCKS DESTROYED", 1}}
                       : std::vector<std::pair<std::string, int>>{{"TIME UP!", 2}, {right, 1}, {left, 0},
-                                                                 {"BLOCKS", 0}, {"BLOCKS", 1}};
+                                                                 {"BLOCKS DESTROYED", 0}, {"BLOCKS DESTROYED", 1}};
     EXPECT_EQ(texts, tallies) << c.destroyed0 << " " << c.destroyed1;
     for (const SentMessage& text : Sent(MSG_GME_CREATE_TEXT))
       EXPECT_EQ(text.Int(GameModeEventParams::kJustify), 2) << text.Text();
+  }
+}
+
+TEST_F(DemoDataModesTest, TimeUpsHeadingReadsInEveryLanguageForOneBlockAsForMany) {
+  // Time up with 1 block destroyed on the left and 12 on the right: each
+  // half's number under one heading in the game's language (game value
+  // 99), the same over both halves and for 1 as for 12 (it holds no count,
+  // so "1" never reads as "1 BLOCKS"), every character one the fonts draw,
+  // above the number and, at its largest, within its half.
+  const struct {
+    int language;
+    const char* heading;
+  } headings[] = {{1, "BLOCKS DESTROYED"},   {2, "BLOCS D\u00c9TRUITS"},
+                  {3, "ZERST\u00d6RTE BL\u00d6CKE"}, {4, "BLOCCHI DISTRUTTI"},
+                  {5, "BLOQUES DESTRUIDOS"}, {8, "ZNISZCZONE KLOCKI"},
+                  {9, "KOWASHITA BUROKKU"}};
+  for (const auto& h : headings) {
+    SCOPED_TRACE(h.language);
+    PlayInLanguage(h.language, "default.txt", "Default", 2, [this] {
+      Count(0, 'D', 1);
+      Count(1, 'D', 12);
+      logic->Frames(5);
+      Tick(0);
+      logic->Frames(3);
+      Tick(0);
+      logic->Frames(3);
+    });
+    ASSERT_EQ(Sent(MSG_GME_WIN_CONDITION).size(), 1u);
+    std::map<std::string, std::vector<const SentMessage*>> shown;
+    for (const SentMessage& text : sent)
+      if (text.id == MSG_GME_CREATE_TEXT) shown[text.Text()].push_back(&text);
+    ASSERT_EQ(shown[h.heading].size(), 2u) << "one heading over each half";
+    ASSERT_EQ(shown["1"].size(), 1u);
+    ASSERT_EQ(shown["12"].size(), 1u);
+    for (const SentMessage* heading : shown[h.heading]) {
+      const int side = heading->Int(GameModeEventParams::kSide);
+      const SentMessage* number = side == 0 ? shown["1"][0] : shown["12"][0];
+      EXPECT_EQ(number->Int(GameModeEventParams::kSide), side);
+      EXPECT_GT(heading->params.vectors[GameModeEventParams::kPosition].y,
+                number->params.vectors[GameModeEventParams::kPosition].y)
+          << "above the number";
+      float largest = 0.0f;
+      for (int i = GameModeEventParams::kScale1; i <= GameModeEventParams::kScale5; ++i)
+        largest = std::max(largest, heading->params.vectors[i].x);
+      EXPECT_LE(DrawnWidth(h.heading, largest), kScreenWidth / 2) << "within its half";
+    }
   }
 }
 
