@@ -213,7 +213,7 @@ int LowestInk(const Picture& picture) {
   return -1;
 }
 
-TEST(DemoDataLooks, TheMenusCloudsKeepHighAndTheSeaIsDarkOnlyInFront) {
+TEST(DemoDataLooks, TheMenusCloudsKeepHighAndTheSeaIsDarkUnderTheHighScoreRows) {
   // The menus' clouds drift at most 111 pixels below the window's top (their
   // frames 223 tall at the 256 x 128 size): their ink ends by 0.62 of the
   // frame, above the player tags' names on the character screen (row 148
@@ -227,20 +227,26 @@ TEST(DemoDataLooks, TheMenusCloudsKeepHighAndTheSeaIsDarkOnlyInFront) {
   const Picture mapCloud = FrameOf(sheets, Row("Images\\cloud1mp.tga"), 0);
   EXPECT_GT(LowestInk(mapCloud), mapCloud.Height() * 8 / 10);
 
-  // The tropical sea: the back layer (columns 2 and 3) light from its crest
-  // down, the front layer (columns 0 and 1, which it reads half and half)
-  // light at its crest (rows 0-6) and dark below it.
+  // The tropical sea, the menus' too, where the high-score tables' bottom
+  // rows stand across the crests of its three layers (the back one reads
+  // columns 2 and 3, the middle one 1 and 2, the front one 0 and 1): every
+  // colour of it reads at 3:1 or more under the rows' gold names and pale
+  // gold scores, and the front layer is darker below its crest (rows 0-6)
+  // than at it, so that the layers stay apart.
   const Picture water = DrawEffectTexture("ZEF\\w_tropic.tga");
   ASSERT_EQ(water.Width(), 4);
   ASSERT_EQ(water.Height(), 64);
-  for (int y = 0; y < 16; ++y) {
+  for (int y = 0; y < water.Height(); ++y) {
+    for (int column = 0; column < water.Width(); ++column) {
+      SCOPED_TRACE(std::to_string(column) + ", " + std::to_string(y));
+      EXPECT_GE(ContrastRatio(Rgba(255, 178, 0), water.At(column, y)), 3.0) << "the names";
+      EXPECT_GE(ContrastRatio(Rgba(255, 233, 137), water.At(column, y)), 3.0) << "the scores";
+    }
+  }
+  for (int y = 7; y < 16; ++y) {
     SCOPED_TRACE(y);
-    EXPECT_GE(water.At(3, y).g, 180) << "the back layer";
-    const int front = (water.At(0, y).g + water.At(1, y).g) / 2;
-    if (y < 7)
-      EXPECT_GE(front, 150) << "the front layer's crest";
-    else
-      EXPECT_LE(front, 55) << "the front layer's body";
+    for (int column = 0; column < 2; ++column)
+      EXPECT_LE(water.At(column, y).g + 20, water.At(column, 0).g) << "the front layer's body under its crest";
   }
 }
 

@@ -518,13 +518,16 @@ Picture DrawEffectTexture(const std::string& name) {
   };
   if (SameName(name, "ZEF\\w_temper.tga")) return gradient(Rgba(90, 200, 230), Rgba(10, 60, 120));
   if (SameName(name, "ZEF\\w_tropic.tga")) {
-    // The tropical sea, the menus' too. The front layer (columns 0 and 1)
-    // is dark below its crest (the top rows, down to v 0.883), so that the
-    // title's "DEMO VERSION", which stands on the menus' sea, reads on it;
-    // the middle layer, which shares column 1, comes out between; the back
-    // layer keeps the light gradient.
+    // The tropical sea, the menus' too. Texts stand on the menus' sea: the
+    // title's "DEMO VERSION" on its front layer and the high-score tables'
+    // bottom rows across all three layers' crests, gold (255, 178, 0) and
+    // pale gold (255, 233, 137). So every layer is a deep teal, at least
+    // 3:1 against that gold from its crest down (a light turquoise crest
+    // was 1.1:1). The front layer (columns 0 and 1) is darker still below
+    // its crest (the top rows, down to v 0.883); the middle layer, which
+    // shares column 1, comes out between.
     constexpr int kCrestRows = 7;
-    Picture water = gradient(Rgba(60, 230, 200), Rgba(0, 90, 110));
+    Picture water = gradient(Rgba(0, 118, 106), Rgba(0, 64, 84));
     Picture body(2, 64 - kCrestRows);
     for (int column = 0; column < 2; ++column)
       body.VerticalGradient(column, 1, dim(Rgba(0, 70, 86), column), dim(Rgba(0, 40, 60), column));

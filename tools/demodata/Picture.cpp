@@ -13,6 +13,18 @@ Picture::Picture(int width, int height, Rgba fill)
       m_height(std::max(height, 0)),
       m_pixels(static_cast<size_t>(m_width) * m_height, fill) {}
 
+double ContrastRatio(Rgba a, Rgba b) {
+  auto luminance = [](Rgba c) {
+    auto linear = [](uint8_t v) {
+      const double s = v / 255.0;
+      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 Rgba Picture::At(int x, int y) const {
   if (x < 0 || y < 0 || x >= m_width || y >= m_height) return kTransparent;
   return m_pixels[static_cast<size_t>(y) * m_width + x];

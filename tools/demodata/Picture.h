@@ -19,6 +19,12 @@ struct Rgba {
   bool operator==(const Rgba&) const = default;
 };
 
+// How well two colours part, one on the other: the ratio of their
+// relative luminances (sRGB, each plus 0.05), from 1 for the same
+// brightness to 21 for black and white. The data set's texts read at 3 or
+// more on the pictures behind them. Alpha is not read.
+double ContrastRatio(Rgba a, Rgba b);
+
 inline constexpr Rgba kTransparent{0, 0, 0, 0};
 inline constexpr Rgba kWhite{255, 255, 255};
 inline constexpr Rgba kBlack{0, 0, 0};

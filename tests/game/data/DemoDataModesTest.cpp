@@ -10,9 +10,13 @@
 // after its sixty ticks or on the last life; the campaign's modes on their
 // goal or the last life. The clocks' seconds stay whole from one tick to
 // the next: the tournament's all round, the versus mode's in its last ten
-// seconds (10 down to 1, nothing before or once the round is decided). The
-// tutorial tells in every language what pops a block.
+// seconds (10 down to 1, nothing before or once the round is decided),
+// those drawn on black outlines. The tutorial tells in every language what
+// pops a block and how a shot is aimed and charged, and time up's heading
+// over each half's blocks reads in every language for one block as for
+// many; each such line fits its place on the screen.
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -21,6 +25,7 @@
 #include "DemoTextData.h"
 #include "ZuvLogCapture.h"
 #include "frontend/Fonts.h"
+#include "frontend/TextEntity.h"
 #include "GameModeHarness.h"
 #include "tasks/GameModeEventParams.h"
 #include "tasks/MessageIds.h"
@@ -64,6 +69,27 @@ void ExpectShownUntilNextTick(const SentMessage& text, int intervalMs) {
   EXPECT_LE(lifetime.w, interval + 0.05f) << text.Text() << ": gone when the next one comes";
 }
 
+// The screen's width in text units where the scripts place their texts
+// (x from -320 to 320).
+constexpr float kScreenWidth = 640.0f;
+
+// How wide a text is drawn at the scale, in text units, by the fonts'
+// kerning (loaded by the text check).
+float DrawnWidth(const std::string& text, float scale) {
+  TextEntity line;
+  line.SetText(text.c_str(), 0, 1.0f);
+  return static_cast<float>(line.GetWidth()) * scale;
+}
+
+// A text's outline colour (the second colour, OUTLINE1 to OUTLINE3).
+bool OutlinesAre(const SentMessage& text, const ZVector4& colour) {
+  for (int i = GameModeEventParams::kOutline1; i <= GameModeEventParams::kOutline3; ++i) {
+    const ZVector4& v = text.params.vectors[i];
+    if (v.x != colour.x || v.y != colour.y || v.z != colour.z || v.w != colour.w) return false;
+  }
+  return true;
+}
+
 class DemoDataModesTest : public GameModeTest {
  protected:
   void SetUp() override {
@@ -90,6 +116,23 @@ class DemoDataModesTest : public GameModeTest {
         << ErrorFile();
     logic->StartRound(manager, mode);
     ASSERT_TRUE(logic->HasProgram(0)) << mode;
+  }
+
+  // Starts the mode afresh in the language (game value 99) with the text
+  // check on until `play` has run too, and expects every text to have
+  // passed it: each character one the fonts draw.
+  void PlayInLanguage(int language, const char* file, const char* mode, int sides,
+                      const std::function<void()>& play = {}) {
+    manager.Clear();
+    sent.clear();
+    SetValue(99, language);
+    const bool checking = g_CheckText;
+    g_CheckText = true;
+    ZuvLogCapture log;
+    StartMode(file, mode, sides);
+    if (play) play();
+    g_CheckText = checking;
+    EXPECT_EQ(log.Text().find("failed a text check"), std::string::npos) << log.Text();
   }
 
   std::vector<SentMessage> Sent(int id) const {
@@ -239,7 +282,7 @@ TEST_F(DemoDataModesTest, TheVersusRoundEndsWhenTimeIsUpWithTheSideThatDestroyed
     EXPECT_EQ(wins[0].Int(GameModeEventParams::kSide), c.winner);
     // Then (the win clears the texts on screen) the number that decided:
     // "TIME UP!" in the middle, and over each half (SIDE 0 left, 1 right)
-    // its side's blocks destroyed with the word under it.
+    // its side's blocks destroyed under the heading that names them.
     const auto win = std::find_if(sent.begin(), sent.end(),
                                   [](const SentMessage& m) { return m.id == MSG_GME_WIN_CONDITION; });
     std::vector<std::pair<std::string, int>> texts;
@@ -249,12 +292,58 @@ TEST_F(DemoDataModesTest, TheVersusRoundEndsWhenTimeIsUpWithTheSideThatDestroyed
     const std::string right = std::to_string(c.destroyed1);
     const std::vector<std::pair<std::string, int>> tallies =
         c.winner == 0 ? std::vector<std::pair<std::string, int>>{{"TIME UP!", 2}, {left, 0}, {right, 1},
-                                                                 {"BLOCKS", 0}, {"BLOCKS", 1}}
+                                                                 {"BLOCKS DESTROYED", 0}, {"BLOCKS DESTROYED", 1}}
                       : std::vector<std::pair<std::string, int>>{{"TIME UP!", 2}, {right, 1}, {left, 0},
-                                                                 {"BLOCKS", 0}, {"BLOCKS", 1}};
+                                                                 {"BLOCKS DESTROYED", 0}, {"BLOCKS DESTROYED", 1}};
     EXPECT_EQ(texts, tallies) << c.destroyed0 << " " << c.destroyed1;
     for (const SentMessage& text : Sent(MSG_GME_CREATE_TEXT))
       EXPECT_EQ(text.Int(GameModeEventParams::kJustify), 2) << text.Text();
+  }
+}
+
+TEST_F(DemoDataModesTest, TimeUpsHeadingReadsInEveryLanguageForOneBlockAsForMany) {
+  // Time up with 1 block destroyed on the left and 12 on the right: each
+  // half's number under one heading in the game's language (game value
+  // 99), the same over both halves and for 1 as for 12 (it holds no count,
+  // so "1" never reads as "1 BLOCKS"), every character one the fonts draw,
+  // above the number and, at its largest, within its half.
+  const struct {
+    int language;
+    const char* heading;
+  } headings[] = {{1, "BLOCKS DESTROYED"},   {2, "BLOCS D\u00c9TRUITS"},
+                  {3, "ZERST\u00d6RTE BL\u00d6CKE"}, {4, "BLOCCHI DISTRUTTI"},
+                  {5, "BLOQUES DESTRUIDOS"}, {8, "ZNISZCZONE KLOCKI"},
+                  {9, "KOWASHITA BUROKKU"}};
+  for (const auto& h : headings) {
+    SCOPED_TRACE(h.language);
+    PlayInLanguage(h.language, "default.txt", "Default", 2, [this] {
+      Count(0, 'D', 1);
+      Count(1, 'D', 12);
+      logic->Frames(5);
+      Tick(0);
+      logic->Frames(3);
+      Tick(0);
+      logic->Frames(3);
+    });
+    ASSERT_EQ(Sent(MSG_GME_WIN_CONDITION).size(), 1u);
+    std::map<std::string, std::vector<const SentMessage*>> shown;
+    for (const SentMessage& text : sent)
+      if (text.id == MSG_GME_CREATE_TEXT) shown[text.Text()].push_back(&text);
+    ASSERT_EQ(shown[h.heading].size(), 2u) << "one heading over each half";
+    ASSERT_EQ(shown["1"].size(), 1u);
+    ASSERT_EQ(shown["12"].size(), 1u);
+    for (const SentMessage* heading : shown[h.heading]) {
+      const int side = heading->Int(GameModeEventParams::kSide);
+      const SentMessage* number = side == 0 ? shown["1"][0] : shown["12"][0];
+      EXPECT_EQ(number->Int(GameModeEventParams::kSide), side);
+      EXPECT_GT(heading->params.vectors[GameModeEventParams::kPosition].y,
+                number->params.vectors[GameModeEventParams::kPosition].y)
+          << "above the number";
+      float largest = 0.0f;
+      for (int i = GameModeEventParams::kScale1; i <= GameModeEventParams::kScale5; ++i)
+        largest = std::max(largest, heading->params.vectors[i].x);
+      EXPECT_LE(DrawnWidth(h.heading, largest), kScreenWidth / 2) << "within its half";
+    }
   }
 }
 
@@ -466,7 +555,12 @@ TEST_F(DemoDataModesTest, TheVersusRoundShowsTheSecondsLeftInItsLastTenSeconds) 
       EXPECT_EQ(sent[i].params.vectors[GameModeEventParams::kPosition].x, 0.0f);
       EXPECT_GE(sent[i].params.vectors[GameModeEventParams::kPosition].y, 150.0f);
       ExpectShownUntilNextTick(sent[i], 1000);
+      // The first font's faces on its outlines in opaque black, which part
+      // the white digits from the light blocks they cross.
+      EXPECT_EQ(sent[i].params.vectors[GameModeEventParams::kPosition].w, 0.0f) << "the first font";
+      EXPECT_TRUE(OutlinesAre(sent[i], ZVector4(0.0f, 0.0f, 0.0f, 1.0f))) << sent[i].Text();
     }
+    const size_t afterSeconds = sent.size();
     // The tenth tick stops the ticks; the clock's own time up follows.
     const std::vector<SentMessage> stops = Sent(MSG_GME_DELETE_TIMER);
     ASSERT_EQ(stops.size(), 1u);
@@ -474,45 +568,60 @@ TEST_F(DemoDataModesTest, TheVersusRoundShowsTheSecondsLeftInItsLastTenSeconds) 
     Tick(side);
     logic->Frames(2);
     EXPECT_EQ(Sent(MSG_GME_WIN_CONDITION).size() + Sent(MSG_GME_LOSE_CONDITION).size(), 1u);
+    // The texts of time up keep no outline from the seconds.
+    for (size_t i = afterSeconds; i < sent.size(); ++i) {
+      if (sent[i].id == MSG_GME_CREATE_TEXT) {
+        EXPECT_TRUE(OutlinesAre(sent[i], ZVector4(0.0f, 0.0f, 0.0f, 0.0f))) << sent[i].Text();
+      }
+    }
   }
 }
 
-TEST_F(DemoDataModesTest, TheTutorialSaysInEveryLanguageWhatPopsABlock) {
-  // Under its task, one line in the game's language (game value 99), read
-  // from the mode file as the game reads it (its accented letters through
-  // UTF-16), every character one the fonts draw.
+TEST_F(DemoDataModesTest, TheTutorialSaysInEveryLanguageWhatPopsABlockAndHowToAimAndCharge) {
+  // Under its task, one line on what pops a block and under that one on
+  // aiming (Up and Down) and charging (holding fire fills the power bar),
+  // in the game's language (game value 99), read from the mode file as the
+  // game reads it (its accented letters through UTF-16), every character
+  // one the fonts draw, at least as long as the task and narrower than the
+  // screen.
   const struct {
     int language;
-    const char* line;
-  } lines[] = {{1, "POP A BLOCK WITH A SHOT OF ITS OWN COLOUR"},
-               {2, "FAITES \u00c9CLATER UN BLOC AVEC UN TIR DE SA COULEUR"},
-               {3, "EIN SCHUSS IN DER FARBE EINES BLOCKS L\u00c4SST IHN PLATZEN"},
-               {4, "FAI SCOPPIARE UN BLOCCO CON UN COLPO DEL SUO COLORE"},
-               {5, "REVIENTA UN BLOQUE CON UN DISPARO DE SU COLOR"},
-               {8, "ROZBIJ KLOCEK POCISKIEM W JEGO KOLORZE"},
-               {9, "BUROKKU WA ONAJI IRO NO TAMA DE KOWARERU"}};
-  const bool checking = g_CheckText;
+    const char* pop;
+    const char* shoot;
+  } lines[] = {{1, "POP A BLOCK WITH A SHOT OF ITS OWN COLOUR", "UP AND DOWN AIM, HOLD FIRE TO CHARGE THE POWER BAR"},
+               {2, "FAITES \u00c9CLATER UN BLOC AVEC UN TIR DE SA COULEUR",
+                "VISEZ AVEC HAUT ET BAS, MAINTENEZ TIR POUR CHARGER"},
+               {3, "EIN SCHUSS IN DER FARBE EINES BLOCKS L\u00c4SST IHN PLATZEN",
+                "ZIELE MIT HOCH UND RUNTER, HALTE FEUER ZUM AUFLADEN"},
+               {4, "FAI SCOPPIARE UN BLOCCO CON UN COLPO DEL SUO COLORE",
+                "MIRA CON SU E GI\u00d9, TIENI PREMUTO FUOCO PER CARICARE"},
+               {5, "REVIENTA UN BLOQUE CON UN DISPARO DE SU COLOR",
+                "APUNTA CON ARRIBA Y ABAJO, MANT\u00c9N DISPARO PARA CARGAR"},
+               {8, "ROZBIJ KLOCEK POCISKIEM W JEGO KOLORZE",
+                "G\u00d3RA I D\u00d3\u0141 CELUJ\u0104, TRZYMAJ STRZA\u0141, BY NA\u0141ADOWA\u0106"},
+               {9, "BUROKKU WA ONAJI IRO NO TAMA DE KOWARERU", "UE SHITA DE NERAI, FAIA NAGAOSHI DE PAWAA O TAMERU"}};
   for (const auto& line : lines) {
     SCOPED_TRACE(line.language);
-    manager.Clear();
-    sent.clear();
-    SetValue(99, line.language);
-    g_CheckText = true;
-    ZuvLogCapture log;
-    StartMode("quest.txt", "tut1", 1);
-    g_CheckText = checking;
-    EXPECT_EQ(log.Text().find("failed a text check"), std::string::npos) << log.Text();
+    PlayInLanguage(line.language, "quest.txt", "tut1", 1);
     const std::vector<SentMessage> texts = Sent(MSG_GME_CREATE_TEXT);
-    ASSERT_GE(texts.size(), 2u);
+    ASSERT_GE(texts.size(), 3u);
     EXPECT_EQ(texts[0].Text(), "SHOOT 20 BLOCKS");
-    EXPECT_EQ(texts[1].Text(), line.line);
-    EXPECT_EQ(texts[1].Int(GameModeEventParams::kJustify), 2);
-    EXPECT_LT(texts[1].params.vectors[GameModeEventParams::kPosition].y,
-              texts[0].params.vectors[GameModeEventParams::kPosition].y)
-        << "below the task";
-    EXPECT_GE(texts[1].params.vectors[GameModeEventParams::kLifetime].w,
-              texts[0].params.vectors[GameModeEventParams::kLifetime].w)
-        << "as long as the task at least";
+    EXPECT_EQ(texts[1].Text(), line.pop);
+    EXPECT_EQ(texts[2].Text(), line.shoot);
+    for (size_t i : {1u, 2u}) {
+      SCOPED_TRACE(texts[i].Text());
+      EXPECT_EQ(texts[i].Int(GameModeEventParams::kJustify), 2);
+      EXPECT_LT(texts[i].params.vectors[GameModeEventParams::kPosition].y,
+                texts[i - 1].params.vectors[GameModeEventParams::kPosition].y)
+          << "below the line before";
+      EXPECT_GE(texts[i].params.vectors[GameModeEventParams::kLifetime].w,
+                texts[0].params.vectors[GameModeEventParams::kLifetime].w)
+          << "as long as the task at least";
+      float largest = 0.0f;
+      for (int k = GameModeEventParams::kScale1; k <= GameModeEventParams::kScale5; ++k)
+        largest = std::max(largest, texts[i].params.vectors[k].x);
+      EXPECT_LE(DrawnWidth(texts[i].Text(), largest), kScreenWidth - 40.0f) << "within the screen";
+    }
   }
 }
 

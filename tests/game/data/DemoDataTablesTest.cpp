@@ -364,8 +364,8 @@ TEST_F(DemoDataTablesTest, EveryLanguageColumnConvertsAndEveryTextShowsInTheFont
   }
   // Every text source is plain ASCII: an 8-bit file is read as ISO 8859-1,
   // so anything else belongs in a UTF-16 file. The mode scripts whose
-  // source holds other letters (the tutorial's line in every language) are
-  // installed so: behind the byte-order mark FF FE.
+  // source holds other letters (the tutorial's lines and time up's heading
+  // in every language) are installed so: behind the byte-order mark FF FE.
   for (const char* file :
        {"boats.txt", "chars.txt", "tweakme.txt", "aitweaks.txt", "hiscore.txt", "controls.txt",
         "controlsps2.txt", "unilang.txt", "missions.txt", "mapnodes.txt", "demo/demorts.txt",

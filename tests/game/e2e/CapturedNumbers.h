@@ -19,6 +19,11 @@ namespace e2e {
 // The digits' faces.
 inline constexpr Rgba kDigitFace{255, 255, 255};
 
+// Where the game-mode scripts show a clock's seconds (the versus round's
+// last ten, the tournament's sixty): the top of the screen, over the middle
+// of the sea (at 800 x 600).
+inline constexpr Area kClockSeconds{340, 60, 460, 140};
+
 // Whether a pixel shows a digit's white face.
 inline bool IsDigitFace(const Capture& capture, int x, int y) { return capture.Near(x, y, kDigitFace, 60); }
 
@@ -67,10 +72,10 @@ inline double DigitFit(const Capture& capture, int x0, int y0, int x1, int y1, c
 }
 
 // The digit that best fits the box (DigitFit) with any of the thicknesses;
-// '?' when it agrees at fewer than 95 in 100 checks or another digit comes
-// within 2 in 100.
+// '?' when it agrees at fewer than `agreement` of the checks (95 in 100) or
+// another digit comes within 2 in 100.
 inline char ReadDigit(const Capture& capture, int x0, int y0, int x1, int y1,
-                      std::initializer_list<double> thicknesses = {0.0}) {
+                      std::initializer_list<double> thicknesses = {0.0}, double agreement = 0.95) {
   char best = '?';
   double bestShare = 0.0, secondShare = 0.0;
   for (char digit = '0'; digit <= '9'; ++digit) {
@@ -84,7 +89,7 @@ inline char ReadDigit(const Capture& capture, int x0, int y0, int x1, int y1,
       secondShare = std::max(secondShare, share);
     }
   }
-  return bestShare >= 0.95 && bestShare - secondShare >= 0.02 ? best : '?';
+  return bestShare >= agreement && bestShare - secondShare >= 0.02 ? best : '?';
 }
 
 // The number a HUD counter shows in the area, read as a person reads it:
@@ -117,12 +122,24 @@ inline std::string ReadNumber(const Capture& capture, const Area& area) {
 // The number a game-mode script's text shows in the area (a clock's
 // seconds), read as a person reads it. Its letters are drawn large from the
 // font's outline page, whose strokes are the font's grown by two of its
-// three sheet pixels a font pixel, or from its face page; the grown faces
-// of two digits may share a column without touching, so a digit is a
-// group of four-connected patches of face pixels whose columns overlap,
-// read over the box of its pixels with either stroke.
-inline std::string ReadTextNumber(const Capture& capture, const Area& area) {
+// three sheet pixels a font pixel, or from its face page, whose font
+// pixels that meet only at a corner show up to `cornerGap` blended pixels
+// apart; the grown faces of two digits may share a column without
+// touching. So a digit is a group of patches of face pixels, each patch
+// four-connected or, with a corner gap, joining the face pixels that many
+// pixels apart across and down, the group the patches whose columns
+// overlap, read over the box of its pixels with either stroke (with a
+// corner gap at 92 in 100 checks: the blended pixels disagree too).
+inline std::string ReadTextNumber(const Capture& capture, const Area& area, int cornerGap = 0) {
   const int w = area.x1 - area.x0, h = area.y1 - area.y0;
+  std::vector<std::pair<int, int>> reach;
+  if (cornerGap <= 0) {
+    reach = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+  } else {
+    for (int dy = -cornerGap - 1; dy <= cornerGap + 1; ++dy)
+      for (int dx = -cornerGap - 1; dx <= cornerGap + 1; ++dx)
+        if (dx || dy) reach.push_back({dx, dy});
+  }
   std::vector<char> seen(static_cast<size_t>(w) * h, 0);
   struct Box {
     int x0, y0, x1, y1;  // one past
@@ -139,7 +156,8 @@ inline std::string ReadTextNumber(const Capture& capture, const Area& area) {
         const auto [px, py] = open.back();
         open.pop_back();
         box = {std::min(box.x0, px), std::min(box.y0, py), std::max(box.x1, px + 1), std::max(box.y1, py + 1)};
-        for (const auto& [nx, ny] : {std::pair{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}}) {
+        for (const auto& [dx, dy] : reach) {
+          const int nx = px + dx, ny = py + dy;
           if (nx < area.x0 || ny < area.y0 || nx >= area.x1 || ny >= area.y1) continue;
           char& next = seen[static_cast<size_t>(ny - area.y0) * w + (nx - area.x0)];
           if (next || !IsDigitFace(capture, nx, ny)) continue;
@@ -161,7 +179,10 @@ inline std::string ReadTextNumber(const Capture& capture, const Area& area) {
     }
   }
   std::string number;
-  for (const Box& digit : digits) number += ReadDigit(capture, digit.x0, digit.y0, digit.x1, digit.y1, {0.0, 2.0 / 3.0});
+  // The blended pixels between a face's font pixels cost agreement too.
+  const double agreement = cornerGap > 0 ? 0.92 : 0.95;
+  for (const Box& digit : digits)
+    number += ReadDigit(capture, digit.x0, digit.y0, digit.x1, digit.y1, {0.0, 2.0 / 3.0}, agreement);
   return number;
 }
 

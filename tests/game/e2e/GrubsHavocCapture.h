@@ -21,11 +21,11 @@ struct Area {
 // Colours of a round as the program draws it, in the round's light: the
 // characters (their models glow in them), the grub (1201) and the goat
 // (1208), and the sea's surface band and its body in front (the tropical
-// water gradient of the demo data: light behind, dark in front). The sea is
-// shaded, so its colours are met within a few steps.
+// water gradient of the demo data: a deep teal behind, darker in front).
+// The sea is shaded, so its colours are met within a few steps.
 constexpr Rgba kCharacterColour{242, 191, 64};
 constexpr Rgba kGoatColour{230, 230, 217};
-constexpr Rgba kWaterSurface{51, 204, 181};
+constexpr Rgba kWaterSurface{0, 107, 99};
 constexpr Rgba kWaterBody{0, 53, 64};
 
 class Capture {

@@ -2,7 +2,8 @@
 // person reads them (only the captured frames are drawn):
 // - a versus round between two computer players shows no time at the top
 //   until its last ten seconds, then the seconds left, 10 down to 1, each
-//   from its tick to the next;
+//   read just after its tick and just before the next (drawn on black
+//   outlines over the wall, their faces are the font's own strokes);
 // - the tournament's seconds stay at the top from one tick to the next:
 //   frames just after a tick, half-way and just before the next one read
 //   the same number, and the next tick's frames one less (its seconds used
@@ -13,17 +14,11 @@
 #include <gtest/gtest.h>
 
 #include "CapturedNumbers.h"
-#include "ComputerRound.h"
 #include "GrubsHavocCapture.h"
 #include "GrubsHavocRun.h"
 
 namespace e2e {
 namespace {
-
-// Where both modes show their seconds: the top of the screen, over the
-// middle of the sea (at 800 x 600).
-constexpr Area kSeconds{340, 60, 460, 140};
-
 
 // A pass to capture and the number a person reads at the top then.
 struct Moment {
@@ -39,29 +34,31 @@ std::vector<int> Passes(const std::vector<Moment>& moments) {
 
 class GrubsHavocClock : public GrubsHavocEndToEnd {
  protected:
-  // Each moment's capture (CapturedAt(stem, pass)) reads its seconds.
-  void ExpectSecondsRead(const std::vector<Moment>& moments, const std::string& stem) {
+  // Each moment's capture (CapturedAt(stem, pass)) reads its seconds, the
+  // digits' corners up to `cornerGap` pixels apart (ReadTextNumber).
+  void ExpectSecondsRead(const std::vector<Moment>& moments, const std::string& stem, int cornerGap) {
     for (const Moment& moment : moments) {
       Capture frame;
       ASSERT_TRUE(frame.Load(CapturedAt(stem, moment.pass))) << moment.pass;
-      EXPECT_EQ(ReadTextNumber(frame, kSeconds), moment.seconds) << "pass " << moment.pass;
+      EXPECT_EQ(ReadTextNumber(frame, kClockSeconds, cornerGap), moment.seconds) << "pass " << moment.pass;
     }
   }
 };
 
 TEST_F(GrubsHavocClock, TheVersusRoundShowsItsLastTenSecondsCountingDown) {
   // The round's clock starts at pass 2 and runs out at pass 4502; its last
-  // ten seconds start at pass 4002, a tick every 50 passes.
-  const std::vector<Moment> moments = {{3990, ""},  {4006, "10"}, {4047, "10"},
-                                       {4056, "9"}, {4230, "6"},  {4495, "1"}};
-  const std::vector<int> passes = Passes(moments);
-  ASSERT_TRUE(WriteComputerRoundSettings(m_run));
-  std::vector<std::string> env = ComputerRoundSwitches(passes.back(), 1, m_dir / "report.txt", false);
-  env.push_back(CaptureAt("round", passes));
-  const RunResult run = Run(OnePlayerRoundArgs(), env);
-  EXPECT_EQ(run.exitCode, 3) << run.errors;
-  ExpectCleanRun(run);
-  ExpectSecondsRead(moments, "round");
+  // ten seconds start at pass 4002, a tick every 50 passes: each number is
+  // read 4 passes after its tick and 5 before the next.
+  std::vector<Moment> moments = {{3990, ""}};
+  static const char* const kShown[] = {"10", "9", "8", "7", "6", "5", "4", "3", "2", "1"};
+  for (int second = 0; second < 10; ++second) {
+    moments.push_back({4006 + 50 * second, kShown[second]});
+    moments.push_back({4047 + 50 * second, kShown[second]});
+  }
+  PlayComputerRoundCapturing(1, "round", Passes(moments));
+  // The face page at one and a half times its size: a font pixel is 4.5
+  // screen pixels, and those meeting at a corner show 2 blended ones apart.
+  ExpectSecondsRead(moments, "round", 2);
 }
 
 TEST_F(GrubsHavocClock, TheTournamentsSecondsStayShownFromOneTickToTheNext) {
@@ -75,7 +72,8 @@ TEST_F(GrubsHavocClock, TheTournamentsSecondsStayShownFromOneTickToTheNext) {
   EXPECT_EQ(run.exitCode, 3) << run.errors;
   ExpectCleanRun(run);
   ASSERT_TRUE(Has(run.log, "Countdown_started"));
-  ExpectSecondsRead(moments, "countdown");
+  // The outline page: its grown strokes meet.
+  ExpectSecondsRead(moments, "countdown", 0);
 }
 
 }  // namespace

@@ -1,22 +1,25 @@
-// What a person reads in the real program's menus, measured in its
-// captures: each text that stands on a picture of the demo data (the texts'
+// What a person reads in the real program, measured in its captures: each
+// text of the menus that stands on a picture of the demo data (the texts'
 // colours are the game's own) reaches at least 3:1 contrast, by relative
 // luminance, against every colour that shows around it: the result
 // screen's names on the winner's rays, the control options' keys on the
 // board, the character screen's name tag over the purple sky and the
-// swaying trunk, the title's "DEMO VERSION" on the sea and the credits'
-// nickname on its bar. And no pixel of the menus' edges shows the clear
-// colour, the sky the game clears to, at frame times of 7, 20 and 50 ms,
-// on each screen's first visit and when it is returned to by Escape, while
-// the focus moves (the view follows it) and the trees sway.
+// swaying trunk, the title's "DEMO VERSION" on the sea, the credits'
+// nickname on its bar and the high-score tables' bottom rows on the sea.
+// The versus round's last ten seconds, white digits over the wall's blocks
+// of every colour, read at 3:1 on their black outlines at every moment.
+// And no pixel of the menus' edges shows the clear colour, the sky the game
+// clears to, at frame times of 7, 20 and 50 ms, on each screen's first
+// visit and when it is returned to by Escape, while the focus moves (the
+// view follows it) and the trees sway.
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "CapturedNumbers.h"
 #include "ComputerRound.h"
 #include "GrubsHavocCapture.h"
 #include "GrubsHavocRun.h"
@@ -32,20 +35,6 @@ using GrubsHavocContrast = GrubsHavocEndToEnd;
 // The clear colour (0.17647059, 0.6509804, 1.0).
 constexpr Rgba kClearColour{45, 166, 255};
 
-
-// Relative luminance of an sRGB colour (0 black to 1 white).
-double Luminance(Rgba c) {
-  auto linear = [](uint8_t v) {
-    const double s = v / 255.0;
-    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
-}
-
-double Contrast(Rgba a, Rgba b) {
-  const double la = Luminance(a), lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 Rgba Colour(const uint8_t* rgba) { return Rgba(rgba[0], rgba[1], rgba[2]); }
 
@@ -117,9 +106,9 @@ void ExpectReadable(const fs::path& folder, const std::vector<Text>& texts) {
     ASSERT_GE(reading.pixels, 40u) << "the text is not there";
     ASSERT_FALSE(reading.around.empty());
     for (const auto& [behind, share] : reading.around) {
-      EXPECT_GE(Contrast(text.colour, behind), 3.0)
+      EXPECT_GE(ContrastRatio(text.colour, behind), 3.0)
           << "on " << int(behind.r) << ", " << int(behind.g) << ", " << int(behind.b) << " (" << share * 100
-          << "% of what is around it): " << Contrast(text.colour, behind);
+          << "% of what is around it): " << ContrastRatio(text.colour, behind);
     }
   }
 }
@@ -194,6 +183,104 @@ TEST_F(GrubsHavocContrast, EachTextOnAPictureOfTheDemoDataReadsAtThreeToOne) {
         {"player 1's name's face", "result4980", {60, 360, 280, 420}, Colour(players[0])},
     });
   }
+}
+
+TEST_F(GrubsHavocContrast, TheHighScoreTablesBottomRowsReadOnTheSea) {
+  // A tournament played to its end without a shot: its score of 0 does not
+  // reach the table, so the high-score tables show at once (their rows in
+  // place by pass 4450). The last table of each column stands on the
+  // menus' sea, its three rows ("EMPTY 0") across the crests of the sea's
+  // three layers, which the waves move: the rows' gold names are read at
+  // three moments.
+  const std::string keys = Press(1000, "Return") + Press(4000, "Return") + Press(7000, "Down") +
+                           Press(10000, "Return") + Press(13000, "Return") + Press(16000, "Return");
+  const std::vector<int> passes = {4500, 4550, 4600};
+  const RunResult run = RunMenus(keys, passes.back(), {CaptureAt("scores", passes)});
+  EXPECT_EQ(run.exitCode, 3) << run.errors;
+  ExpectCleanRun(run);
+  constexpr Rgba kRowName{255, 178, 0};
+  static const char* const kRows[] = {"the left column's last table, row 1", "the right column's last table, row 1",
+                                      "the left column's last table, row 2", "the right column's last table, row 2",
+                                      "the left column's last table, row 3", "the right column's last table, row 3"};
+  for (int pass : passes) {
+    SCOPED_TRACE("pass " + std::to_string(pass));
+    const std::string capture = "scores" + std::to_string(pass);
+    std::vector<Text> rows;
+    for (int row = 0; row < 3; ++row) {
+      const int y = 505 + 25 * row;
+      rows.push_back({kRows[2 * row], capture.c_str(), {100, y, 185, y + 25}, kRowName});
+      rows.push_back({kRows[2 * row + 1], capture.c_str(), {535, y, 615, y + 25}, kRowName});
+    }
+    ExpectReadable(m_dir, rows);
+  }
+}
+
+// The white faces of a clock's digits in an area, and the pixels around
+// them by their distance from the nearest face pixel (the most of the
+// horizontal and the vertical one): the band 2 to 3 pixels out, where a
+// digit's outline lies (the pixels next to a face blend it into its
+// outline), and the pixels 5 to 10 out, beyond it; of each, those under
+// 3:1 against the faces.
+struct AroundDigits {
+  size_t faces = 0;
+  size_t band = 0, bandUnderThree = 0;
+  size_t beyond = 0, beyondUnderThree = 0;
+};
+
+AroundDigits ReadAroundDigits(const Capture& capture, const Area& area) {
+  constexpr int kFar = 10;
+  const int w = area.x1 - area.x0, h = area.y1 - area.y0;
+  std::vector<int> distance(static_cast<size_t>(w) * h, kFar + 1);
+  auto at = [&](int x, int y) -> int& { return distance[static_cast<size_t>(y) * w + x]; };
+  AroundDigits around;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (IsDigitFace(capture, area.x0 + x, area.y0 + y)) at(x, y) = 0, ++around.faces;
+  for (int d = 1; d <= kFar; ++d)
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (at(x, y) <= kFar) continue;
+        for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, h - 1) && at(x, y) > kFar; ++ny)
+          for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, w - 1); ++nx)
+            if (at(nx, ny) == d - 1) {
+              at(x, y) = d;
+              break;
+            }
+      }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int d = at(x, y);
+      const bool under = ContrastRatio(kDigitFace, capture.At(area.x0 + x, area.y0 + y)) < 3.0;
+      if (d >= 2 && d <= 3) ++around.band, around.bandUnderThree += under;
+      if (d >= 5 && d <= kFar) ++around.beyond, around.beyondUnderThree += under;
+    }
+  return around;
+}
+
+TEST_F(GrubsHavocContrast, TheVersusRoundsLastTenSecondsReadOnTheirOutlinesOverAnyBlock) {
+  // A round between two computer players (seed 1): its last ten seconds
+  // run from pass 4002 to time up at 4502, a tick every 50 passes. Every
+  // half second, just after each tick and half-way to the next, and just
+  // before time up, the white digits at the top read at 3:1 or more on
+  // what lies right round them, their black outline, whichever block
+  // stands behind; and at some of those moments a light block (under 3:1
+  // against white: orange here) covers a twentieth of what lies beyond
+  // the outline, so the outline is what parts the digits from it.
+  std::vector<int> passes;
+  for (int pass = 4006; pass < 4500; pass += 25) passes.push_back(pass);
+  passes.push_back(4497);
+  PlayComputerRoundCapturing(1, "round", passes);
+  bool overLightBlock = false;
+  for (int pass : passes) {
+    SCOPED_TRACE("pass " + std::to_string(pass));
+    Capture frame;
+    ASSERT_TRUE(frame.Load(CapturedAt("round", pass)));
+    const AroundDigits around = ReadAroundDigits(frame, kClockSeconds);
+    ASSERT_GE(around.faces, 100u) << "the seconds are shown";
+    EXPECT_EQ(around.bandUnderThree, 0u) << "of the " << around.band << " pixels round the digits";
+    overLightBlock |= around.beyondUnderThree * 20 >= around.beyond;
+  }
+  EXPECT_TRUE(overLightBlock) << "no moment shows the digits over a light block";
 }
 
 // The menus at one frame time a test (the virtual clock's milliseconds a

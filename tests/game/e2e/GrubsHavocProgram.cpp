@@ -155,8 +155,15 @@ RunResult RunProgramAt(const std::string& program, const fs::path& folder, const
   }
   // Mesa keeps a little memory until exit: its leaks are suppressed, so
   // that a leak report (which replaces the program's own exit code) is one
-  // of the program's own.
-  env.push_back("LSAN_OPTIONS=suppressions=" ZUV_LSAN_SUPPRESSIONS ":print_suppressions=0");
+  // of the program's own. The leak check does not follow the blocks of
+  // thread-local storage that glibc allocates for a library loaded later:
+  // it takes one whose address lies 16 bytes into a page for a block with
+  // a glibc header before it, reads a range from heap bytes there and
+  // crashes scanning it ("Tracer caught signal 11", exit code 1), as one
+  // heap layout in some hundreds does. The blocks are heap blocks that the
+  // thread's vector of them points to, so the check still reaches what
+  // they hold.
+  env.push_back("LSAN_OPTIONS=suppressions=" ZUV_LSAN_SUPPRESSIONS ":print_suppressions=0:intercept_tls_get_addr=0");
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());

@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "ComputerRound.h"
+
 namespace e2e {
 
 void ExpectCleanRun(const RunResult& run) {
@@ -91,6 +93,17 @@ std::string GrubsHavocEndToEnd::CaptureAt(const std::string& stem, const std::ve
   for (size_t i = 0; i < passes.size(); ++i)
     setting += (i ? "," : "") + std::to_string(passes[i]) + ":" + CapturedAt(stem, passes[i]).string();
   return setting;
+}
+
+void GrubsHavocEndToEnd::PlayComputerRoundCapturing(uint32_t seed, const std::string& stem,
+                                                    const std::vector<int>& passes) {
+  ASSERT_FALSE(passes.empty());
+  ASSERT_TRUE(WriteComputerRoundSettings(m_run));
+  std::vector<std::string> env = ComputerRoundSwitches(passes.back(), seed, m_dir / "report.txt", false);
+  env.push_back(CaptureAt(stem, passes));
+  const RunResult run = Run(OnePlayerRoundArgs(), env);
+  EXPECT_EQ(run.exitCode, 3) << run.errors;
+  ExpectCleanRun(run);
 }
 
 RunResult GrubsHavocEndToEnd::RunMenus(const std::string& keys, int frames,

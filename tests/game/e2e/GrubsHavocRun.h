@@ -6,6 +6,7 @@
 // this folder builds on it.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -85,6 +86,12 @@ class GrubsHavocEndToEnd : public ::testing::Test {
   fs::path CapturedAt(const std::string& stem, int pass) const {
     return m_dir / (stem + std::to_string(pass) + ".png");
   }
+
+  // Plays a round between two computer players (ComputerRound.h, with the
+  // seed) up to the last of `passes`, drawing and capturing only those
+  // (CapturedAt(stem, pass)), and expects it ended by that frame limit,
+  // clean.
+  void PlayComputerRoundCapturing(uint32_t seed, const std::string& stem, const std::vector<int>& passes);
 
   // Runs the program from its menus (windowed, no logos, no sound) under an
   // English locale with the input script `keys`, `frames` frames, checked
