@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "ZuvLog.h"
 #include "app/CreateByClassId.h"
 #include "app/GameApp.h"
+#include "app/StartupDiagnosis.h"
 #include "tasks/GameDataStore.h"
 #include "win/dsound_output.h"
 
@@ -45,12 +45,8 @@ void AudioResourceManager::Init() {
     Info() << "Error init of audio manager" << "\n";
     m_SoundManager.Release();
     // Without a device the person hears nothing: one line says why.
-    if (ZwinAudioOutputMissing()) {
-      const char* line = "GrubsHavoc: no sound device could be opened; the game plays without sound.\n";
-      std::fputs(line, stderr);
-      std::fflush(stderr);
-      g_GlobalApp_LogContext.Error() << line;
-    }
+    if (ZwinAudioOutputMissing())
+      StartupDiagnosis::Tell("GrubsHavoc: no sound device could be opened; the game plays without sound.\n");
     return;
   }
   float full = 1.0f;

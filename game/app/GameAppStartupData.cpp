@@ -65,13 +65,6 @@ void Convert(GameDataStore& store, Import import, const char* datPath, const cha
   }
 }
 
-// A line for the person on standard error, and in the log.
-void Tell(const std::string& line) {
-  std::fputs(line.c_str(), stderr);
-  std::fflush(stderr);
-  g_GlobalApp_LogContext.Error() << line.c_str();
-}
-
 // One row of the built-in key table: a keyboard key bound to a message.
 ControlBinding KeyBinding(int messageId, int owner, int param, int action, int key) {
   ControlBinding binding{};
@@ -266,7 +259,7 @@ void GameApp::ReportUnwrittenTables() {
   const std::string line = std::string("GrubsHavoc: the converted ") + (count == 1 ? "table " : "tables ") + names +
                            " cannot be written in " + folder +
                            "; the game plays with the values it converted, kept in memory for this run.\n";
-  Tell(line);
+  StartupDiagnosis::Tell(line);
 }
 
 void GameApp::KeepDamagedSaveGame() {
@@ -274,7 +267,7 @@ void GameApp::KeepDamagedSaveGame() {
   const std::string where = StartupDiagnosis::WhereLookedFor(kept);
   std::string why;
   const bool keptAside = GameFileWriter::Rename(kSaveGamePath, kept.c_str(), &why);
-  Tell("GrubsHavoc: the save game demo/data/GameSave.dat is damaged; " +
+  StartupDiagnosis::Tell("GrubsHavoc: the save game demo/data/GameSave.dat is damaged; " +
        (keptAside ? "it was kept as " + where : "it could not be kept as " + where + " (" + why + ")") +
        "; the game starts afresh.\n");
 }
@@ -302,7 +295,7 @@ bool SaveGameValues() {
     const std::string line = "GrubsHavoc: the save game cannot be written to " +
                              StartupDiagnosis::WhereLookedFor(kSaveGamePath) +
                              "; the game's settings and progress are not kept.\n";
-    Tell(line);
+    StartupDiagnosis::Tell(line);
   }
   return false;
 }

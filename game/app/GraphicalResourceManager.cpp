@@ -368,9 +368,7 @@ void GraphicalResourceManager::NameBundle(int section, bool missing) {
   const std::string line = "GrubsHavoc: the bundle " + bundle + (missing ? " is missing" : " could not be read") +
                            " (looked for " + StartupDiagnosis::WhereLookedFor(bundle) +
                            "); the game goes on without what it holds.\n";
-  std::fputs(line.c_str(), stderr);
-  std::fflush(stderr);
-  Error() << line.c_str();
+  StartupDiagnosis::Tell(line);
 }
 
 void GraphicalResourceManager::ReportMissingBundles() {

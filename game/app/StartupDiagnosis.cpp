@@ -112,6 +112,12 @@ std::vector<StartupDiagnosis::Missing> StartupDiagnosis::FindMissing(const std::
   return missing;
 }
 
+void StartupDiagnosis::Tell(const std::string& line) {
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+  g_GlobalApp_LogContext.Error() << line.c_str();
+}
+
 void StartupDiagnosis::Report(const std::vector<Missing>& missing, std::FILE* out) {
   std::error_code error;
   const std::string folder = std::filesystem::current_path(error).string();

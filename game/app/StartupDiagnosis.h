@@ -49,4 +49,8 @@ class StartupDiagnosis {
   // "GrubsHavoc: cannot start in <folder>: ..." with a line per missing
   // thing, on `out` and on the log's error stream.
   static void Report(const std::vector<Missing>& missing, std::FILE* out);
+  // A line for the person about something that lets the game play on (a
+  // bundle, a table, the save game, the sound), on standard error and on
+  // the log's error stream.
+  static void Tell(const std::string& line);
 };
