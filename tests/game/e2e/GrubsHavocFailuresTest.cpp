@@ -17,12 +17,16 @@
 
 #include "GrubsHavocRun.h"
 #include "PngRead.h"
+#include "XvfbServer.h"
 #include "tasks/GameDataStore.h"
 
 namespace e2e {
 namespace {
 
 using GrubsHavocFailures = GrubsHavocEndToEnd;
+// Failures met as a person meets them, on a display of the test's own with
+// nothing forced (skipped where Xvfb cannot start).
+using GrubsHavocFailuresOnADisplay = OnARealDisplay;
 
 // The lines of a text (standard error).
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -189,7 +193,7 @@ TEST_F(GrubsHavocFailures, WhatLetsTheGamePlayOnIsNamedOnStandardErrorOnce) {
 // language list. Each later damaged start replaces the older copy, so one
 // copy is kept; where the copy cannot be made (a folder in its place) the
 // line says so instead.
-TEST_F(GrubsHavocFailures, ADamagedSaveGameIsKeptBesideItAndNamed) {
+TEST_F(GrubsHavocFailuresOnADisplay, ADamagedSaveGameIsKeptBesideItAndNamed) {
   const fs::path data = m_run / "demo" / "data";
   const fs::path save = data / "GameSave.dat";
   const fs::path kept = data / "GameSave.dat.damaged";
@@ -222,7 +226,7 @@ TEST_F(GrubsHavocFailures, ADamagedSaveGameIsKeptBesideItAndNamed) {
       fs::create_directories(kept / "inside");
     }
     Put(save, c.bytes);
-    const RunResult run = Run({"/WIN", "/NOLOGO", "/NOSOUND"}, Headless(10, false));
+    const RunResult run = RunAsAPerson({"/WIN", "/NOLOGO", "/NOSOUND"}, PersonsSettings(10, false));
     EXPECT_EQ(run.exitCode, 3) << run.errors;
     // Afresh: the language list of a first start, not the title.
     EXPECT_EQ(CountStartingWith(run.log, "Front End Task : building screen 15096"), 1u);
@@ -257,26 +261,34 @@ TEST_F(GrubsHavocFailures, ADamagedSaveGameIsKeptBesideItAndNamed) {
 }
 
 // Without a sound device (OpenAL given no back end to open) the game says
-// so in one line and plays on; with /NOSOUND it says nothing of it.
-TEST_F(GrubsHavocFailures, WithoutASoundDeviceTheGameSaysItPlaysWithoutSound) {
+// so in one line and plays on; with /NOSOUND, or with a device that opens
+// (OpenAL's null output), it says nothing of it.
+TEST_F(GrubsHavocFailuresOnADisplay, WithoutASoundDeviceTheGameSaysItPlaysWithoutSound) {
   const std::string line = "GrubsHavoc: no sound device could be opened; the game plays without sound.";
-  for (bool noSound : {false, true}) {
-    SCOPED_TRACE(noSound ? "/NOSOUND" : "sound asked for");
-    std::vector<std::string> env = Headless(10, false);
-    std::replace(env.begin(), env.end(), std::string("ALSOFT_DRIVERS=null"), std::string("ALSOFT_DRIVERS=none"));
+  const struct {
+    const char* what;
+    bool device;
+    bool noSound;
+  } cases[] = {{"no device, sound asked for", false, false},
+               {"no device, /NOSOUND", false, true},
+               {"a device that opens", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshRunFolder();
+    std::vector<std::string> env = PersonsSettings(10, false);
+    if (!c.device)
+      std::replace(env.begin(), env.end(), std::string("ALSOFT_DRIVERS=null"), std::string("ALSOFT_DRIVERS=none"));
     std::vector<std::string> args = {"/WIN", "/NOLOGO"};
-    if (noSound) args.push_back("/NOSOUND");
-    const RunResult run = Run(args, env);
-    // It plays on into the front end (the language list, then, with the
-    // save game the first run wrote, the title).
+    if (c.noSound) args.push_back("/NOSOUND");
+    const RunResult run = RunAsAPerson(args, env);
+    // It plays on into the front end: the language list of a first start.
     EXPECT_EQ(run.exitCode, 3) << run.errors;
-    EXPECT_EQ(CountStartingWith(run.log, noSound ? "Front End Task : building screen 15005"
-                                                 : "Front End Task : building screen 15096"),
-              1u);
+    EXPECT_EQ(CountStartingWith(run.log, "Front End Task : building screen 15096"), 1u);
+    const bool told = !c.device && !c.noSound;
     const std::vector<std::string> errors = SplitLines(run.errors);
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), line), noSound ? 0 : 1) << run.errors;
-    EXPECT_EQ(CountContaining(run.log, line), noSound ? 0u : 1u);
-    EXPECT_EQ(CountStartingWith(run.log, "Error init of audio manager"), noSound ? 0u : 1u);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), line), told ? 1 : 0) << run.errors;
+    EXPECT_EQ(CountContaining(run.log, line), told ? 1u : 0u);
+    EXPECT_EQ(CountStartingWith(run.log, "Error init of audio manager"), told ? 1u : 0u);
   }
 }
 

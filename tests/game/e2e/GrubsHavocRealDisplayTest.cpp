@@ -19,15 +19,6 @@
 namespace e2e {
 namespace {
 
-// What a person's environment leaves to the programs.
-const std::vector<std::string> kForced = {"SDL_VIDEODRIVER", "ZWIN_BACKEND", "WAYLAND_DISPLAY", "vblank_mode"};
-
-// The settings without the one that forces SDL's offscreen driver.
-std::vector<std::string> WithoutDriver(std::vector<std::string> settings) {
-  std::erase_if(settings, [](const std::string& s) { return s.rfind("SDL_VIDEODRIVER=", 0) == 0; });
-  return settings;
-}
-
 size_t DistinctColours(const Capture& capture) {
   std::set<uint32_t> colours;
   for (int y = 0; y < capture.Height(); ++y)
@@ -38,23 +29,13 @@ size_t DistinctColours(const Capture& capture) {
   return colours.size();
 }
 
-class RealDisplay : public GrubsHavocEndToEnd {
- protected:
-  void SetUp() override {
-    GrubsHavocEndToEnd::SetUp();
-    std::string why;
-    if (!m_server.Start(1024, 768, &why)) GTEST_SKIP() << why;
-  }
-  XvfbServer m_server;
-};
+using RealDisplay = OnARealDisplay;
 
 TEST_F(RealDisplay, BothProgramsRunOnADisplayThatIsThere) {
   const std::string display = "DISPLAY=" + m_server.Display();
   // The game, from its front end without the logos: 100 frames, the last
   // one captured.
-  std::vector<std::string> env = WithoutDriver(Headless(100));
-  env.push_back(display);
-  const RunResult game = Run({"/WIN", "/NOLOGO", "/NOSOUND"}, env, kForced);
+  const RunResult game = RunAsAPerson({"/WIN", "/NOLOGO", "/NOSOUND"}, PersonsSettings(100));
   EXPECT_EQ(game.exitCode, 3) << game.errors;
   EXPECT_EQ(game.errors.find("there is no display"), std::string::npos) << game.errors;
   EXPECT_TRUE(Has(game.log, "Front End Task : building screen 15096") ||
@@ -82,7 +63,7 @@ TEST_F(RealDisplay, BothProgramsRunOnADisplayThatIsThere) {
                                                 "SDL_AUDIODRIVER=dummy",
                                                 "ALSOFT_DRIVERS=null"};
   const RunResult reelplay =
-      RunProgramAt(REELPLAY_PROGRAM, showcase, {}, reelplayEnv, kForced, m_dir / "reelplay-errors.txt", 240);
+      RunProgramAt(REELPLAY_PROGRAM, showcase, {}, reelplayEnv, kPersonsUnset, m_dir / "reelplay-errors.txt", 240);
   EXPECT_EQ(reelplay.exitCode, 3) << reelplay.errors;
   EXPECT_EQ(reelplay.errors.find("there is no display"), std::string::npos) << reelplay.errors;
   // The showcase plays full screen: its 800 x 600 picture centred on the

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 extern char** environ;
 
 namespace e2e {
@@ -67,6 +69,21 @@ bool XvfbServer::Start(int width, int height, std::string* why, int timeoutSecon
   }
   m_display = ":" + number;
   return true;
+}
+
+const std::vector<std::string> kPersonsUnset = {"SDL_VIDEODRIVER", "ZWIN_BACKEND", "WAYLAND_DISPLAY", "vblank_mode"};
+
+void OnARealDisplay::SetUp() {
+  GrubsHavocEndToEnd::SetUp();
+  std::string why;
+  if (!m_server.Start(1024, 768, &why)) GTEST_SKIP() << why;
+}
+
+std::vector<std::string> OnARealDisplay::PersonsSettings(int frames, bool capture) const {
+  std::vector<std::string> settings = Headless(frames, capture);
+  std::erase_if(settings, [](const std::string& s) { return s.rfind("SDL_VIDEODRIVER=", 0) == 0; });
+  settings.push_back("DISPLAY=" + m_server.Display());
+  return settings;
 }
 
 }  // namespace e2e

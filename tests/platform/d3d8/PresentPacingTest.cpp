@@ -238,6 +238,61 @@ TEST(D3D8PresentPacing, HoldsStopOnceADriverThatRanAheadWaits) {
   }
 }
 
+// Across the switch both ways: a driver that waits, then runs ahead (its
+// window hidden), then waits again (shown), twice over. Holding starts at
+// the first or second present that runs ahead, the presents that run ahead
+// keep to the period on average, and holding stops within a window of the
+// driver waiting again, with no refresh missed while it waits.
+TEST(D3D8PresentPacing, HoldingFollowsADriverThatSwitchesBetweenWaitingAndRunningAhead) {
+  const struct {
+    const char* name;
+    int64_t displayPeriodNs;
+    int statedHz;
+    int64_t workUs;
+  } cases[] = {{"60 Hz, 5 ms frames", 16666667, 60, 5000}, {"144 Hz, 2 ms frames", 6944445, 144, 2000}};
+  // The frames at which the driver begins to run ahead, and to wait again.
+  constexpr int kAhead[] = {300, 900}, kWaits[] = {500, 1300}, kFrames = 1600;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ManualTiming timing;
+    WaitingDisplay display{timing.now, c.displayPeriodNs};
+    PresentPacer pacer(timing.Timing());
+    pacer.Configure(true, c.statedHz);
+    std::vector<bool> held(kFrames);
+    std::vector<Clock::time_point> ends(kFrames);
+    for (int i = 0; i < kFrames; ++i) {
+      const bool ahead = (i >= kAhead[0] && i < kWaits[0]) || (i >= kAhead[1] && i < kWaits[1]);
+      timing.now += std::chrono::microseconds(c.workUs);
+      if (!ahead) {
+        // A refresh missed across the switch does not count: the display
+        // showed nothing of the frames that ran ahead.
+        if (i == kWaits[0] || i == kWaits[1]) display.lastRefresh = -1;
+        display.Swap(timing);
+      }
+      const size_t sleeps = timing.sleeps.size();
+      pacer.AfterSwap();
+      held[static_cast<size_t>(i)] = timing.sleeps.size() > sleeps;
+      ends[static_cast<size_t>(i)] = timing.now;
+    }
+    EXPECT_EQ(display.missed, 0);
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE(run);
+      const auto from = held.begin();
+      if (run == 0) {
+        EXPECT_EQ(std::find(from, from + kAhead[0], true), from + kAhead[0]) << "held before";
+      }
+      EXPECT_TRUE(held[static_cast<size_t>(kAhead[run])] || held[static_cast<size_t>(kAhead[run] + 1)])
+          << "the first or second present that runs ahead is held";
+      const Clock::duration span = ends[static_cast<size_t>(kWaits[run] - 1)] - ends[static_cast<size_t>(kAhead[run])];
+      EXPECT_GE(span, pacer.Period() * (kWaits[run] - kAhead[run] - 2)) << "one present a period";
+      // Nothing is held from a window after the driver waits again until
+      // it runs ahead again.
+      const int quietFrom = kWaits[run] + PresentPacer::kWindow, quietTo = run == 0 ? kAhead[1] : kFrames;
+      EXPECT_EQ(std::find(from + quietFrom, from + quietTo, true), from + quietTo) << "holding stops once it waits";
+    }
+  }
+}
+
 // Changing the rate (a reset, another display) keeps the last present as
 // the start of the next period.
 TEST(D3D8PresentPacing, ANewRateCountsFromTheLastPresent) {
