@@ -126,7 +126,7 @@ void CMessageRecord::ResolveReceivers(CRPRegistry& registry) {
       if (r == kReceiverEverybody) {
         collect.WithoutActiveTest();
         ForEachIn(collect.BroadcastList(registry), [&](CRPObject* o) {
-          if (o->m_group == nullptr) collect.Offer(o);
+          if (o->m_group == nullptr && !o->m_detached) collect.Offer(o);
         });
       } else if (r != kReceiverNobody) {
         collect.Offer(registry.GetObjectById(static_cast<int16_t>(r), nullptr));

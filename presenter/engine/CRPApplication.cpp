@@ -632,6 +632,9 @@ int32_t RunReelplay(int argc, char** argv) {
     if (i > 1) line += ' ';
     line += argv[i];
   }
+  // The platform's line on a missing sound device names the program, as
+  // its other lines on standard error do.
+  zwin::SetSilentOutputNoticeName("Reelplay");
   int32_t code = 0;
   {
     CRPApplication application(CRPRunOptions::FromEnvironment());

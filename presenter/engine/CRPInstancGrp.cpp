@@ -84,11 +84,15 @@ void CRPInstancGrp::CreateMembers() {
 
 CRPInstancGrp::~CRPInstancGrp() {
   if (m_definition) m_definition->RemoveInstance(this);
-  // KillObject kills the members in the table, but not a locked or shielded
-  // one nor one the table does not hold: those outlive the group.
+  // KillObject kills every member but a locked or shielded one, which
+  // outlives the group: it is detached from the group and from the top
+  // level, whose objects keep their ids.
   for (const CRPObjectRef& ref : m_linked) {
     CRPObject* member = ref.Get();
-    if (member != nullptr && member->m_group == this) member->m_group = nullptr;
+    if (member != nullptr && member->m_group == this) {
+      member->m_group = nullptr;
+      member->m_detached = true;
+    }
   }
   m_members.RemoveAll();
 }
@@ -110,6 +114,13 @@ void CRPInstancGrp::RemoveMember(const CRPObject* member) {
     const CRPObject* linked = ref.Get();
     return linked == nullptr || linked == member;
   });
+}
+
+std::vector<CRPObjectRef> CRPInstancGrp::Members() const {
+  std::vector<CRPObjectRef> members;
+  for (const CRPObjectRef& ref : m_linked)
+    if (const CRPObject* member = ref.Get(); member != nullptr && member->m_group == this) members.push_back(ref);
+  return members;
 }
 
 // ---- Group messages ----------------------------------------------------------------
@@ -225,16 +236,12 @@ void CRPInstancGrp::RequestAction(int32_t number, const CMessageRecord& request)
 void CRPInstancGrp::KillChilds() {
   CScriptManager* manager = CScriptManager::Current();
   if (manager != nullptr) manager->ForgetCallsOf(this);
-  if (m_definition) {
-    for (const auto& block : m_definition->m_memberBlocks) {
-      if (!block || !block->Template()) continue;
-      const int16_t id = block->Template()->m_id;
-      if (manager != nullptr) {
-        manager->KillObject(id, this);
-      } else if (CRPObject* member = GetMember(id); member != nullptr && !member->m_locked && !member->m_shielded) {
-        delete member;
-      }
-    }
+  // The members made from the definition's member list, by reference: one
+  // without a name has no id to be found by.
+  for (const CRPObjectRef& ref : Members()) {
+    CRPObject* member = ref.Get();
+    if (manager != nullptr) manager->KillObject(member);
+    else if (member != nullptr && !member->m_locked && !member->m_shielded) delete member;
   }
   m_membersCreated = false;
 }

@@ -7,8 +7,10 @@
 //
 // A group moved to the ends of the 32-bit range moves its members by a
 // displacement that stops at the limits instead of wrapping round.
-// The group's death clears the link of every member it leaves alive, those
-// its table cannot hold (no id) too, so that none reaches the freed group.
+// The group's death clears the link of every member it leaves alive, so
+// that none reaches the freed group.
+// KILLCHILDS kills each member the group holds by reference, not by id: one without a name (no slot) outlived it.
+// A member that outlives its group (locked, shielded) is detached: no top-level look-up or broadcast takes it.
 #pragma once
 
 #include <cstdint>
@@ -79,6 +81,8 @@ class CRPInstancGrp : public CRPObject {
   void SetMember(int16_t id, CRPObject* member);
   // The object is no member any more: clears the slot that holds it.
   void RemoveMember(const CRPObject* member);
+  // Every live member, those without a slot too, in the order they joined.
+  std::vector<CRPObjectRef> Members() const;
 
   // The instance's variables; null for a prototype.
   CGenArray* Variables() const { return m_variables.get(); }

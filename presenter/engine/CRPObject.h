@@ -111,6 +111,10 @@ class CRPObject {
   int32_t m_status = 1;
   bool m_locked = false;        // survives the freeing of the object lists
   bool m_shielded = false;
+  // A member that outlived its group (locked or shielded): it belongs to no
+  // group and is no top-level object either, so top-level look-ups and
+  // broadcasts pass it by and an object of the top level keeps its id.
+  bool m_detached = false;
   bool m_onUpdateList = false;
   std::shared_ptr<int16_t> m_waitCounter;  // of the blocking message being worked on
 

@@ -76,7 +76,7 @@ CRPObject* CRPRegistry::GetObjectById(int16_t id, CRPInstancGrp* group) const {
 
 CRPObject* CRPRegistry::FindObject(int16_t id, const CRPInstancGrp* group) const {
   for (CRPObject* object : m_allObjects.Items())
-    if (object->m_id == id && object->m_group == group) return object;
+    if (object->m_id == id && object->m_group == group && !object->m_detached) return object;
   return nullptr;
 }
 

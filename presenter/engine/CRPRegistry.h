@@ -53,7 +53,8 @@ class CRPRegistry {
   // table for a null group; null for a negative id or one outside the table.
   CRPObject* GetObjectById(int16_t id, CRPInstancGrp* group) const;
   int32_t GetGlobalTableSize() const { return m_globalIds.GetSize(); }
-  // The object with that id and group among all objects, or null.
+  // The object with that id and group among all objects, or null. A member
+  // that outlived its group is not found at the top level.
   CRPObject* FindObject(int16_t id, const CRPInstancGrp* group) const;
 
   // Kind table: the script-created objects of each kind, in creation order.

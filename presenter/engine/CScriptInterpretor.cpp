@@ -184,8 +184,23 @@ void CScriptInterpretor::Interpret(const std::string& name) {
     m_deferredInterpret = name;
     return;
   }
-  if (CGenArray* globals = GlobalVariables()) globals->Remove("ScriptName");
-  LoadScript(name);
+  // A script that cannot be opened leaves the current one in force as it
+  // is: its name, its waits and its final action stay, and its action 0 is
+  // not run again (an action 0 that INTERPRETs a missing name would run for
+  // ever, two such INTERPRETs doubling the runs each time).
+  CGenArray* globals = GlobalVariables();
+  const std::string loaded = m_scriptName;
+  std::optional<std::string> current;  // the current script's "ScriptName"
+  if (globals != nullptr) {
+    const CVarEntry* entry = globals->GetEntry(globals->Find("ScriptName"));
+    if (entry != nullptr && entry->Kind() == VarKind::Text && entry->Text()) current = *entry->Text();
+    globals->Remove("ScriptName");
+  }
+  if (!LoadScript(name) && !m_fatal) {
+    m_scriptName = loaded;
+    if (globals != nullptr && current) globals->Insert(CVarEntry::MakeText("ScriptName", *current));
+    return;
+  }
   if (CRPSystem* system = CRPSystem::Current()) system->ResetInput();
   if (CScriptManager* manager = CScriptManager::Current()) {
     manager->ClearFinalAction();

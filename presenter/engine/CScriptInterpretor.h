@@ -6,6 +6,7 @@
 // A script that cannot be opened also gets one line on standard error with
 // its name and the reason, and the first script may be given as a path of
 // this system (the person who runs the program names it, not a script).
+// An INTERPRET that cannot open its script changes nothing else (action 0 is not run again; two such doubled runs).
 #pragma once
 
 #include <cstdint>
@@ -59,8 +60,10 @@ class CScriptInterpretor : public CRPObject {
   static bool IsHostPath(const std::string& name);
   // INTERPRET: "ScriptName" goes, the script loads, the input state is
   // reset, no final action is in progress, the waiting statements are
-  // dropped, and action 0 is requested. An INTERPRET that arrives while a
-  // script loads (from its start-up section) waits until the load is over.
+  // dropped, and action 0 is requested. A script that cannot be opened
+  // leaves all that as it was, after its box. An INTERPRET that arrives
+  // while a script loads (from its start-up section) waits until the load
+  // is over.
   void Interpret(const std::string& name);
   // REMOVEVAR: the global variable goes when the next script is loaded.
   void RemoveScriptVariableLater(const std::string& name);

@@ -125,8 +125,14 @@ void CScriptManager::ForgetCallsOf(const CRPInstancGrp* group) {
 
 void CScriptManager::KillObject(int16_t id, CRPInstancGrp* group) {
   CRPRegistry* registry = CRPRegistry::Current();
-  CRPObject* object = registry != nullptr ? registry->FindObject(id, group) : nullptr;
-  if (object == nullptr || object->m_locked || object->m_shielded) return;
+  KillObject(registry != nullptr ? registry->FindObject(id, group) : nullptr);
+}
+
+void CScriptManager::KillObject(CRPObject* object) {
+  CRPRegistry* registry = CRPRegistry::Current();
+  if (registry == nullptr || object == nullptr || object->m_locked || object->m_shielded) return;
+  const int16_t id = object->m_id;
+  CRPInstancGrp* group = object->m_group;
   const CRPObjectRef self(object);
   const CRPObjectRef groupRef(group);
 
@@ -151,20 +157,19 @@ void CScriptManager::KillObject(int16_t id, CRPInstancGrp* group) {
 
   registry->RemoveQueuedMessages([&](const CMessageRecord& r) {
     const bool fromObject = r.m_senderId == id && r.m_senderGroup == groupRef;
-    const bool toObject = r.m_receiverId == id && (group != nullptr ? r.m_receiverGroup.Refers(group)
-                                                                    : r.m_receiverGroup.GetKind() ==
-                                                                          CReceiverGroup::Kind::TopLevel);
+    // An object without a name (id -1) is no receiver by id: -1 names every
+    // object of the receiver group, whose other members still get it.
+    const bool toObject = id >= 0 && r.m_receiverId == id &&
+                          (group != nullptr ? r.m_receiverGroup.Refers(group)
+                                            : r.m_receiverGroup.GetKind() == CReceiverGroup::Kind::TopLevel);
     return fromObject || toObject || r.m_senderGroup == self || r.m_receiverGroup.Refers(object);
   });
 
-  if (CRPInstancGrp* instance = object->AsGroup()) {
-    std::vector<CRPObjectRef> members;
-    for (int32_t i = 0; i < instance->GetMemberSlots(); ++i)
-      if (CRPObject* member = instance->GetMember(i)) members.emplace_back(member);
-    for (const CRPObjectRef& ref : members)
-      if (CRPObject* member = ref.Get(); member != nullptr && self.Get() != nullptr)
-        KillObject(member->m_id, instance);
-  }
+  // A group takes every member it holds with it, those without a name (no
+  // slot in its table) too; a locked or shielded one outlives it, detached.
+  if (CRPInstancGrp* instance = object->AsGroup())
+    for (const CRPObjectRef& ref : instance->Members())
+      if (self.Get() != nullptr) KillObject(ref.Get());
   delete self.Get();
 }
 

@@ -9,6 +9,8 @@
 // command removes while it is executing (a kill during the queue flush of a
 // final action) is marked dead and stops at its next statement, and nothing
 // is freed under a caller that still holds it.
+//
+// A group's kill kills each member it holds by reference, not by id: one without a name (no slot) stayed on screen.
 #pragma once
 
 #include <cstdint>
@@ -111,8 +113,12 @@ class CScriptManager : public CRPObject {
   bool Run(const std::shared_ptr<CRunNode>& node);
 
   // Deletes a script object and everything that runs on its behalf; locked
-  // and shielded objects are left alone.
+  // and shielded objects are left alone. A group's death takes every member
+  // it holds.
   void KillObject(int16_t id, CRPInstancGrp* group);
+  // The same for an object known by reference: a group's member without a
+  // name has no id to be found by.
+  void KillObject(CRPObject* object);
   // Delivers what is still queued at once: the rest of the batch being
   // delivered, then whole ticks until the queue is empty (at most
   // kMaxFlushTicks, then an error box and the flush gives up).

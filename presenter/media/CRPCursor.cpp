@@ -80,8 +80,12 @@ CRPCursor::CRPCursor() {
 }
 
 CRPCursor::~CRPCursor() {
+  if (--State().objects > 0) return;
+  BackToStartCursor();
+}
+
+void CRPCursor::BackToStartCursor() {
   CCursorState& state = State();
-  if (--state.objects > 0) return;
   ::SetCursor(state.startCursor);
   state.stack.clear();
   for (const CCacheEntry& entry : state.cache) DestroyCursor(entry.cursor);
@@ -170,11 +174,13 @@ void CRPCursor::PushCursor(const std::string& name, int16_t senderId, const CRPO
   auto& stack = state.stack;
   // An older entry of the sender moves to the top: the entry above it takes
   // over what it would have gone back to, and it saves the current name.
-  auto found = stack.end();
-  if (stack.size() > 1)
-    found = std::find_if(stack.begin(), stack.end() - 1,
-                         [&](const StackEntry& entry) { return SameSender(entry, senderId, senderGroup); });
-  if (found != stack.end()) {
+  // The search ends below the top entry: not finding the sender there ends
+  // at the top entry itself, which is no entry of the sender below the top.
+  const auto top = stack.empty() ? stack.end() : stack.end() - 1;
+  const auto found = std::find_if(stack.begin(), top, [&](const StackEntry& entry) {
+    return SameSender(entry, senderId, senderGroup);
+  });
+  if (found != top) {
     (found + 1)->savedName = found->savedName;
     StackEntry moved = *found;
     moved.savedName = state.currentName;

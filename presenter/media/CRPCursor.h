@@ -78,6 +78,12 @@ class CRPCursor : public CRPObject {
   static std::string AnimatedName(const std::string& name);
   static void SetLoader(Loader loader);
 
+  // What the last cursor object's end does: the start-up pointer is shown,
+  // the stack emptied, every cached cursor destroyed and no name is current,
+  // as before the first request. For a host that plays one presentation
+  // after another in one process.
+  static void BackToStartCursor();
+
   // The shared state, for the program and its tests.
   static const std::string& CurrentName();
   static std::vector<std::string> CacheNames();

@@ -140,6 +140,76 @@ TEST_F(CCursorTest, EachSenderGoesBackToWhatItsRequestReplaced) {
   }
 }
 
+// Three or more senders, as nested zones or buttons with cursors send them:
+// a sender that has no entry gets a new one on top, and one whose entry lies
+// below the top moves up (the entry above it takes over what it saved).
+// Each scenario then restores every sender and ends on the arrow.
+TEST_F(CCursorTest, ASenderWithoutAnEntryGetsOneOnTopAndAnOlderEntryMovesUp) {
+  auto stack = [] {
+    std::string text;
+    for (const CRPCursor::StackEntry& entry : CRPCursor::Stack())
+      text += (text.empty() ? "" : " ") + std::to_string(entry.senderId) + ":" + entry.savedName.substr(4);
+    return text;
+  };
+  struct Step {
+    int16_t sender;
+    const char* set;  // null: restore
+    const char* shown;
+    const char* stack;  // sender:saved name without "IDC_", oldest first
+  };
+  struct Scenario {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const std::vector<Step> three = {{5, "IDC_WAIT", "IDC_WAIT", "5:ARROW"},
+                                   {6, "IDC_CROSS", "IDC_CROSS", "5:ARROW 6:WAIT"},
+                                   {7, "IDC_IBEAM", "IDC_IBEAM", "5:ARROW 6:WAIT 7:CROSS"}};
+  auto then = [&](std::vector<Step> more) {
+    std::vector<Step> steps = three;
+    steps.insert(steps.end(), more.begin(), more.end());
+    return steps;
+  };
+  const Scenario scenarios[] = {
+      {"three senders in turn",
+       then({{7, nullptr, "IDC_CROSS", "5:ARROW 6:WAIT"},
+             {6, nullptr, "IDC_WAIT", "5:ARROW"},
+             {5, nullptr, "IDC_ARROW", ""}})},
+      {"four senders in turn, restored from the middle",
+       then({{8, "IDC_NO", "IDC_NO", "5:ARROW 6:WAIT 7:CROSS 8:IBEAM"},
+             {6, nullptr, "IDC_NO", "5:ARROW 7:WAIT 8:IBEAM"},
+             {8, nullptr, "IDC_IBEAM", "5:ARROW 7:WAIT"},
+             {7, nullptr, "IDC_WAIT", "5:ARROW"},
+             {5, nullptr, "IDC_ARROW", ""}})},
+      {"the middle sender again",
+       then({{6, "IDC_NO", "IDC_NO", "5:ARROW 7:WAIT 6:IBEAM"},
+             {6, nullptr, "IDC_IBEAM", "5:ARROW 7:WAIT"},
+             {7, nullptr, "IDC_WAIT", "5:ARROW"},
+             {5, nullptr, "IDC_ARROW", ""}})},
+      {"the oldest sender again",
+       then({{5, "IDC_NO", "IDC_NO", "6:ARROW 7:CROSS 5:IBEAM"},
+             {5, nullptr, "IDC_IBEAM", "6:ARROW 7:CROSS"},
+             {7, nullptr, "IDC_CROSS", "6:ARROW"},
+             {6, nullptr, "IDC_ARROW", ""}})},
+      {"the top sender again keeps its entry",
+       then({{7, "IDC_NO", "IDC_NO", "5:ARROW 6:WAIT 7:CROSS"},
+             {7, nullptr, "IDC_CROSS", "5:ARROW 6:WAIT"},
+             {6, nullptr, "IDC_WAIT", "5:ARROW"},
+             {5, nullptr, "IDC_ARROW", ""}})},
+  };
+  for (const Scenario& scenario : scenarios) {
+    SCOPED_TRACE(scenario.name);
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    m_cursor.reset();  // the last cursor object: the stack and cache are emptied
+    for (const Step& step : scenario.steps) {
+      if (step.set != nullptr) Set(step.sender, step.set);
+      else Restore(step.sender);
+      const std::string what = std::string(step.set ? step.set : "restore") + " by " + std::to_string(step.sender);
+      EXPECT_EQ(Shown(), step.shown) << what;
+      EXPECT_EQ(stack(), step.stack) << what;
+    }
+  }
+}
+
 TEST_F(CCursorTest, TheCacheKeepsTheMostRecentlyUsedLastAndRetriesAFailedLoadOnce) {
   std::map<std::string, int> loads;
   bool failNext = false;

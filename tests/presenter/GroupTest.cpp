@@ -366,12 +366,12 @@ TEST_F(CGroupTest, AGroupPathIsResolvedWhenTheStatementRunsRelativeToTheSender) 
 class CGroupScriptTest : public CScriptFileTest {};
 
 // With DISABLEINITONCALL in force a script's group makes its members at
-// once. A member that the group's kill leaves alive (one without a name,
-// which its table cannot hold, or a locked one) and the group then die in
-// either order without one reaching the other once freed (the sanitizer
-// build stops a run that does): the group's death clears the member's link,
-// and a member that dies first leaves the group. A button's states go with
-// their button.
+// once. A member that the group's kill leaves alive (a locked one, with a
+// name or without, which the group's table cannot hold) and the group then
+// die in either order without one reaching the other once freed (the
+// sanitizer build stops a run that does): the group's death clears the
+// member's link, and a member that dies first leaves the group. A button's
+// states go with their button.
 TEST_F(CGroupScriptTest, AGroupAndAMemberItsKillLeavesDieInEitherOrder) {
   ASSERT_TRUE(Load("[Action 0]\nname= 0\nmessage= DISABLEINITONCALL 1 N\n", "off.rps"));
   RunActionZero();
@@ -380,14 +380,13 @@ TEST_F(CGroupScriptTest, AGroupAndAMemberItsKillLeavesDieInEitherOrder) {
   struct Case {
     const char* what;
     const char* members;
-    size_t left;  // which of them, in the order made, the kill leaves
-    bool locked;
+    size_t left;  // which of them, in the order made, is locked: the kill leaves it
   };
   const Case cases[] = {
-      {"a zone without a name", "[Object named]\ntype= Zone\nname= 1\n[Object z]\ntype= Zone\n", 1, false},
-      {"a locked zone", "[Object z]\ntype= Zone\nname= 1\n", 0, true},
-      {"a button without a name", "[Object b]\ntype= Button\nMode= 0\nState= \"Q:\\A.PNG\" \"Q:\\B.PNG\"\n", 0,
-       false},
+      {"a locked zone without a name", "[Object named]\ntype= Zone\nname= 1\n[Object z]\ntype= Zone\n", 1},
+      {"a locked zone", "[Object z]\ntype= Zone\nname= 1\n", 0},
+      {"a locked button without a name",
+       "[Object b]\ntype= Button\nMode= 0\nState= \"Q:\\A.PNG\" \"Q:\\B.PNG\"\n", 0},
   };
   int16_t id = 20;
   for (const Case& c : cases) {
@@ -404,7 +403,7 @@ TEST_F(CGroupScriptTest, AGroupAndAMemberItsKillLeavesDieInEitherOrder) {
         if (object->m_group == group) members.push_back(object);
       ASSERT_GT(members.size(), c.left);
       CRPObject* member = members[c.left];
-      member->m_locked = c.locked;
+      member->m_locked = true;
       const CRPObjectRef groupRef(group);
       const CRPObjectRef memberRef(member);
       if (groupFirst) {
@@ -424,6 +423,80 @@ TEST_F(CGroupScriptTest, AGroupAndAMemberItsKillLeavesDieInEitherOrder) {
         EXPECT_TRUE(object->m_group == nullptr) << "kind " << object->m_kind << " still in a group";
       ++id;
     }
+  }
+}
+
+// A group's death takes every member it holds, one without a name (no slot
+// in its table) too, and so does KILLCHILDS; a locked member outlives both.
+// Once its group is dead it is no top-level object: a top-level broadcast
+// passes it by, and a KILL of its id at the top level kills the top-level
+// object of that id (a repeating timer that then stops at once).
+TEST_F(CGroupScriptTest, AGroupsKillTakesEveryMemberAndALockedOneThatOutlivesItIsNoTopLevelObject) {
+  struct Case {
+    const char* kill;
+    bool groupDies;
+  };
+  int16_t id = 12;
+  for (const Case& c : {Case{"KILL 1 N { ID }", true}, Case{"KILLCHILDS ID N", false}}) {
+    SCOPED_TRACE(c.kill);
+    const std::string number = std::to_string(0x4000 + id);
+    std::string kill = c.kill;
+    kill.replace(kill.find("ID"), 2, std::to_string(id));
+    m_manager->ResetActions();  // each script brings its own action 0
+    ASSERT_TRUE(Load("[Variables]\nFired= 0\n"
+                     "[Group g]\nname= " + number + "\nparam= 0\n"
+                     "[Object nameless]\ntype= Zone\n[Object named]\ntype= Zone\nname= 2\n"
+                     "[Object keep]\ntype= Zone\nname= 3\n[End of the group]\n"
+                     "[Object g]\ntype= GROUP " + number + "\nname= " + std::to_string(id) + "\nInitOnCall= FALSE\n"
+                     "[Object clock]\ntype= Timer\nname= 3\nDuration= 10\nMode= TRUE\nAction= 5\n"
+                     "[Action 0]\nname= 0\nmessage= LOCK 3 " + std::to_string(id) + "\nmessage= " + kill + "\n"
+                     "message= TIMERON 3 N\n"
+                     "[Action 5]\nname= 5\noperation= Fired \"Fired+1\"\n"));
+    auto* group = dynamic_cast<CRPInstancGrp*>(Object(id));
+    ASSERT_NE(group, nullptr);
+    std::vector<CRPObjectRef> members = group->Members();
+    ASSERT_EQ(members.size(), 3u);
+    EXPECT_EQ(members[0].Get()->m_id, -1) << "made in script order, the first without a name";
+    const CRPObjectRef groupRef(group);
+    CRPObject* kept = members[2].Get();
+    RunActionZero();
+    Ticks(3);
+    EXPECT_EQ(members[0].Get(), nullptr) << "the member without a name";
+    EXPECT_EQ(members[1].Get(), nullptr) << "the named member";
+    ASSERT_EQ(members[2].Get(), kept) << "the locked member lives";
+    EXPECT_EQ(groupRef.Get() != nullptr, !c.groupDies);
+    if (!c.groupDies) {
+      EXPECT_EQ(group->GetMember(3), kept) << "still the group's member";
+      EXPECT_FALSE(kept->m_detached);
+      ++id;
+      continue;
+    }
+    EXPECT_EQ(kept->m_group, nullptr);
+    EXPECT_TRUE(kept->m_detached);
+
+    // The top level's own object with the same id.
+    CRPObject* clock = Object(3);
+    ASSERT_NE(clock, nullptr);
+    EXPECT_NE(clock, kept);
+    CRPObject::SendMsg(kMsgSwitchStatus, 1, nullptr, kReceiverEverybody, CReceiverGroup::TopLevel(), false);
+    Ticks(5);
+    EXPECT_EQ(clock->m_status, 0) << "the broadcast reached the top level's object";
+    EXPECT_EQ(kept->m_status, 1) << "and passed by the member that outlived its group";
+    const int32_t fired = IntOf("Fired");
+    EXPECT_GT(fired, 0);
+    const CRPObjectRef clockRef(clock);
+    ASSERT_TRUE(Load("[Action 7]\nname= 7\nmessage= KILL 1 N { 3 }\n", "later.rps"));
+    CRPObject::SendMsg(kMsgRunAction, kIdInterpreter, nullptr, kIdScriptManager, CReceiverGroup::TopLevel(), false,
+                       RPValue(7));
+    Ticks(2);
+    EXPECT_EQ(clockRef.Get(), nullptr) << "the KILL found the top level's timer";
+    const int32_t atKill = IntOf("Fired");
+    Ticks(10);
+    EXPECT_EQ(IntOf("Fired"), atKill) << "it stopped at once";
+    EXPECT_EQ(members[2].Get(), kept);
+    kept->m_locked = false;
+    delete kept;  // as the program's end deletes what is left
+    ++id;
   }
 }
 }  // namespace

@@ -56,6 +56,42 @@ TEST_F(InterpreterTest, RemovedVariablesStayUntilTheNextLoadAndMissingScriptsKee
   EXPECT_TRUE(ExitCodes().empty());
 }
 
+// An action 0 that INTERPRETs a name that cannot be opened, once or twice:
+// a box for each, and the current script goes on as it was: its action 0 is
+// not run again, the wait that follows the INTERPRETs ends and the rest of
+// the action runs, "ScriptName" still names it. A script that opens after
+// that loads as ever.
+TEST_F(InterpreterTest, AnInterpretOfAMissingScriptLeavesTheCurrentOneRunning) {
+  for (const int count : {1, 2}) {
+    SCOPED_TRACE(count);
+    m_sink.boxes.clear();
+    m_manager->ResetActions();  // as DELETEALLACTIONS: the script's action 0 comes anew
+    std::string interprets;
+    for (int i = 0; i < count; ++i) interprets += "message= INTERPRET 16382 N { \"Q:\\MISSING.RPS\" }\n";
+    ASSERT_TRUE(Load("[Variables]\nRuns= 0\nDone= 0\n[Action 0]\nname= 0\noperation= Runs \"Runs+1\"\n" +
+                     interprets + "waitMS= 50\noperation= Done \"Done+1\"\n"));
+    Globals().SetVal("Runs", "0", nullptr);
+    Globals().SetVal("Done", "0", nullptr);
+    RunActionZero();
+    Ticks(20);
+    EXPECT_EQ(IntOf("Runs"), 1);
+    EXPECT_EQ(IntOf("Done"), 1) << "the wait after the INTERPRETs ended";
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>(count, "Opening script error: Q:\\MISSING.RPS"));
+    EXPECT_EQ(TextOf("ScriptName"), "Q:\\test.rps");
+    EXPECT_EQ(m_interpreter->ScriptName(), "Q:\\test.rps");
+    EXPECT_EQ(m_manager->RunningCount(), 0u);
+    EXPECT_EQ(m_registry.QueuedCount(), 0u);
+    EXPECT_TRUE(ExitCodes().empty());
+  }
+  Put("next.rps", "[Variables]\nNext= 1\n");
+  CRPObject::SendMsg(kMsgInterpret, 1, nullptr, kIdInterpreter, CReceiverGroup::TopLevel(), false,
+                     RPValue::MakeText("Q:\\next.rps"));
+  Ticks(3);
+  EXPECT_EQ(IntOf("Next"), 1);
+  EXPECT_EQ(TextOf("ScriptName"), "Q:\\next.rps");
+  EXPECT_EQ(IntOf("Runs"), 2) << "action 0, the current one, ran after the load";
+}
+
 TEST_F(InterpreterTest, InterpretFromAStartupSectionWaitsForTheLoadToEnd) {
   Put("other.rps", "[Variables]\nOther= 7\n");
   ASSERT_TRUE(Load("[Object k]\ntype= Key\nname= 5\n[Startup]\nINTERPRET 16382 N { \"Q:\\other.rps\" }\n"

@@ -557,7 +557,8 @@ TEST_F(ReelplayEndToEndTest, TheShowcaseAnswersAClickAKeyAndEscape) {
 // this machine has a sound card, a driver that does not exist stands in
 // for none). It plays silently to its tick limit: the button's click shows
 // the lamp and starts the chime, no box asks about the sound card, and
-// standard error says once that sound plays silently.
+// standard error says once, in the program's name, that sound plays
+// silently.
 TEST_F(ReelplayEndToEndTest, WithoutASoundDeviceTheShowcasePlaysSilently) {
   CopyShowcase();
   m_unset = {"SDL_AUDIODRIVER", "ALSOFT_DRIVERS", "AUDIODEV"};
@@ -568,9 +569,11 @@ TEST_F(ReelplayEndToEndTest, WithoutASoundDeviceTheShowcasePlaysSilently) {
   const RunResult result = Run({}, 20, m_dir / "cd");
   EXPECT_EQ(result.exitCode, 3) << result.errors;
   EXPECT_EQ(result.boxes, "");
-  const size_t notice = result.errors.find("zwin: no sound device (");
+  // The line names the program, as its other lines on standard error do.
+  const size_t notice = result.errors.find("Reelplay: no sound device (");
   ASSERT_NE(notice, std::string::npos) << result.errors;
-  EXPECT_EQ(result.errors.find("zwin: no sound device (", notice + 1), std::string::npos) << result.errors;
+  EXPECT_EQ(result.errors.find("Reelplay: no sound device (", notice + 1), std::string::npos) << result.errors;
+  EXPECT_EQ(result.errors.find("zwin: no sound device"), std::string::npos) << result.errors;
   EXPECT_NE(result.errors.find("sound plays silently\n", notice), std::string::npos) << result.errors;
   CDib frame;
   Capture(frame);
@@ -588,6 +591,120 @@ TEST_F(ReelplayEndToEndTest, AFolderWithoutItsScriptEndsAfterTheMessage) {
   EXPECT_NE(result.errors.find("Reelplay: run.rps: cannot open the script: not found"), std::string::npos)
       << result.errors;
   EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(30));
+}
+
+// The script's own file of a fault, as the fuzz campaign found it: the
+// regression input of the script fuzz target.
+std::string Regression(const std::string& name) {
+  return ReadFile(fs::path(ZUV_SOURCE_DIR) / "tests" / "fuzz" / "regressions" / "rpscript" / name);
+}
+
+// A group that holds a picture without a name, a named picture and a locked
+// button is shown whole with DISPLAY EVERYBODY EVERYGROUP; its kill erases
+// both pictures (the one without a name stayed on screen) and leaves the
+// locked button, as locking does. The next script's own repeating timer
+// with the button's id is then killed by its KILL at once: the button that
+// outlived its group does not stand in for it.
+TEST_F(ReelplayEndToEndTest, AGroupsKillErasesEveryPictureItHeldAndItsLockedMemberStandsForNoOther) {
+  using sprite_test::AsString;
+  using sprite_test::SolidPng;
+  constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00C000, kBlue = 0x0000FF;
+  Put("cd/RED.BMP", SolidBmp(40, 20, kRed));
+  Put("cd/GREEN.BMP", SolidBmp(40, 20, kGreen));
+  Put("cd/UP.PNG", AsString(SolidPng(60, 30, kBlue)));
+  Put("cd/DOWN.PNG", AsString(SolidPng(60, 30, kBlue)));
+  Put("cd/LATER.RPS",
+      "[Variables]\r\nFired= 0\r\nAtKill= 0\r\n"
+      "[Object clock]\r\ntype= Timer\r\nname= 3\r\nDuration= 100\r\nMode= TRUE\r\nAction= 5\r\n"
+      "[Action 0]\r\nname= 0\r\nmessage= TIMERON 3 N\r\nwaitMS= 550\r\nmessage= KILL 1 N { 3 }\r\n"
+      "waitMS= 100\r\noperation= AtKill \"Fired\"\r\nwaitMS= 1000\r\n"
+      "message= SET_REG_KEY_VALUE 1 N { 1 \"Software\\Corvane\\Demo\" \"AtKill\" &AtKill }\r\n"
+      "message= SET_REG_KEY_VALUE 1 N { 1 \"Software\\Corvane\\Demo\" \"AtEnd\" &Fired }\r\n"
+      "message= EXIT 1 N\r\n"
+      "[Action 5]\r\nname= 5\r\noperation= Fired \"Fired+1\"\r\n");
+  const std::string group =
+      "[Group pictures]\r\nname= 16385\r\nparam= 0\r\n"
+      "[Object nameless]\r\ntype= Bitmap\r\npos= 100 100\r\nfilename= \"D:\\RED.BMP\"\r\n"
+      "[Object named]\r\ntype= Bitmap\r\nname= 2\r\npos= 300 100\r\nfilename= \"D:\\GREEN.BMP\"\r\n"
+      "[Object keep]\r\ntype= Button\r\nname= 3\r\npos= 500 300\r\nMode= 0\r\n"
+      "State= \"D:\\UP.PNG\" \"D:\\DOWN.PNG\"\r\n[End of the group]\r\n"
+      "[Object pictures]\r\ntype= GROUP 16385\r\nname= 12\r\npos= 0 0\r\nInitOnCall= FALSE\r\n";
+  struct Case {
+    const char* name;
+    bool kill;
+  };
+  m_maxTicks = 400;
+  for (const Case& c : {Case{"the group lives", false}, Case{"the group killed", true}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove(m_dir / "frame.png");
+    fs::remove_all(m_dir / "config");
+    Put("cd/run.rps", group + "[Action 0]\r\nname= 0\r\nmessage= FADETOPALETTE 16383 N { 1 0 0 }\r\n"
+                              "message= DISPLAY EVERYBODY EVERYGROUP { -1 -1 }\r\nmessage= LOCK 3 12\r\n"
+                              "waitMS= 200\r\n" +
+                              std::string(c.kill ? "message= KILL 1 N { 12 }\r\n" : "") +
+                              "waitMS= 200\r\nmessage= DELETEALLACTIONS 1 N\r\n"
+                              "message= INTERPRET 16382 N { \"D:\\LATER.RPS\" }\r\n");
+    const RunResult result = Run({"-FILE:D:\\run.rps"});
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_EQ(result.boxes, "");
+    CDib frame;
+    Capture(frame);
+    EXPECT_EQ(PixelAt(frame, 110, 110), c.kill ? 0u : kRed) << "the picture without a name";
+    EXPECT_EQ(PixelAt(frame, 310, 110), c.kill ? 0u : kGreen) << "the named picture";
+    EXPECT_EQ(PixelAt(frame, 520, 310), kBlue) << "the locked button";
+
+    zwin::RegistryStore& store = zwin::RegistryStore::Get();
+    store.SetFolder((m_dir / "config" / "registry").string());
+    zwin::RegistryStore::Value atKill, atEnd;
+    EXPECT_EQ(store.QueryValue(1, "Software\\Corvane\\Demo", "AtKill", atKill), 0);
+    EXPECT_EQ(store.QueryValue(1, "Software\\Corvane\\Demo", "AtEnd", atEnd), 0);
+    store.SetFolder("");
+    EXPECT_NE(atKill.data, "0") << "the timer fired before its kill";
+    EXPECT_EQ(atEnd.data, atKill.data) << "and not after it";
+  }
+}
+
+// Three zones with a cursor, one over another, and the pointer moved over
+// them (the fuzz campaign's input, with the showcase's hand cursor beside
+// it): the program plays to its tick limit (it wrote past the cursor stack
+// at the third zone).
+TEST_F(ReelplayEndToEndTest, ThreeZonesWithACursorUnderThePointerPlayToTheEnd) {
+  fs::copy_file(fs::path(ZUV_SHOWCASE_DIR) / "HAND.CUR", m_dir / "cd" / "HAND.CUR");
+  const std::string script = Regression("rpscript-three-cursors.rps");
+  ASSERT_NE(script.find("cursor= \"HAND.CUR\""), std::string::npos) << script;
+  Put("cd/run.rps", script);
+  m_maxTicks = 60;
+  const RunResult result = Run({}, 20, m_dir / "cd");
+  EXPECT_EQ(result.exitCode, 3) << result.errors;
+  EXPECT_EQ(result.boxes, "");
+  EXPECT_EQ(result.errors.find("Reelplay: "), result.errors.find("Reelplay: stopped after")) << result.errors;
+}
+
+// An action 0 that INTERPRETs a script that cannot be opened, once or twice
+// (a misspelt name): one box for each, and the presentation plays on to its
+// tick limit. The INTERPRETs ran action 0 again, the runs doubling every
+// second tick with two of them.
+TEST_F(ReelplayEndToEndTest, AnInterpretOfAMissingScriptShowsOneBoxAndPlaysOn) {
+  const std::string twice = Regression("rpscript-interpret-missing-twice.rps");
+  const std::string interpret = "message= INTERPRET 16382 N { \"Q:\\MISSING.RPS\" }\n";
+  ASSERT_NE(twice.find(interpret + interpret), std::string::npos) << twice;
+  const std::string once = twice.substr(0, twice.find(interpret) + interpret.size());
+  m_maxTicks = 60;
+  for (const auto& [count, script] : {std::pair<size_t, std::string>{1, once}, {2, twice}}) {
+    SCOPED_TRACE(count);
+    fs::remove(m_dir / "boxes.txt");
+    Put("cd/run.rps", script);
+    const auto begun = std::chrono::steady_clock::now();
+    const RunResult result = Run({"-FILE:D:\\run.rps"}, 20, {}, 120);
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(60));
+    EXPECT_EQ(result.exitCode, 3) << result.errors;
+    size_t boxes = 0;
+    for (size_t at = result.boxes.find("Opening script error: Q:\\MISSING.RPS"); at != std::string::npos;
+         at = result.boxes.find("Opening script error: Q:\\MISSING.RPS", at + 1))
+      ++boxes;
+    EXPECT_EQ(boxes, count) << result.boxes;
+    EXPECT_NE(result.errors.find("Reelplay: stopped after"), std::string::npos) << result.errors;
+  }
 }
 
 // A first script that makes nothing leaves the window black: one line on

@@ -265,11 +265,18 @@ class SilentWaveOut : public HWAVEOUT__ {
 };
 
 std::atomic<bool> g_silentNoticeGiven{false};
+std::mutex g_noticeNameLock;
+std::string g_noticeName;  // the program's name; empty: the platform's
 
 // Standard error hears once per process that sound plays silently.
 void NoticeSilentOutput(const std::string& why) {
   if (g_silentNoticeGiven.exchange(true)) return;
-  std::fprintf(stderr, "zwin: no sound device (%s); sound plays silently\n",
+  std::string name;
+  {
+    std::lock_guard<std::mutex> g(g_noticeNameLock);
+    name = g_noticeName.empty() ? "zwin" : g_noticeName;
+  }
+  std::fprintf(stderr, "%s: no sound device (%s); sound plays silently\n", name.c_str(),
                why.empty() ? "none found" : why.c_str());
 }
 
@@ -412,6 +419,11 @@ void SetSoundSystem(SoundSystem* system) {
 }
 
 void ForgetSilentOutputNotice() { g_silentNoticeGiven = false; }
+
+void SetSilentOutputNoticeName(const std::string& program) {
+  std::lock_guard<std::mutex> g(g_noticeNameLock);
+  g_noticeName = program;
+}
 
 }  // namespace zwin
 

@@ -20,9 +20,15 @@
 // cut short too: the program goes on after a script's EXIT or fatal
 // error), the actions, the group definitions, the macros and the script's
 // own global variables are dropped, the interpreter reads text scripts
-// again (USERPB switches it to binary ones) and group prototypes delay
-// their members again (DISABLEINITONCALL turns that off for the whole
-// process). When it cannot go back (the window was destroyed, WM_QUIT was
+// again (USERPB switches it to binary ones), group prototypes delay their
+// members again (DISABLEINITONCALL turns that off for the whole process),
+// the manager's update waits wait again (DISABLEWAIT), variable names are
+// compared without regard to case again (STRICTVARNAME, a process-wide
+// flag), the load manager queues loads again (its DISABLE), and the
+// cursor's sender stack, cache and current name are as before any request
+// (the zones of an input stay on the stack when their kill's messages are
+// dropped). An object the input left alive, locked or outliving its group,
+// goes too. When it cannot go back (the window was destroyed, WM_QUIT was
 // posted) the program is shut down and started afresh for the next input:
 // a start costs as much as tens of inputs.
 // What the display shows and the values of the program's own variables
@@ -41,8 +47,11 @@
 #include "../presenter/PictureTestSupport.h"
 #include "CGenArray.h"
 #include "CObjectList.h"
+#include "../presenter/MediaTestSupport.h"
+#include "CRPCursor.h"
 #include "CRPDisplay.h"
 #include "CRPInstancGrp.h"
+#include "CRPLoadMan.h"
 #include "CRPObject.h"
 #include "CRPRegistry.h"
 #include "CScriptInterpretor.h"
@@ -78,11 +87,19 @@ std::string PutIdleBackground() {
   return zuvfuzz::PutOnQ("IDLE.BMP", c_bmp.data(), c_bmp.size());
 }
 
+// The cursor file that the seeds' zones show: an arrow-like triangle.
+void PutCursorFile() {
+  static const std::string c_cursor = media_test::CursorFile(
+      32, 32, 1, 1, [](int x, int y) { return x > y; }, [](int x, int y) { return x <= y && x < 8; });
+  zuvfuzz::PutOnQ("HAND.CUR", c_cursor);
+}
+
 class Presentation {
  public:
   void Run(const std::string& script) {
     zuvfuzz::ReelplayDoubles& doubles = zuvfuzz::StartReelplay();
     if (!m_app && !Start(doubles)) return;
+    PutCursorFile();  // a script may have deleted it
     // A quit asked for by the input before is forgotten.
     CRPErrorManager::SetMessageSink(&doubles.sink);
     CRPErrorManager::SetTerminator(&doubles.terminator);
@@ -117,6 +134,9 @@ class Presentation {
     m_app = std::make_unique<CRPApplication>(options);
     bool started = !m_app->Start("-FILE:" + idle) && m_app->Registry() != nullptr;
     if (started) {
+      // The system objects, made by the start, stay for every input.
+      m_idleObjects.clear();
+      for (const CRPObjectRef& ref : m_app->Registry()->AllObjects().Snapshot()) m_idleObjects.insert(ref.Get());
       CRPDisplay* display = CRPDisplay::Get();
       m_background = PutIdleBackground();
       if (display != nullptr) display->SetBackground(m_background.c_str());
@@ -129,6 +149,12 @@ class Presentation {
     }
     m_idleBinary = m_app->Interpreter()->IsBinary();
     m_idleInitOnCall = CRPInstancGrp::DefaultInitOnCall();
+    m_idleUpdateWaits = m_app->Manager()->UpdateWaits();
+    m_idleStrictNames = CGenArray::StrictNames();
+    const CRPLoadMan* loads = LoadManager();
+    m_idleLoadsAtOnce = loads != nullptr && loads->IsImmediate();
+    const CRPCursor* cursor = SystemCursor();
+    m_idleAnimatedCursors = cursor != nullptr && cursor->m_useAnimatedCursors;
     m_idleGlobals.clear();
     if (CGenArray* globals = GlobalVariables())
       for (int32_t i = 0; i < globals->GetCount(); ++i)
@@ -155,6 +181,23 @@ class Presentation {
     ZwinShutdown();
   }
 
+  static CRPLoadMan* LoadManager() { return dynamic_cast<CRPLoadMan*>(GetObjectById(kIdLoadMan, nullptr)); }
+  static CRPCursor* SystemCursor() { return dynamic_cast<CRPCursor*>(GetObjectById(kIdCursor, nullptr)); }
+
+  // The switches the script messages turn for the whole program, back as
+  // they were at the start.
+  void SwitchesBack(CScriptManager& manager) const {
+    manager.SetUpdateWaits(m_idleUpdateWaits);
+    CGenArray::SetStrictNames(m_idleStrictNames);
+    if (CRPLoadMan* loads = LoadManager(); loads != nullptr && loads->IsImmediate() != m_idleLoadsAtOnce) {
+      CMessageRecord back(m_idleLoadsAtOnce ? CRPLoadMan::kMsgDisable : CRPLoadMan::kMsgEnable, kIdScriptManager,
+                          nullptr, kIdLoadMan, CReceiverGroup::TopLevel(), false);
+      loads->ReceiveMessage(back);
+    }
+    CRPCursor::BackToStartCursor();
+    if (CRPCursor* cursor = SystemCursor()) cursor->m_useAnimatedCursors = m_idleAnimatedCursors;
+  }
+
   // Drops what the script made; false when the program cannot be reused.
   bool BackToIdle() {
     CRPRegistry* registry = m_app->Registry();
@@ -171,9 +214,11 @@ class Presentation {
       if (object != nullptr && !object->m_locked && registry->GetObjectById(object->m_id, nullptr) == object)
         manager->KillObject(object->m_id, nullptr);
     }
+    // What the kills left (locked objects, members that outlived their
+    // group) goes too; the system objects stay.
     for (const CRPObjectRef& ref : registry->AllObjects().Snapshot()) {
       CRPObject* object = ref.Get();
-      if (object != nullptr && !object->m_locked) delete object;
+      if (object != nullptr && !m_idleObjects.count(object)) delete object;
     }
     registry->ClearQueue();
     registry->DeleteUnshieldedGroupDefinitions();
@@ -182,6 +227,7 @@ class Presentation {
     manager->ResetActions();
     m_app->Interpreter()->SetBinary(m_idleBinary);
     CRPInstancGrp::DefaultInitOnCall() = m_idleInitOnCall;
+    SwitchesBack(*manager);
     ScriptMacros().Clear();
     if (CGenArray* globals = GlobalVariables()) {
       std::vector<std::string> added;
@@ -200,6 +246,11 @@ class Presentation {
   std::set<std::string> m_idleGlobals;
   bool m_idleBinary = false;  // the interpreter's binary flag at the start
   int32_t m_idleInitOnCall = 1;  // the prototypes' init-on-call at the start
+  bool m_idleUpdateWaits = true;
+  bool m_idleStrictNames = false;
+  bool m_idleLoadsAtOnce = false;
+  bool m_idleAnimatedCursors = false;
+  std::set<const CRPObject*> m_idleObjects;  // the system objects
 };
 
 }  // namespace
@@ -223,6 +274,16 @@ zuvfuzz::Seeds ZuvFuzzSeeds() {
        "message= SET_REG_KEY_VALUE 1 N { 1 \"Software\\Corvane\\Demo\" \"Clicks\" &Clicks }\r\n"
        "message= EXIT 1 N\r\n"
        "[Action 3]\r\nname= 3\r\noperation= Clicks \"Clicks+1\"\r\n"},
+      // Turns the switches that hold for the whole program (the manager's
+      // update waits, strict variable names, the load manager's queue) and
+      // puts three zones with a cursor on the cursor's stack; the seeds
+      // after it wait, name variables, load a picture and show a cursor.
+      {"switches.rps",
+       "[Object z1]\ntype= Zone\nname= 11\npos= 0 0\nwidth= 800\nheight= 600\ncursor= \"Q:\\HAND.CUR\"\n"
+       "[Object z2]\ntype= Zone\nname= 12\npos= 0 0\nwidth= 800\nheight= 600\ncursor= \"Q:\\HAND.CUR\"\n"
+       "[Object z3]\ntype= Zone\nname= 13\npos= 0 0\nwidth= 800\nheight= 600\ncursor= \"Q:\\HAND.CUR\"\n"
+       "[Action 0]\nname= 0\nmessage= DISABLEWAIT 1 N\nmessage= STRICTVARNAME 1 N\nmessage= DISABLE 16373 N\n"
+       "message= SETPOSITION 16378 N { 50 50 }\nwaitMS= 100\nmessage= SETPOSITION 16378 N { 60 60 }\n"},
       // Switches the interpreter to binary scripts, whose group instances
       // carry their parameters as a binary list; the next seed's instance
       // has a text list.
@@ -245,5 +306,14 @@ zuvfuzz::Seeds ZuvFuzzSeeds() {
        "[Action 3]\nname= 3\noperation= Seconds \"Seconds+1\"\n"
        "[Action 4]\nname= 4\nmessage= TIMEROFF 22 N\noperation= Report + Presses\n"
        "brk= \"MessageBox(Report,Report,2)\"\nmessage= EXIT 1 N\n[End]\n"},
+      // Waits updates, names its variables, loads a picture and shows a
+      // zone's cursor: as on their own after the switches of the seeds
+      // before it.
+      {"after-the-switches.rps",
+       "[Variables]\nCount= 0\n"
+       "[Object picture]\ntype= Bitmap\nname= 5\nfilename= \"Q:\\IDLE.BMP\"\n"
+       "[Object z]\ntype= Zone\nname= 11\npos= 0 0\nwidth= 800\nheight= 600\ncursor= \"Q:\\HAND.CUR\"\n"
+       "[Action 0]\nname= 0\nmessage= SETPOSITION 16378 N { 40 40 }\nwait= 1\noperation= Count \"Count+1\"\n"
+       "message= DISPLAY 5 N { -1 -1 }\nwait= 2\noperation= Count \"Count+1\"\n"},
   };
 }

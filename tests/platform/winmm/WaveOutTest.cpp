@@ -325,6 +325,24 @@ TEST(SystemWaveOut, WithoutASoundDeviceASilentOutputPlaysAndABusyDeviceIsReporte
   }
 }
 
+// A program that names its own lines on standard error gives its name to
+// the notice too; without a name it is the platform's again.
+TEST(SystemWaveOut, TheNoticeOfASilentOutputStartsWithTheProgramsName) {
+  const WAVEFORMATEX format = Pcm(22050, 16, 1);
+  for (const std::string name : {"Reelplay", ""}) {
+    SCOPED_TRACE(name);
+    ScriptedSoundSystem system(false, 0);
+    SoundSystemScope scope(&system);
+    zwin::SetSilentOutputNoticeName(name);
+    HWAVEOUT h = nullptr;
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(waveOutOpen(&h, 0, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              (name.empty() ? "zwin" : name) + ": no sound device (no driver); sound plays silently\n");
+    EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+  }
+}
+
 TEST(SystemWaveOut, AByteRateThatDoesNotMatchTheFormatIsRefusedBeforeAnyOutputOpens) {
   // The silent output paces its blocks by the byte rate: none would ever
   // come back at 0 bytes a second, and a huge rate would take gigabytes at

@@ -230,7 +230,8 @@ void WithWaveOutLock(HWAVEOUT device, const std::function<void()>& f);
 //   output device): the device opens all the same as a silent output that
 //   takes the written blocks in real time and returns them as a device
 //   would, and standard error says so once per process ("zwin: no sound
-//   device (<why>); sound plays silently");
+//   device (<why>); sound plays silently", or the program's name for "zwin",
+//   SetSilentOutputNoticeName);
 // - a device that exists but does not open (in use by another program):
 //   MMSYSERR_ALLOCATED, so that the caller can say so.
 class SoundSystem {
@@ -256,6 +257,10 @@ class SoundSystem {
 void SetSoundSystem(SoundSystem* system);
 // The once-per-process notice of a silent output may be given again.
 void ForgetSilentOutputNotice();
+// The name the notice of a silent output starts with, as the program's own
+// lines on standard error do ("Reelplay: no sound device ..."); empty gives
+// the platform's own name, "zwin", again.
+void SetSilentOutputNoticeName(const std::string& program);
 
 }  // namespace zwin
 
