@@ -51,8 +51,6 @@ constexpr int kValueCameraHeight = 2000004;
 constexpr int kValueEffectVolume = 8000009;
 constexpr int kValueMusicVolume = 8000010;
 
-constexpr const char* kSaveGamePath = "demo\\data\\GameSave.dat";
-constexpr const char* kDefaultSavePath = "demo\\data\\DfGmSv.dat";
 constexpr const char* kDebugFontPath = "ZEF\\font.tga";
 
 // The engine timer of the profiling display and of the frame's parts.
@@ -333,11 +331,8 @@ HRESULT GameApp::InitGame() {
   m_GameRoot.SendMessage(m_DebugKeysEnabled ? MSG_INPUT_ENABLE_OWNER : MSG_INPUT_DISABLE_OWNER, kGroupDebugKeys,
                          nullptr);
 
-  bool saveDamaged = false;
-  m_SavedGameLoaded = m_GameData.Load(kSaveGamePath, true, &saveDamaged) ? 1 : 0;
-  // Kept before LoadLanguage below writes the defaults over it.
-  if (saveDamaged) KeepDamagedSaveGame();
-  if (!m_SavedGameLoaded) m_GameData.Load(kDefaultSavePath, true);
+  // Kept aside or held before LoadLanguage below saves the game.
+  LoadSaveGame();
   int musicLevel = 0;
   if (m_GameData.GetInt(kValueMusicVolume, &musicLevel)) m_Audio.SetMusicVolumeLevel(static_cast<unsigned>(musicLevel));
   float effectVolume = 0.0f;

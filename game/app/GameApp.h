@@ -87,9 +87,21 @@
 //   design said nothing, and the player's settings and progress were
 //   silently not kept.
 // - A damaged save game is kept beside it as "GameSave.dat.damaged" (the
-//   newest only) before the defaults are written over it, and standard
-//   error and the log say so (KeepDamagedSaveGame); the plain design
-//   replaced it without a word, and the player's save was lost.
+//   three newest: ".damaged", ".damaged.1", ".damaged.2"; an empty one is
+//   not kept, so it never pushes out a copy) before the defaults are
+//   written over it, and standard error and the log say so
+//   (KeepDamagedSaveGame); the plain design replaced it without a word, and
+//   the player's save was lost.
+// - Only a save game that does not exist is missing: one that is there but
+//   cannot be opened (no permission), or a damaged one that cannot be kept
+//   aside, is left as it is for the run (the store holds it: the game's
+//   saves stay in memory) and standard error and the log say so and why;
+//   the plain design wrote the defaults over it.
+// - The saved values are range-checked before use (SavedValueCheck): one
+//   the game does not have is replaced by its default and named once on
+//   standard error and in the log; a language the text table does not have
+//   is taken as absent (the locale's, and the language list first, as on a
+//   first start), instead of a game without texts, saved so for good.
 #pragma once
 
 #include <cstdint>
@@ -195,11 +207,25 @@ class GameApp : public Zuv3dAppBase {
   // converted files that could not be written since the last call, with
   // where; the game plays on with their values from memory.
   void ReportUnwrittenTables();
+  // Loads the save game "demo\data\GameSave.dat" (m_SavedGameLoaded), else
+  // the default save "demo\data\DfGmSv.dat": a damaged save game is kept
+  // aside (KeepDamagedSaveGame), one that cannot be opened is held
+  // (HoldSaveGame), and the values of a loaded one are range-checked
+  // (SavedValueCheck): those out of range are named on standard error and
+  // in the log, and a language the game does not have brings the language
+  // list first.
+  void LoadSaveGame();
   // A save game that is there but damaged is renamed to
-  // "demo\data\GameSave.dat.damaged" (replacing an older one), before the
-  // defaults are written over it, and standard error and the log say so in
-  // one line: where it was kept, or why it could not be.
+  // "demo\data\GameSave.dat.damaged", the copies kept before moved on to
+  // ".damaged.1" and ".damaged.2" (the oldest goes), before the defaults are
+  // written over it; an empty one is not kept. When it cannot be kept, it
+  // is held (HoldSaveGame). Standard error and the log say which in one
+  // line: where it was kept, or why it could not be.
   void KeepDamagedSaveGame();
+  // Leaves the save game as it is for the rest of the run: the store keeps
+  // the game's saves in memory; standard error and the log say so in one
+  // line, after `what` ("is damaged and could not be kept as ...").
+  void HoldSaveGame(const std::string& what);
   // Sends the built-in key table to the Input Task, one MSG_INPUT_BIND_CONTROL
   // per row up to the end record.
   void RegisterDefaultBindings();
@@ -307,6 +333,8 @@ class GameApp : public Zuv3dAppBase {
 // The application while GameMain runs, else null.
 extern GameApp* g_GameApp;
 
+// Whether the text table has the language code (1, 2, 3, 4, 5, 8 or 9).
+bool IsGameLanguage(int code);
 // Loads the language file of the code (1, 2, 3, 4, 5, 8 or 9; any other
 // code loads nothing), sets game value 99 to the code and saves the game
 // ("demo\data\GameSave.dat", SaveGameValues); the save's result.

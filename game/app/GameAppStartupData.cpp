@@ -1,7 +1,9 @@
 // The game application's start-up data: the text tables converted into the
-// store's ".dat" files, the default game values, the files loaded, the
-// game-mode index, the built-in control bindings and the language (see
-// GameApp.h).
+// store's ".dat" files, the default game values, the files loaded, the save
+// game, the game-mode index, the built-in control bindings and the language
+// (see GameApp.h).
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -10,9 +12,11 @@
 #include "ZuvLog.h"
 #include "app/GameApp.h"
 #include "app/GameServices.h"
+#include "app/SavedValueCheck.h"
 #include "app/StartupDiagnosis.h"
 #include "frontend/MapData.h"
 #include "frontend/Utf8Text.h"
+#include "tasks/GameFileReader.h"
 #include "tasks/GameFileWriter.h"
 #include "tasks/MessageIds.h"
 #include "win/kernel.h"
@@ -20,6 +24,13 @@
 namespace {
 
 constexpr const char* kSaveGamePath = "demo\\data\\GameSave.dat";
+constexpr const char* kDefaultSavePath = "demo\\data\\DfGmSv.dat";
+// The copies of damaged save games kept: "GameSave.dat.damaged", then
+// ".damaged.1" and ".damaged.2", the newest first.
+constexpr const char* kDamagedCopyPath = "demo\\data\\GameSave.dat.damaged";
+constexpr int kDamagedCopies = 3;
+// How the lines for the person name the save game.
+constexpr const char* kSaveGameName = "the save game demo/data/GameSave.dat";
 
 // The language files by language code.
 struct LanguageFile {
@@ -262,14 +273,56 @@ void GameApp::ReportUnwrittenTables() {
   StartupDiagnosis::Tell(line);
 }
 
-void GameApp::KeepDamagedSaveGame() {
-  const std::string kept = std::string(kSaveGamePath) + ".damaged";
-  const std::string where = StartupDiagnosis::WhereLookedFor(kept);
+void GameApp::LoadSaveGame() {
+  // The defaults, noted before the save game's values replace them.
+  SavedValueCheck check(m_GameData);
+  GameFileRead read = GameFileRead::kRead;
   std::string why;
-  const bool keptAside = GameFileWriter::Rename(kSaveGamePath, kept.c_str(), &why);
-  StartupDiagnosis::Tell("GrubsHavoc: the save game demo/data/GameSave.dat is damaged; " +
-       (keptAside ? "it was kept as " + where : "it could not be kept as " + where + " (" + why + ")") +
-       "; the game starts afresh.\n");
+  m_SavedGameLoaded = m_GameData.Load(kSaveGamePath, true, &read, &why) ? 1 : 0;
+  if (read == GameFileRead::kDamaged) KeepDamagedSaveGame();
+  if (read == GameFileRead::kUnreadable) HoldSaveGame("cannot be read (" + why + ")");
+  if (!m_SavedGameLoaded) {
+    m_GameData.Load(kDefaultSavePath, true);
+    return;
+  }
+  const std::vector<std::string> mended = check.Mend();
+  if (mended.empty()) return;
+  std::string values;
+  for (const std::string& value : mended) values += (values.empty() ? "" : ", ") + value;
+  // Without a language of its own the save game starts as a first start
+  // does: on the language list.
+  if (check.LanguageMended()) m_SavedGameLoaded = 0;
+  StartupDiagnosis::Tell(std::string("GrubsHavoc: ") + kSaveGameName + " holds " +
+                         (mended.size() == 1 ? "a value" : "values") + " that the game does not have (" + values +
+                         "); the game uses " + (mended.size() == 1 ? "its default" : "their defaults") +
+                         (check.LanguageMended() ? " and starts on the language list.\n" : ".\n"));
+}
+
+void GameApp::KeepDamagedSaveGame() {
+  const std::string where = StartupDiagnosis::WhereLookedFor(kDamagedCopyPath);
+  // An empty save game holds nothing to keep, and no copy kept before is
+  // moved on for it.
+  std::string host;
+  struct stat status {};
+  if (ZwinTranslatePath(kSaveGamePath, host) && ::stat(host.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+      status.st_size == 0) {
+    StartupDiagnosis::Tell(std::string("GrubsHavoc: ") + kSaveGameName + " is empty; the game starts afresh.\n");
+    return;
+  }
+  std::string why;
+  if (!GameFileWriter::KeepAside(kSaveGamePath, kDamagedCopyPath, kDamagedCopies, &why)) {
+    HoldSaveGame("is damaged and could not be kept as " + where + " (" + why + ")");
+    return;
+  }
+  StartupDiagnosis::Tell(std::string("GrubsHavoc: ") + kSaveGameName + " is damaged; it was kept as " + where +
+                         "; the game starts afresh.\n");
+}
+
+void GameApp::HoldSaveGame(const std::string& what) {
+  m_GameData.HoldFile(kSaveGamePath);
+  StartupDiagnosis::Tell(std::string("GrubsHavoc: ") + kSaveGameName + " " + what +
+                         "; it is left as it is, and the game starts afresh with its settings and progress kept in "
+                         "memory for this run.\n");
 }
 
 void GameApp::RegisterDefaultBindings() {
@@ -279,6 +332,8 @@ void GameApp::RegisterDefaultBindings() {
     m_GameRoot.SendMessage(MSG_INPUT_BIND_CONTROL, 0, &binding);
   }
 }
+
+bool IsGameLanguage(int code) { return LanguageFileOf(code) != nullptr; }
 
 bool LoadLanguage(int code) {
   if (!g_GameDataStore) return false;

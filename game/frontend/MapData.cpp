@@ -235,7 +235,7 @@ bool ParseInfo(const std::vector<uint8_t>& bytes, std::vector<MapNode>* nodes, s
 bool ReadInfo(const char* path) {
   std::vector<uint8_t> bytes;
   const GameFileRead read = ReadGameFile(path, kMaxInfoFileSize, bytes);
-  if (read == GameFileRead::kCannotOpen) return false;
+  if (read == GameFileRead::kMissing || read == GameFileRead::kUnreadable) return false;
   std::vector<MapNode> nodes;
   std::vector<MapRoute> routes;
   std::vector<size_t> cutRoutes;

@@ -405,24 +405,30 @@ void GameDataStore::Clear() {
   m_bindings.clear();
 }
 
-bool GameDataStore::Load(const char* path, bool persistent, bool* damaged) {
-  if (damaged) *damaged = false;
+bool GameDataStore::Load(const char* path, bool persistent, GameFileRead* status, std::string* why) {
   std::vector<uint8_t> bytes;
   GameFileRead read = GameFileRead::kRead;
-  const auto kept = m_keptConverted.find(path);
-  if (kept != m_keptConverted.end()) {
+  std::string reason;
+  const auto kept = path ? m_kept.find(path) : m_kept.end();
+  if (kept != m_kept.end()) {
     bytes = kept->second;
+  } else if (path && HoldsFile(path)) {
+    read = GameFileRead::kMissing;
   } else {
-    read = ReadGameFile(path, kMaxFileSize, bytes);
+    read = ReadGameFile(path, kMaxFileSize, bytes, &reason);
   }
-  if (read == GameFileRead::kCannotOpen) return false;
   DatContents contents;
-  if (read == GameFileRead::kDamaged || !ParseDat(bytes, contents)) {
+  if (read == GameFileRead::kRead && !ParseDat(bytes, contents)) read = GameFileRead::kDamaged;
+  if (read == GameFileRead::kUnreadable) {
+    g_GlobalApp_LogContext.Error() << "Game data file cannot be opened and was not loaded : " << path << " ("
+                                   << reason.c_str() << ")\n";
+  } else if (read == GameFileRead::kDamaged) {
     g_GlobalApp_LogContext.Error() << "Game data file is damaged and was not loaded : " << path
                                    << "\n";
-    if (damaged) *damaged = true;
-    return false;
   }
+  if (status) *status = read;
+  if (why) *why = reason;
+  if (read != GameFileRead::kRead) return false;
   for (auto& [id, value] : contents.ints) {
     SetValue(kKindInt, id, persistent, nullptr);
     UpdateValue(id, kKindInt, &value);
@@ -480,20 +486,23 @@ std::vector<uint8_t> GameDataStore::Serialize(bool persistentOnly) const {
   return std::move(out.Bytes());
 }
 
-bool GameDataStore::Save(const char* path) {
-  return GameFileWriter::Replace(path, Serialize(false));
+bool GameDataStore::WriteOrKeep(const char* path, std::vector<uint8_t> bytes) {
+  if (!path || !HoldsFile(path)) return GameFileWriter::Replace(path, bytes);
+  m_kept[path] = std::move(bytes);
+  return true;
 }
+
+bool GameDataStore::Save(const char* path) { return WriteOrKeep(path, Serialize(false)); }
 
 bool GameDataStore::SaveConverted(const char* path) {
   std::vector<uint8_t> bytes = Serialize(false);
+  if (!path || HoldsFile(path)) return WriteOrKeep(path, std::move(bytes));
   if (GameFileWriter::Replace(path, bytes)) {
-    m_keptConverted.erase(path);
+    m_kept.erase(path);
     return true;
   }
-  m_keptConverted[path] = std::move(bytes);
+  m_kept[path] = std::move(bytes);
   return false;
 }
 
-bool GameDataStore::SavePersistent(const char* path) {
-  return GameFileWriter::Replace(path, Serialize(true));
-}
+bool GameDataStore::SavePersistent(const char* path) { return WriteOrKeep(path, Serialize(true)); }

@@ -33,6 +33,12 @@
 //   it changes anything: a short, over-long or damaged file is rejected as a
 //   whole (false, one error line naming the file, the store unchanged). A
 //   damaged save then falls back to the default save as a missing one does.
+//   Load tells a missing file (ENOENT only) from one that is there but
+//   cannot be opened, which it names in the log with the system's reason.
+// - A file can be held (HoldFile): it is never written over while the store
+//   lives, its saves are kept in memory and Load reads them from there, so
+//   a save game that could not be read or kept aside is not lost to the
+//   defaults.
 // - Save returns false when the file cannot be written. Save and
 //   SavePersistent write a new file beside the target and rename it over the
 //   target at the end (GameFileWriter), so a failed or interrupted save never
@@ -75,6 +81,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -83,6 +90,7 @@
 #include "ZString.h"
 #include "app/GameServices.h"
 #include "tasks/ControlBinding.h"
+#include "tasks/GameFileReader.h"
 #include "tasks/GameRecords.h"
 #include "tasks/HighScoreTable.h"
 
@@ -147,20 +155,29 @@ class GameDataStore {
 
   // Reads a ".dat" file; new entries of kinds 1 and 2 take the persistent
   // argument, texts, boats and characters are not persistent, tables and
-  // bindings are. False when the file cannot be opened or is damaged; then
-  // `damaged` (when given) tells the two apart. A path that SaveConverted
-  // could not write is read from the bytes kept.
-  bool Load(const char* path, bool persistent, bool* damaged = nullptr);
+  // bindings are. False when the file is missing, cannot be opened or is
+  // damaged; then `read` (when given) says which, and `why` why a file that
+  // is there could not be opened (kRead after a load). A path whose bytes
+  // are kept in memory (SaveConverted, HoldFile) is read from them; a held
+  // path with none is missing.
+  bool Load(const char* path, bool persistent, GameFileRead* read = nullptr, std::string* why = nullptr);
+  // False when the file cannot be written; a held path keeps the bytes in
+  // memory instead (true).
   bool Save(const char* path);
   // Save for a converted table: false when the file cannot be written, and
   // then its bytes are kept in memory under the path, for Load, for the
   // rest of the store's life (a later save that succeeds drops them).
   bool SaveConverted(const char* path);
   // Whether Load reads the path from bytes kept in memory.
-  bool KeepsConverted(const char* path) const { return m_keptConverted.count(path) != 0; }
+  bool KeepsConverted(const char* path) const { return m_kept.count(path) != 0; }
   // Only the persistent values of kinds 1, 2, 3, 6 and 7 (counts of 0 for 4
-  // and 5).
+  // and 5), as Save.
   bool SavePersistent(const char* path);
+  // Leaves the file of the path as it is for the rest of the store's life:
+  // every save of the path keeps its bytes in memory (and answers true),
+  // and Load reads them from there.
+  void HoldFile(const char* path) { m_held.insert(path); }
+  bool HoldsFile(const char* path) const { return m_held.count(path) != 0; }
 
   // The converters: true when the file was opened and read (also when rows
   // of it could not be read and were skipped), false when it could not be
@@ -217,8 +234,12 @@ class GameDataStore {
 
   bool m_logMissing = false;
   std::unordered_set<int> m_reportedMissing;
-  // The converted tables that could not be written, by path.
-  std::map<std::string, std::vector<uint8_t>> m_keptConverted;
+  // The bytes of files kept in memory, by path: converted tables that
+  // could not be written and held files.
+  std::map<std::string, std::vector<uint8_t>> m_kept;
+  std::set<std::string> m_held;
+  // Writes the bytes to the path, or keeps them in memory for a held path.
+  bool WriteOrKeep(const char* path, std::vector<uint8_t> bytes);
 };
 
 // Game value 1000001: the game is paused while it is the integer 1.

@@ -1,7 +1,37 @@
 #include "tasks/GameFileReader.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "IZStream.h"
 #include "ZFile.h"
+#include "win/paths.h"
+
+namespace {
+
+// Why a name that the storage could not open was not opened, asked of the
+// system for the same name: kMissing when it does not exist, else
+// kUnreadable with the system's reason.
+GameFileRead WhyNotOpened(const char* path, std::string* why) {
+  errno = 0;
+  std::FILE* file = ZwinFOpen(path, "rb");
+  if (!file) {
+    const int error = errno;
+    if (error == ENOENT) return GameFileRead::kMissing;
+    if (why) *why = error ? std::strerror(error) : "it cannot be opened";
+    return GameFileRead::kUnreadable;
+  }
+  struct stat status {};
+  const bool folder = fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
+  std::fclose(file);
+  if (why) *why = folder ? std::strerror(EISDIR) : "it cannot be opened";
+  return GameFileRead::kUnreadable;
+}
+
+}  // namespace
 
 bool ReadRestOfFile(ZFile& file, uint32_t maxSize, std::vector<uint8_t>& bytes) {
   uint8_t chunk[16384];
@@ -17,9 +47,10 @@ bool ReadRestOfFile(ZFile& file, uint32_t maxSize, std::vector<uint8_t>& bytes) 
   }
 }
 
-GameFileRead ReadGameFile(const char* path, uint32_t maxSize, std::vector<uint8_t>& bytes) {
+GameFileRead ReadGameFile(const char* path, uint32_t maxSize, std::vector<uint8_t>& bytes, std::string* why) {
+  if (!path || !*path) return GameFileRead::kMissing;
   ZFile file;
-  if (!path || FAILED(file.Open(path, kZuvModeRead))) return GameFileRead::kCannotOpen;
+  if (FAILED(file.Open(path, kZuvModeRead))) return WhyNotOpened(path, why);
   return ReadRestOfFile(file, maxSize, bytes) ? GameFileRead::kRead : GameFileRead::kDamaged;
 }
 

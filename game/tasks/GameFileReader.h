@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ZString.h"
@@ -14,11 +15,14 @@
 
 class ZFile;
 
-enum class GameFileRead { kRead, kCannotOpen, kDamaged };
+enum class GameFileRead { kRead, kMissing, kUnreadable, kDamaged };
 
-// The whole file: kCannotOpen when it cannot be opened, kDamaged when it is
-// larger than maxSize or a read fails.
-GameFileRead ReadGameFile(const char* path, uint32_t maxSize, std::vector<uint8_t>& bytes);
+// The whole file: kMissing only when no file of the name exists (ENOENT),
+// kUnreadable when one is there but cannot be opened (no permission, a
+// folder in its place; `why`, when given, then says why in the system's
+// words), kDamaged when it is larger than maxSize or a read fails.
+GameFileRead ReadGameFile(const char* path, uint32_t maxSize, std::vector<uint8_t>& bytes,
+                          std::string* why = nullptr);
 // The rest of an open file, as ReadGameFile: false for kDamaged.
 bool ReadRestOfFile(ZFile& file, uint32_t maxSize, std::vector<uint8_t>& bytes);
 

@@ -1,5 +1,9 @@
 #include "tasks/GameFileWriter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +11,27 @@
 
 #include "ZFile.h"
 #include "win/kernel.h"
+
+namespace {
+
+// Flushes what the system holds of the file or folder to the disk; false
+// when it cannot be opened or the flush fails.
+bool SyncToDisk(const std::string& hostPath, bool folder) {
+  const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
+}
+
+// The folder of a platform path ("." for a bare name).
+std::string FolderOf(const std::string& hostPath) {
+  const size_t slash = hostPath.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : hostPath.substr(0, slash);
+}
+
+}  // namespace
 
 bool GameFileWriter::Replace(const char* path, const uint8_t* bytes, size_t size) {
   if (!path || !*path || size > UINT32_MAX) return false;
@@ -21,7 +46,17 @@ bool GameFileWriter::Replace(const char* path, const uint8_t* bytes, size_t size
       if (FAILED(file.Close())) written = false;
     }
   }
-  if (written && Rename(temporary.c_str(), path)) return true;
+  // The new bytes are on the disk before the rename, so the rename can
+  // never leave an empty file in the old one's place.
+  std::string hostTemporary;
+  written = written && ZwinTranslatePath(temporary.c_str(), hostTemporary) && SyncToDisk(hostTemporary, false);
+  if (written && Rename(temporary.c_str(), path)) {
+    // The rename itself on the disk; a file system that cannot flush a
+    // folder has the new file in place all the same.
+    std::string hostPath;
+    if (ZwinTranslatePath(path, hostPath)) SyncToDisk(FolderOf(hostPath), true);
+    return true;
+  }
   DeleteFileA(temporary.c_str());
   return false;
 }
@@ -36,4 +71,42 @@ bool GameFileWriter::Rename(const char* path, const char* newPath, std::string* 
   if (std::rename(hostPath.c_str(), hostNewPath.c_str()) == 0) return true;
   if (why) *why = std::strerror(errno);
   return false;
+}
+
+std::string GameFileWriter::CopyName(const char* copy, int n) {
+  std::string name = copy ? copy : "";
+  return n == 0 ? name : name + "." + std::to_string(n);
+}
+
+bool GameFileWriter::KeepAside(const char* path, const char* copy, int copies, std::string* why) {
+  if (!path || !copy || copies < 1) {
+    if (why) *why = "the name cannot be translated";
+    return false;
+  }
+  // Every name a copy moves to holds a file or nothing: a folder there is
+  // left alone, and nothing is moved.
+  std::vector<bool> present(static_cast<size_t>(copies), false);
+  for (int n = 0; n < copies; ++n) {
+    std::string host;
+    if (!ZwinTranslatePath(CopyName(copy, n).c_str(), host)) {
+      if (why) *why = "the name cannot be translated";
+      return false;
+    }
+    struct stat status {};
+    if (::lstat(host.c_str(), &status) != 0) continue;
+    if (!S_ISREG(status.st_mode)) {
+      if (why) *why = std::strerror(S_ISDIR(status.st_mode) ? EISDIR : EEXIST);
+      return false;
+    }
+    present[static_cast<size_t>(n)] = true;
+  }
+  // The oldest first, so no move replaces a copy that is still kept.
+  for (int n = copies - 2; n >= 0; --n) {
+    if (present[static_cast<size_t>(n)] && !Rename(CopyName(copy, n).c_str(), CopyName(copy, n + 1).c_str(), why))
+      return false;
+  }
+  if (!Rename(path, copy, why)) return false;
+  std::string hostCopy;
+  if (ZwinTranslatePath(copy, hostCopy)) SyncToDisk(FolderOf(hostCopy), true);
+  return true;
 }

@@ -6,6 +6,14 @@
 //
 // The rename acts on the names as the path translator resolves them, as the
 // directory storage of the default storage does.
+//
+// Changes from the plain design:
+// - Replace flushes the new file to the disk before the rename and the
+//   folder after it, so a crash or power loss leaves the old file or the
+//   new one, never an empty one (the rename alone could reach the disk
+//   before the bytes).
+// - KeepAside keeps a damaged file under numbered copies, the three newest,
+//   and moves nothing over a name that holds no file.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +37,15 @@ class GameFileWriter {
   // cannot be translated or the rename fails; then `why` (when given) says
   // why.
   static bool Rename(const char* path, const char* newPath, std::string* why = nullptr);
+  // Moves the file `path` to `copy`, after moving the copies kept before one
+  // place on: "<copy>" to "<copy>.1", and so on up to "<copy>.<copies - 1>",
+  // whose file it replaces (the oldest goes). False, with `why`, when a name
+  // cannot be translated, one of the copies' names holds something other
+  // than a file (a folder), or a move fails; the copies moved until then
+  // keep their bytes under their new names, and `path` stays as it is.
+  static bool KeepAside(const char* path, const char* copy, int copies, std::string* why = nullptr);
+  // The name of copy n of KeepAside: `copy` itself for 0, else "<copy>.<n>".
+  static std::string CopyName(const char* copy, int n);
 };
 
 // The bytes of a game file in the making: little-endian 32-bit fields and

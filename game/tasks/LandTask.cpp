@@ -310,8 +310,11 @@ bool LandTask::ReadLevel(const char* path, LevelFile* level) {
   std::vector<uint8_t> bytes;
   std::string reason;
   switch (ReadGameFile(path, LevelFile::kMaxFileSize, bytes)) {
-    case GameFileRead::kCannotOpen:
+    case GameFileRead::kMissing:
       reason = "file not found";
+      break;
+    case GameFileRead::kUnreadable:
+      reason = "file cannot be opened";
       break;
     case GameFileRead::kDamaged:
       reason = "file too large or unreadable";

@@ -57,7 +57,7 @@ void WeaponList::LoadFile(const char* path) {
   const GameFileRead read = ReadGameFile(path, kMaxFileSize, bytes);
   // A file that cannot be opened, or has no bytes, reads as version 1
   // without entries.
-  if (read == GameFileRead::kCannotOpen || (read == GameFileRead::kRead && bytes.empty())) return;
+  if (read == GameFileRead::kMissing || read == GameFileRead::kUnreadable || (read == GameFileRead::kRead && bytes.empty())) return;
   GameBytesReader reader(bytes.data(), bytes.size());
   int32_t version = 0;
   int32_t entryCount = 0;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "GameTestWorld.h"
 #include "ScopedGameApp.h"
 #include "StreamTestSupport.h"
+#include "UnreadableFile.h"
 #include "ZuvLogCapture.h"
 #include "app/GameApp.h"
 #include "tasks/GameFileReader.h"
@@ -371,6 +373,159 @@ TEST_F(StartupDataTest, ASaveGameThatCannotBeWrittenIsNamedOnceARun) {
   std::filesystem::remove(game.folder.PathOf("demo/data/GameSave.dat"));
   EXPECT_TRUE(SaveGameValues());
   EXPECT_TRUE(Exists("demo/data/GameSave.dat"));
+}
+
+// The saved values are range-checked before use: each out of its range is
+// replaced by its default (as registered, before the save game was loaded)
+// and named in one line on standard error, in range ones are kept, and the
+// bad values are not written back. A language the text table does not have
+// (48, -1) is taken as absent: the locale's, and the language list first.
+TEST_F(StartupDataTest, SavedValuesOutOfRangeAreReplacedByTheirDefaultsAndNamedOnce) {
+  app.RegisterGameValues();
+  int locale = 0;
+  ASSERT_TRUE(store.GetInt(kGameValueLanguage, &locale));
+  struct Value {
+    int id;
+    int32_t saved;
+    int32_t used;
+  };
+  const struct {
+    const char* what;
+    std::vector<Value> values;
+    float effects;
+    const char* named;  // the values named on standard error, or null
+  } cases[] = {
+      {"every value out of range",
+       {{99, 48, locale},
+        {1000202, 7, 3},
+        {8000010, 6, 5},
+        {1000017, 2, 0},
+        {1000201, -1, 1},
+        {1000207, -31, -31},
+        {1000208, 32, 0},
+        {1000209, 2, 2},
+        {1000210, 3, 0},
+        {1000211, 1, 1},
+        {1000212, 9, 0},
+        {7000014, 4, 4 | 259},
+        {7000015, -1, -1},
+        {1000101, 5, 5}},
+       1e9f,
+       "language = 48, rounds per match = 7, music volume = 6, effects volume = 1e+09, graphics option = 2, "
+       "sound option = -1, screen offset y = 32, control scheme of player 2 = 3, vibration of player 2 = 9, "
+       "unlocked characters = 4"},
+      {"a language of -1 alone", {{99, -1, locale}, {1000202, 5, 5}, {8000010, 0, 0}}, 0.4f, "language = -1"},
+      {"every value in range", {{99, 3, 3}, {1000202, 1, 1}, {7000014, 259 | 8, 259 | 8}}, 1.0f, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      GameDataStore saved;
+      for (const Value& value : c.values) saved.SetValue(GameDataStore::kKindInt, value.id, true, &value.saved);
+      saved.SetValue(GameDataStore::kKindFloat, 8000009, true, &c.effects);
+      ASSERT_TRUE(saved.SavePersistent("demo\\data\\GameSave.dat"));
+    }
+    store.Clear();
+    app.RegisterGameValues();
+    ZuvLogCapture log;
+    testing::internal::CaptureStderr();
+    app.LoadSaveGame();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    const bool language = c.values[0].saved != c.values[0].used;
+    if (c.named) {
+      const std::string multiple = std::string(c.named).find(',') != std::string::npos ? "values" : "a value";
+      EXPECT_EQ(errors, "GrubsHavoc: the save game demo/data/GameSave.dat holds " + multiple +
+                            " that the game does not have (" + c.named + "); the game uses " +
+                            (multiple == "values" ? "their defaults" : "its default") +
+                            " and starts on the language list.\n");
+    } else {
+      EXPECT_EQ(errors, "");
+    }
+    EXPECT_EQ(app.m_SavedGameLoaded, language ? 0 : 1);
+    for (const Value& value : c.values) {
+      int used = 0;
+      EXPECT_TRUE(store.GetInt(value.id, &used));
+      EXPECT_EQ(used, value.used) << value.id;
+    }
+    float effects = 0.0f;
+    EXPECT_TRUE(store.GetFloat(8000009, &effects));
+    EXPECT_EQ(effects, c.effects > 1.0f ? 1.0f : c.effects);
+    // The start-up's save writes what is used, not what was read.
+    ASSERT_TRUE(SaveGameValues());
+    GameDataStore written;
+    ASSERT_TRUE(written.Load("demo\\data\\GameSave.dat", true));
+    int code = 0;
+    EXPECT_TRUE(written.GetInt(kGameValueLanguage, &code));
+    EXPECT_EQ(code, c.values[0].used);
+    EXPECT_TRUE(IsGameLanguage(code));
+  }
+}
+
+// A save game that is there but cannot be opened (no permission), or that
+// is damaged and cannot be kept aside (a folder where its copy goes), is
+// left as it is for the run: the start goes on as a first start, standard
+// error says so once and why, and the game's saves stay in memory (the
+// controls' cancel reads them back) while its bytes stay on the disk.
+TEST_F(StartupDataTest, ASaveGameThatCannotBeReadOrKeptAsideIsLeftAsItIs) {
+  const std::string save = game.folder.PathOf("demo/data/GameSave.dat");
+  const std::string where = std::filesystem::current_path().string() + "/demo/data/GameSave.dat";
+  const struct {
+    const char* what;
+    bool locked;
+    const char* line;
+  } cases[] = {
+      {"no permission to read it", true,
+       "the save game demo/data/GameSave.dat cannot be read (Permission denied)"},
+      {"damaged, a folder where its copy goes", false,
+       "the save game demo/data/GameSave.dat is damaged and could not be kept as ..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedGameApp held;
+    g_GameDataStore = &held.app.GetGameData();
+    held.app.RegisterGameValues();
+    std::string bytes;
+    if (c.locked) {
+      GameDataStore saved;
+      const int32_t german = 3;
+      saved.SetValue(GameDataStore::kKindInt, kGameValueLanguage, true, &german);
+      ASSERT_TRUE(saved.SavePersistent("demo\\data\\GameSave.dat"));
+      bytes = game.folder.Read("demo/data/GameSave.dat");
+    } else {
+      bytes = std::string("\x07\x00\x00", 3);
+      Write("demo/data/GameSave.dat", bytes);
+      std::filesystem::create_directories(save + ".damaged/inside");
+    }
+    std::string line = std::string("GrubsHavoc: ") + c.line;
+    if (!c.locked) line = line.substr(0, line.size() - 3) + where + ".damaged (Is a directory)";
+    line += "; it is left as it is, and the game starts afresh with its settings and progress kept in memory for "
+            "this run.\n";
+    {
+      std::unique_ptr<UnreadableFile> locked;
+      if (c.locked) {
+        locked = std::make_unique<UnreadableFile>(save);
+        if (!locked->Usable()) continue;
+      }
+      ZuvLogCapture log;
+      testing::internal::CaptureStderr();
+      held.app.LoadSaveGame();
+      EXPECT_EQ(held.app.m_SavedGameLoaded, 0);
+      // The start-up's save and a later one, with another music level.
+      EXPECT_TRUE(LoadLanguage(1));
+      held.app.GetGameData().SetInt(8000010, 2);
+      EXPECT_TRUE(SaveGameValues());
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
+    }
+    EXPECT_EQ(game.folder.Read("demo/data/GameSave.dat"), bytes);
+    EXPECT_FALSE(Exists("demo/data/GameSave.dat.tmp"));
+    held.app.GetGameData().SetInt(8000010, 4);
+    ASSERT_TRUE(held.app.GetGameData().Load("demo\\data\\GameSave.dat", true));
+    int music = 0;
+    EXPECT_TRUE(held.app.GetGameData().GetInt(8000010, &music));
+    EXPECT_EQ(music, 2);
+    g_GameDataStore = &store;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(save + ".damaged/inside"));
 }
 
 TEST_F(StartupDataTest, TheBuiltInBindingsAreSentInOrderWithoutTheEndRecord) {

@@ -6,15 +6,20 @@
 // lets the game play on (a bundle of play missing, an unwritable save game,
 // a game mode not found, a tuning text over 16 MB) is named on standard
 // error once while the round goes on; so are a damaged save game, kept
-// beside it, and a machine without a sound device.
+// beside it, a save game that cannot be read or kept aside, left as it is,
+// a language out of range in the save game, and a machine without a sound
+// device.
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include "GrubsHavocCapture.h"
 #include "GrubsHavocRun.h"
 #include "PngRead.h"
 #include "XvfbServer.h"
@@ -143,14 +148,15 @@ TEST_F(GrubsHavocFailures, AMissingBundleIsReportedOnce) {
 // What lets the game play on is named on standard error once, with what a
 // person needs to put it right, and the game plays on; one run of the round
 // without its front end meets four such things: the bundle of the sea's
-// blocks missing, the save game unwritable (a folder in its place, which
-// stops root too), the game mode "Default" gone with its file, and a
+// blocks missing, the save game unwritable (a folder where its new copy is
+// written, which stops root too), the game mode "Default" gone with its file, and a
 // tuning text of more than 16 MB whose last row sets the player's
 // character to the goat.
 TEST_F(GrubsHavocFailures, WhatLetsTheGamePlayOnIsNamedOnStandardErrorOnce) {
   const fs::path data = m_run / "demo" / "data";
   fs::remove(m_run / "demo" / "bundles" / "Bundle09.zuv");
-  fs::create_directories(data / "GameSave.dat");
+  // A folder where the new save game is written first.
+  fs::create_directories(data / "GameSave.dat.tmp");
   fs::remove(m_run / "demo" / "modes" / "default.txt");
   {
     std::ofstream tweak(m_run / "tweakme.txt", std::ios::app);
@@ -187,44 +193,60 @@ TEST_F(GrubsHavocFailures, WhatLetsTheGamePlayOnIsNamedOnStandardErrorOnce) {
   EXPECT_EQ(CountStartingWith(run.log, "Loading Section : 12"), 0u);
 }
 
-// A damaged save game (bits flipped, cut short, empty) is kept beside it as
-// GameSave.dat.damaged before the defaults are written over it, and
+// Where the language list writes the name of the language over its flag,
+// and the name's colour.
+constexpr Area kLanguageName{250, 165, 550, 215};
+constexpr Rgba kLanguageNameColour{255, 255, 255};
+
+// The bytes of a whole save game: the language and a music level of 3.
+std::string WholeSaveGame(const fs::path& save, int32_t language) {
+  GameDataStore store;
+  const int32_t music = 3;
+  store.SetValue(GameDataStore::kKindInt, 99, true, &language);
+  store.SetValue(GameDataStore::kKindInt, 8000010, true, &music);
+  EXPECT_TRUE(store.SavePersistent(save.c_str()));
+  return ReadFile(save);
+}
+
+// The names of the save game's files in the folder, sorted.
+std::vector<std::string> SaveGameFiles(const fs::path& data) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(data))
+    if (entry.path().filename().string().rfind("GameSave", 0) == 0) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A damaged save game (bits flipped, cut short, a byte too many) is kept
+// beside it as GameSave.dat.damaged before the defaults are written over
+// it, the copies kept before moved on to .damaged.1 and .damaged.2, and
 // standard error says so in one line; the game starts afresh on the
-// language list. Each later damaged start replaces the older copy, so one
-// copy is kept; where the copy cannot be made (a folder in its place) the
-// line says so instead.
+// language list. An empty save game (what a power loss after a write could
+// leave) holds nothing to keep: it pushes out no copy, and the first
+// damaged bytes are still there after it.
 TEST_F(GrubsHavocFailuresOnADisplay, ADamagedSaveGameIsKeptBesideItAndNamed) {
   const fs::path data = m_run / "demo" / "data";
   const fs::path save = data / "GameSave.dat";
   const fs::path kept = data / "GameSave.dat.damaged";
-  {
-    GameDataStore store;
-    const int32_t english = 1, music = 3;
-    ASSERT_TRUE(store.SetValue(GameDataStore::kKindInt, 99, true, &english));
-    ASSERT_TRUE(store.SetValue(GameDataStore::kKindInt, 8000010, true, &music));
-    ASSERT_TRUE(store.SavePersistent(save.c_str()));
-  }
-  const std::string whole = ReadFile(save);
+  const std::string whole = WholeSaveGame(save, 1);
   ASSERT_GT(whole.size(), 28u);
   std::string flipped = whole;
   flipped[3] = static_cast<char>(flipped[3] ^ 0x80);  // the first count's sign bit
+  const std::string shortened = whole.substr(0, whole.size() - 3);
+  const std::string longer = whole + "x";
   const std::string where = fs::canonical(data).string() + "/GameSave.dat.damaged";
   const struct {
     const char* what;
     std::string bytes;
-    bool keepable;
+    std::vector<std::string> copies;  // .damaged, .damaged.1, .damaged.2 after the start
   } cases[] = {
-      {"bits flipped", flipped, true},
-      {"cut short, after the copy of the first", whole.substr(0, whole.size() - 3), true},
-      {"empty, after the copy of the second", "", true},
-      {"a folder in the copy's place", flipped, false},
+      {"bits flipped", flipped, {flipped}},
+      {"cut short", shortened, {shortened, flipped}},
+      {"empty", "", {shortened, flipped}},
+      {"a byte too many", longer, {longer, shortened, flipped}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (!c.keepable) {
-      fs::remove(kept);
-      fs::create_directories(kept / "inside");
-    }
     Put(save, c.bytes);
     const RunResult run = RunAsAPerson({"/WIN", "/NOLOGO", "/NOSOUND"}, PersonsSettings(10, false));
     EXPECT_EQ(run.exitCode, 3) << run.errors;
@@ -232,31 +254,150 @@ TEST_F(GrubsHavocFailuresOnADisplay, ADamagedSaveGameIsKeptBesideItAndNamed) {
     EXPECT_EQ(CountStartingWith(run.log, "Front End Task : building screen 15096"), 1u);
     EXPECT_EQ(CountStartingWith(run.log, "Front End Task : building screen 15005"), 0u);
     EXPECT_TRUE(Has(run.log, "***Error   : Game data file is damaged and was not loaded : demo\\data\\GameSave.dat"));
-    const std::string line = "GrubsHavoc: the save game demo/data/GameSave.dat is damaged; " +
-                             (c.keepable ? "it was kept as " + where
-                                         : "it could not be kept as " + where + " (Is a directory)") +
-                             "; the game starts afresh.";
+    const std::string line =
+        c.bytes.empty() ? "GrubsHavoc: the save game demo/data/GameSave.dat is empty; the game starts afresh."
+                        : "GrubsHavoc: the save game demo/data/GameSave.dat is damaged; it was kept as " + where +
+                              "; the game starts afresh.";
     const std::vector<std::string> errors = SplitLines(run.errors);
     EXPECT_EQ(std::count(errors.begin(), errors.end(), line), 1) << line << "\n" << run.errors;
     EXPECT_EQ(CountContaining(errors, "GameSave"), 1u) << run.errors;
     EXPECT_EQ(CountContaining(run.log, line), 1u);
-    if (c.keepable) {
-      ASSERT_TRUE(fs::is_regular_file(kept));
-      EXPECT_EQ(ReadFile(kept), c.bytes) << "the copy holds the damaged bytes";
-    } else {
-      EXPECT_TRUE(fs::is_directory(kept / "inside"));
+    // The copies hold the damaged bytes, the newest first.
+    std::vector<std::string> names = {"GameSave.dat"};
+    for (size_t n = 0; n < c.copies.size(); ++n) {
+      const fs::path copy = n == 0 ? kept : fs::path(kept.string() + "." + std::to_string(n));
+      names.push_back(copy.filename());
+      ASSERT_TRUE(fs::is_regular_file(copy)) << copy;
+      EXPECT_EQ(ReadFile(copy), c.copies[n]) << copy;
     }
-    // The save game and one copy, nothing else of them.
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(data))
-      if (entry.path().filename().string().rfind("GameSave", 0) == 0) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"GameSave.dat", "GameSave.dat.damaged"}));
+    EXPECT_EQ(SaveGameFiles(data), names);
     // The defaults were written in its place: a save game that loads.
     GameDataStore defaults;
     int language = 0;
     EXPECT_TRUE(defaults.Load(save.c_str(), true));
     EXPECT_TRUE(defaults.GetInt(99, &language));
+  }
+}
+
+// A save game that is there but cannot be read (no permission: copied
+// from another account), or that is damaged and cannot be kept aside (a
+// folder where its copy goes), keeps its bytes: the game names it and why
+// on standard error, starts afresh on the language list and plays on with
+// what it saves kept in memory; choosing a language (which saves) writes
+// nothing over it either.
+TEST_F(GrubsHavocFailuresOnADisplay, ASaveGameThatCannotBeReadOrKeptAsideKeepsItsBytes) {
+  const fs::path data = m_run / "demo" / "data";
+  const fs::path save = data / "GameSave.dat";
+  const fs::path kept = data / "GameSave.dat.damaged";
+  const struct {
+    const char* what;
+    bool locked;
+    std::string line;
+  } cases[] = {
+      {"no permission to read it", true, "cannot be read (Permission denied)"},
+      {"damaged, a folder where its copy goes", false,
+       "is damaged and could not be kept as " + fs::canonical(data).string() +
+           "/GameSave.dat.damaged (Is a directory)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshRunFolder();
+    std::string bytes = WholeSaveGame(save, 2);
+    if (!c.locked) {
+      bytes[3] = static_cast<char>(bytes[3] ^ 0x80);
+      Put(save, bytes);
+      fs::create_directories(kept / "inside");
+    }
+    // The language list, then Return on it: the language chosen is saved.
+    std::vector<std::string> env = PersonsSettings(250, false);
+    env.push_back(InputScript(Press(2000, "Return")));
+    const std::vector<std::string> args = {"/WIN", "/NOLOGO", "/NOSOUND"};
+    RunResult run;
+    if (c.locked) {
+      fs::permissions(save, fs::perms::none);
+      // Root passes file permissions: the game runs without that right, as
+      // any other account does.
+      if (geteuid() == 0) {
+        std::vector<std::string> wrapped = {"--bounding-set=-dac_override,-dac_read_search", GRUBSHAVOC_PROGRAM};
+        wrapped.insert(wrapped.end(), args.begin(), args.end());
+        run = RunProgramAt("/usr/bin/setpriv", m_run, wrapped, env, kPersonsUnset, m_dir / "errors.txt");
+        if (!run.started || run.errors.find("setpriv:") != std::string::npos)
+          GTEST_SKIP() << "the game cannot be run without the right to pass file permissions: " << run.errors;
+      } else {
+        run = RunAsAPerson(args, env);
+      }
+      fs::permissions(save, fs::perms::owner_read | fs::perms::owner_write);
+    } else {
+      run = RunAsAPerson(args, env);
+    }
+    EXPECT_EQ(run.exitCode, 3) << run.errors;
+    const std::string line = "GrubsHavoc: the save game demo/data/GameSave.dat " + c.line +
+                             "; it is left as it is, and the game starts afresh with its settings and progress "
+                             "kept in memory for this run.";
+    const std::vector<std::string> errors = SplitLines(run.errors);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), line), 1) << line << "\n" << run.errors;
+    EXPECT_EQ(CountContaining(errors, "GameSave"), 1u) << run.errors;
+    EXPECT_EQ(CountContaining(run.log, line), 1u);
+    // Afresh on the language list, and on to the title with the language
+    // chosen.
+    EXPECT_EQ(CountStartingWith(run.log, "Front End Task : building screen 15096"), 1u);
+    EXPECT_EQ(CountStartingWith(run.log, "Front End Task : building screen 15005"), 1u);
+    // Nothing was written over it, nor beside it.
+    EXPECT_EQ(ReadFile(save), bytes);
+    std::vector<std::string> names = {"GameSave.dat"};
+    if (!c.locked) names.push_back("GameSave.dat.damaged");
+    EXPECT_EQ(SaveGameFiles(data), names);
+    if (!c.locked) {
+      EXPECT_TRUE(fs::is_directory(kept / "inside"));
+    }
+  }
+}
+
+// A language the text table does not have (48, as a flipped bit can leave
+// it, or -1) is taken as absent: the game starts as a first start does, on
+// the language list with its names and flags, in the locale's language,
+// says so once on standard error, and the title after it has its texts;
+// the save game afterwards holds a language of the table, and the other
+// saved values (the music level) as they were.
+TEST_F(GrubsHavocFailures, ALanguageTheTableDoesNotHaveShowsTheLanguageListWithItsTexts) {
+  for (const int32_t language : {48, -1}) {
+    SCOPED_TRACE(language);
+    FreshRunFolder();
+    const fs::path save = m_run / "demo" / "data" / "GameSave.dat";
+    WholeSaveGame(save, language);
+    const RunResult run = RunMenus(Press(2000, "Return"), 240, {CaptureAt("menus", {90, 240})});
+    EXPECT_EQ(run.exitCode, 3) << run.errors;
+    ExpectCleanRun(run);
+    const std::string line = "GrubsHavoc: the save game demo/data/GameSave.dat holds a value that the game does "
+                             "not have (language = " + std::to_string(language) +
+                             "); the game uses its default and starts on the language list.";
+    const std::vector<std::string> errors = SplitLines(run.errors);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), line), 1) << line << "\n" << run.errors;
+    EXPECT_EQ(CountContaining(errors, "GameSave"), 1u) << run.errors;
+    std::vector<std::string> screens;
+    for (const std::string& logged : run.log)
+      if (logged.rfind("Front End Task : building screen ", 0) == 0) screens.push_back(logged.substr(33));
+    EXPECT_EQ(screens, (std::vector<std::string>{"15096", "15005"}));
+
+    Capture list, title;
+    ASSERT_TRUE(list.Load(CapturedAt("menus", 90)));
+    ASSERT_TRUE(title.Load(CapturedAt("menus", 240)));
+    const Area whole{0, 0, 800, 600};
+    // The English flag of the locale's language, and its name.
+    EXPECT_GE(list.CountNear(whole, Rgba(20, 40, 120), 8), 2000u) << "the flag's blue";
+    EXPECT_GE(list.CountNear(whole, Rgba(200, 20, 40), 8), 1000u) << "the flag's red";
+    EXPECT_GE(list.CountNear(kLanguageName, kLanguageNameColour, 8), 300u) << "the language's name";
+    // The title's DEMO VERSION.
+    EXPECT_GE(title.CountNear(Area{300, 560, 500, 595}, Rgba(171, 216, 255), 8), 200u) << "DEMO VERSION";
+
+    GameDataStore after;
+    int32_t saved = 0, music = 0;
+    ASSERT_TRUE(after.Load(save.c_str(), true));
+    EXPECT_TRUE(after.GetInt(99, &saved));
+    EXPECT_EQ(saved, 1) << "English, of the locale";
+    EXPECT_TRUE(after.GetInt(8000010, &music));
+    EXPECT_EQ(music, 3);
   }
 }
 

@@ -106,7 +106,8 @@ bool CopyRunFolder(const fs::path& to) {
   if (error) return false;
   for (const fs::path& leftover :
        {to / "ZUV_log.txt", to / "ZUV" / "ZuvClsDb.dat", to / "demo" / "data" / "GameSave.dat",
-        to / "demo" / "data" / "GameSave.dat.damaged", to / "demo" / "data" / "gmindex.dat",
+        to / "demo" / "data" / "GameSave.dat.damaged", to / "demo" / "data" / "GameSave.dat.damaged.1",
+        to / "demo" / "data" / "GameSave.dat.damaged.2", to / "demo" / "data" / "gmindex.dat",
         to / "demo" / "data" / "mapinfo.dat"})
     fs::remove(leftover, error);
   return true;

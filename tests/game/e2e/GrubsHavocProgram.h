@@ -59,7 +59,7 @@ std::map<std::string, std::string> WithoutEngineArenas(std::map<std::string, std
 
 // Copies the build's run folder to `to` (which must not exist) without what
 // earlier runs left in it: the log, the class database, the save game (and
-// a damaged one kept), the mode index and the map file. False when the build's run folder is not
+// the damaged ones kept), the mode index and the map file. False when the build's run folder is not
 // there or cannot be copied.
 bool CopyRunFolder(const fs::path& to);
 

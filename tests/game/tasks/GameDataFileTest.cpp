@@ -1,13 +1,17 @@
 // The game-value store's ".dat" files: the exact bytes of every kind, the
 // rules of loading into a filled store, damaged files, and saves that cannot
 // complete.
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <memory>
 
 #include "GameTestSupport.h"
 #include "StreamTestSupport.h"
+#include "UnreadableFile.h"
 #include "ZuvLogCapture.h"
 #include "ZuvStorage.h"
+#include "tasks/GameFileWriter.h"
 
 namespace {
 
@@ -195,9 +199,9 @@ TEST_F(GameDataFileTest, EveryTruncationAndEveryDamageIsRejectedWithTheStoreUnch
     SCOPED_TRACE(n);
     Write("damaged.dat", damaged[n]);
     ZuvLogCapture log;
-    bool isDamaged = false;
-    EXPECT_FALSE(store.Load(path.c_str(), true, &isDamaged));
-    EXPECT_TRUE(isDamaged);
+    GameFileRead read = GameFileRead::kRead;
+    EXPECT_FALSE(store.Load(path.c_str(), true, &read));
+    EXPECT_EQ(read, GameFileRead::kDamaged);
     EXPECT_EQ(log.Lines(),
               Journal{"***Error   : Game data file is damaged and was not loaded : " + path});
     EXPECT_EQ(AsText(store.Serialize(false)), untouched);
@@ -205,10 +209,135 @@ TEST_F(GameDataFileTest, EveryTruncationAndEveryDamageIsRejectedWithTheStoreUnch
   // A whole file and a missing one are not damaged.
   Write("whole.dat", whole);
   for (const char* name : {"whole.dat", "missing.dat"}) {
-    bool isDamaged = true;
-    EXPECT_EQ(store.Load(Path(name).c_str(), true, &isDamaged), std::string(name) == "whole.dat") << name;
-    EXPECT_FALSE(isDamaged) << name;
+    GameFileRead read = GameFileRead::kDamaged;
+    EXPECT_EQ(store.Load(Path(name).c_str(), true, &read), std::string(name) == "whole.dat") << name;
+    EXPECT_EQ(read, std::string(name) == "whole.dat" ? GameFileRead::kRead : GameFileRead::kMissing) << name;
   }
+}
+
+// Only a file that does not exist is missing: one that is there but cannot
+// be opened (a folder in its place, no permission to read it) is told
+// apart, with the system's reason, and named in the log; the store stays
+// as it was.
+TEST_F(GameDataFileTest, LoadTellsAMissingFileFromOneThatCannotBeOpened) {
+  int before = 77;
+  store.AddValue(Store::kKindInt, 1, false, &before);
+  const std::string untouched = AsText(store.Serialize(false));
+  std::filesystem::create_directories(Path("folder.dat"));
+  Write("locked.dat", OneOfKind(1) + Hex("01 00 00 00  05 00 00 00"));
+  const struct {
+    const char* name;
+    GameFileRead read;
+    const char* why;
+  } cases[] = {
+      {"missing.dat", GameFileRead::kMissing, ""},
+      {"folder.dat", GameFileRead::kUnreadable, "Is a directory"},
+      {"locked.dat", GameFileRead::kUnreadable, "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Path(c.name);
+    std::unique_ptr<UnreadableFile> locked;
+    if (c.read == GameFileRead::kUnreadable && std::string(c.name) == "locked.dat") {
+      locked = std::make_unique<UnreadableFile>(path);
+      if (!locked->Usable()) continue;
+    }
+    ZuvLogCapture log;
+    GameFileRead read = GameFileRead::kRead;
+    std::string why = "unset";
+    EXPECT_FALSE(store.Load(path.c_str(), true, &read, &why));
+    EXPECT_EQ(read, c.read);
+    EXPECT_EQ(why, c.why);
+    const std::string line = "***Error   : Game data file cannot be opened and was not loaded : " + path + " (" +
+                             c.why + ")";
+    const Journal lines = log.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), line), c.read == GameFileRead::kUnreadable ? 1 : 0);
+    EXPECT_EQ(AsText(store.Serialize(false)), untouched);
+  }
+  // The same file loads once it can be read.
+  EXPECT_TRUE(store.Load(Path("locked.dat").c_str(), true));
+  int value = 0;
+  EXPECT_TRUE(store.GetInt(1, &value));
+  EXPECT_EQ(value, 5);
+}
+
+// A held file is never written over while the store lives: its saves stay
+// in memory, and loads read them from there (a held file not saved since is
+// missing, never read from the disk again).
+TEST_F(GameDataFileTest, AHeldFileIsLeftAsItIsAndItsSavesStayInMemory) {
+  const std::string previous = "the bytes a person keeps";
+  const std::string path = Write("GameSave.dat", previous);
+  store.HoldFile(path.c_str());
+  EXPECT_TRUE(store.HoldsFile(path.c_str()));
+  GameFileRead read = GameFileRead::kRead;
+  EXPECT_FALSE(store.Load(path.c_str(), true, &read));
+  EXPECT_EQ(read, GameFileRead::kMissing);
+
+  int language = 2;
+  store.AddValue(Store::kKindInt, 99, true, &language);
+  EXPECT_TRUE(store.SavePersistent(path.c_str()));
+  language = 5;
+  store.SetInt(99, language);
+  EXPECT_TRUE(store.Save(path.c_str()));
+  EXPECT_TRUE(store.SaveConverted(path.c_str()));
+  store.SetInt(99, 9);
+  EXPECT_TRUE(store.Load(path.c_str(), true, &read));
+  EXPECT_EQ(read, GameFileRead::kRead);
+  int loaded = 0;
+  EXPECT_TRUE(store.GetInt(99, &loaded));
+  EXPECT_EQ(loaded, 5);
+  EXPECT_EQ(folder.Read("GameSave.dat"), previous);
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+  // Another store writes it as before.
+  Store other;
+  EXPECT_FALSE(other.HoldsFile(path.c_str()));
+  EXPECT_TRUE(other.SavePersistent(path.c_str()));
+  EXPECT_EQ(folder.Read("GameSave.dat"), AsText(other.Serialize(true)));
+}
+
+// A damaged file kept aside moves the copies kept before one place on, the
+// three newest kept; a folder among the copies' names moves nothing, and
+// the file stays where it is.
+TEST_F(GameDataFileTest, KeepAsideKeepsTheThreeNewestCopiesAndMovesNothingOverAFolder) {
+  const std::string save = Path("GameSave.dat");
+  const std::string copy = save + ".damaged";
+  auto copies = [&] {
+    std::vector<std::string> held;
+    for (int n = 0; n < 4; ++n) {
+      const std::string name = GameFileWriter::CopyName(copy.c_str(), n);
+      held.push_back(std::filesystem::exists(name) ? folder.Read(name.substr(folder.Path().size() + 1).c_str())
+                                                   : "-");
+    }
+    return held;
+  };
+  EXPECT_EQ(GameFileWriter::CopyName(copy.c_str(), 0), copy);
+  EXPECT_EQ(GameFileWriter::CopyName(copy.c_str(), 2), copy + ".2");
+  const std::vector<std::vector<std::string>> expected = {
+      {"first", "-", "-", "-"},
+      {"second", "first", "-", "-"},
+      {"third", "second", "first", "-"},
+      {"fourth", "third", "second", "-"},
+  };
+  const char* const bytes[] = {"first", "second", "third", "fourth"};
+  for (size_t n = 0; n < expected.size(); ++n) {
+    SCOPED_TRACE(bytes[n]);
+    Write("GameSave.dat", bytes[n]);
+    std::string why;
+    EXPECT_TRUE(GameFileWriter::KeepAside(save.c_str(), copy.c_str(), 3, &why)) << why;
+    EXPECT_FALSE(std::filesystem::exists(save));
+    EXPECT_EQ(copies(), expected[n]);
+  }
+  // A folder where the second copy goes: nothing moves.
+  std::filesystem::remove(copy + ".1");
+  std::filesystem::create_directories(copy + ".1/inside");
+  Write("GameSave.dat", "fifth");
+  std::string why;
+  EXPECT_FALSE(GameFileWriter::KeepAside(save.c_str(), copy.c_str(), 3, &why));
+  EXPECT_EQ(why, "Is a directory");
+  EXPECT_EQ(folder.Read("GameSave.dat"), "fifth");
+  EXPECT_EQ(folder.Read("GameSave.dat.damaged"), "fourth");
+  EXPECT_TRUE(std::filesystem::is_directory(copy + ".1/inside"));
+  EXPECT_EQ(folder.Read("GameSave.dat.damaged.2"), "second");
 }
 
 TEST_F(GameDataFileTest, SavePersistentWritesOnlyPersistentValuesOfTheSavedKinds) {
