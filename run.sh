@@ -5,7 +5,13 @@
 #   ./run.sh GrubsHavoc [/OPTIONS]
 #   ./run.sh Reelplay        the presentation program playing its showcase
 #   ./run.sh Reelplay [args] the presentation program
+#   ./run.sh --help (or -h)  this text; nothing is built or started
 set -euo pipefail
+# --help or -h as the first word prints the comment above and stops.
+if [ "${1-}" = --help ] || [ "${1-}" = -h ]; then
+  sed -n '2,/^set -euo pipefail$/{/^#/s/^# \{0,1\}//p}' "$0"
+  exit 0
+fi
 cd "$(dirname "$0")"
 source scripts/deps.sh
 zuv_ensure_packages

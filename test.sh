@@ -2,7 +2,13 @@
 # Installs what is missing, builds the test configuration (AddressSanitizer and
 # UndefinedBehaviorSanitizer) into build/test and runs every test headless.
 # Extra arguments go to ctest, e.g. ./test.sh -L ZKern
+#   ./test.sh --help (or -h) this text; nothing is built or run
 set -euo pipefail
+# --help or -h as the first word prints the comment above and stops.
+if [ "${1-}" = --help ] || [ "${1-}" = -h ]; then
+  sed -n '2,/^set -euo pipefail$/{/^#/s/^# \{0,1\}//p}' "$0"
+  exit 0
+fi
 cd "$(dirname "$0")"
 source scripts/deps.sh
 zuv_ensure_packages

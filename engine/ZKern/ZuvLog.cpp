@@ -1,4 +1,5 @@
 #include "ZuvLog.h"
+#include "ZuvLogFile.h"
 
 #include <unistd.h>
 
@@ -112,6 +113,7 @@ struct SinkSet {
 
 struct LogNetwork {
   bool open;
+  bool fileOpen;  // the buffer writes to ZUV_log.txt
   ZDebuggerStream* debugger;
   ZTimeStream* debuggerSink;
   ZStdioStream* standardOutput;
@@ -266,19 +268,6 @@ void ZuvLogSetUp() {
   if (c_log.buffer) c_log.buffer->AddRef();
   c_log.fileSink = new (std::nothrow) ZTimeStream(c_log.buffer);
 
-  // An existing log is extended. A file that cannot be opened leaves the
-  // buffer without a target: the lines still reach the debugger output.
-  // Each line reaches the file as it is written (the buffer and the file
-  // write through), so a process that is killed keeps what it logged.
-  {
-    ZFile file;
-    if (c_log.buffer && SUCCEEDED(file.Open("ZUV_log.txt", kZuvModeWrite | kZuvModeAppend))) {
-      if (auto* stdio = dynamic_cast<ZStdioStream*>(file.GetStream())) stdio->SetWriteThrough(true);
-      c_log.buffer->SetTarget(file.GetStream());
-      c_log.buffer->SetWriteThrough(true);
-    }
-  }
-
   for (SinkSet& set : c_log.sets) {
     set.sinks[kSinkFile] = c_log.fileSink;
     set.sinks[kSinkDebugger] = c_log.debuggerSink;
@@ -293,6 +282,23 @@ void ZuvLogSetUp() {
   CreateContexts();
   c_log.open = true;
   ApplyMask();
+
+  // An existing log is extended. A file that cannot be opened leaves the
+  // buffer without a target: the lines still reach the debugger output.
+  // The file is opened once the channels exist, so that the line of a
+  // failed open is one of the log's own (in the buffer and on the debugger
+  // output) rather than a raw line on standard error (ZuvLogFile.h). Each
+  // line reaches the file as it is written (the buffer and the file write
+  // through), so a process that is killed keeps what it logged.
+  {
+    ZFile file;
+    if (c_log.buffer && SUCCEEDED(file.Open("ZUV_log.txt", kZuvModeWrite | kZuvModeAppend))) {
+      if (auto* stdio = dynamic_cast<ZStdioStream*>(file.GetStream())) stdio->SetWriteThrough(true);
+      c_log.buffer->SetTarget(file.GetStream());
+      c_log.buffer->SetWriteThrough(true);
+      c_log.fileOpen = true;
+    }
+  }
   WriteBanner("---------------- Start log @ %s");
 }
 
@@ -319,6 +325,7 @@ void ZuvLogTearDown() {
   ReleaseAndClear(c_log.standardOutput);
   ReleaseAndClear(c_log.debugger);
   c_log.open = false;
+  c_log.fileOpen = false;
 }
 
 void ZuvSetDebugOutEnableMask(uint32_t mask) {
@@ -329,6 +336,8 @@ void ZuvSetDebugOutEnableMask(uint32_t mask) {
 uint32_t ZuvGetDebugOutEnableMask() { return c_debugOutMask; }
 
 bool ZuvIsLogOpen() { return c_log.open; }
+
+bool ZuvIsLogFileOpen() { return c_log.open && c_log.fileOpen; }
 
 // --- Fatal errors and assertions -------------------------------------------
 

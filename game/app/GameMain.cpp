@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "ZuvConfig.h"
 #include "ZuvEngine.h"
 #include "ZuvLog.h"
+#include "ZuvLogFile.h"
 #include "app/CreateByClassId.h"
 #include "app/GameApp.h"
 #include "app/GameSwitches.h"
@@ -392,6 +394,22 @@ void RemovePreviousLogs(const char* folder) {
   for (const std::string& name : names) unlink((std::string(folder ? folder : ".") + "/" + name).c_str());
 }
 
+std::string NoLogFileLine(const std::string& folder) {
+  return "GrubsHavoc: the log " + std::string(kLogFileName) + " cannot be written in " + folder +
+         "; this run keeps no log file (ZWIN_DEBUG_OUTPUT=1 shows its lines on standard error).\n";
+}
+
+namespace {
+
+// Where a failure's details are: the log file, or, when this run writes
+// none, the debugger output that ZWIN_DEBUG_OUTPUT=1 shows.
+const char* WhereTheDetailsAre() {
+  return ZuvIsLogFileOpen() ? "The log ZUV_log.txt has the details."
+                            : "Run it with ZWIN_DEBUG_OUTPUT=1 to see the details on standard error.";
+}
+
+}  // namespace
+
 void ReportStartFailure(const GameApp& app) {
   // What is missing from the folder comes first: it is what a person can
   // put right.
@@ -401,16 +419,13 @@ void ReportStartFailure(const GameApp& app) {
     return;
   }
   if (app.IsStartupDataMissing()) {
-    std::fprintf(stderr,
-                 "GrubsHavoc: the game's start-up data (demo/bundles) could not be loaded. "
-                 "The log ZUV_log.txt has the details.\n");
+    std::fprintf(stderr, "GrubsHavoc: the game's start-up data (demo/bundles) could not be loaded. %s\n",
+                 WhereTheDetailsAre());
     return;
   }
   const char* failure = app.GetRendererFailure();
-  std::fprintf(stderr,
-               "GrubsHavoc: the renderer could not be created (%s); is a display available? "
-               "The log ZUV_log.txt has the details.\n",
-               failure ? failure : "start-up failed");
+  std::fprintf(stderr, "GrubsHavoc: the renderer could not be created (%s); is a display available? %s\n",
+               failure ? failure : "start-up failed", WhereTheDetailsAre());
 }
 
 int GameMain(const RunSwitches& switches, VirtualClock* clock) {
@@ -543,6 +558,10 @@ int GrubsHavocMain(int argc, char** argv) {
   } catch (...) {
     LogUnknownException("ZuvInitialize");
     return kExitFailed;
+  }
+  if (!ZuvIsLogFileOpen()) {
+    std::error_code error;
+    StartupDiagnosis::Tell(NoLogFileLine(std::filesystem::current_path(error).string()));
   }
 
   int exitCode = kExitNormal;

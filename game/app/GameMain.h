@@ -32,6 +32,10 @@
 //   log. The plain design deletes "Zuv_Log.txt" after start-up, which with
 //   this system's case-insensitive names would unlink the log just opened
 //   and lose the run's log; that later deletion is not done.
+// - A log that cannot be written in the working folder (read-only, or a
+//   folder named ZUV_log.txt) is told once on standard error in a sentence
+//   (NoLogFileLine) instead of the engine's raw line, and the start-up
+//   failures then point to ZWIN_DEBUG_OUTPUT=1 rather than to the log.
 // - /W, /H or /D as the last word is ignored and logged ("Missing value for
 //   command line option : ") instead of reading past the words.
 // - A /W, /H or /D value that is not a whole number or is out of range
@@ -95,6 +99,11 @@ bool HasDisplay(std::string* why = nullptr);
 // the report names every missing bundle with it), else the start-up data
 // that could not be loaded, else the renderer object that could not be made.
 void ReportStartFailure(const GameApp& app);
+// The line on standard error when the log file cannot be written in
+// `folder`: "GrubsHavoc: the log ZUV_log.txt cannot be written in <folder>;
+// this run keeps no log file (ZWIN_DEBUG_OUTPUT=1 shows its lines on
+// standard error)."
+std::string NoLogFileLine(const std::string& folder);
 // Removes every file of `folder` named "ZUV_log.txt" in any letter case.
 void RemovePreviousLogs(const char* folder);
 // Lets go of what the engine's singletons still hold of the run (the state

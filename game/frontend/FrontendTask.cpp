@@ -46,6 +46,10 @@ constexpr uint32_t kBackgroundPicture = 0x2030015;
 // The players' colours of the menus, by a chooser's option.
 constexpr uint8_t kPlayerColours[4][4] = {
     {208, 31, 32, 255}, {12, 118, 202, 255}, {0, 146, 46, 255}, {155, 34, 204, 255}};
+// The bar under a chooser in a player's colour: the menu bar's green at an
+// eighth, dark enough for every player's colour to read at 3:1 on its
+// lightest part.
+constexpr uint8_t kPlayerChooserBar[3] = {32, 32, 32};
 
 // The screen requests of the common path (with the game settings, 15089,
 // which the options screen's first item asks for).
@@ -599,7 +603,10 @@ void FrontendTask::SetControlPlayer(int player) {
   });
   ForEachSlotWidget([](Button& widget) {
     auto* chooser = dynamic_cast<StateText*>(&widget);
-    if (chooser && chooser->GetOption() < 4) chooser->SetColours(kPlayerColours[chooser->GetOption()]);
+    if (chooser && chooser->GetOption() < 4) {
+      chooser->SetColours(kPlayerColours[chooser->GetOption()]);
+      chooser->SetBarTint(kPlayerChooserBar);
+    }
   });
 }
 

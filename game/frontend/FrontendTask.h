@@ -141,6 +141,9 @@
 //   left the letter lit and "done" unlit while fire already chose "done".
 // - The control-mapper broadcasts (15079, 15197, 15199, 15200) reach the
 //   widgets of the slots, as every other broadcast does, walking a copy.
+// - A chooser coloured in a player's colour (15079: PLAYER 1 CONTROLS in
+//   red, PLAYER 2 CONTROLS in blue) sits on its bar tinted dark, so that
+//   the colour reads at 3:1 or more (on the green bar 1.3 and 1.1:1).
 // - MSG_FE_SET_PLAYER_TAG (15090) without a data pointer does nothing: the
 //   tournament intro's cover also completes with that id, without data.
 // - MSG_FE_SET_ROUNDS outside 0-2 and MSG_FE_TEST_JINGLE outside 0-6 are

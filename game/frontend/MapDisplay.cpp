@@ -2,9 +2,17 @@
 
 #include <algorithm>
 
+#include "ZString.h"
 #include "app/IGraphicalResources.h"
 #include "frontend/FrontendState.h"
+#include "frontend/TextEntity.h"
+#include "frontend/WidgetParts.h"
+#include "tasks/ControlBinding.h"
 #include "tasks/EntityRegistry.h"
+#include "tasks/GameDataStore.h"
+#include "tasks/GameObjectValue.h"
+#include "tasks/GameRoot.h"
+#include "tasks/MessageIds.h"
 #include "win/kernel.h"
 
 namespace {
@@ -12,6 +20,28 @@ BaseEntity* MakeMapDisplay(int) { return new MapDisplay(); }
 const EntityRegistration c_registration({MapDisplay::kTypeId}, &MakeMapDisplay);
 
 constexpr int kFirstPuffTimes[MapDisplay::kPuffCount] = {0, 1324, 2648, 3972, 5296};
+
+constexpr uint8_t kKeysColour[4] = {255, 255, 255, 255};
+constexpr uint8_t kKeysOutline[4] = {0, 0, 0, 255};
+
+// The name of a binding's input, as the Input Task gives it.
+std::string InputName(ControlBinding binding) {
+  ZString name;
+  if (g_GameRoot) {
+    ScopedGameObjectValue handle(&binding, kGameObjectControlBinding);
+    g_GameRoot->SendMessage(MSG_INPUT_GET_CONTROL_NAME, handle.Value(), &name);
+  }
+  return name.GetText() ? name.GetText() : "";
+}
+
+std::string BoundKeyName(int bindingId) {
+  return InputName(g_GameDataStore ? g_GameDataStore->GetControlBinding(bindingId) : ControlBinding{});
+}
+
+std::string Text(int id) {
+  ZString text;
+  return GetGameText(id, &text) && text.GetText() ? text.GetText() : "";
+}
 }  // namespace
 
 MapDisplay::MapDisplay() {
@@ -40,6 +70,7 @@ MapDisplay::MapDisplay() {
 }
 
 MapDisplay::~MapDisplay() {
+  for (EntityRef& keys : m_keys) KillPart(keys);
   IGraphicalResources* graphics = g_GraphicalResourceManager;
   if (!graphics) return;
   for (Twinkle& twinkle : m_twinkles)
@@ -121,7 +152,46 @@ void MapDisplay::Update(int ms) {
   }
 }
 
+std::array<std::string, MapDisplay::kKeysParts> MapDisplay::KeysLine() {
+  ControlBinding escape{};
+  escape.input = InputEvent{0, 0, 0, 1, kEscapeKey};
+  return {BoundKeyName(kLeftBinding) + "/" + BoundKeyName(kRightBinding) + "/" + BoundKeyName(kUpBinding) + "/" +
+              BoundKeyName(kDownBinding) + ": " + Text(kChooseRouteText),
+          BoundKeyName(kFireBinding) + ": " + Text(kSailText), InputName(escape) + ": " + Text(kBackText)};
+}
+
+TextEntity* MapDisplay::GetKeys(int part) const { return m_keys[part].Get<TextEntity>(); }
+
+void MapDisplay::ShowKeys() {
+  const std::array<std::string, kKeysParts> line = KeysLine();
+  float width = kKeysGap * (kKeysParts - 1);
+  for (int part = 0; part < kKeysParts; ++part) {
+    TextEntity* keys = GetKeys(part);
+    if (!keys) {
+      keys = dynamic_cast<TextEntity*>(CreateEntity(TextEntity::kTypeId));
+      if (!keys) return;
+      m_keys[part] = EntityRef(keys);
+      keys->SetAlignment(TextEntity::kAlignCentre);
+      keys->SetColour(kKeysColour);
+      keys->SetSecondColour(kKeysOutline);
+    }
+    keys->SetText(line[part].c_str(), 0, 1.0f);
+    width += static_cast<float>(keys->GetWidth());
+  }
+  // Side by side, centred as a whole, at one scale.
+  const float scale = width > 0.0f ? std::min(kKeysScale, kKeysWidest / width) : kKeysScale;
+  float left = -0.5f * width * scale;
+  for (int part = 0; part < kKeysParts; ++part) {
+    TextEntity* keys = GetKeys(part);
+    const float partWidth = static_cast<float>(keys->GetWidth()) * scale;
+    keys->SetScale(scale, scale, scale);
+    keys->SetPosition(left + 0.5f * partWidth, kKeysY, kKeysZ);
+    left += partWidth + kKeysGap * scale;
+  }
+}
+
 void MapDisplay::StartLeaving() {
+  for (EntityRef& keys : m_keys) KillPart(keys);
   IGraphicalResources* graphics = g_GraphicalResourceManager;
   if (graphics) {
     if (m_instance != -1) graphics->DeleteInstance(m_instance);

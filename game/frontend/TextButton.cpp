@@ -66,9 +66,18 @@ bool TextButton::SetText(const char* string, int barAlignment, int font) {
   text->SetColour(m_currentColour);
   const float scale = DrawnScale();
   text->SetScale(scale, scale, scale);
-  const uint8_t bar[4] = {255, 255, 255, m_currentColour[3]};
+  const uint8_t bar[4] = {m_barTint[0], m_barTint[1], m_barTint[2], m_currentColour[3]};
   text->SetBarColour(bar);
   return true;
+}
+
+void TextButton::SetBarTint(const uint8_t* rgb) {
+  std::memcpy(m_barTint, rgb, sizeof m_barTint);
+  if (MenuText* text = GetText()) {
+    const uint8_t* current = text->GetBarColour();
+    const uint8_t bar[4] = {m_barTint[0], m_barTint[1], m_barTint[2], current[3]};
+    text->SetBarColour(bar);
+  }
 }
 
 bool TextButton::SetTextId(int textId, int barAlignment, int font) {

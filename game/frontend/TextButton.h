@@ -23,6 +23,8 @@
 // Changes from the plain design:
 // - The caption is kept as an EntityRef: one the world already deleted (a
 //   purge) is not touched.
+// - The bar can be tinted (SetBarTint; the plain design's bar is always
+//   white), so that a caption in a player's colour reads on a dark bar.
 #pragma once
 
 #include <cstdint>
@@ -62,14 +64,18 @@ class TextButton : public Button {
 
   // The caption: its bar alignment, the text (letter spacing 1) in the
   // font, the button's position and rotation, the current colour, the
-  // scale and a white bar with the current colour's alpha. False without a
-  // caption.
+  // scale and the bar in its tint with the current colour's alpha. False
+  // without a caption.
   bool SetText(const char* text, int barAlignment, int font);
   // The same with the text game value of the id; false (nothing changes)
   // when the id has no text.
   bool SetTextId(int textId, int barAlignment, int font);
   // The base scale; the caption is drawn at base x pulse.
   void SetBaseScale(float scale);
+  // The bar's tint (red, green, blue; white, the start, shows the bar as
+  // drawn), kept for later texts; the caption's bar takes it at once.
+  void SetBarTint(const uint8_t* rgb);
+  const uint8_t* GetBarTint() const { return m_barTint; }
 
   MenuText* GetText() const;
   float GetPulseScale() const { return m_value; }
@@ -89,6 +95,7 @@ class TextButton : public Button {
   uint8_t m_normalColour[4];
   uint8_t m_focusColour[4];
   uint8_t m_currentColour[4];
+  uint8_t m_barTint[3] = {255, 255, 255};
   bool m_pulseRising = false;
   float m_pulsePhase = 0.0f;
   float m_bobPhase = 0.0f;

@@ -444,8 +444,8 @@ Picture DrawFullScreenPicture(const std::string& name) {
     for (const auto& island : islands)
       picture.FillHexagon(island[0], island[1], island[2], Rgba(70, 160, 70));
     picture.DrawLabel(20, 20, 160, 48, "MAP", kWhite);
-    // The keys of the map, below the lowest places.
-    picture.DrawLabel(20, 446, 600, 26, "ARROWS: CHOOSE A ROUTE  RETURN: SAIL  ESC: BACK", kWhite);
+    // The keys are named by the game below the lowest places, as they are
+    // bound: the picture names none.
     return picture;
   }
   if (SameName(name, "Images\\demopic.tga")) return LabelledPicture(Rgba(30, 40, 110), "DEMO");

@@ -210,8 +210,10 @@ void BuildMap(FrontendTask& fe) {
   fe.SendMessage(MSG_PLAY_MUSIC, 0, nullptr);
   fe.PostMessage(kMusicCueMap, 0, nullptr);
   SlotCursor slots(fe);
-  if (Button* display = slots.Place({.type = MapDisplay::kTypeId, .target = {0, 0, -299}}))
+  if (Button* display = slots.Place({.type = MapDisplay::kTypeId, .target = {0, 0, -299}})) {
     display->SetLeaveDelay(MapRouteButton::kLeaveDelay);
+    if (auto* map = dynamic_cast<MapDisplay*>(display)) map->ShowKeys();
+  }
   MapRouteButton::SetUpMap(fe, CountSlotWidgets(fe) + 1);
   SlotCursor markerSlots(fe, CountSlotWidgets(fe) + 1);
   for (int kind = 0; kind < 3; ++kind) {

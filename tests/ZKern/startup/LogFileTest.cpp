@@ -1,7 +1,9 @@
 // The log file "ZUV_log.txt": opened in the working folder as the engine
 // starts, written line by line, completed when the log closes, by
-// ZuvCleanup or as the process ends; a killed process keeps its lines. Each scenario runs in a fresh process
-// in a temporary working folder.
+// ZuvCleanup or as the process ends; a killed process keeps its lines; one
+// that cannot be opened is told to the program and logged in the log, not
+// on standard error. Each scenario runs in a fresh process in a temporary
+// working folder.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include "StartupTestSupport.h"
 #include "ZuvEngine.h"
 #include "ZuvLog.h"
+#include "ZuvLogFile.h"
 #include "ZuvLogCapture.h"
 
 namespace {
@@ -51,6 +54,7 @@ void GoldenLinesScenario() {
   InFolder folder(temp.Path());
   ZuvLogCapture capture;
   ASSERT_EQ(ZuvInitialize(0), S_OK);
+  EXPECT_TRUE(ZuvIsLogFileOpen());
   g_GlobalApp_LogContext.Warning() << "low on fuel\n";
   g_GlobalApp_LogContext.Info() << "plain application line\n";
   // Without debugger output the file still gets every line.
@@ -110,16 +114,21 @@ void UnopenableFileScenario() {
   ZuvLogCapture capture;
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(ZuvInitialize(0), S_OK);
+  // The failed open is a line of the log itself (here its debugger
+  // output), not a raw line on standard error; the program is told.
   std::string errors = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(errors.find("Unable to open file! (ZUV_log.txt) mode = 10\n"), std::string::npos)
-      << errors;
+  EXPECT_EQ(errors, "");
+  EXPECT_TRUE(ZuvIsLogOpen());
+  EXPECT_FALSE(ZuvIsLogFileOpen());
   g_GlobalApp_LogContext.Error() << "still logged\n";
-  ExpectInOrder(capture.Lines(), {"+ ZKern      | Initialising module 'Memory'",
+  ExpectInOrder(capture.Lines(), {"* ZKern\\Win32Storage (326): Unable to open file! (ZUV_log.txt) mode = 10",
+                                  "+ ZKern      | Initialising module 'Memory'",
                                   "***Error   : still logged"});
   ZuvCleanup();
+  EXPECT_FALSE(ZuvIsLogFileOpen());
 }
 
-TEST(LogFile, AFileThatCannotBeOpenedDoesNotStopStartUp) {
+TEST(LogFile, AFileThatCannotBeOpenedDoesNotStopStartUpAndIsLoggedInTheLog) {
   RunInFreshProcess(&UnopenableFileScenario);
 }
 

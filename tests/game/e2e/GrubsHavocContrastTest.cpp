@@ -3,9 +3,10 @@
 // colours are the game's own) reaches at least 3:1 contrast, by relative
 // luminance, against every colour that shows around it: the result
 // screen's names on the winner's rays, the control options' keys on the
-// board, the character screen's name tag over the purple sky and the
-// swaying trunk, the title's "DEMO VERSION" on the sea, the credits'
-// nickname on its bar and the high-score tables' bottom rows on the sea.
+// board and its players' headings on their bars, the character screen's
+// name tag over the purple sky and the swaying trunk, the title's "DEMO
+// VERSION" on the sea, the credits' nickname on its bar and the high-score
+// tables' bottom rows on the sea.
 // The versus round's last ten seconds, white digits over the wall's blocks
 // of every colour, read at 3:1 on their black outlines at every moment.
 // And no pixel of the menus' edges shows the clear colour, the sky the game
@@ -139,11 +140,14 @@ TEST_F(GrubsHavocContrast, EachTextOnAPictureOfTheDemoDataReadsAtThreeToOne) {
   });
 
   // The options' control options (player 1's keys, then player 2's after
-  // Return on the chooser), Escape back to the options and the credits,
-  // where the eighth person's nickname rides on its bar.
+  // Return on the chooser; the focus taken down to the first row before
+  // each capture, so that the chooser's heading shows at rest), Escape back
+  // to the options and the credits, where the eighth person's nickname
+  // rides on its bar.
   const std::string toTheCredits = Press(1000, "Return") + Press(4000, "Return") + Press(7000, "Up") +
                                    Press(8000, "Return") + Press(11000, "Down") + Press(11500, "Down") +
-                                   Press(12000, "Return") + Press(17000, "Return") + Press(20000, "Escape") +
+                                   Press(12000, "Return") + Press(15000, "Down") + Press(16500, "Up") +
+                                   Press(17000, "Return") + Press(18000, "Down") + Press(20000, "Escape") +
                                    Press(23000, "Down") + Press(23500, "Down") + Press(24000, "Down") +
                                    Press(24500, "Return");
   FreshRunFolder();
@@ -153,6 +157,8 @@ TEST_F(GrubsHavocContrast, EachTextOnAPictureOfTheDemoDataReadsAtThreeToOne) {
   ExpectReadable(m_dir, {
       {"player 1's keys on the board", "options800", {400, 285, 560, 445}, Colour(players[0])},
       {"player 2's keys on the board", "options950", {400, 285, 560, 445}, Colour(players[1])},
+      {"PLAYER 1 CONTROLS on its bar", "options800", {280, 226, 520, 252}, Colour(players[0])},
+      {"PLAYER 2 CONTROLS on its bar", "options950", {280, 226, 520, 252}, Colour(players[1])},
       {"the credits' nickname", "options1600", {250, 280, 550, 320}, Rgba(255, 210, 29)},
   });
 

@@ -28,16 +28,6 @@ std::string Chord(int ms, const char* modifier, const char* key) {
          " key up " + modifier + "\n";
 }
 
-// The time stamp (the game clock's milliseconds) of the first line of the
-// run's log that holds the text; -1 when none does.
-long TimeOf(const fs::path& runFolder, const std::string& text) {
-  const std::string log = ReadFile(runFolder / "ZUV_log.txt");
-  const size_t at = log.find(text);
-  if (at == std::string::npos) return -1;
-  const size_t start = log.rfind('\n', at) + 1;  // npos + 1 is 0: the first line
-  return std::stol(log.substr(start, at - start));
-}
-
 // The round's shots of the first player: eight presses of his fire
 // (Return), 3 s apart so that each finds the weapon ready (the shot
 // straight up falls back on the boat), after

@@ -7,8 +7,8 @@
 // a game mode not found, a tuning text over 16 MB) is named on standard
 // error once while the round goes on; so are a damaged save game, kept
 // beside it, a save game that cannot be read or kept aside, left as it is,
-// a language out of range in the save game, and a machine without a sound
-// device.
+// a language out of range in the save game, a machine without a sound
+// device, and a log that cannot be written.
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -193,6 +193,60 @@ TEST_F(GrubsHavocFailures, WhatLetsTheGamePlayOnIsNamedOnStandardErrorOnce) {
   EXPECT_EQ(CountStartingWith(run.log, "Loading Section : 12"), 0u);
 }
 
+// The log cannot be written where the game runs: standard error says so in
+// one sentence of the game's own, naming the folder and how to see the log
+// instead, and never shows the engine's raw line; the round plays all the
+// same, and with ZWIN_DEBUG_OUTPUT=1 the log's lines (the failed open among
+// them) show on standard error. Two ways a person meets it: a read-only run
+// folder (the program runs without root's override of file permissions)
+// and a folder named ZUV_log.txt in the log's place.
+TEST_F(GrubsHavocFailures, ALogThatCannotBeWrittenIsToldInASentenceAndTheRoundPlays) {
+  struct Case {
+    const char* what;
+    bool readOnly;
+  };
+  for (const Case& c : {Case{"a read-only run folder", true}, Case{"a folder in the log's place", false}}) {
+    SCOPED_TRACE(c.what);
+    FreshRunFolder();
+    const fs::path log = m_run / "ZUV_log.txt";
+    if (c.readOnly) {
+      m_permissionsHold = true;
+      fs::permissions(m_run, fs::perms::owner_read | fs::perms::owner_exec);
+    } else {
+      fs::create_directories(log);
+    }
+    const std::string sentence = "GrubsHavoc: the log ZUV_log.txt cannot be written in " +
+                                 fs::canonical(m_run).string() +
+                                 "; this run keeps no log file (ZWIN_DEBUG_OUTPUT=1 shows its lines on standard "
+                                 "error).";
+    for (const bool debugOutput : {false, true}) {
+      SCOPED_TRACE(debugOutput ? "with the debugger output" : "as it is");
+      std::vector<std::string> env = Headless(100, false);
+      env.push_back("GRUBSHAVOC_NO_DRAW=1");
+      env.push_back("GRUBSHAVOC_CAPTURE_AT=100:" + CapturePath().string());
+      if (debugOutput) env.push_back("ZWIN_DEBUG_OUTPUT=1");
+      const RunResult run = Run(OnePlayerRoundArgs(), env);
+      EXPECT_EQ(run.exitCode, 3) << run.errors;
+      const std::vector<std::string> errors = SplitLines(run.errors);
+      EXPECT_EQ(std::count(errors.begin(), errors.end(), sentence), 1) << run.errors;
+      EXPECT_FALSE(fs::is_regular_file(log)) << "no log written";
+      for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+        EXPECT_EQ(run.errors.find(report), std::string::npos) << run.errors;
+      // The round: the sea below the boats.
+      Capture capture;
+      ASSERT_TRUE(capture.Load(CapturePath()));
+      EXPECT_TRUE(capture.Near(400, 500, kWaterBody, 8));
+      // The engine's line is the log's own: on standard error only with the
+      // log's other lines.
+      const bool raw = run.errors.find("Unable to open file! (ZUV_log.txt)") != std::string::npos;
+      EXPECT_EQ(raw, debugOutput) << run.errors;
+      EXPECT_EQ(CountContaining(errors, "Loading Section : 1") > 0, debugOutput) << run.errors;
+    }
+    m_permissionsHold = false;
+    fs::permissions(m_run, fs::perms::owner_all, fs::perm_options::add);
+  }
+}
+
 // Where the language list writes the name of the language over its flag,
 // and the name's colour.
 constexpr Area kLanguageName{250, 165, 550, 215};
@@ -313,24 +367,13 @@ TEST_F(GrubsHavocFailuresOnADisplay, ASaveGameThatCannotBeReadOrKeptAsideKeepsIt
     std::vector<std::string> env = PersonsSettings(250, false);
     env.push_back(InputScript(Press(2000, "Return")));
     const std::vector<std::string> args = {"/WIN", "/NOLOGO", "/NOSOUND"};
-    RunResult run;
-    if (c.locked) {
-      fs::permissions(save, fs::perms::none);
-      // Root passes file permissions: the game runs without that right, as
-      // any other account does.
-      if (geteuid() == 0) {
-        std::vector<std::string> wrapped = {"--bounding-set=-dac_override,-dac_read_search", GRUBSHAVOC_PROGRAM};
-        wrapped.insert(wrapped.end(), args.begin(), args.end());
-        run = RunProgramAt("/usr/bin/setpriv", m_run, wrapped, env, kPersonsUnset, m_dir / "errors.txt");
-        if (!run.started || run.errors.find("setpriv:") != std::string::npos)
-          GTEST_SKIP() << "the game cannot be run without the right to pass file permissions: " << run.errors;
-      } else {
-        run = RunAsAPerson(args, env);
-      }
-      fs::permissions(save, fs::perms::owner_read | fs::perms::owner_write);
-    } else {
-      run = RunAsAPerson(args, env);
-    }
+    // Root passes file permissions: the game runs without that right, as
+    // any other account does.
+    m_permissionsHold = c.locked;
+    if (c.locked) fs::permissions(save, fs::perms::none);
+    const RunResult run = RunAsAPerson(args, env);
+    m_permissionsHold = false;
+    if (c.locked) fs::permissions(save, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(run.exitCode, 3) << run.errors;
     const std::string line = "GrubsHavoc: the save game demo/data/GameSave.dat " + c.line +
                              "; it is left as it is, and the game starts afresh with its settings and progress "

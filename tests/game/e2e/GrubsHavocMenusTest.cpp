@@ -8,7 +8,10 @@
 // options, and then plays a match between two computer players: it ends
 // after one round. The volume bars read as levels (the level's bars bright),
 // and the options screen shows its focused entry wherever Escape led back
-// to it from. Where only some frames are looked at, only they are drawn.
+// to it from. Player 1's fire moved to Space in CONTROL OPTIONS chooses in
+// the menus, sails on the campaign map (whose keys line names it) and fires
+// in the round. Where only some frames are looked at, only they are drawn.
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
@@ -250,6 +253,92 @@ TEST_F(GrubsHavocMenus, TheOptionsShowTheirFocusedEntryAfterEscapeFromTheSoundAn
       }
     }
   }
+}
+
+// The pixels of the area where two captures differ (by more than 30 in a
+// channel).
+size_t Differing(const Capture& a, const Capture& b, const Area& area) {
+  size_t count = 0;
+  for (int y = area.y0; y < area.y1; ++y)
+    for (int x = area.x0; x < area.x1; ++x) {
+      const Rgba p = a.At(x, y), q = b.At(x, y);
+      count += std::abs(p.r - q.r) > 30 || std::abs(p.g - q.g) > 30 || std::abs(p.b - q.b) > 30;
+    }
+  return count;
+}
+
+// The campaign map's keys line: its first part (the direction keys and
+// CHOOSE A ROUTE) and its second (the fire key and SAIL); the boat on the
+// start node (its hull's colour).
+constexpr Area kMapRouteKeys{60, 552, 460, 585};
+constexpr Area kMapSailKey{470, 552, 615, 585};
+constexpr Area kMapStartNode{70, 495, 135, 545};
+constexpr Rgba kHull{170, 110, 50};
+
+// The menus take the players' keys: player 1's fire moved from Return to
+// Space in CONTROL OPTIONS, as a person does it (down to FIRE, Return,
+// Space, then down to ACCEPT and Return: the menus' own keys lead there
+// after a change), is kept in the save game; then Return chooses nothing
+// on GAME TYPE and Space chooses, the character screen takes Space, the
+// campaign map's bottom line names the fire key as it is bound (its part
+// differs from the line of the keys as shipped, the rest is the same) and
+// Space sails. The next run's round, from the same save game, fires on
+// Space and not on Return.
+TEST_F(GrubsHavocMenus, PlayerOnesFireMovedToSpaceChoosesInTheMenusSailsOnTheMapAndFires) {
+  // The map with the keys as shipped, from a fresh folder: the language
+  // list, the title, CAMPAIGN and the first character, all with Return.
+  RunResult run = RunMenus(Press(1000, "Return") + Press(4000, "Return") + Press(7000, "Return") +
+                               Press(10000, "Return"),
+                           660, {CaptureAt("shipped", {650})});
+  EXPECT_EQ(run.exitCode, 3) << run.errors;
+  ASSERT_EQ(ScreensBuilt(run), (std::vector<int>{15096, 15005, 15007, 15013, 15060}));
+  Capture asShipped;
+  ASSERT_TRUE(asShipped.Load(CapturedAt("shipped", 650)));
+
+  FreshRunFolder();
+  const std::string keys =
+      Press(1000, "Return") + Press(4000, "Return") + Press(7000, "Up") + Press(10000, "Return") +
+      Press(13000, "Down") + Press(13500, "Down") + Press(16000, "Return") +  // CONTROL OPTIONS
+      Press(19000, "Down") + Press(19500, "Down") + Press(20000, "Down") + Press(20500, "Down") +
+      Press(21000, "Down") + Press(22000, "Return") + Press(24000, "Space") +  // FIRE is Space
+      Press(26000, "Down") + Press(26500, "Down") + Press(27000, "Down") + Press(28000, "Return") +  // ACCEPT
+      Press(31000, "Escape") +                                                // GAME TYPE
+      Press(35000, "Return") + Press(38000, "Space") + Press(41000, "Space") +  // the map
+      Press(47000, "Space");                                                  // sail
+  run = RunMenus(keys, 2460, {CaptureAt("map", {2300, 2450})});
+  EXPECT_EQ(run.exitCode, 3) << run.errors;
+  ExpectCleanRun(run);
+  EXPECT_EQ(ScreensBuilt(run), (std::vector<int>{15096, 15005, 15007, 15008, 15011, 15008, 15007, 15013, 15060}));
+  // Return at 35 s chose nothing: Space did, at 38 s.
+  EXPECT_GE(TimeOf(m_run, std::string(kBuilding) + "15013"), 38000);
+  {
+    GameDataStore save;
+    ASSERT_TRUE(save.Load((m_run / "demo" / "data" / "GameSave.dat").c_str(), true));
+    EXPECT_EQ(save.GetControlBinding(5000).input.objectIndex, 57) << "fire pressed";
+    EXPECT_EQ(save.GetControlBinding(5001).input.objectIndex, 57) << "fire released";
+  }
+  Capture before, after;
+  ASSERT_TRUE(before.Load(CapturedAt("map", 2300)));
+  ASSERT_TRUE(after.Load(CapturedAt("map", 2450)));
+  EXPECT_GE(before.CountNear(kMapSailKey, Rgba(255, 255, 255), 0), 100u) << "the fire key's part is shown";
+  EXPECT_GE(Differing(before, asShipped, kMapSailKey), 100u) << "and names another key than as shipped";
+  EXPECT_LE(Differing(before, asShipped, kMapRouteKeys), 10u) << "the direction keys are as shipped";
+  EXPECT_GE(before.Count(kMapStartNode, kHull), 100u) << "the boat on its node";
+  EXPECT_EQ(after.Count(kMapStartNode, kHull), 0u) << "the boat sailed";
+
+  // The round, from the save game, without the menus: three presses of
+  // Space fire three shots; two of Return, later, fire none.
+  std::string round;
+  for (int at : {4000, 7000, 10000}) round += Press(at, "Space");
+  for (int at : {13000, 16000}) round += Press(at, "Return");
+  std::vector<std::string> env = Checked(1000);
+  env.push_back("GRUBSHAVOC_NO_DRAW=1");
+  env.push_back("GRUBSHAVOC_ROUND_REPORT=" + (m_dir / "report.txt").string());
+  env.push_back(InputScript(round));
+  run = Run(OnePlayerRoundArgs(), env);
+  EXPECT_EQ(run.exitCode, 3) << run.errors;
+  ExpectCleanRun(run);
+  EXPECT_EQ(ReadRoundReport(m_dir / "report.txt")["side.0.shots"], "3");
 }
 
 }  // namespace

@@ -59,6 +59,14 @@ size_t FindStartingWith(const std::vector<std::string>& lines, const std::string
   return lines.size();
 }
 
+long TimeOf(const fs::path& runFolder, const std::string& text) {
+  const std::string log = ReadFile(runFolder / "ZUV_log.txt");
+  const size_t at = log.find(text);
+  if (at == std::string::npos) return -1;
+  const size_t start = log.rfind('\n', at) + 1;  // npos + 1 is 0: the first line
+  return std::stol(log.substr(start, at - start));
+}
+
 const std::vector<std::string>& ErrorLogTexts() {
   static const std::vector<std::string> texts = {
       "*** Some resources have not been released",

@@ -28,6 +28,10 @@ bool Has(const std::vector<std::string>& lines, const std::string& line);
 // prefix; lines.size() when there is none.
 size_t FindStartingWith(const std::vector<std::string>& lines, const std::string& prefix, size_t from = 0);
 
+// The time stamp (the game clock's milliseconds) of the first line of the
+// log in the run folder that holds the text; -1 when none does.
+long TimeOf(const fs::path& runFolder, const std::string& text);
+
 struct RunResult {
   bool started = false;  // the program could be started at all
   int exitCode = -1;     // -1: killed after the time limit, or no exit

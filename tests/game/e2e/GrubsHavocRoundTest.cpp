@@ -174,10 +174,11 @@ TEST_F(GrubsHavocUnwritableTables, AControlsTableThatCannotBeWrittenLeavesTheKey
   EXPECT_EQ(errors.find(line), errors.rfind(line)) << "named once";
 }
 
-// A read-only data folder (which root writes all the same: the test skips
-// there): every table and the save game are named, and the keys work.
+// A read-only data folder (root's program runs without its override of
+// file permissions, so that the folder is read-only to it too): every table
+// and the save game are named, and the keys work.
 TEST_F(GrubsHavocUnwritableTables, AReadOnlyDataFolderLeavesTheKeysWorking) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes a read-only folder";
+  m_permissionsHold = true;
   const fs::path data = m_run / "demo" / "data";
   std::string errors;
   const BoatPlaces places = PlayWithAndWithoutTheKey(

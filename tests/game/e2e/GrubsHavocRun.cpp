@@ -1,6 +1,7 @@
 #include "GrubsHavocRun.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -50,6 +51,15 @@ void GrubsHavocEndToEnd::Put(const fs::path& path, const std::string& text) {
 
 RunResult GrubsHavocEndToEnd::Run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
                                   const std::vector<std::string>& unset) {
+  if (m_permissionsHold && geteuid() == 0) {
+    // setpriv runs the program with the two overrides out of its bounding
+    // set: root's program then has neither.
+    std::vector<std::string> words = {"--bounding-set=-dac_override,-dac_read_search", "--", GRUBSHAVOC_PROGRAM};
+    words.insert(words.end(), args.begin(), args.end());
+    RunResult result = RunProgramAt("/usr/bin/setpriv", m_run, words, extraEnv, unset, m_dir / "errors.txt");
+    EXPECT_TRUE(result.started) << "/usr/bin/setpriv";
+    return result;
+  }
   RunResult result = RunProgram(m_run, args, extraEnv, unset, m_dir / "errors.txt");
   EXPECT_TRUE(result.started) << GRUBSHAVOC_PROGRAM;
   return result;

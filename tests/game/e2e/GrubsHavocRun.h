@@ -104,6 +104,10 @@ class GrubsHavocEndToEnd : public ::testing::Test {
 
   fs::path m_dir;  // the test's own temporary folder
   fs::path m_run;  // the copy of the run folder, the program's working folder
+  // Set: Run starts the program without root's override of file
+  // permissions (when this process is root, through setpriv), so that a
+  // read-only folder is read-only to it as to anyone else.
+  bool m_permissionsHold = false;
 };
 
 }  // namespace e2e

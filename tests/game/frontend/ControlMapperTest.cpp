@@ -348,6 +348,13 @@ TEST_F(ControlMapperTest, TheTaskBroadcastsThePlayerTheSchemeVibrationAndRefresh
   Frames(1);
   EXPECT_EQ(ColourOf(made.scheme->GetText()->GetColour()), kRed) << "option 0: player 1's colour";
   EXPECT_EQ(ColourOf(made.vibration[0]->GetText()->GetColour()), kBlue) << "option 1: player 2's colour";
+  // Each on its bar tinted dark (the green bar's colours at an eighth), on
+  // which the players' colours read at 3:1; the tint stays for the option's
+  // later texts.
+  const Colour darkBar{32, 32, 32, 255};
+  for (StateText* chooser : {static_cast<StateText*>(made.scheme), static_cast<StateText*>(made.vibration[0]),
+                             made.player})
+    EXPECT_EQ(ColourOf(chooser->GetText()->GetBarColour()), darkBar);
   Send(MSG_FE_SET_CONTROL_SCHEME, 6);
   EXPECT_EQ(made.row->GetPlayer(), 1) << "no such player";
 
@@ -359,6 +366,7 @@ TEST_F(ControlMapperTest, TheTaskBroadcastsThePlayerTheSchemeVibrationAndRefresh
   EXPECT_EQ(GetInt(1000212), 0) << "the first chooser, set twice";
   EXPECT_EQ(made.vibration[0]->GetOption(), 0u);
   EXPECT_EQ(made.vibration[1]->GetOption(), 1u) << "only the first";
+  EXPECT_EQ(ColourOf(made.vibration[0]->GetText()->GetBarColour()), darkBar) << "a later option's text";
 
   // The pad row shows the binding again once refreshed.
   Bind(6000, Binding(17008, 1, InputEvent{2, 0, 4, 1, 6}));

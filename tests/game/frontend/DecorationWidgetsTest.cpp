@@ -1,6 +1,6 @@
 // The decorations of the menus over the recording doubles (backgrounds,
-// frame, logo, cup, clouds, the map picture with its twinkles and smoke,
-// the map markers, the accept item that watches the control mapper) and,
+// frame, logo, cup, clouds, the map picture with its twinkles, smoke and
+// keys line, the map markers, the accept item that watches the control mapper) and,
 // through the Front End Task, the background set and a logo unblocking the
 // menus.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FrontendFixture.h"
@@ -22,8 +23,11 @@
 #include "frontend/MapDisplay.h"
 #include "frontend/MapMarker.h"
 #include "frontend/MenuText.h"
+#include "frontend/TextEntity.h"
 #include "frontend/TextButton.h"
 #include "frontend/TreeButton.h"
+#include "tasks/ControlBinding.h"
+#include "tasks/GameDataStore.h"
 #include "tasks/MessageIds.h"
 #include "win/kernel.h"
 
@@ -451,3 +455,89 @@ TEST_F(DecorationWidgetsTest, AScreenWithALogoUnblocksInputWhenTheLogoArrives) {
 }
 
 }  // namespace
+
+namespace {
+
+// Player 1's binding of a control to a key, as the store holds it.
+void BindKey(GameDataStore& store, int id, int message, int32_t key) {
+  ControlBinding binding{message, 0, 0, 0, InputEvent{0, 0, 0, 1, key}};
+  store.SetValue(GameDataStore::kKindBinding, id, true, &binding);
+}
+
+constexpr int32_t kLeft = 203, kRight = 205, kUp = 200, kDown = 208, kEnter = 28, kSpace = 57, kEscape = 1;
+
+}  // namespace
+
+// The map names player 1's keys of its controls along its bottom, as the
+// Input Task names them, in three parts side by side within the screen,
+// and names the keys as they are bound when it is shown: after fire moved
+// to Space, Space sails.
+TEST_F(DecorationWidgetsTest, TheMapNamesPlayerOnesKeysOfItsControlsSideBySideWithinTheScreen) {
+  SetString(MapDisplay::kChooseRouteText, "CHOOSE A ROUTE");
+  SetString(MapDisplay::kSailText, "SAIL");
+  SetString(MapDisplay::kBackText, "BACK");
+  for (const auto& [key, name] : {std::pair{kLeft, "Left"}, std::pair{kRight, "Right"}, std::pair{kUp, "Up"},
+                                  std::pair{kDown, "Down"}, std::pair{kEnter, "Enter"}, std::pair{kSpace, "Space"},
+                                  std::pair{kEscape, "Esc"}})
+    input.SetControlName(InputEvent{0, 0, 0, 1, key}, name);
+  BindKey(world.store, MapDisplay::kFireBinding, MSG_INPUT_FIRE_PRESSED, kEnter);
+  BindKey(world.store, MapDisplay::kLeftBinding, MSG_INPUT_LEFT_PRESSED, kLeft);
+  BindKey(world.store, MapDisplay::kRightBinding, MSG_INPUT_RIGHT_PRESSED, kRight);
+  BindKey(world.store, MapDisplay::kUpBinding, MSG_INPUT_UP_PRESSED, kUp);
+  BindKey(world.store, MapDisplay::kDownBinding, MSG_INPUT_DOWN_PRESSED, kDown);
+
+  auto* map = MakeWidget<MapDisplay>(MapDisplay::kTypeId);
+  map->ShowKeys();
+  auto texts = [&] {
+    std::vector<std::string> shown;
+    for (int part = 0; part < MapDisplay::kKeysParts; ++part)
+      shown.push_back(map->GetKeys(part) ? map->GetKeys(part)->GetText() : "(none)");
+    return shown;
+  };
+  EXPECT_EQ(texts(), (std::vector<std::string>{"Left/Right/Up/Down: CHOOSE A ROUTE", "Enter: SAIL", "Esc: BACK"}));
+  // Side by side along the bottom, apart, centred as a whole, within the
+  // widest the line may be.
+  auto expectLaidOut = [&](float scale) {
+    float right = -1e9f, first = 0.0f;
+    for (int part = 0; part < MapDisplay::kKeysParts; ++part) {
+      TextEntity* text = map->GetKeys(part);
+      ASSERT_NE(text, nullptr);
+      EXPECT_EQ(text->GetAlignment(), TextEntity::kAlignCentre);
+      EXPECT_FLOAT_EQ(text->GetScale().x, scale);
+      EXPECT_FLOAT_EQ(text->GetPosition().y, MapDisplay::kKeysY);
+      const float half = 0.5f * static_cast<float>(text->GetWidth()) * scale;
+      const float left = text->GetPosition().x - half;
+      if (part == 0) first = left;
+      EXPECT_GE(left - right, MapDisplay::kKeysGap * scale - 1e-3f) << "part " << part << " apart";
+      right = text->GetPosition().x + half;
+    }
+    EXPECT_NEAR(first, -right, 1e-3f) << "centred";
+    EXPECT_LE(right - first, MapDisplay::kKeysWidest + 1e-3f);
+  };
+  expectLaidOut(MapDisplay::kKeysScale);
+
+  // Fire moved to Space: shown again, the same texts name Space.
+  const EntityRef sail(map->GetKeys(1));
+  BindKey(world.store, MapDisplay::kFireBinding, MSG_INPUT_FIRE_PRESSED, kSpace);
+  map->ShowKeys();
+  EXPECT_EQ(texts(), (std::vector<std::string>{"Left/Right/Up/Down: CHOOSE A ROUTE", "Space: SAIL", "Esc: BACK"}));
+  EXPECT_EQ(sail.Get(), map->GetKeys(1));
+  // A long name shrinks the whole line to the widest it may be (a space
+  // advances 32 units whatever the fonts' kerning).
+  std::string longName = "K";
+  for (int word = 0; word < 40; ++word) longName += " K";
+  input.SetControlName(InputEvent{0, 0, 0, 1, kLeft}, longName);
+  map->ShowKeys();
+  const float width = static_cast<float>(map->GetKeys(0)->GetWidth() + map->GetKeys(1)->GetWidth() +
+                                         map->GetKeys(2)->GetWidth()) +
+                      2.0f * MapDisplay::kKeysGap;
+  ASSERT_GT(width * MapDisplay::kKeysScale, MapDisplay::kKeysWidest);
+  expectLaidOut(MapDisplay::kKeysWidest / width);
+
+  // The line leaves with the map.
+  std::vector<EntityRef> parts;
+  for (int part = 0; part < MapDisplay::kKeysParts; ++part) parts.emplace_back(map->GetKeys(part));
+  map->StartLeaving();
+  Frames(1);
+  for (const EntityRef& part : parts) EXPECT_FALSE(part);
+}
