@@ -76,6 +76,8 @@
 // - The default language comes from the process's locale (LC_ALL,
 //   LC_MESSAGES, LANG); a Polish locale gives the game's Polish texts (8)
 //   where the plain design fell back to English.
+// - The Japanese language's name (106) is "Nihongo" in Latin letters, as
+//   the data set writes its Japanese texts: its fonts draw no kana.
 // - The mode index is built again when a mode file is newer than it (see
 //   GameModeManager.h).
 // - Start-up fails (Create answers E_FAIL, IsStartupDataMissing is true)

@@ -203,15 +203,15 @@ void GameApp::RegisterGameValues() {
   for (int id = 4000100; id <= 4000103; ++id) setFloat(id, 0.0f);
   setInt(1000201, 1, true);
   setInt(1000202, 3, true);
-  // The names of the languages in their own languages: the 8-bit names
-  // converted, the Japanese one written as its UTF-8 bytes.
+  // The names of the languages in their own languages, the 8-bit names
+  // converted; the Japanese one in Latin letters.
   setUtf8(100, "English");
   setUtf8(101, "Fran\xE7" "ais");
   setUtf8(102, "Deutsch");
   setUtf8(103, "Italiano");
   setUtf8(104, "Espa\xF1" "ol");
   setUtf8(105, "Polska");
-  setText(106, "\xE3\x81\xAB\xE3\x81\xBB\xE3\x82\x93\xE3\x81\x94");
+  setText(106, "Nihongo");
   setInt(7000014, 259, true);
   setInt(7000015, 1, true);
   int language = 1;

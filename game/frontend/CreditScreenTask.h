@@ -6,7 +6,8 @@
 // name, nickname and role ride on the scene's "nameplace" locator (three
 // centred texts linked by animation links at (0, 25, 0), (0, 0, 0) and
 // (0, -20, 0)). A row follows when the clip before it has finished; after
-// the last row its clip stays.
+// the last row its clip stays until a key: the data set's "Alt_End" takes
+// the rows' empty bar away, so that the credits end on their backdrop.
 //
 // Flow: the set-up uncovers the screen (23023) with completion 26036; on
 // 26036 the music starts (MSG_PLAY_MUSIC when the application's music is

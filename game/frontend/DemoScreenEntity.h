@@ -1,10 +1,11 @@
 // The closing panel of the demo (entity type 1160, "Demo Screen"): a
 // full-screen picture ((2, 3, 71), scale (4.256, 2.1504, 0.64)) with nine
 // right-aligned lines of text (texts 3100141-3100149, half size, 20 apart
-// from y 200 down; the first larger, at y 210). It keeps the menus'
-// input blocked (MSG_FE_BLOCK_INPUT at its making and every update) and
-// ends the program (MSG_FE_QUIT) at the first update that finds the Escape
-// key held.
+// from y 200 down; the first larger, at y 210), which the data set's
+// picture leaves free (its "DEMO" label stands below them, whatever the
+// language). It keeps the menus' input blocked (MSG_FE_BLOCK_INPUT at its
+// making and every update) and ends the program (MSG_FE_QUIT) at the first
+// update that finds the Escape key held.
 //
 // Changes from the plain design:
 // - The texts are EntityRefs: a text the world already deleted (a purge) is

@@ -102,26 +102,32 @@ bool CopyEffectFiles(const std::string& dataFolder, std::string* error) {
   return false;
 }
 
-// The game-mode scripts into "demo/modes", each in the form the game reads
-// (GameTextBytes): the ones in ASCII as they are, the ones with the texts of
-// other languages in UTF-16.
+// A text source of the data folder written under the data name in the form
+// the game reads (GameTextBytes): in ASCII as it is, with the letters of
+// other languages in UTF-16. `what` names the kind of file in the error.
+bool WriteGameText(const fs::path& source, const std::string& dataName, const char* what, std::string* error) {
+  std::string text;
+  std::vector<uint8_t> bytes;
+  std::string why;
+  if (!ReadWholeFile(source.string(), &text)) {
+    why = "cannot be read";
+  } else if (!GameTextBytes(text, &bytes, &why)) {
+    why = "is not UTF-8 text: " + why;
+  }
+  if (!why.empty()) {
+    if (error) *error = std::string(what) + " " + source.string() + " " + why;
+    return false;
+  }
+  return WriteDataFile(dataName, bytes, error);
+}
+
+// The game-mode scripts into "demo/modes", each in the form the game reads.
 bool WriteModeScripts(const fs::path& from, std::string* error) {
   std::error_code failed;
   for (const auto& entry : fs::directory_iterator(from, failed)) {
     if (!entry.is_regular_file()) continue;
-    std::string source;
-    std::vector<uint8_t> bytes;
-    std::string why;
-    if (!ReadWholeFile(entry.path().string(), &source)) {
-      why = "cannot be read";
-    } else if (!GameTextBytes(source, &bytes, &why)) {
-      why = "is not UTF-8 text: " + why;
-    }
-    if (!why.empty()) {
-      if (error) *error = "the game mode file " + entry.path().string() + " " + why;
+    if (!WriteGameText(entry.path(), "demo/modes/" + entry.path().filename().string(), "the game mode file", error))
       return false;
-    }
-    if (!WriteDataFile("demo/modes/" + entry.path().filename().string(), bytes, error)) return false;
   }
   if (!failed) return true;
   if (error) *error = "cannot list " + from.string() + ": " + failed.message();
@@ -147,11 +153,10 @@ bool MakeTextData(const fs::path& data, std::string* error) {
       return fail("the data folder's table " + name + " is not one the game reads");
   }
   if (failed) return fail("cannot list " + (data / "tables").string() + ": " + failed.message());
-  for (const char* table : kTextTables) {
-    fs::copy_file(data / "tables" / table, table, fs::copy_options::overwrite_existing, failed);
-    if (failed)
-      return fail(std::string("cannot copy the table ") + table + ": " + failed.message());
-  }
+  // The text table of the languages holds their letters: it goes in UTF-16,
+  // the others as they are.
+  for (const char* table : kTextTables)
+    if (!WriteGameText(data / "tables" / table, table, "the table", error)) return false;
   for (const char* folder : kMadeFolders) {
     fs::remove_all(folder, failed);
     fs::create_directories(folder, failed);

@@ -255,14 +255,14 @@ void DrawFrame(Picture& sheet, const SheetSpec* spec, const std::string& name, i
   sheet.DrawLabel(x + 1, y + 1, w - 2, h - 2, std::to_string(frame), kWhite);
 }
 
-// A 640 x 480 picture with a label (400 x 120 from the row `labelTop`),
-// over a gradient of the colour.
-Picture LabelledPicture(Rgba colour, const std::string& label, int labelTop = 120) {
+// A 640 x 480 picture with a label in the box, over a gradient of the
+// colour and above a row of hexagons (rows 340 to 420).
+Picture LabelledPicture(Rgba colour, const std::string& label, const LabelBox& box = {120, 120, 400, 120}) {
   Picture picture(640, 480, colour);
   picture.VerticalGradient(0, 640, colour, Darker(colour));
   for (int i = 0; i < 5; ++i)
     picture.FillHexagon(80.0f + i * 120.0f, 380.0f, 40.0f, Rgba(255, 255, 255, 255));
-  picture.DrawLabel(120, labelTop, 400, 120, label, kWhite);
+  picture.DrawLabel(box.x, box.y, box.width, box.height, label, kWhite);
   return picture;
 }
 
@@ -448,10 +448,10 @@ Picture DrawFullScreenPicture(const std::string& name) {
     // bound: the picture names none.
     return picture;
   }
-  if (SameName(name, "Images\\demopic.tga")) return LabelledPicture(Rgba(30, 40, 110), "DEMO");
+  if (SameName(name, "Images\\demopic.tga")) return LabelledPicture(Rgba(30, 40, 110), "DEMO", kDemoPictureLabel);
   // The credits' heading at the top, clear of the names that ride the
   // credits scene's "nameplace" in the middle of the screen.
-  if (SameName(name, "Images\\people.tga")) return LabelledPicture(Rgba(90, 50, 30), "CREDITS", 10);
+  if (SameName(name, "Images\\people.tga")) return LabelledPicture(Rgba(90, 50, 30), "CREDITS", {120, 10, 400, 120});
   return LabelledPicture(SheetColour(name), "LOGO");
 }
 

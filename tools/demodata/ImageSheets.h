@@ -92,6 +92,15 @@ bool WriteBitmapSheets(const ResourceDefinition* catalogue, const SheetTable& ta
                        std::string* error);
 // A full-screen picture of the catalogue, by its file name.
 Picture DrawFullScreenPicture(const std::string& name);
+// The box of a picture's label, in the picture's pixels (rows from the top).
+struct LabelBox {
+  int x, y, width, height;
+};
+// The "DEMO" label of the demo's last screen ("Images\demopic.tga"): below
+// the middle, clear of the lines that the screen writes over its upper
+// part (the lowest of them at y 40 of the screen, 200 rows from its top),
+// and above the picture's row of hexagons.
+inline constexpr LabelBox kDemoPictureLabel{120, 225, 400, 110};
 // Writes the full-screen pictures of the catalogue.
 bool WritePictures(const ResourceDefinition* catalogue, std::string* error);
 // The files of "ZEF" the generator draws, and each one's picture (empty for

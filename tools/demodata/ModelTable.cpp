@@ -18,7 +18,7 @@ constexpr int kMaxNumbered = 100;
 
 const char* const kMotions[] = {"wobble",     "bob",     "spin",   "grow", "shrink",
                                 "growx",      "shrinkx", "growy",  "shrinky", "spingrow",
-                                "spinshrink", "flash",   "flashx", "fall",    "aim"};
+                                "spinshrink", "flash",   "flashx", "fall",    "aim",     "vanish"};
 
 bool ReadFloat(std::istringstream& in, float low, float high, float* out) {
   std::string word;

@@ -137,6 +137,8 @@ std::vector<Track> MotionTracks(const ModelClip& clip) {
   if (m == "shrinkx") scale(true, false, 1, kSmall);
   if (m == "growy") scale(false, true, kSmall, 1);
   if (m == "shrinky") scale(false, true, 1, kSmall);
+  // To nothing at all, where shrink leaves a speck.
+  if (m == "vanish") scale(true, true, 1, 0);
   if (m == "flash")
     for (uint8_t axis = 0; axis < 3; ++axis) tracks.push_back({n, kScale, axis, Swing(l, 1, 1.3f)});
   if (m == "flashx") tracks.push_back({n, kScale, 0, Swing(l, 1, 1.3f)});

@@ -18,9 +18,11 @@
 // - The game settings show a saved rounds value other than 1, 3 and 5 as
 //   3 rounds (the registered default), which their entry then stores and
 //   saves.
-// - The language list offers the codes 1-5 (its items carry the values
-//   i + 1 for the names 100 + i and the flags 0x2070024 + i); with the
-//   language 8 or 9 it starts on its first item.
+// - The language list offers every language of the text table: after the
+//   five of the plain design (codes 1-5, names 100-104, flags 0x2070024-8)
+//   Polish (8, name 105, flag (2, 3, 102)) and Japanese (9, name 106, flag
+//   (2, 3, 104)); with five only, a Polish or Japanese player's list opened
+//   on English and offered no way back to the language in use.
 #include <cmath>
 
 #include "ZString.h"
@@ -347,15 +349,23 @@ const ScreenRegistration c_extraTask2(kExtraTaskScreens[1], [](FrontendTask& fe)
 
 // --- Language list ---
 
+// The languages of the text table: code (game value 99), name (a text game
+// value) and flag.
+struct LanguageItem {
+  int code;
+  int name;
+  uint32_t flag;
+};
+constexpr LanguageItem kLanguageItems[] = {{1, 100, 0x2070024}, {2, 101, 0x2070025}, {3, 102, 0x2070026},
+                                           {4, 103, 0x2070027}, {5, 104, 0x2070028}, {8, 105, 0x2030066},
+                                           {9, 106, 0x2030068}};
+
 void BuildLanguageList(FrontendTask& fe) {
-  constexpr int kLanguages = 5;
-  constexpr int kFirstLanguageName = 100;
-  constexpr uint32_t kFirstFlag = 0x2070024;
   fe.EnsureBackground();
   fe.EnsureBackgroundButton();
   for (int group : {FrontendTask::kMenuBindings, 2, 3}) fe.SendMessage(MSG_INPUT_DISABLE_BINDINGS, group, nullptr);
   if (auto* list = dynamic_cast<ListButton*>(PlaceWidget(fe, {.slot = 2, .type = ListButton::kTypeId}))) {
-    for (int i = 0; i < kLanguages; ++i) list->AddItem(i + 1, kFirstLanguageName + i, kFirstFlag + i);
+    for (const LanguageItem& item : kLanguageItems) list->AddItem(item.code, item.name, item.flag);
     list->SelectValue(GetGameLanguage());
   }
   FocusSlot(fe, 2);

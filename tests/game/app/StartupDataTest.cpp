@@ -284,7 +284,7 @@ TEST_F(StartupDataTest, TheDefaultGameValuesHaveTheirKindsValuesAndPersistence) 
       {8000012, "demo\\Levels\\Challenge.gzl"}, {8000018, "demo\\Levels\\Challenge.gzw"},
       {8000020, "demo\\Levels\\Challenge.gzw"}, {8000017, "Default"}, {8000019, "Default"},
       {100, "English"}, {101, "Fran\xC3\xA7" "ais"}, {102, "Deutsch"}, {103, "Italiano"},
-      {104, "Espa\xC3\xB1" "ol"}, {105, "Polska"}, {106, "\xE3\x81\xAB\xE3\x81\xBB\xE3\x82\x93\xE3\x81\x94"},
+      {104, "Espa\xC3\xB1" "ol"}, {105, "Polska"}, {106, "Nihongo"},
   };
   for (const auto& [id, expected] : texts) {
     ZString* text = nullptr;

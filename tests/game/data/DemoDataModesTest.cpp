@@ -11,10 +11,12 @@
 // goal or the last life. The clocks' seconds stay whole from one tick to
 // the next: the tournament's all round, the versus mode's in its last ten
 // seconds (10 down to 1, nothing before or once the round is decided),
-// those drawn on black outlines. The tutorial tells in every language what
-// pops a block and how a shot is aimed and charged, and time up's heading
-// over each half's blocks reads in every language for one block as for
-// many; each such line fits its place on the screen.
+// those drawn on black outlines. Every text a round shows reads in the
+// game's language (the modes' titles, the tasks, the tournament's start,
+// each end of a round); the tutorial tells in every language what pops a
+// block and how a shot is aimed and charged, and time up's heading over
+// each half's blocks reads in every language for one block as for many;
+// each such line fits its place on the screen.
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -26,6 +28,7 @@
 #include "ZuvLogCapture.h"
 #include "frontend/Fonts.h"
 #include "frontend/TextEntity.h"
+#include "frontend/screens/ScreenParts.h"
 #include "GameModeHarness.h"
 #include "tasks/GameModeEventParams.h"
 #include "tasks/MessageIds.h"
@@ -160,6 +163,17 @@ class DemoDataModesTest : public GameModeTest {
   void Count(int side, char variable, int amount) {
     logic->AddToCounter(side, variable - 'A', amount);
   }
+  // A round of two sides in which each has destroyed its blocks, up to its
+  // clock's time up.
+  void PlayToTimeUp(int leftDestroyed, int rightDestroyed) {
+    Count(0, 'D', leftDestroyed);
+    Count(1, 'D', rightDestroyed);
+    logic->Frames(5);
+    Tick(0);
+    logic->Frames(3);
+    Tick(0);
+    logic->Frames(3);
+  }
 
   DemoTextFolder data;
   std::vector<SentMessage> sent;
@@ -169,17 +183,26 @@ TEST_F(DemoDataModesTest, TheIndexListsEveryModeWithItsTypeAndTitleAndNoFileFail
   manager.BuildIndex("demo\\data\\gmindex.dat", "demo\\modes");
   EXPECT_EQ(ErrorFile(), "") << "no mode file has a parse error";
   EXPECT_TRUE(data.Exists("demo/data/gmindex.dat"));
-  SetValue(99, 1);
+  // Each mode's title in the languages 1, 2, 3, 4, 5, 8 and 9 (English,
+  // French, German, Italian, Spanish, Polish, Japanese in Latin letters).
   const struct {
     const char* name;
     int gameType;
     bool cpuCanPlay;
-    const char* title;
-  } expected[] = {{"Default", 0, true, "Versus"},
-                  {"Countdown", 2, false, "Countdown"},
-                  {"tut1", 1, false, "Tutorial"},
-                  {"Clearance", 1, false, "Clearance"},
-                  {"StarHunt", 1, false, "Star_hunt"}};
+    std::vector<std::string> titles;
+  } expected[] = {
+      {"Default", 0, true,
+       {"Versus", "Affrontement", "Gegeneinander", "Sfida", "Enfrentamiento", "Rywalizacja", "Taisen"}},
+      {"Countdown", 2, false,
+       {"Countdown", "Compte_\u00e0_rebours", "Gegen_die_Uhr", "Conto_alla_rovescia", "Cuenta_atr\u00e1s",
+        "Odliczanie", "Kauntodaun"}},
+      {"tut1", 1, false, {"Tutorial", "Tutoriel", "Tutorial", "Tutorial", "Tutorial", "Samouczek", "Chuutoriaru"}},
+      {"Clearance", 1, false,
+       {"Clearance", "D\u00e9blayage", "Abriss", "Demolizione", "Derribo", "Rozbi\u00f3rka", "Zenkeshi"}},
+      {"StarHunt", 1, false,
+       {"Star_hunt", "Chasse_aux_\u00e9toiles", "Sternenjagd", "Caccia_alle_stelle", "Caza_de_estrellas",
+        "\u0141owy_na_gwiazdy", "Hoshi_atsume"}}};
+  constexpr int kLanguages[] = {1, 2, 3, 4, 5, 8, 9};
   ASSERT_EQ(manager.GetModeCount(), static_cast<int>(std::size(expected)));
   for (const auto& mode : expected) {
     int index = -1;
@@ -189,10 +212,21 @@ TEST_F(DemoDataModesTest, TheIndexListsEveryModeWithItsTypeAndTitleAndNoFileFail
     EXPECT_EQ(manager.GetModeGameType(index), mode.gameType) << mode.name;
     EXPECT_EQ(manager.GetModeCpuCanPlay(index), mode.cpuCanPlay) << mode.name;
     EXPECT_EQ(manager.GetModeHiddenId(index), 0) << mode.name << ": unlocked from the start";
-    // A title in every language slot the game uses.
-    for (int language : {1, 2, 3, 4, 5, 8, 9}) {
-      SetValue(99, language);
-      EXPECT_STREQ(manager.GetModeText(index).GetText(), mode.title) << mode.name;
+    for (size_t i = 0; i < std::size(kLanguages); ++i) {
+      SetValue(99, kLanguages[i]);
+      const std::string title = manager.GetModeText(index).GetText();
+      EXPECT_EQ(title, mode.titles[i]) << mode.name;
+      // Every character one the fonts draw; the mode list shows it upper
+      // case on an entry (at most 0.88, centred), the high-score tables a
+      // tournament's at 0.7 over a column centred 170 from the middle.
+      g_CheckText = true;
+      EXPECT_TRUE(CheckText(title.c_str())) << title;
+      g_CheckText = false;
+      const std::string caption = MenuCaption(ZString(title.c_str())).GetText();
+      EXPECT_LE(DrawnWidth(caption, 0.88f), kScreenWidth - 120.0f) << caption;
+      if (mode.gameType == 2) {
+        EXPECT_LE(DrawnWidth(caption, 0.7f), 2 * 150.0f) << caption;
+      }
     }
   }
   // The high-score tables are titled with the tournament modes' names.
@@ -316,15 +350,7 @@ TEST_F(DemoDataModesTest, TimeUpsHeadingReadsInEveryLanguageForOneBlockAsForMany
                   {9, "KOWASHITA BUROKKU"}};
   for (const auto& h : headings) {
     SCOPED_TRACE(h.language);
-    PlayInLanguage(h.language, "default.txt", "Default", 2, [this] {
-      Count(0, 'D', 1);
-      Count(1, 'D', 12);
-      logic->Frames(5);
-      Tick(0);
-      logic->Frames(3);
-      Tick(0);
-      logic->Frames(3);
-    });
+    PlayInLanguage(h.language, "default.txt", "Default", 2, [this] { PlayToTimeUp(1, 12); });
     ASSERT_EQ(Sent(MSG_GME_WIN_CONDITION).size(), 1u);
     std::map<std::string, std::vector<const SentMessage*>> shown;
     for (const SentMessage& text : sent)
@@ -578,34 +604,37 @@ TEST_F(DemoDataModesTest, TheVersusRoundShowsTheSecondsLeftInItsLastTenSeconds) 
 }
 
 TEST_F(DemoDataModesTest, TheTutorialSaysInEveryLanguageWhatPopsABlockAndHowToAimAndCharge) {
-  // Under its task, one line on what pops a block and under that one on
-  // aiming (Up and Down) and charging (holding fire fills the power bar),
-  // in the game's language (game value 99), read from the mode file as the
-  // game reads it (its accented letters through UTF-16), every character
-  // one the fonts draw, at least as long as the task and narrower than the
-  // screen.
+  // Under its task (itself in the game's language), one line on what pops
+  // a block and under that one on aiming (Up and Down) and charging
+  // (holding fire fills the power bar), in the game's language (game value
+  // 99), read from the mode file as the game reads it (its accented letters
+  // through UTF-16), every character one the fonts draw, at least as long
+  // as the task and narrower than the screen.
   const struct {
     int language;
+    const char* task;
     const char* pop;
     const char* shoot;
-  } lines[] = {{1, "POP A BLOCK WITH A SHOT OF ITS OWN COLOUR", "UP AND DOWN AIM, HOLD FIRE TO CHARGE THE POWER BAR"},
-               {2, "FAITES \u00c9CLATER UN BLOC AVEC UN TIR DE SA COULEUR",
+  } lines[] = {{1, "SHOOT 20 BLOCKS", "POP A BLOCK WITH A SHOT OF ITS OWN COLOUR",
+                "UP AND DOWN AIM, HOLD FIRE TO CHARGE THE POWER BAR"},
+               {2, "D\u00c9TRUISEZ 20 BLOCS", "FAITES \u00c9CLATER UN BLOC AVEC UN TIR DE SA COULEUR",
                 "VISEZ AVEC HAUT ET BAS, MAINTENEZ TIR POUR CHARGER"},
-               {3, "EIN SCHUSS IN DER FARBE EINES BLOCKS L\u00c4SST IHN PLATZEN",
+               {3, "ZERST\u00d6RE 20 BL\u00d6CKE", "EIN SCHUSS IN DER FARBE EINES BLOCKS L\u00c4SST IHN PLATZEN",
                 "ZIELE MIT HOCH UND RUNTER, HALTE FEUER ZUM AUFLADEN"},
-               {4, "FAI SCOPPIARE UN BLOCCO CON UN COLPO DEL SUO COLORE",
+               {4, "DISTRUGGI 20 BLOCCHI", "FAI SCOPPIARE UN BLOCCO CON UN COLPO DEL SUO COLORE",
                 "MIRA CON SU E GI\u00d9, TIENI PREMUTO FUOCO PER CARICARE"},
-               {5, "REVIENTA UN BLOQUE CON UN DISPARO DE SU COLOR",
+               {5, "DESTRUYE 20 BLOQUES", "REVIENTA UN BLOQUE CON UN DISPARO DE SU COLOR",
                 "APUNTA CON ARRIBA Y ABAJO, MANT\u00c9N DISPARO PARA CARGAR"},
-               {8, "ROZBIJ KLOCEK POCISKIEM W JEGO KOLORZE",
+               {8, "ZNISZCZ 20 KLOCK\u00d3W", "ROZBIJ KLOCEK POCISKIEM W JEGO KOLORZE",
                 "G\u00d3RA I D\u00d3\u0141 CELUJ\u0104, TRZYMAJ STRZA\u0141, BY NA\u0141ADOWA\u0106"},
-               {9, "BUROKKU WA ONAJI IRO NO TAMA DE KOWARERU", "UE SHITA DE NERAI, FAIA NAGAOSHI DE PAWAA O TAMERU"}};
+               {9, "20 BUROKKU O KOWASE", "BUROKKU WA ONAJI IRO NO TAMA DE KOWARERU",
+                "UE SHITA DE NERAI, FAIA NAGAOSHI DE PAWAA O TAMERU"}};
   for (const auto& line : lines) {
     SCOPED_TRACE(line.language);
     PlayInLanguage(line.language, "quest.txt", "tut1", 1);
     const std::vector<SentMessage> texts = Sent(MSG_GME_CREATE_TEXT);
     ASSERT_GE(texts.size(), 3u);
-    EXPECT_EQ(texts[0].Text(), "SHOOT 20 BLOCKS");
+    EXPECT_EQ(texts[0].Text(), line.task);
     EXPECT_EQ(texts[1].Text(), line.pop);
     EXPECT_EQ(texts[2].Text(), line.shoot);
     for (size_t i : {1u, 2u}) {
@@ -622,6 +651,78 @@ TEST_F(DemoDataModesTest, TheTutorialSaysInEveryLanguageWhatPopsABlockAndHowToAi
         largest = std::max(largest, texts[i].params.vectors[k].x);
       EXPECT_LE(DrawnWidth(texts[i].Text(), largest), kScreenWidth - 40.0f) << "within the screen";
     }
+  }
+}
+
+TEST_F(DemoDataModesTest, EveryTaskAndEveryEndOfARoundReadsInTheGamesLanguage) {
+  // The rounds' other texts, each in the seven languages (1, 2, 3, 4, 5, 8,
+  // 9): the campaign's tasks and the tournament's start, and how the versus
+  // round ends, for a side alone and on time between two. Each reads in the
+  // game's language, never the English in another, every character one the
+  // fonts draw, and fits the screen at the scale it holds while it is read
+  // (it swells as it comes in, the English as well).
+  const auto alone = [this](char variable) {
+    return [this, variable] {
+      Count(0, 'T', 40);
+      Count(0, 'L', 3);
+      logic->Frames(3);
+      if (variable)
+        Count(0, variable, variable == 'T' ? -40 : -3);
+      else
+        Tick(2);
+      logic->Frames(3);
+    };
+  };
+  const struct {
+    const char* file;
+    const char* mode;
+    int sides;
+    std::function<void()> play;
+    bool last;  // the text is the last one shown, else the first
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"quest.txt", "Clearance", 1, {}, false,
+       {"CLEAR THE WALL", "ABATTEZ LE MUR", "R\u00c4UME DIE MAUER AB", "ABBATTI IL MURO", "DERRIBA EL MURO",
+        "ZBURZ MUR", "KABE O KESE"}},
+      {"quest.txt", "StarHunt", 1, {}, false,
+       {"COLLECT 5 STARS", "RAMASSEZ 5 \u00c9TOILES", "SAMMLE 5 STERNE", "RACCOGLI 5 STELLE", "RECOGE 5 ESTRELLAS",
+        "ZBIERZ 5 GWIAZDEK", "HOSHI O 5 KO ATSUMERO"}},
+      {"countdown.txt", "Countdown", 1, {}, false,
+       {"GO!", "PARTEZ !", "LOS!", "VIA!", "\u00a1YA!", "START!", "SUTAATO!"}},
+      {"default.txt", "Default", 1, alone('T'), true,
+       {"WALL CLEARED!", "MUR ABATTU !", "MAUER ABGER\u00c4UMT!", "MURO ABBATTUTO!", "\u00a1MURO DERRIBADO!",
+        "MUR ZBURZONY!", "KABE KURIA!"}},
+      {"default.txt", "Default", 1, alone('L'), true,
+       {"OUT OF LIVES", "PLUS DE VIES", "KEINE LEBEN MEHR", "VITE ESAURITE", "SIN VIDAS", "KONIEC \u017bY\u0106",
+        "ZANKI ZERO"}},
+      {"default.txt", "Default", 1, alone(0), true,
+       {"TIME UP!", "TEMPS \u00c9COUL\u00c9 !", "ZEIT UM!", "TEMPO SCADUTO!", "\u00a1TIEMPO!", "KONIEC CZASU!",
+        "TAIMU APPU!"}},
+  };
+  constexpr int kLanguages[] = {1, 2, 3, 4, 5, 8, 9};
+  for (const auto& c : cases) {
+    for (size_t i = 0; i < std::size(kLanguages); ++i) {
+      SCOPED_TRACE(c.texts[i]);
+      PlayInLanguage(kLanguages[i], c.file, c.mode, c.sides, c.play);
+      const std::vector<SentMessage> texts = Sent(MSG_GME_CREATE_TEXT);
+      ASSERT_FALSE(texts.empty());
+      const SentMessage& shown = c.last ? texts.back() : texts.front();
+      EXPECT_EQ(shown.Text(), c.texts[i]);
+      const float held = std::max(shown.params.vectors[GameModeEventParams::kScale3].x,
+                                  shown.params.vectors[GameModeEventParams::kScale4].x);
+      EXPECT_LE(DrawnWidth(shown.Text(), held), kScreenWidth - 40.0f);
+    }
+  }
+  // Time up between two sides: "TIME UP!" over the middle, in the language.
+  const char* const timeUp[] = {"TIME UP!", "TEMPS \u00c9COUL\u00c9 !", "ZEIT UM!", "TEMPO SCADUTO!",
+                                "\u00a1TIEMPO!", "KONIEC CZASU!", "TAIMU APPU!"};
+  for (size_t i = 0; i < std::size(kLanguages); ++i) {
+    SCOPED_TRACE(timeUp[i]);
+    PlayInLanguage(kLanguages[i], "default.txt", "Default", 2, [this] { PlayToTimeUp(2, 1); });
+    const std::vector<SentMessage> texts = Sent(MSG_GME_CREATE_TEXT);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front().Text(), timeUp[i]);
+    EXPECT_EQ(texts.front().Int(GameModeEventParams::kSide), 2);
   }
 }
 

@@ -48,7 +48,7 @@ int Int(const std::string& field) {
 
 class DemoDataTablesTest : public GameTest {
  protected:
-  Table Source(const char* file) { return SplitTable(data.Read(file)); }
+  Table Source(const char* file) { return SplitTable(data.ReadText(file)); }
   std::string Text(int id) {
     ZString* text = nullptr;
     return store.GetString(id, &text) ? std::string(text->GetText()) : "<missing>";
@@ -363,9 +363,9 @@ TEST_F(DemoDataTablesTest, EveryLanguageColumnConvertsAndEveryTextShowsInTheFont
     }
   }
   // Every text source is plain ASCII: an 8-bit file is read as ISO 8859-1,
-  // so anything else belongs in a UTF-16 file. The mode scripts whose
-  // source holds other letters (the tutorial's lines and time up's heading
-  // in every language) are installed so: behind the byte-order mark FF FE.
+  // so anything else belongs in a UTF-16 file. The language table and the
+  // mode scripts, whose sources hold the letters of the other languages,
+  // are installed so: behind the byte-order mark FF FE.
   for (const char* file :
        {"boats.txt", "chars.txt", "tweakme.txt", "aitweaks.txt", "hiscore.txt", "controls.txt",
         "controlsps2.txt", "unilang.txt", "missions.txt", "mapnodes.txt", "demo/demorts.txt",

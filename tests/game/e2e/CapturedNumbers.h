@@ -27,18 +27,20 @@ inline constexpr Area kClockSeconds{340, 60, 460, 140};
 // Whether a pixel shows a digit's white face.
 inline bool IsDigitFace(const Capture& capture, int x, int y) { return capture.Near(x, y, kDigitFace, 60); }
 
-// How well a digit of the font fits the box of a digit's face pixels: the
-// digit's ink (its 5 x 7 font pixels from its first to its last set column
-// and row), each font pixel grown by `thickness` font pixels on every side
-// (a text drawn from the font's outline page shows its letters so), is
-// stretched over the box, and a pixel of the box agrees when the capture
-// shows a face there and the stretched digit has ink within a pixel to
-// either side, or shows none and the digit has a gap within a pixel (the
-// HUD draws the font at under two pixels a column, so strokes land a pixel
-// either way); the same the other way round. The share of agreeing checks,
-// 0 for a character without ink.
-inline double DigitFit(const Capture& capture, int x0, int y0, int x1, int y1, char digit, double thickness) {
-  const uint8_t* glyph = FontGlyph(static_cast<char32_t>(digit));
+// How well a character of the font fits the box of its face pixels (those
+// `isFace` (x, y) holds): the character's ink (its 5 x 7 font pixels from
+// its first to its last set column and row), each font pixel grown by
+// `thickness` font pixels on every side (a text drawn from the font's
+// outline page shows its letters so), is stretched over the box, and a
+// pixel of the box agrees when the capture shows a face there and the
+// stretched character has ink within a pixel to either side, or shows none
+// and the character has a gap within a pixel (the HUD draws the font at
+// under two pixels a column, so strokes land a pixel either way); the same
+// the other way round. The share of agreeing checks, 0 for a character
+// without ink.
+template <class IsFace>
+double GlyphFit(const IsFace& isFace, int x0, int y0, int x1, int y1, char32_t character, double thickness) {
+  const uint8_t* glyph = FontGlyph(character);
   const int left = FontInkLeft(glyph), width = FontInkWidth(glyph);
   int top = kFontRows, bottom = -1;
   for (int row = 0; row < kFontRows; ++row)
@@ -61,14 +63,20 @@ inline double DigitFit(const Capture& capture, int x0, int y0, int x1, int y1, c
     for (int x = x0; x < x1; ++x) {
       bool faceFits = false, inkFits = false;
       for (int near = std::max(x - 1, x0); near <= std::min(x + 1, x1 - 1); ++near) {
-        faceFits |= ink(near, y) == IsDigitFace(capture, x, y);
-        inkFits |= IsDigitFace(capture, near, y) == ink(x, y);
+        faceFits |= ink(near, y) == isFace(x, y);
+        inkFits |= isFace(near, y) == ink(x, y);
       }
       agree += faceFits + inkFits;
       checks += 2;
     }
   }
   return static_cast<double>(agree) / checks;
+}
+
+// The same for a digit with the digits' white faces.
+inline double DigitFit(const Capture& capture, int x0, int y0, int x1, int y1, char digit, double thickness) {
+  return GlyphFit([&](int x, int y) { return IsDigitFace(capture, x, y); }, x0, y0, x1, y1,
+                  static_cast<char32_t>(digit), thickness);
 }
 
 // The digit that best fits the box (DigitFit) with any of the thicknesses;

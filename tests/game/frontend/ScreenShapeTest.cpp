@@ -18,8 +18,10 @@
 #include "ScreenTestSupport.h"
 #include "app/GameApp.h"
 #include "frontend/FrontendTask.h"
+#include "frontend/ListButton.h"
 #include "frontend/Slider.h"
 #include "frontend/StateText.h"
+#include "frontend/TextEntity.h"
 #include "frontend/TitleButton.h"
 #include "tasks/HighScoreTable.h"
 #include "tasks/MessageIds.h"
@@ -413,6 +415,38 @@ TEST_F(ScreenLayoutTest, TheSoundOptionsEnterAlternatelyAndShowTheSavedLevels) {
   Build(15009);
   EXPECT_EQ(frontend->GetItem(4)->GetScale().x, 0.6f);
   EXPECT_EQ(frontend->GetItem(6)->GetScale().x, 0.8f);
+}
+
+// The language list offers the seven languages of the text table, each by
+// its name and flag, and opens on the language in use, whichever it is (a
+// list of five opened a Polish or Japanese player's on English).
+TEST_F(ScreenLayoutTest, TheLanguageListOffersEveryLanguageAndOpensOnTheOneInUse) {
+  const struct {
+    int code;
+    const char* name;
+    uint32_t flag;
+  } languages[] = {{1, "T100", 0x2070024}, {2, "T101", 0x2070025}, {3, "T102", 0x2070026}, {4, "T103", 0x2070027},
+                   {5, "T104", 0x2070028}, {8, "T105", 0x2030066}, {9, "T106", 0x2030068}};
+  for (const auto& inUse : languages) {
+    SCOPED_TRACE(inUse.code);
+    frontend->ClearScreen();
+    Frames(60);
+    SetIntValue(kGameValueLanguage, inUse.code);
+    Build(15096);
+    auto* list = dynamic_cast<ListButton*>(frontend->GetItem(2));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), std::size(languages));
+    for (size_t i = 0; i < std::size(languages); ++i) {
+      const ListItem& item = list->GetItem(i);
+      EXPECT_EQ(item.GetValue(), languages[i].code);
+      ASSERT_NE(item.GetCaption(), nullptr);
+      EXPECT_EQ(item.GetCaption()->GetText(), languages[i].name);
+      EXPECT_EQ(world.graphics.Get(item.GetPicture()).resourceId, languages[i].flag);
+    }
+    const ListItem& current = list->GetItem(static_cast<size_t>(list->GetCurrentIndex()));
+    EXPECT_EQ(current.GetValue(), inUse.code);
+    EXPECT_EQ(current.GetPlace(), ListItem::kCentre);
+  }
 }
 
 // Where the select message comes first the shown value is applied once on

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "StreamTestSupport.h"
+#include "TextTable.h"
 #include "ZWin32Storage.h"
 #include "ZuvPtr.h"
 #include "ZuvStorage.h"
@@ -61,6 +62,10 @@ class DemoTextFolder {
 
   const std::string& Path() const { return m_folder.Path(); }
   std::string Read(const std::string& relative) const { return m_folder.Read(relative); }
+  // The text of a file as UTF-8: a UTF-16LE file behind its byte-order mark
+  // (how the data set installs a text with letters beyond ASCII) decoded,
+  // any other as it stands.
+  std::string ReadText(const std::string& relative) const { return TextAsUtf8(Read(relative)); }
   void Write(const std::string& relative, const std::string& content) const {
     m_folder.Write(relative, content);
   }
@@ -73,26 +78,3 @@ class DemoTextFolder {
   std::filesystem::path m_previousFolder;
   ZuvPtr<IZStorage> m_previous;
 };
-
-// The rows of a tab-separated table (its header row included), each split
-// at its tabs; line ends (LF or CR LF) end the rows, and a text without a
-// last line end keeps its last row. A reading of the source independent of
-// the game's reader, to compare against.
-inline std::vector<std::vector<std::string>> SplitTable(const std::string& text) {
-  std::vector<std::vector<std::string>> rows;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::vector<std::string> fields;
-    size_t from = 0;
-    for (size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
-      fields.push_back(line.substr(from, tab - from));
-    fields.push_back(line.substr(from));
-    rows.push_back(fields);
-    start = end + 1;
-  }
-  return rows;
-}
