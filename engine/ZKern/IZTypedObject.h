@@ -1,6 +1,7 @@
 // The interface of every persistent engine object: its class record, and
 // the writing and reading of its own payload through the object archive
-// streams.
+// streams; and the interface through which the archive reader lets go of a
+// reference that closes a loop.
 #pragma once
 
 #include "ZuvGuid.h"
@@ -11,6 +12,7 @@ struct IZObjectInputStream;
 struct IZObjectOutputStream;
 
 inline constexpr IID IID_IZTypedObject = ZuvGuid("B8A4F27C-A0F4-48C6-8FAD-9431E711FE9D");
+inline constexpr IID IID_IZReferenceHolder = ZuvGuid("5EDBD5DF-FB6B-4C66-919A-3908FCE88308");
 
 struct IZTypedObject : public IUnknown {
   virtual ZuvClass* GetClass() = 0;
@@ -19,4 +21,27 @@ struct IZTypedObject : public IUnknown {
 
  protected:
   ~IZTypedObject() = default;
+};
+
+// Which references an IZReferenceHolder lets go of.
+struct IZReferenceTest {
+  virtual bool LetGo(IZTypedObject* object) = 0;
+
+ protected:
+  ~IZReferenceTest() = default;
+};
+
+// Answered (through QueryInterface) by persistent objects that hold the
+// objects they read from an archive: containers and graph sets. Objects that
+// refer to each other in a loop keep each other alive for good, so the
+// archive reader, once the objects are read, has an object let go of the
+// references that would close one.
+struct IZReferenceHolder : public IUnknown {
+  // Lets go of every reference this object holds to an object the test
+  // answers true for (a reference or an array's element becomes null, a
+  // list loses the entry); returns how many it let go of. Logs nothing.
+  virtual uint32_t LetGoOf(IZReferenceTest* test) = 0;
+
+ protected:
+  ~IZReferenceHolder() = default;
 };

@@ -5,12 +5,15 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <unordered_map>
 
 #include "ZAtomString.h"
 #include "ZBufferedStream.h"
 #include "ZFile.h"
 #include "ZKernUnit.h"
+#include "ZMemoryArena.h"
 #include "ZMemoryStream.h"
+#include "ZStringArena.h"
 #include "ZuvArchiveFormat.h"
 #include "ZuvFormat.h"
 #include "ZuvLittleEndian.h"
@@ -68,10 +71,11 @@ class SpareBuffer {
   const size_t m_limit;
 };
 
-// The spare buffer of T, kept for the process and never destroyed: a load
-// may run after this library's static destructors (from another library's
-// static destructor or an exit handler), and the spare must still be there.
-template <class T, size_t kLimit>
+// The spare buffer of T (one for each kWhich), kept for the process and
+// never destroyed: a load may run after this library's static destructors
+// (from another library's static destructor or an exit handler), and the
+// spare must still be there.
+template <class T, size_t kLimit, int kWhich = 0>
 SpareBuffer<T>& Spare() {
   alignas(SpareBuffer<T>) static unsigned char c_storage[sizeof(SpareBuffer<T>)];
   static SpareBuffer<T>* const c_spare = new (c_storage) SpareBuffer<T>(kLimit);
@@ -81,6 +85,18 @@ SpareBuffer<T>& Spare() {
 // The object table (up to a million objects) and the read-ahead block.
 SpareBuffer<IZTypedObject*>& SpareTable() { return Spare<IZTypedObject*, size_t{1} << 20>(); }
 SpareBuffer<uint8_t>& SpareBlock() { return Spare<uint8_t, 0x10000>(); }
+// The references read and where each object's begin.
+SpareBuffer<uint32_t>& SpareEdges() { return Spare<uint32_t, size_t{1} << 21, 0>(); }
+SpareBuffer<uint32_t>& SpareFirstEdges() { return Spare<uint32_t, size_t{1} << 20, 1>(); }
+
+// The colours of the walk that finds loops (ZBinaryObjectIn::CutLoops).
+enum : uint8_t { kUnseen = 0, kOnPath = 1, kDone = 2 };
+
+// The class name of an object, for the log.
+const char* ClassNameOf(IZTypedObject* object) {
+  ZuvClass* record = object ? object->GetClass() : nullptr;
+  return record && record->GetClassName() ? record->GetClassName() : "?";
+}
 
 // A type entry's class name: up to its terminator, at most 32 characters.
 ZString EntryName(const uint8_t* entry) {
@@ -172,6 +188,9 @@ HRESULT ZBinaryObjectIn::Load(IZTypedObject** out) {
     zuvmo->AddRef();
     StartObjects(zuvmo, objectCount);
     hr = ReadObjects();
+    // Whole or not, what was read lets go of its loops before the table's
+    // references go.
+    CutLoops(root);
   }
   if (SUCCEEDED(hr)) {
     *out = m_objects[root];
@@ -341,7 +360,17 @@ HRESULT ZBinaryObjectIn::ReadStringTable() {
       m_strings.push_back(m_strings[static_cast<size_t>(firstAt[offset])]);
     } else {
       firstAt[offset] = static_cast<int32_t>(i);
-      m_strings.emplace_back(chars + offset, static_cast<int>(length));
+      // The texts come from the file: an arena that cannot hold them fails
+      // the load instead of ending the process.
+      m_strings.emplace_back();
+      if (!m_strings.back().TrySet(chars + offset, static_cast<uint32_t>(length))) {
+        LogErrorStream().PrintF(
+            "Archive string table of %u strings (%u bytes) refused: the '%s' arena is full\n",
+            count, size, ZStringGetArena().GetName());
+        m_strings.clear();
+        if (SUCCEEDED(m_result)) m_result = E_OUTOFMEMORY;
+        return m_result;
+      }
     }
   }
   return S_OK;
@@ -356,6 +385,10 @@ void ZBinaryObjectIn::StartObjects(IZuvmo* zuvmo, uint32_t objectCount) {
   SpareTable().Take(m_objects);
   m_objects.reserve(size_t{objectCount} + 1);
   m_objects.push_back(nullptr);
+  SpareEdges().Take(m_edges);
+  SpareFirstEdges().Take(m_firstEdge);
+  m_firstEdge.push_back(0);
+  m_reading = 0;
 }
 
 HRESULT ZBinaryObjectIn::CreateUpTo(uint32_t index) {
@@ -364,6 +397,9 @@ HRESULT ZBinaryObjectIn::CreateUpTo(uint32_t index) {
   while (m_objects.size() <= index) {
     const char* failure = nullptr;
     IZTypedObject* object = nullptr;
+    // The objects come from the file: an arena that cannot hold one fails
+    // the load instead of ending the process.
+    ZMemoryArena::RefusalScope refusal;
     if (m_typeLeft == 0) {
       // The next entry with instances: its first object comes from the
       // object manager (which loads the library of a class not registered
@@ -386,6 +422,16 @@ HRESULT ZBinaryObjectIn::CreateUpTo(uint32_t index) {
       object = TypedObjectOf(m_pRecord->_CreateInstance());
       if (!object) failure = "Unable to create an object of class: ";
     }
+    if (!object && refusal.GetRefused()) {
+      LogErrorStream().PrintF("Archive object %zu (%s) refused: the '%s' arena is full\n",
+                              m_objects.size(),
+                              EntryName(m_types.data() + m_typeAt - kTypeEntrySize).GetText(),
+                              refusal.GetRefused()->GetName());
+      m_typeLeft = 0;
+      m_typeAt = m_types.size();
+      if (SUCCEEDED(m_result)) m_result = E_OUTOFMEMORY;
+      return m_result;
+    }
     if (failure) {
       LogErrorStream() << failure << EntryName(m_types.data() + m_typeAt - kTypeEntrySize) << "\n";
       m_typeLeft = 0;
@@ -406,7 +452,10 @@ HRESULT ZBinaryObjectIn::ReadObjects() {
     // the cache: the header of one further on is fetched while this reads.
     if (index + kAhead < m_objects.size()) __builtin_prefetch(m_objects[index + kAhead], 1);
     IZTypedObject* object = m_objects[index];
+    m_firstEdge.push_back(static_cast<uint32_t>(m_edges.size()));
+    m_reading = index;
     HRESULT hr = object->Read(this);
+    m_reading = 0;
     if (FAILED(m_result)) return m_result;
     if (FAILED(hr)) {
       ZuvClass* record = object->GetClass();
@@ -436,6 +485,90 @@ HRESULT ZBinaryObjectIn::RunFixups() {
   return S_OK;
 }
 
+void ZBinaryObjectIn::CutLoops(uint32_t root) {
+  if (m_edges.empty()) return;
+  // Objects 1 to `read` read their payload (the last of them perhaps not
+  // all of it); those made after them read nothing and hold nothing.
+  const uint32_t read = static_cast<uint32_t>(m_firstEdge.size()) - 1;
+  m_firstEdge.push_back(static_cast<uint32_t>(m_edges.size()));
+  // Unseen, on the walk's path, done: a reference to an object on the path
+  // closes a loop; one to a done object (shared) does not.
+  std::vector<uint8_t> colour(size_t{read} + 1, kUnseen);
+  struct Step {
+    uint32_t object;
+    uint32_t next;  // its next reference in m_edges
+    uint32_t back;  // the first object on the path it refers to (0: none)
+  };
+  std::vector<Step> path;
+  auto walk = [&](uint32_t start) {
+    colour[start] = kOnPath;
+    path.push_back(Step{start, m_firstEdge[start], 0});
+    while (!path.empty()) {
+      Step& step = path.back();
+      if (step.next < m_firstEdge[step.object + 1]) {
+        const uint32_t target = m_edges[step.next++];
+        if (target > read) continue;
+        if (colour[target] == kUnseen) {
+          colour[target] = kOnPath;
+          path.push_back(Step{target, m_firstEdge[target], 0});  // `step` is stale from here
+        } else if (colour[target] == kOnPath && step.back == 0) {
+          step.back = target;
+        }
+        continue;
+      }
+      // Every object it refers to is done: it lets go of those on the path
+      // (still there, itself among them) in one pass over what it holds.
+      if (step.back != 0) LetGoOfPath(step.object, step.back, colour);
+      colour[step.object] = kDone;
+      path.pop_back();
+    }
+  };
+  if (root >= 1 && root <= read) walk(root);
+  for (uint32_t k = 1; k <= read; ++k)
+    if (colour[k] == kUnseen) walk(k);
+  m_objectIndex.clear();
+}
+
+void ZBinaryObjectIn::LetGoOfPath(uint32_t holder, uint32_t first,
+                                  const std::vector<uint8_t>& colour) {
+  IZReferenceHolder* references = nullptr;
+  if (FAILED(m_objects[holder]->QueryInterface(IID_IZReferenceHolder,
+                                               reinterpret_cast<void**>(&references))) ||
+      !references)
+    return;  // it read references and keeps none (a sound's bank)
+  // The objects' indices, made for the first holder of a damaged archive.
+  if (m_objectIndex.empty()) {
+    m_objectIndex.reserve(m_objects.size());
+    for (uint32_t k = 1; k < m_objects.size(); ++k) m_objectIndex.emplace(m_objects[k], k);
+  }
+  struct OnPath final : IZReferenceTest {
+    OnPath(const std::unordered_map<const IZTypedObject*, uint32_t>& index,
+           const std::vector<uint8_t>& colour)
+        : m_index(index), m_colour(colour) {}
+    bool LetGo(IZTypedObject* object) override {
+      const auto found = m_index.find(object);
+      return found != m_index.end() && found->second < m_colour.size() &&
+             m_colour[found->second] == kOnPath;
+    }
+    const std::unordered_map<const IZTypedObject*, uint32_t>& m_index;
+    const std::vector<uint8_t>& m_colour;
+  } onPath(m_objectIndex, colour);
+  const uint32_t n = references->LetGoOf(&onPath);
+  references->Release();
+  if (n == 0) return;
+  IZTypedObject* object = m_objects[holder];
+  const char* plural = n == 1 ? "" : "s";
+  if (first == holder) {
+    LogErrorStream().PrintF("Damaged archive: object %u (%s) holds itself: %u reference%s left out\n",
+                            holder, ClassNameOf(object), n, plural);
+  } else {
+    LogErrorStream().PrintF(
+        "Damaged archive: object %u (%s) holds object %u (%s), which holds it in turn: %u "
+        "reference%s left out\n",
+        holder, ClassNameOf(object), first, ClassNameOf(m_objects[first]), n, plural);
+  }
+}
+
 void ZBinaryObjectIn::EndLoad() {
   m_state = kStateIdle;
   m_fixups.clear();
@@ -457,6 +590,9 @@ void ZBinaryObjectIn::EndLoad() {
     if (objects[i]) objects[i]->Release();
   }
   SpareTable().Give(objects);
+  SpareEdges().Give(m_edges);
+  SpareFirstEdges().Give(m_firstEdge);
+  m_reading = 0;
 }
 
 // --- Typed reads ---------------------------------------------------------------
@@ -567,6 +703,7 @@ HRESULT ZBinaryObjectIn::ReadObject(IZTypedObject** out, uint32_t) {
   // An object referred to before its turn to read is made now, with those
   // before it.
   if (index >= m_objects.size() && FAILED(CreateUpTo(index))) return m_result;
+  if (m_reading) m_edges.push_back(index);
   // The writer numbers the objects an object refers to one after another,
   // so the object this many entries on is likely the one asked for next: its
   // header is fetched now, as the reference count below waits for its own.
@@ -641,6 +778,10 @@ HRESULT ZBinaryObjectIn::ReadString(ZString& text) {
     return hr;
   }
   text = m_strings[index];
+  // A text held 65535 times is copied for its next holder; the copy takes
+  // the table's place, so that the holders after it share it rather than
+  // each taking a copy of its own.
+  if (text.GetText() != m_strings[index].GetText()) m_strings[index] = text;
   return S_OK;
 }
 

@@ -37,11 +37,26 @@
 // another library's static destructor or an exit handler still finds them.
 // While a load runs the object table holds one reference to
 // every object it created and gives them all back at the end, so a failed
-// load leaves nothing behind (objects that refer to each other in a cycle
-// keep each other alive, as they do after any load).
+// load leaves nothing behind.
+//
+// Faults this class mends:
+// - Objects of an archive that refer to each other in a loop kept each
+//   other, and all they hold, alive for good, at every load of a damaged
+//   file. The reader notes which objects each object read, and once the
+//   objects are read (the load whole or failed) walks them depth first, the
+//   root first, each object and each reference once: an object that refers
+//   to one on the walk's path lets go of those references (through
+//   IZReferenceHolder), with a line in the error log. Shared objects are no
+//   loop and are kept; the walk has no depth limit. Objects that do not
+//   answer IZReferenceHolder keep their cycles, as the format has them.
+// - A string table or objects that the "ZString" or "ZContainer" arena
+//   cannot hold fail the load with E_OUTOFMEMORY and a line naming the
+//   arena, instead of ending the process. A string the table holds 65535
+//   times over is copied once, not once for every further holder.
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "IZObjectStream.h"
@@ -113,6 +128,12 @@ class ZKERN_API ZBinaryObjectIn final : public ZuvObjectRootBase, public IZObjec
   // order; a class that cannot be found or made fails the load.
   HRESULT CreateUpTo(uint32_t index);
   HRESULT ReadObjects();
+  // Lets go of every reference that closes a loop among the objects read
+  // (see above); the walk begins at the root.
+  void CutLoops(uint32_t root);
+  // Has the holder let go of its references to the objects on the walk's
+  // path (colour kOnPath), `first` among them, and logs it.
+  void LetGoOfPath(uint32_t holder, uint32_t first, const std::vector<uint8_t>& colour);
   HRESULT RunFixups();
   // Gives back what the load holds (objects, strings, fix-ups).
   void EndLoad();
@@ -155,6 +176,14 @@ class ZKERN_API ZBinaryObjectIn final : public ZuvObjectRootBase, public IZObjec
   uint32_t m_blockEnd = 0;
   HRESULT m_blockResult = S_OK;
   std::vector<IZTypedObject*> m_objects;  // entry 0 null; one reference each
+  // The references read: object k read m_edges[m_firstEdge[k]] up to the
+  // next object's first (entry 0 unused); m_reading is the object whose
+  // Read runs (0: none).
+  std::vector<uint32_t> m_edges;
+  std::vector<uint32_t> m_firstEdge;
+  uint32_t m_reading = 0;
+  // The index of each object, made when a loop is found.
+  std::unordered_map<const IZTypedObject*, uint32_t> m_objectIndex;
   // The type table of the load and where creation stands in it: objects
   // are made as the load reaches them (read in turn or referred to first).
   std::vector<uint8_t> m_types;

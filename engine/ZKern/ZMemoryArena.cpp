@@ -165,6 +165,27 @@ void* ZMemoryArena::TryAllocAligned(size_t size, size_t alignment) {
   return p;
 }
 
+namespace {
+thread_local ZMemoryArena::RefusalScope* t_pRefusalScope = nullptr;
+}  // namespace
+
+ZMemoryArena::RefusalScope::RefusalScope() : m_pOuter(t_pRefusalScope) { t_pRefusalScope = this; }
+
+ZMemoryArena::RefusalScope::~RefusalScope() { t_pRefusalScope = m_pOuter; }
+
+void* ZMemoryArena::AllocRefusable(size_t size) {
+  RefusalScope* scope = t_pRefusalScope;
+  if (!scope) {
+    void* p = Alloc(size);
+    // A request larger than the whole arena: the end, as for exhaustion.
+    if (!p) FailOutOfMemory(size);
+    return p;
+  }
+  void* p = TryAlloc(size);
+  if (!p) scope->m_pRefused = this;
+  return p;
+}
+
 void ZMemoryArena::Free(void* p) {
   // Memory of a closed arena went with its block.
   if (!p || !m_pRegion) return;

@@ -15,6 +15,10 @@
 // text exhaustion gives. A request whose size comes from a file goes
 // through TryAlloc instead, which answers null, never ending the process,
 // whenever the arena cannot give the memory, so that the file is refused.
+// Departure: objects that a file makes (an archive's containers) come
+// through AllocRefusable, which tries while a RefusalScope lives on the
+// thread, so that a file whose objects fill the arena fails its load
+// instead of ending the process.
 #pragma once
 
 #include <cstddef>
@@ -71,6 +75,27 @@ class ZKERN_API ZMemoryArena {
   // arena cannot give the memory (exhausted or too small).
   void* TryAlloc(size_t size);
   void* TryAllocAligned(size_t size, size_t alignment);
+  // Within a RefusalScope on this thread: TryAlloc, an arena that cannot
+  // give the memory noted in the innermost scope. Outside one: Alloc, and
+  // the end of the process when the arena cannot give it.
+  void* AllocRefusable(size_t size);
+  // While one lives on a thread, allocations through AllocRefusable may
+  // answer null. Scopes nest.
+  class ZKERN_API RefusalScope {
+   public:
+    RefusalScope();
+    ~RefusalScope();
+    RefusalScope(const RefusalScope&) = delete;
+    RefusalScope& operator=(const RefusalScope&) = delete;
+    // The arena that could not give an allocation within the scope, or
+    // null.
+    const ZMemoryArena* GetRefused() const { return m_pRefused; }
+
+   private:
+    friend class ZMemoryArena;
+    RefusalScope* m_pOuter;
+    const ZMemoryArena* m_pRefused = nullptr;
+  };
   // Ends the process with "Arena '<name>' out of memory" and the request.
   [[noreturn]] void FailOutOfMemory(size_t size) const;
   void Free(void* p);

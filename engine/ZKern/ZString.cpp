@@ -155,6 +155,21 @@ ZString& ZString::Set(const char* text, int n) {
   return *this;
 }
 
+bool ZString::TrySet(const char* text, uint32_t n) {
+  if (n > kMaxLength || (n && !text)) return false;
+  auto* rep = static_cast<ZStringRep*>(ZStringTryAllocRepBlock(sizeof(ZStringRep) + n + 1));
+  if (!rep) return false;
+  rep->m_refCount = 1;
+  rep->m_capacity = static_cast<uint16_t>(n + 1);
+  rep->m_length = static_cast<uint16_t>(n);
+  if (n) std::memcpy(rep->Data(), text, n);
+  rep->Data()[n] = 0;
+  char* old = m_pchData;
+  m_pchData = rep->Data();
+  ReleaseChars(old);
+  return true;
+}
+
 ZString& ZString::operator+=(const char* text) {
   Append(text, LengthOf(text));
   return *this;

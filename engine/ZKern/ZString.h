@@ -9,6 +9,9 @@
 // fatal error, never a corrupted length); a representation shared 65535
 // times is copied rather than shared again. Strings are not shared between
 // threads (counts are plain 16-bit arithmetic).
+//
+// Departure: TrySet, for text read from files, answers false when the arena
+// is full instead of ending the process as every other member does.
 #pragma once
 
 #include <cstddef>
@@ -100,6 +103,10 @@ class ZKERN_API ZString {
   ZString& Set(const char* text);
   // Copy-on-write assignment of n bytes and a terminator.
   ZString& Set(const char* text, int n);
+  // n bytes of text and a terminator in a new representation; false, with
+  // the string as it was, when the "ZString" arena cannot give it or n is
+  // above kMaxLength (for text whose size comes from a file).
+  bool TrySet(const char* text, uint32_t n);
   ZString& operator+=(const char* text);
   ZString& operator+=(char c);
   // This string becomes the first (last) n characters of src.

@@ -13,6 +13,8 @@ void* ZStringAllocRepBlock(size_t bytes) {
   return block;
 }
 
+void* ZStringTryAllocRepBlock(size_t bytes) { return c_stringArena.TryAlloc(bytes); }
+
 void ZStringFreeRepBlock(void* block) { c_stringArena.Free(block); }
 
 ZMemoryArena& ZStringGetArena() { return c_stringArena; }

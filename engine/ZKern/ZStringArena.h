@@ -8,5 +8,7 @@
 class ZMemoryArena;
 
 void* ZStringAllocRepBlock(size_t bytes);
+// Null, with the arena as it was, when the arena cannot give the block.
+void* ZStringTryAllocRepBlock(size_t bytes);
 void ZStringFreeRepBlock(void* block);
 ZMemoryArena& ZStringGetArena();

@@ -10,6 +10,7 @@ ZUV_IMPLEMENT_CLASS(ZGraphSet, ZGraphSet, CLSID_ZGraphSet, g_ZScnUnit, kComponen
 ZUV_BEGIN_INTERFACE_MAP(ZGraphSet)
   ZUV_INTERFACE_ENTRY(IZGraphSet)
   ZUV_INTERFACE_ENTRY(IZTypedObject)
+  ZUV_INTERFACE_ENTRY(IZReferenceHolder)
 ZUV_END_INTERFACE_MAP()
 
 namespace {
@@ -43,8 +44,6 @@ HRESULT ZGraphSet::Read(IZObjectInputStream* stream) {
     return E_FAIL;
   }
   m_entries.reserve(m_entries.size() + count);
-  std::unordered_set<const ZGraphSet*> searched;
-  uint32_t budget = kCycleSearchEntries;
   for (uint32_t i = 0; i < count; ++i) {
     Entry entry{};
     hr = stream->ReadBlock16(&entry.kind);
@@ -55,41 +54,28 @@ HRESULT ZGraphSet::Read(IZObjectInputStream* stream) {
     if (FAILED(hr)) return hr;
     HRESULT nameResult = stream->ReadString(entry.name);
     if (FAILED(nameResult)) return nameResult;
-    // The archive's sets are read in turn: a set read later that this one
-    // holds finds this one among its entries then, so every loop is met
-    // at the entry that would close it.
-    ZGraphSet* set = SetOf(object);
-    if (set && LeadsBack(set, searched, budget)) {
-      LogErrorStream() << "Damaged archive: graph set entry " << i << " ('" << entry.name.GetText()
-                       << "') would make the set hold itself; it is left out\n";
-      continue;
-    }
     m_entries.push_back(std::move(entry));
   }
   return hr;
 }
 
-ZGraphSet* ZGraphSet::SetOf(IZTypedObject* object) {
-  return object && object->GetClass() == &c_class ? static_cast<ZGraphSet*>(object) : nullptr;
-}
-
-bool ZGraphSet::LeadsBack(ZGraphSet* set, std::unordered_set<const ZGraphSet*>& searched,
-                          uint32_t& budget) const {
-  if (set == this) return true;
-  std::vector<const ZGraphSet*> pending{set};
-  while (!pending.empty()) {
-    const ZGraphSet* at = pending.back();
-    pending.pop_back();
-    if (!searched.insert(at).second) continue;
-    for (const Entry& entry : at->m_entries) {
-      if (budget == 0) return false;
-      --budget;
-      const ZGraphSet* next = SetOf(entry.object.Get());
-      if (next == this) return true;
-      if (next) pending.push_back(next);
+uint32_t ZGraphSet::LetGoOf(IZReferenceTest* test) {
+  if (!test) return 0;
+  // The entries left out are taken out first and released after: a
+  // release may reach code that looks at this set.
+  std::vector<Entry> leftOut;
+  size_t kept = 0;
+  for (size_t i = 0; i < m_entries.size(); ++i) {
+    IZTypedObject* object = m_entries[i].object.Get();
+    if (object && test->LetGo(object)) {
+      leftOut.push_back(std::move(m_entries[i]));
+    } else {
+      if (kept != i) m_entries[kept] = std::move(m_entries[i]);
+      ++kept;
     }
   }
-  return false;
+  m_entries.resize(kept);
+  return static_cast<uint32_t>(leftOut.size());
 }
 
 HRESULT ZGraphSet::Add(const GUID* kind, IZTypedObject* object, const ZString* name) {

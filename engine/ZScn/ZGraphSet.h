@@ -13,16 +13,15 @@
 // - Write passes on the stream's first failure, as every Write of the
 //   library does, rather than reporting success whatever the stream
 //   answered.
-// - Read leaves out, with a line in the error log, an entry that would make
-//   the set hold itself: the set itself, or a graph set that holds it
-//   through the graph sets it holds. Such a set is never destroyed, nor
-//   anything it holds (a damaged section bundle whose root listed itself
-//   kept its whole load busy in the arenas at every load, until the
-//   "MField" arena ran out).
+// - The set answers IZReferenceHolder: the archive reader has it leave out
+//   the entries that would make it hold itself, directly or through the
+//   objects it holds, in an archive of any size or depth. Such a set is
+//   never destroyed, nor anything it holds (a damaged section bundle whose
+//   root listed itself kept its whole load busy in the arenas at every
+//   load, until an arena ran out).
 #pragma once
 
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
 #include "IZTypedObject.h"
@@ -71,7 +70,9 @@ struct IZGraphSet : public IZTypedObject {
   ~IZGraphSet() = default;
 };
 
-class ZSCN_API ZGraphSet final : public ZuvObjectRootBase, public IZGraphSet {
+class ZSCN_API ZGraphSet final : public ZuvObjectRootBase,
+                                 public IZGraphSet,
+                                 public IZReferenceHolder {
   ZUV_DECLARE_CLASS(ZGraphSet)
 
   ZuvClass* GetClass() override { return &c_class; }
@@ -81,12 +82,11 @@ class ZSCN_API ZGraphSet final : public ZuvObjectRootBase, public IZGraphSet {
   // Returns the result of the last object read (of the count when there
   // are no entries); stops at the first failure, keeping the entries read
   // so far. A count that cannot fit the bytes left fails before anything
-  // is read. An entry that leads back to this set is left out (see above);
-  // the search looks through at most kCycleSearchEntries entries of other
-  // graph sets a read, so that a damaged archive of many sets that refer
-  // to each other costs no more than its size (beyond that, entries are
-  // kept unsearched).
+  // is read.
   HRESULT Read(IZObjectInputStream* stream) override;
+  // IZReferenceHolder: removes every entry whose object the test names
+  // (later entries move up).
+  uint32_t LetGoOf(IZReferenceTest* test) override;
 
   HRESULT Add(const GUID* kind, IZTypedObject* object, const ZString* name) override;
   HRESULT RemoveAt(uint32_t index) override;
@@ -104,19 +104,8 @@ class ZSCN_API ZGraphSet final : public ZuvObjectRootBase, public IZGraphSet {
     ZString name;
   };
 
-  static constexpr uint32_t kCycleSearchEntries = 256;
-
   ZGraphSet() = default;
   ~ZGraphSet() = default;
-
-  // The graph set an entry's object is, or null.
-  static ZGraphSet* SetOf(IZTypedObject* object);
-  // Whether `set` is this set or holds it through the graph sets it holds.
-  // Sets already in `searched` are not searched again; each entry looked
-  // at takes one from `budget`, and an empty budget ends the search with
-  // false.
-  bool LeadsBack(ZGraphSet* set, std::unordered_set<const ZGraphSet*>& searched,
-                 uint32_t& budget) const;
 
   // The position of the n-th entry of the kind, or -1.
   int64_t IndexOfKind(const GUID* kind, uint32_t n) const;

@@ -43,5 +43,10 @@ void ZuvForEachContainer(bool withAttributes, F&& fn) {
   }
 }
 
+// The container's IZReferenceHolder, with one reference: an object of its
+// own that holds the container (the 32-byte header has no room for another
+// interface); null when the heap cannot give it.
+IZReferenceHolder* ZuvNewContainerReferences(ZContainer* container);
+
 // A descriptor made from a field-info record (single or array kind).
 ZFieldDescriptor* ZuvNewFieldDescriptor(const ZFieldInfo& info);

@@ -28,6 +28,14 @@ void* AllocContainer(size_t size) {
   return p;
 }
 
+// As AllocContainer, but null within a refusal scope when the arena cannot
+// give the memory (objects an archive makes).
+void* AllocRefusableContainer(size_t size) {
+  void* p = c_containerArena.AllocRefusable(size);
+  if (p) std::memset(p, 0, size);
+  return p;
+}
+
 }  // namespace
 
 ZContainerClass ZContainer::c_class("ZContainer", &ZContainer::c_class,
@@ -58,7 +66,7 @@ ZContainer::~ZContainer() {
 
 void* ZContainer::operator new(size_t size) { return AllocContainer(size); }
 void* ZContainer::operator new(size_t size, const std::nothrow_t&) noexcept {
-  return AllocContainer(size);
+  return AllocRefusableContainer(size);
 }
 void* ZContainer::operator new[](size_t size) { return AllocContainer(size); }
 void ZContainer::operator delete(void* p) noexcept { c_containerArena.Free(p); }
@@ -73,6 +81,10 @@ HRESULT ZContainer::QueryInterface(REFIID iid, void** out) {
     *out = static_cast<IZTypedObject*>(this);
     AddRef();
     return S_OK;
+  }
+  if (IsEqualIID(iid, IID_IZReferenceHolder)) {
+    *out = ZuvNewContainerReferences(this);
+    return *out ? S_OK : E_OUTOFMEMORY;
   }
   *out = nullptr;
   return E_NOINTERFACE;

@@ -8,11 +8,21 @@
 //
 // How to declare a container class: ZContainerDecl.h.
 //
-// Fault this class mends: CompactMFArena fails with E_OUTOFMEMORY, every
-// block where it was, when the "MField" arena has no room for a block's
-// copy, instead of ending the process with the arena's out-of-memory
-// error (the size test of the design leaves out the alignment's slack and
-// the room a block moved earlier in the same pass took).
+// Faults this class mends:
+// - CompactMFArena fails with E_OUTOFMEMORY, every block where it was, when
+//   the "MField" arena has no room for a block's copy, instead of ending the
+//   process with the arena's out-of-memory error (the size test of the
+//   design leaves out the alignment's slack and the room a block moved
+//   earlier in the same pass took).
+// - A container answers IZReferenceHolder (an object of its own, made when
+//   asked for), so that the archive reader can have it let go of the
+//   references of its container and interface fields that close a loop
+//   (they become null): containers that held each other in a loop were
+//   never destroyed.
+// - Containers an archive makes (class records create through the nothrow
+//   operator new) are refused, null, when the "ZContainer" arena is full
+//   within the reader's refusal scope, so that the load fails instead of
+//   the process ending.
 #pragma once
 
 #include <cstddef>
@@ -56,7 +66,8 @@ struct IZContainerDynamicFields {
 // constructors.
 struct ZuvContainerAccess {
   // A new instance with a reference count of 0, constructed with the class
-  // index its record holds, registered with the record and counted.
+  // index its record holds, registered with the record and counted; null
+  // within an arena refusal scope when the "ZContainer" arena is full.
   template <class T>
   static IUnknown* Create();
 };
@@ -84,6 +95,9 @@ class ZBOX_API ZContainer : public ZuvIdObjectRootBase, public IZTypedObject {
   virtual ~ZContainer();
 
   // Every container's memory comes from the "ZContainer" arena, cleared.
+  // The nothrow form (which class records create with) answers null within
+  // an arena refusal scope when the arena is full; every form ends the
+  // process otherwise.
   static void* operator new(size_t size);
   static void* operator new(size_t size, const std::nothrow_t&) noexcept;
   static void* operator new[](size_t size);
@@ -198,7 +212,9 @@ using ZuvCtrArrayBase = ZuvRefArrayT<ZContainer>;
 
 template <class T>
 IUnknown* ZuvContainerAccess::Create() {
-  T* object = new T(static_cast<uint16_t>(T::c_class.GetID()));
+  // Null only when an archive's load finds the arena full (a refusal scope).
+  T* object = new (std::nothrow) T(static_cast<uint16_t>(T::c_class.GetID()));
+  if (!object) return nullptr;
   T::c_class.RegisterInstance(static_cast<ZuvIdObjectRootBase*>(object));
   T::c_class.IncInstanceCount();
   T::c_class.CheckInitialValues(object);

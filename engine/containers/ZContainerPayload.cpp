@@ -6,11 +6,16 @@
 //   order the class declared them, each in its field type's encoding.
 //
 // No schema and no lengths: a reader needs the writer's class layout.
+#include <new>
+#include <vector>
+
 #include "IZObjectStream.h"
+#include "ZBoxInternal.h"
 #include "ZContainer.h"
 #include "ZContainerClass.h"
 #include "ZFieldDescriptor.h"
 #include "ZFieldType.h"
+#include "ZMField.h"
 #include "ZuvLog.h"
 
 namespace {
@@ -21,7 +26,116 @@ const char* NameOf(const ZuvClass* record) {
   return record && record->GetClassName() ? record->GetClassName() : "?";
 }
 
+// Whether the test names the object a reference of the field's kind holds.
+bool Named(IZReferenceTest* test, ZFieldKind kind, void* value) {
+  if (!value) return false;
+  if (kind == kZFieldCtr)
+    return test->LetGo(static_cast<IZTypedObject*>(static_cast<ZContainer*>(value)));
+  // An interface field holds the interface it was read for: the test knows
+  // the object by its IZTypedObject.
+  IZTypedObject* typed = nullptr;
+  if (FAILED(static_cast<IUnknown*>(value)->QueryInterface(IID_IZTypedObject,
+                                                            reinterpret_cast<void**>(&typed))) ||
+      !typed)
+    return false;
+  const bool named = test->LetGo(typed);
+  typed->Release();
+  return named;
+}
+
+void ReleaseReference(ZFieldKind kind, void* value) {
+  if (kind == kZFieldCtr) {
+    static_cast<ZContainer*>(value)->Release();
+  } else {
+    static_cast<IUnknown*>(value)->Release();
+  }
+}
+
+// Lets go of the references of the container's persisted container and
+// interface fields (those an archive fills) that the test names: each
+// becomes null, as a reference index 0 of the file reads (an array keeps its
+// count, so that its positions keep their meaning: a skin shape's bones).
+// The references are released once every field is done.
+uint32_t LetGoOfReferences(ZContainer* container, IZReferenceTest* test) {
+  struct Released {
+    ZFieldKind kind;
+    void* value;
+  };
+  std::vector<Released> released;
+  std::vector<uint32_t> named;
+  for (ZContainerClass* level = container->GetContainerClass();
+       level && level != &ZContainer::c_class; level = level->GetParentContainerClass()) {
+    for (uint32_t i = 0; i < level->GetOwnFieldCount(); ++i) {
+      const ZFieldDescriptor* field = level->GetOwnField(i);
+      const ZFieldKind kind = field->GetType()->GetKind();
+      if (!field->IsPersisted() || (kind != kZFieldCtr && kind != kZFieldInterface)) continue;
+      void* slot = field->FieldAddress(container);
+      if (!field->IsArray()) {
+        void*& value = *static_cast<void**>(slot);
+        if (!Named(test, kind, value)) continue;
+        released.push_back(Released{kind, value});
+        value = nullptr;
+        continue;
+      }
+      // The elements named, then a private block (copy-on-write) to clear
+      // them in.
+      const auto* array = *static_cast<ZM<void*>**>(slot);
+      named.clear();
+      for (uint32_t k = 0; k < array->GetCount(); ++k)
+        if (Named(test, kind, array->Data()[k])) named.push_back(k);
+      if (named.empty()) continue;
+      auto* data = static_cast<void**>(ZuvDoEditMF(slot, 0, sizeof(void*), kZMFRelative));
+      for (uint32_t k : named) {
+        released.push_back(Released{kind, data[k]});
+        data[k] = nullptr;
+      }
+    }
+  }
+  for (const Released& reference : released) ReleaseReference(reference.kind, reference.value);
+  return static_cast<uint32_t>(released.size());
+}
+
+// A container's IZReferenceHolder: holds the container while it lives.
+class ContainerReferences final : public IZReferenceHolder {
+ public:
+  explicit ContainerReferences(ZContainer* container) : m_pContainer(container) {
+    container->AddRef();
+  }
+  ContainerReferences(const ContainerReferences&) = delete;
+  ContainerReferences& operator=(const ContainerReferences&) = delete;
+
+  // IZReferenceHolder itself; every other interface is the container's.
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (IsEqualIID(iid, IID_IZReferenceHolder)) {
+      *out = static_cast<IZReferenceHolder*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return m_pContainer->QueryInterface(iid, out);
+  }
+  ULONG AddRef() override { return __atomic_fetch_add(&m_refCount, 1u, __ATOMIC_SEQ_CST); }
+  ULONG Release() override {
+    const ULONG count = __atomic_sub_fetch(&m_refCount, 1u, __ATOMIC_SEQ_CST);
+    if (count == 0) delete this;
+    return count;
+  }
+  uint32_t LetGoOf(IZReferenceTest* test) override {
+    return test ? LetGoOfReferences(m_pContainer, test) : 0;
+  }
+
+ private:
+  ~ContainerReferences() { m_pContainer->Release(); }
+
+  ZContainer* m_pContainer;
+  ULONG m_refCount = 1;
+};
+
 }  // namespace
+
+IZReferenceHolder* ZuvNewContainerReferences(ZContainer* container) {
+  return new (std::nothrow) ContainerReferences(container);
+}
 
 HRESULT ZContainer::Write(IZObjectOutputStream* stream) {
   if (!stream) return E_POINTER;

@@ -328,7 +328,17 @@ bool GraphicalResourceManager::ReadBundle(int section) {
   const std::string bundlePath = BundlePath(section);
   const char* path = bundlePath.c_str();
   IZTypedObject* root = nullptr;
-  if (FAILED(ZuvLoadObject(path, &root)) || !root) {
+  const HRESULT loaded = ZuvLoadObject(path, &root);
+  if (loaded == E_OUTOFMEMORY) {
+    // The arenas are full now (the reader named the one): the bundle is
+    // read again when the section is next asked for.
+    char line[80];
+    std::snprintf(line, sizeof line, "*** Section %d not loaded - its bundle does not fit the arenas\n",
+                  section);
+    if (FirstReport(line)) Info() << line;
+    return false;
+  }
+  if (FAILED(loaded) || !root) {
     m_bundleFailed[section] = 1;
     Info().PrintF("Failed to load resource section bundle: %d\n", section);
     // The start-up diagnosis names a missing start-up bundle.

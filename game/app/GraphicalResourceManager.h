@@ -64,6 +64,10 @@
 // - A section load whose compaction of the "MField" arena finds no room
 //   for a block's copy fails, giving back what it built and its bundle,
 //   instead of the process ending with the arena's out-of-memory error.
+// - A bundle whose strings or objects the arenas cannot hold now (its read
+//   fails with E_OUTOFMEMORY) fails the section's load with "*** Section %d
+//   not loaded - its bundle does not fit the arenas" and is read again when
+//   the section is next asked for, not marked unreadable for the run.
 // - Sections outside 0 to 255 (254 for the section flags) are refused.
 // - A bitmap whose bundle set already holds items marks every item-bit
 //   word up to a new item, so that an item given back is found again.

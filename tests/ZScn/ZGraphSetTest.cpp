@@ -381,16 +381,22 @@ TEST(ZGraphSet, AnEntryThatWouldMakeASetHoldItselfIsLeftOutAndTheLoadCanGo) {
         if (ZuvPtr<IZGraphSet> inner = AsGraphSet(object)) pending.push_back(inner);
     }
     EXPECT_EQ(entries, 1 + c.links.size() - c.leftOut.size());
-    for (const char* name : c.leftOut) {
-      bool logged = false;
-      for (const std::string& line : log.Lines())
-        logged = logged || (line.find("Damaged archive: graph set entry") != std::string::npos &&
-                            line.find(std::string("('") + name + "') would make the set hold itself") !=
-                                std::string::npos);
-      EXPECT_TRUE(logged) << name;
-    }
+    // The one entry that closes the loop is named by the set it leaves.
+    size_t cut = 0;
+    for (const std::string& line : log.Lines())
+      if (line.find("Damaged archive: object ") != std::string::npos &&
+          line.find("(ZGraphSet)") != std::string::npos &&
+          line.find(": 1 reference left out") != std::string::npos)
+        ++cut;
+    EXPECT_EQ(cut, c.leftOut.size());
     if (c.leftOut.empty()) {
       EXPECT_EQ(log.Lines(), std::vector<std::string>{});
+    }
+    // Which entry was left out: the one leading back along the way from
+    // the root.
+    for (const char* name : c.leftOut) {
+      for (IZGraphSet* set : seen)
+        EXPECT_FALSE(ByName(set, kGraphSetKindGraphSet, name)) << name;
     }
 
     // The group read is held by the root set alone, and so goes with it.

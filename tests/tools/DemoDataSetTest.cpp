@@ -1,16 +1,18 @@
 // The data set the build made in the game's run folder, read as the game
 // reads it: every section through the real graphical resource manager with
-// no error line, every model of the table with its clips and nodes, every
-// sheet with its frames, the kerning files through the font code, the
-// effect files through the effect parser and the shaded-geometry helper,
-// and every sound bank through the engine's audio manager on the loopback
-// output. And the generator run twice into folders of the test's own makes
-// the same bytes as the build.
+// no error line, every bundle whole (no reference left out as a loop) and
+// nothing kept once let go, every model of the table with its clips and
+// nodes, every sheet with its frames, the kerning files through the font
+// code, the effect files through the effect parser and the shaded-geometry
+// helper, and every sound bank through the engine's audio manager on the
+// loopback output. And the generator run twice into folders of the test's
+// own makes the same bytes as the build.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,10 +20,12 @@
 #include <set>
 #include <sstream>
 
+#include "ArenaBlocks.h"
 #include "DemoDataSet.h"
 #include "DemoDataTestSupport.h"
 #include "IZAudioManager.h"
 #include "IZD3DResolveZUVShadersAction.h"
+#include "IZObjectStream.h"
 #include "IZOptimizeAttributesAction.h"
 #include "IZuvmo.h"
 #include "StreamTestSupport.h"
@@ -132,6 +136,39 @@ TEST_F(DataSetTest, EverySectionLoadsWithEveryResourceAndNoErrorLine) {
   // Nothing is logged as missing or failed.
   std::vector<std::string> errors = ErrorLines(log);
   EXPECT_TRUE(errors.empty()) << Joined(errors);
+}
+
+// Every bundle of the data set loads whole: the reader leaves out no
+// reference (none closes a loop), and once let go its load keeps nothing in
+// the arenas.
+TEST_F(DataSetTest, EveryBundleLoadsWholeAndKeepsNothingOnceLetGo) {
+  std::vector<fs::path> bundles;
+  for (const auto& entry : fs::directory_iterator("demo/bundles"))
+    if (entry.path().extension() == ".zuv") bundles.push_back(entry.path());
+  std::sort(bundles.begin(), bundles.end());
+  EXPECT_GE(bundles.size(), 10u);
+  for (const fs::path& bundle : bundles) {
+    SCOPED_TRACE(bundle.string());
+    const std::string path = bundle.string();
+    auto load = [&](HRESULT* hr) {
+      IZTypedObject* root = nullptr;
+      *hr = ZuvLoadObject(path.c_str(), &root);
+      ZuvPtr<IZTypedObject> held;
+      held.Attach(root);
+      return held;
+    };
+    HRESULT hr = E_FAIL;
+    load(&hr);  // what a first load leaves for good
+    const ArenaBlocks before;
+    ZuvLogCapture log;
+    ZuvPtr<IZTypedObject> root = load(&hr);
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_TRUE(root);
+    for (const std::string& line : log.Lines())
+      EXPECT_EQ(line.find("Damaged archive"), std::string::npos) << line;
+    root = nullptr;
+    EXPECT_EQ(ArenaBlocks(), before);
+  }
 }
 
 TEST_F(DataSetTest, EveryModelHasTheClipsAndNodesOfItsRow) {

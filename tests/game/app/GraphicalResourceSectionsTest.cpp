@@ -12,6 +12,7 @@
 #include <set>
 
 #include "../../ZBox/FullMFieldArena.h"
+#include "ArenaBlocks.h"
 #include "GraphicalResourceFixture.h"
 #include "InFolder.h"
 #include "ZMField.h"
@@ -24,6 +25,17 @@ namespace grmtest {
 namespace {
 
 constexpr int kFatalExit = 999 & 0xFF;
+
+ZuvPtr<IZGraphSet> NewGraphSet() {
+  ZuvPtr<IZGraphSet> set;
+  ZuvGetZuvmo()->CreateInstance(CLSID_ZGraphSet, IID_IZGraphSet, reinterpret_cast<void**>(&set));
+  return set;
+}
+
+void Link(IZGraphSet* holder, const GUID& kind, IZTypedObject* held, const char* name) {
+  ZString text(name);
+  holder->Add(&kind, held, &text);
+}
 
 int CountRows(const ResourceDefinition* table) {
   int rows = 0;
@@ -303,56 +315,128 @@ TEST_F(SectionsTest, DamagedEntriesAreLoggedAndTheirRecordsStayUnloaded) {
   EXPECT_EQ(RecordOf(kPictureClone).type, kResourceClone);
 }
 
-// The busy blocks of the arena, counted.
-uint32_t BusyBlocks(ZMemoryArena& arena) {
-  struct Count final : IZArenaWalkCallback {
-    uint32_t busy = 0;
-    void OnFreeBlock(void*, size_t) override {}
-    void OnBusyBlock(void*, size_t) override { ++busy; }
-  } count;
-  arena.Walk(&count);
-  return count.busy;
+// Damaged bundles of a section of play whose graph sets or groups hold
+// each other in a loop (and whose picture is a group, so that each load
+// fails): the root that lists itself, a loop of 400 sets through the root,
+// the root held by a set behind 300 other entries, a group that is its own
+// child. Each is read at every load of its section and let go at every
+// unload: loads one after another keep nothing in the arenas (each kept its
+// whole bundle, until the string arena ran out and ended the game).
+TEST_F(SectionsTest, ADamagedBundleLoadedAgainAndAgainKeepsNothingInTheArenas) {
+  const struct Case {
+    const char* label;
+    // Adds the loop to the bundle's root set; the sets and groups it made
+    // are returned, for the loop to be broken once written.
+    std::function<void(IZGraphSet* root, std::vector<ZuvPtr<IZGraphSet>>& sets,
+                       std::vector<ZuvPtr<ZGroup>>& groups)>
+        damage;
+    const char* line;  // the reader's line on the reference left out
+    int loads;
+  } cases[] = {
+      {"the root lists itself",
+       [](IZGraphSet* root, auto&, auto&) { Link(root, kGraphSetKindGraphSet, root, "Bundle03"); },
+       "(ZGraphSet) holds itself: 1 reference left out", 2000},
+      {"a loop of 400 sets through the root",
+       [](IZGraphSet* root, auto& sets, auto&) {
+         IZGraphSet* at = root;
+         for (int i = 0; i < 399; ++i) {
+           sets.push_back(NewGraphSet());
+           Link(at, kGraphSetKindGraphSet, sets.back(), "next");
+           at = sets.back();
+         }
+         Link(at, kGraphSetKindGraphSet, root, "root");
+       },
+       "(ZGraphSet), which holds it in turn: 1 reference left out", 300},
+      {"the root held by a set behind 300 entries",
+       [](IZGraphSet* root, auto& sets, auto& groups) {
+         for (int i = 0; i < 300; ++i) {
+           groups.push_back(MakeContainer<ZGroup>());
+           Link(root, kGraphSetKindGeometryGraph, groups.back(), "pad");
+         }
+         sets.push_back(NewGraphSet());
+         Link(root, kGraphSetKindGraphSet, sets.back(), "late");
+         Link(sets.back(), kGraphSetKindGraphSet, root, "root");
+       },
+       "(ZGraphSet), which holds it in turn: 1 reference left out", 300},
+      {"a group that is its own child",
+       [](IZGraphSet* root, auto&, auto& groups) {
+         groups.push_back(MakeContainer<ZGroup>());
+         groups.back()->m_Children.Append(groups.back());
+         Link(root, kGraphSetKindGeometryGraph, groups.back(), "loop");
+       },
+       "(ZGroup) holds itself: 1 reference left out", 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    {
+      BundleBuilder three;
+      three.Add(kGraphSetKindGeometryGraph, ZuvCreateContainer<ZGroup>(), "Images\\map.tga");
+      three.AddModel("Graphs\\spin.zuv", MakeAnimatedModel(), MakeSpinClips());
+      three.AddModel("Graphs\\hollow.zuv", nullptr, nullptr, false);
+      three.AddBitmap("Images\\sky.tga", 64, 64);
+      const uint32_t whole = three.Set()->GetCount();
+      std::vector<ZuvPtr<IZGraphSet>> sets;
+      std::vector<ZuvPtr<ZGroup>> groups;
+      c.damage(three.Set(), sets, groups);
+      three.Save(folder, 3);
+      // The loop written, broken here.
+      while (three.Set()->GetCount() > whole) three.Set()->RemoveAt(whole);
+      for (ZuvPtr<IZGraphSet>& set : sets)
+        while (set->GetCount()) set->RemoveAt(0);
+      for (ZuvPtr<ZGroup>& group : groups) group->m_Children.Clear();
+    }
+    manager.reset();
+    ASSERT_TRUE(Start());
+
+    auto loadAndUnload = [&] {
+      int32_t handle = -1;
+      ASSERT_TRUE(manager->CreateInstance(kSky, &handle));
+      EXPECT_FALSE(RecordOf(kPicture).loaded);
+      manager->DeleteInstance(handle);  // the section's last instance: it unloads
+      ASSERT_EQ(manager->GetBundle(3), nullptr);
+    };
+    {
+      ZuvLogCapture log;
+      loadAndUnload();  // what a first load leaves for good (shared attributes, reports)
+      EXPECT_TRUE(Logged(log, "*** Bundle entry 'Images\\map.tga' of section 3 is not a picture"));
+      EXPECT_TRUE(Logged(log, c.line));
+    }
+    const ArenaBlocks before;
+    for (int load = 0; load < c.loads; ++load) {
+      loadAndUnload();
+      if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(ArenaBlocks(), before);
+  }
 }
 
-// A damaged bundle of a section of play whose root lists itself among its
-// entries (and whose picture is a group, so that each load fails) is read
-// at every load of its section and let go at every unload: thousands of
-// loads keep nothing (each kept its whole bundle, until the array arena
-// ran out).
-TEST_F(SectionsTest, ADamagedBundleLoadedAgainAndAgainKeepsNothingInTheArenas) {
+// A bundle whose objects the container arena cannot hold now fails its
+// section's load with a line (and the reader's, naming the arena), keeping
+// nothing; asked for again once there is room, the section loads.
+TEST_F(SectionsTest, ABundleTheArenasCannotHoldNowIsReadAgainOnceThereIsRoom) {
   BundleBuilder three;
-  three.Add(kGraphSetKindGeometryGraph, ZuvCreateContainer<ZGroup>(), "Images\\map.tga");
   three.AddModel("Graphs\\spin.zuv", MakeAnimatedModel(), MakeSpinClips());
   three.AddModel("Graphs\\hollow.zuv", nullptr, nullptr, false);
   three.AddBitmap("Images\\sky.tga", 64, 64);
-  three.Add(kGraphSetKindGraphSet, three.Set(), "Bundle03");
+  three.AddPicture("Images\\map.tga", 3);
   three.Save(folder, 3);
-  three.Set()->RemoveAt(three.Set()->GetCount() - 1);  // the loop written, broken here
   ASSERT_TRUE(Start());
-
-  auto loadAndUnload = [&] {
-    int32_t handle = -1;
-    ASSERT_TRUE(manager->CreateInstance(kSky, &handle));
-    EXPECT_FALSE(RecordOf(kPicture).loaded);
-    manager->DeleteInstance(handle);  // the section's last instance: it unloads
-    ASSERT_EQ(manager->GetBundle(3), nullptr);
-  };
+  const ArenaBlocks before;
   {
+    FullArena full("ZContainer");
+    ASSERT_TRUE(full.Ready());
     ZuvLogCapture log;
-    loadAndUnload();  // what a first load leaves for good (shared attributes, reports)
-    EXPECT_TRUE(Logged(log, "*** Bundle entry 'Images\\map.tga' of section 3 is not a picture"));
-    EXPECT_TRUE(Logged(log, "Damaged archive: graph set entry 4 ('Bundle03') would make the set hold itself"));
+    EXPECT_FALSE(manager->LoadSection(3));
+    EXPECT_EQ(FailureLines(log), (std::vector<std::string>{
+                                     "*** Section 3 not loaded - its bundle does not fit the arenas"}));
+    EXPECT_TRUE(Logged(log, "refused: the 'ZContainer' arena is full"));
+    EXPECT_EQ(manager->GetBundle(3), nullptr);
+    EXPECT_FALSE(RecordOf(kSky).loaded);
   }
-  ZMemoryArena& arrays = ZuvGetMFieldArena();
-  ZMemoryArena& containers = ZContainer::GetArena();
-  const uint32_t arraysBefore = BusyBlocks(arrays);
-  const uint32_t containersBefore = BusyBlocks(containers);
-  for (int load = 0; load < 2000; ++load) {
-    loadAndUnload();
-    if (HasFatalFailure()) return;
-  }
-  EXPECT_EQ(BusyBlocks(arrays), arraysBefore);
-  EXPECT_EQ(BusyBlocks(containers), containersBefore);
+  EXPECT_EQ(ArenaBlocks(), before);
+  EXPECT_TRUE(manager->LoadSection(3));
+  EXPECT_TRUE(RecordOf(kSky).loaded);
+  EXPECT_TRUE(RecordOf(kPicture).loaded);
 }
 
 // A section load whose compaction finds no room in the array arena for a
