@@ -18,51 +18,47 @@
 // Whether the driver waits is told by how long its swap call blocked
 // (BeforeSwap marks the call; the device finishes the frame's drawing
 // before it, so that the block is the swap's own):
-// - A swap returns at once when it blocks no more than its copy (the
-//   software swap's copy of a large window takes 1 to 3 ms) and a margin
-//   of an eighth of the period, at least 1 ms. The copy is the least block
-//   of the presents that ran ahead since holding last started, taken as
-//   3 ms before it first did.
-// - Holding starts at the second present in a row that came before the
-//   period held to and ran ahead: a swap that returned within 1 ms, or one
-//   that returned as much later as the frame started or cost more (a swap
-//   that waits returns on the refreshes, its block taking up the
-//   difference, so the block must change and the pace not). A block
-//   between 1 ms and the margin beyond the copy may also be the wait of a
-//   display faster than the rate held to, with a frame of most of its
-//   period: that present is held by half its block, a probe which a frame
-//   of a driver that waits takes out of its block and still makes its
-//   refresh, and which a driver that runs ahead adds to its pace; the next
-//   present reads which (and holding starts there if it ran ahead), a
-//   driver found waiting is probed again after 16 presents. Presents that
-//   keep coming early with blocks beyond the copy and steady frames are
-//   probed after 16 and then twice as many each time (up to 1024), in case
-//   the copy has grown.
+// - A swap waited when it blocked beyond its copy (the software swap's copy
+//   of a large window takes 1 to 3 ms) by a margin of an eighth of the
+//   period, at least 1 ms, and, where the rate is known, half a period or
+//   more. The copy is the least block of the presents that ran ahead since
+//   holding last started, taken as 3 ms before it first did. A swap that
+//   blocked less than 1 ms returned at once.
+// - Holding starts at the second present in a row that came more than
+//   1/32 of the period held to before it and ran ahead: its swap returned
+//   at once, or it returned as much later as the frame started or cost
+//   more (a swap that waits returns on the refreshes, its block taking up
+//   the difference, so its block changes and its pace does not). A block
+//   from 1 ms to where a swap waited may also be the wait of a display
+//   faster than the rate held to, or of frames that take most of a period:
+//   that present is held by half its block, a probe that a frame of a
+//   driver that waits takes out of its block (still making its refresh)
+//   and that one that runs ahead adds to its pace; the next present reads
+//   which, holding starts there if it ran ahead, and a driver found waiting
+//   is probed again after 16 presents. Presents that keep coming early with
+//   blocks beyond that and steady frames are probed after 16, then after
+//   twice as many each time up to 1024, in case the copy has grown.
 // - While holding, no present is let go early: a driver that runs ahead is
 //   held steadily to its slots. Holding stops at the first swap of a held
-//   present that blocked beyond the margin (where the rate is known, also
-//   at least half a period), or that came after its slot and blocked
-//   beyond it.
+//   present that waited, or that came after its slot and blocked beyond
+//   its copy by the margin.
+// Each hold is shorter than the display's period, so a held frame of a
+// driver that waits makes the refresh after the last one's unless it costs
+// more than that one by more than the last swap's block; then one refresh
+// is lost, and the count starts afresh from the late present, on the
+// driver's refreshes. That is why, where the rate is known, a swap counts as
+// waiting only from half a period: a copy that varies by a few milliseconds
+// does not stop the holding (each stop lets presents go unheld), at the cost
+// of holding a driver that has begun to wait until the holds have drifted
+// onto its refreshes (up to some 30 presents at 60 Hz, 70 at 144 Hz and 500
+// at 59.94 Hz stated as 59). Where the rate is unknown, the margin alone
+// tells, so that a driver that waits for a display faster than the rate
+// held to is let go within a few presents and presented at its own rate.
 //
-// Where this departs from "at most one present per refresh": SDL states a
-// display's rate in whole hertz (59.94 Hz may read 59), so presents are held
-// to the rate stated plus one, which a display may have; a driver that runs
-// ahead steadily then puts two presents in one refresh about once a second
-// (the one present a second the extra hertz adds), and one that waits loses
-// no refresh to a hold that began on another phase: each hold is shorter
-// than the display's period, so a held frame makes the refresh after the
-// last one's unless it costs more than that one by more than the last
-// swap's block (then one refresh is lost and the present comes after its
-// slot, which stops the holding). Because of that, where the rate is known
-// a swap counts as waiting only when it blocked half a period: a copy that
-// varies by a few milliseconds does not stop the holding (each stop lets
-// presents go unheld), and a driver that has begun to wait is held until
-// the holds have drifted onto its refreshes (up to some 30 presents at
-// 60 Hz, 70 at 144 Hz and 500 at 59.94 Hz stated as 59). Where the rate is
-// unknown (0: Xvfb, SDL's offscreen driver) it is taken as 60: presents
-// that run ahead are held to 61 a second, and a swap counts as waiting by
-// the margin alone, so that a driver that waits for a faster display is
-// let go within a few presents and presented at its own rate.
+// Changes from one present per refresh at the display's rate:
+// - Held to the rate stated plus one: SDL states whole hertz (59.94 Hz may read 59); a hold never outlasts a refresh, and a driver that runs ahead shows two presents in one refresh about once a second.
+// - An unknown rate (0: Xvfb, SDL's offscreen driver) is taken as 60, held to 61: an idle program there does not run free.
+// - A driver that has begun to wait may stay held for a while (above): it loses no refresh to it, and the hold moves its frames' start closer to the refresh they show at.
 #pragma once
 
 #include <chrono>
@@ -96,7 +92,9 @@ class PresentPacer {
   static constexpr int kAheadToHold = 2;
   // How far the block and the pace of two presents must differ to tell.
   static constexpr std::chrono::microseconds kPaceTolerance{250};
-  // Unclear presents in a row before the first probe, and the most.
+  // Early presents in a row that read neither way before the first probe
+  // (and presents before a driver a probe found waiting is probed again),
+  // and the most between probes.
   static constexpr int kFirstProbe = 16;
   static constexpr int kMaxProbeGap = 1024;
 
