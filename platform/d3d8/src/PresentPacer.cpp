@@ -83,9 +83,27 @@ void PresentPacer::AfterSwap() {
 
 void PresentPacer::AfterHeld(Clock::time_point now, Clock::duration block) {
   const bool late = now >= m_last + m_holdPeriod;
-  if (block >= WaitThreshold() || (late && block >= BeyondCopy())) {
-    // The swap of a frame started at its slot blocked beyond the copy: the
-    // driver now waits for the display, and is let be from here.
+  const bool waited = block >= WaitThreshold() || (late && block >= BeyondCopy());
+  const bool confirm = m_waitedOnce;
+  m_waitedOnce = false;
+  if (waited && !confirm) {
+    // A single swap that blocked long may be a driver that runs ahead
+    // delayed once (a busy processor): the next present confirms. Where
+    // the rate is known this one is held meanwhile, which costs a driver
+    // that waits nothing (see above); where it is not, the display may be
+    // faster than the rate held to, and it goes at once.
+    m_waitedOnce = true;
+    if (m_rateKnown) {
+      Hold(now);
+    } else {
+      m_last = m_released = now;
+    }
+    return;
+  }
+  // After one that went at once, holding goes on only where the swap
+  // returned at once.
+  if (waited || (confirm && !m_rateKnown && block >= kMinWaitMargin)) {
+    // The driver now waits for the display, and is let be from here.
     m_holding = false;
     m_aheadRun = m_unclearRun = 0;
     m_last = m_released = now;
@@ -151,6 +169,7 @@ void PresentPacer::AfterUnheld(Clock::time_point now, const Swap& swap, const st
       // the one known before).
       m_copy = m_aheadRunBlock;
       m_holding = true;
+      m_waitedOnce = false;
       m_aheadRun = 0;
       m_probeGap = kFirstProbe;
       m_paceKnown = false;

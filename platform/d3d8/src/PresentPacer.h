@@ -39,9 +39,12 @@
 //   blocks beyond that and steady frames are probed after 16, then after
 //   twice as many each time up to 1024, in case the copy has grown.
 // - While holding, no present is let go early: a driver that runs ahead is
-//   held steadily to its slots. Holding stops at the first swap of a held
-//   present that waited, or that came after its slot and blocked beyond
-//   its copy by the margin.
+//   held steadily to its slots. Holding stops at the second swap in a row
+//   of a held present that waited, or that came after its slot and blocked
+//   beyond its copy by the margin: a single one may be a driver that runs
+//   ahead delayed once on a busy processor. Its present is held all the
+//   same where the rate is known; where it is not, it goes at once, and
+//   holding goes on only if the next swap returns at once.
 // Each hold is shorter than the display's period, so a held frame of a
 // driver that waits makes the refresh after the last one's unless it costs
 // more than that one by more than the last swap's block; then one refresh
@@ -156,6 +159,8 @@ class PresentPacer {
   // last started (none before it first did).
   std::optional<Clock::duration> m_copy;
   bool m_holding = false;
+  // While holding: whether the last swap waited.
+  bool m_waitedOnce = false;
   // Unheld presents in a row that read as running ahead, and their least block.
   int m_aheadRun = 0;
   Clock::duration m_aheadRunBlock{};

@@ -371,33 +371,47 @@ TEST(D3D8PresentPacing, EarlyPresentsAreHeldToOnePeriodAfterTheLastSlot) {
   }
 }
 
-// A swap that blocked within the copy does not read as waiting, one that
-// blocked well beyond it does: a software swap's copy of 3 ms at 144 Hz is
-// held, and the held driver is let go at the first swap that blocks half a
-// period. Without BeforeSwap a swap counts as returning at once.
+// A swap that blocked within the copy does not read as waiting, and a
+// single one that blocked long (a driver that runs ahead, delayed once on a
+// busy processor) stops no holding: at 144 Hz a software swap's copy of 1
+// to 3 ms is held, a swap of half a period is held once more and the second
+// in a row lets the driver go. At an unknown rate the margin alone tells:
+// the present after a long swap goes at once, and holding goes on only
+// where the next swap returns at once. Without BeforeSwap a swap counts as
+// returning at once.
 TEST(D3D8PresentPacing, TheSwapsBlockTellsWhetherTheDriverWaits) {
   ManualTiming timing;
   PresentPacer pacer(timing.Timing());
-  pacer.Configure(true, 144);
   const auto present = [&](int64_t workUs, int64_t blockUs) {
     timing.now += std::chrono::microseconds(workUs);
     pacer.BeforeSwap();
     timing.now += std::chrono::microseconds(blockUs);
+    const size_t sleeps = timing.sleeps.size();
     pacer.AfterSwap();
+    return timing.sleeps.size() > sleeps;
   };
-  for (int i = 0; i < 3; ++i) present(500, 3000);
+  pacer.Configure(true, 144);
+  for (int i = 0; i < 3; ++i) present(500, 1000);
   EXPECT_TRUE(pacer.DriverRunsAhead());
-  EXPECT_EQ(pacer.WaitThreshold(), std::chrono::microseconds(4000)) << "the copy and 1 ms";
-  for (int i = 0; i < 20; ++i) present(500, 2000 + 500 * (i % 3));
-  EXPECT_TRUE(pacer.DriverRunsAhead()) << "a copy that varies by a millisecond";
-  present(500, 4000);
-  EXPECT_FALSE(pacer.DriverRunsAhead()) << "half a period";
-  // At an unknown rate the margin alone tells: 1 ms beyond the copy
-  // learned, or an eighth of the 61 Hz period.
+  EXPECT_EQ(pacer.WaitThreshold(), nanoseconds(6896552 / 2)) << "half the 145 Hz period";
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(present(500, 1000 + 1000 * (i % 3))) << "a copy that varies";
+  EXPECT_TRUE(present(500, 3500)) << "one long swap";
+  EXPECT_TRUE(present(500, 1000));
+  EXPECT_TRUE(present(500, 3500));
+  EXPECT_FALSE(present(500, 3600)) << "the second in a row";
+  EXPECT_FALSE(pacer.DriverRunsAhead());
+
   pacer.Configure(true, 0);
   for (int i = 0; i < 3; ++i) present(500, 0);
   EXPECT_TRUE(pacer.DriverRunsAhead());
-  EXPECT_EQ(pacer.WaitThreshold(), PresentPacer::Clock::duration(16393443 / 8));
+  EXPECT_EQ(pacer.WaitThreshold(), nanoseconds(16393443 / 8)) << "the copy learned (none) and an eighth of 61 Hz";
+  EXPECT_FALSE(present(500, 2100)) << "one long swap: its present goes at once";
+  EXPECT_TRUE(present(500, 200)) << "the next returned at once";
+  EXPECT_TRUE(pacer.DriverRunsAhead());
+  EXPECT_FALSE(present(500, 2100));
+  EXPECT_FALSE(present(500, 1500));
+  EXPECT_FALSE(pacer.DriverRunsAhead());
+
   ManualTiming bare;
   PresentPacer hookless(bare.Timing());
   hookless.Configure(true, 60);
