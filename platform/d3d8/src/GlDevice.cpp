@@ -499,6 +499,12 @@ HRESULT GlDevice::OnPresent() {
     // OpenGL's rows run bottom up.
     glBlitFramebuffer(0, 0, w, h, to.left, dh - to.bottom, to.right, dh - to.top, GL_COLOR_BUFFER_BIT,
                       (tw == w && th == h) ? GL_NEAREST : GL_LINEAR);
+    // The pacer tells a driver that waits for the display from one that
+    // runs ahead by how long the swap call blocks, so the frame is drawn
+    // to the end first: a software renderer (Mesa's llvmpipe) draws it in
+    // the swap otherwise, some milliseconds that would read as waiting.
+    if (m_pacer.Paced()) glFinish();
+    m_pacer.BeforeSwap();
     SDL_GL_SwapWindow(window);
     // A window moved to another display presents at that display's rate
     // (the display SDL's SDL_WINDOWEVENT_DISPLAY_CHANGED reports, read

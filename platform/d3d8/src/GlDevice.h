@@ -10,7 +10,8 @@
 // Changes from the plain design:
 // - Full screen keeps the back buffer's aspect with black bands instead of stretching it to the screen.
 // - Presents with a swap interval of one wait out the rest of a refresh where the driver's swap does
-//   not wait for the display (PresentPacer tells), at the rate of the display the window is on now.
+//   not wait for the display (PresentPacer tells by how long the swap blocks; the frame's drawing is
+//   finished before it), at the rate of the display the window is on now.
 //
 // Vertices and indices drawn from user memory (DrawPrimitiveUP,
 // DrawIndexedPrimitiveUP) are streamed into one large buffer each, one draw

@@ -1,42 +1,72 @@
 // Keeps a device's presents to the display: with a swap interval of one
 // (every presentation interval but D3DPRESENT_INTERVAL_IMMEDIATE), about one
 // present per refresh period. Where the driver's swap waits for the display
-// (a GPU with vsync on), the pacer adds nothing; where it does not (Xvfb,
-// software GL, a driver that refused the interval, a hidden window), the
-// rest of the period is waited out after the swap, so that an idle program
+// (a GPU with vsync on), the pacer lets it be; where it runs ahead (Xvfb,
+// SDL's offscreen driver, Mesa's software renderer, a driver that refused
+// the interval, a virtual machine, a hidden window), each present is held
+// until a period after the slot of the one before, so that an idle program
 // does not present as fast as a core allows. The program's loop stays
 // uncapped: only presents wait. IMMEDIATE never waits.
 //
-// Whether the driver waits is read from the loop's pace while nothing is
-// held: the time from the end of one present to the return of the next
-// swap. A driver that waits takes at least a period a present, so the last
-// kWindow of those times add up to at least that many periods less the
-// lateness of the first swap's return; the driver runs ahead when they fall
-// half a period short of it. Once presents are held, their pace tells
-// nothing (a swap that waits then returns at the display's next refresh,
-// less than a period after a hold that ended at another phase), so the
-// pacer lets one present go unheld now and then (after 2, then 4, 8 and at
-// most kWindow held presents) and judges afresh from there on. A driver
-// that has begun to wait (a swap queue that filled in the first frames, a
-// window shown again) is thus held for at most kWindow more presents; one
-// that still runs ahead is held again at once, the early present taking
-// the slot of the next, so that the average stays one present a period.
+// It is judged on the display: a refresh that gets no new frame although
+// the frame would have made it unheld, a frame never shown (two presents in
+// one refresh) and a loop that runs free cost a person; a held present of a
+// driver that waits costs nothing while its frame still makes the same
+// refresh (the hold moves the frame's start, and its reading of the keys,
+// closer to it).
 //
-// Where this departs from "at most one present per refresh": SDL states a
-// display's rate in whole hertz (59.94 Hz may read 59), so presents are
-// held to the rate stated plus one, which a display may have, and never
-// held longer than its refresh (a hold at the stated rate missed refreshes
-// of a display a little faster than stated); a driver that runs ahead with
-// frames within 1/32 of that period is not held; and the presents let go
-// to look come two in a period. Where the rate is unknown, running ahead is
-// judged against the fastest display there is (kMaxRefreshHz) and what
-// comes faster is held to kDefaultRefreshHz: a driver that waits on a
-// 144 Hz display of unknown rate is not held to 60.
+// Whether the driver waits is told by how long its swap call blocked
+// (BeforeSwap marks the call; the device finishes the frame's drawing
+// before it, so that the block is the swap's own):
+// - A swap waited when it blocked beyond its copy (the software swap's copy
+//   of a large window takes 1 to 3 ms) by a margin of an eighth of the
+//   period, at least 1 ms, and, where the rate is known, half a period or
+//   more. The copy is the least block of the presents that ran ahead since
+//   holding last started, taken as 3 ms before it first did. A swap that
+//   blocked less than 1 ms returned at once.
+// - Holding starts at the second present in a row that came more than
+//   1/32 of the period held to before it and ran ahead: its swap returned
+//   at once, or it returned as much later as the frame started or cost
+//   more (a swap that waits returns on the refreshes, its block taking up
+//   the difference, so its block changes and its pace does not). A block
+//   from 1 ms to where a swap waited may also be the wait of a display
+//   faster than the rate held to, or of frames that take most of a period:
+//   that present is held by half its block, a probe that a frame of a
+//   driver that waits takes out of its block (still making its refresh)
+//   and that one that runs ahead adds to its pace; the next present reads
+//   which, holding starts there if it ran ahead, and a driver found waiting
+//   is probed again after 16 presents. Presents that keep coming early with
+//   blocks beyond that and steady frames are probed after 16, then after
+//   twice as many each time up to 1024, in case the copy has grown.
+// - While holding, no present is let go early: a driver that runs ahead is
+//   held steadily to its slots. Holding stops at the second swap in a row
+//   of a held present that waited, or that came after its slot and blocked
+//   beyond its copy by the margin: a single one may be a driver that runs
+//   ahead delayed once on a busy processor. Its present is held all the
+//   same where the rate is known; where it is not, it goes at once, and
+//   holding goes on only if the next swap returns at once.
+// Each hold is shorter than the display's period, so a held frame of a
+// driver that waits makes the refresh after the last one's unless it costs
+// more than that one by more than the last swap's block; then one refresh
+// is lost, and the count starts afresh from the late present, on the
+// driver's refreshes. That is why, where the rate is known, a swap counts as
+// waiting only from half a period: a copy that varies by a few milliseconds
+// does not stop the holding (each stop lets presents go unheld), at the cost
+// of holding a driver that has begun to wait until the holds have drifted
+// onto its refreshes (up to some 30 presents at 60 Hz, 70 at 144 Hz and 500
+// at 59.94 Hz stated as 59). Where the rate is unknown, the margin alone
+// tells, so that a driver that waits for a display faster than the rate
+// held to is let go within a few presents and presented at its own rate.
+//
+// Changes from one present per refresh at the display's rate:
+// - Held to the rate stated plus one: SDL states whole hertz (59.94 Hz may read 59); a hold never outlasts a refresh, and a driver that runs ahead shows two presents in one refresh about once a second.
+// - An unknown rate (0: Xvfb, SDL's offscreen driver) is taken as 60, held to 61: an idle program there does not run free.
+// - A driver that has begun to wait may stay held for a while (above): it loses no refresh to it, and the hold moves its frames' start closer to the refresh they show at.
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace zwin_d3d8 {
 
@@ -50,16 +80,26 @@ class PresentPacer {
   };
   static Timing RealTiming();
 
-  // The rate held to when the display's is unknown (0).
+  // The rate taken when the display's is unknown (0).
   static constexpr int kDefaultRefreshHz = 60;
-  // The fastest display there is: a rate beyond it is taken as unknown, and
-  // with an unknown rate only presents faster than it are held.
+  // The fastest display there is: a rate beyond it is taken as unknown.
   static constexpr int kMaxRefreshHz = 1000;
-  // How many of the last unheld presents tell whether the driver waits, and
-  // the most presents held before one is let go to look again.
-  static constexpr int kWindow = 16;
-  // Held presents before the first one let go to look.
-  static constexpr int kFirstLook = 2;
+  // What a swap that does not wait is taken to cost (its copy) until
+  // presents that ran ahead have shown it.
+  static constexpr std::chrono::microseconds kCopyAllowance{3000};
+  // How much longer than the copy a swap must block to count as waiting:
+  // an eighth of the period held to, and at least this. A swap that blocked
+  // less than this returned at once.
+  static constexpr std::chrono::microseconds kMinWaitMargin{1000};
+  // Unheld presents in a row that must read as running ahead before holding starts.
+  static constexpr int kAheadToHold = 2;
+  // How far the block and the pace of two presents must differ to tell.
+  static constexpr std::chrono::microseconds kPaceTolerance{250};
+  // Early presents in a row that read neither way before the first probe
+  // (and presents before a driver a probe found waiting is probed again),
+  // and the most between probes.
+  static constexpr int kFirstProbe = 16;
+  static constexpr int kMaxProbeGap = 1024;
 
   explicit PresentPacer(Timing timing = RealTiming());
 
@@ -71,7 +111,12 @@ class PresentPacer {
   int RefreshHz() const { return m_refreshHz; }
   // The period early presents are held to.
   Clock::duration Period() const { return m_holdPeriod; }
-  // After each swap: when the driver runs ahead of the display, waits until
+  // The block beyond which a swap counts as having waited for the display.
+  Clock::duration WaitThreshold() const;
+  // Just before the driver's swap call, so that the pacer can tell how long
+  // the call blocked; AfterSwap without it takes the swap as returning at once.
+  void BeforeSwap();
+  // After each swap: while the driver runs ahead of the display, waits until
   // one period has passed since the last present's slot.
   void AfterSwap();
   // Whether the driver is taken to run ahead of the display, so that early
@@ -79,8 +124,17 @@ class PresentPacer {
   bool DriverRunsAhead() const { return m_holding; }
 
  private:
-  bool WindowRunsAhead() const;
-  void Record(Clock::duration loop);
+  // A swap: how long its call blocked, and the time from the swap before's
+  // return to its own.
+  struct Swap {
+    Clock::duration block;
+    Clock::duration sinceReturn;
+  };
+  // The block beyond the copy.
+  Clock::duration BeyondCopy() const;
+  // After a present while holding, and while not.
+  void AfterHeld(Clock::time_point now, Clock::duration block);
+  void AfterUnheld(Clock::time_point now, const Swap& swap, const std::optional<Swap>& last);
   // Holds a present back to one period after the last slot; a late one
   // waits for nothing and starts the count afresh.
   void Hold(Clock::time_point now);
@@ -88,24 +142,36 @@ class PresentPacer {
   Timing m_timing;
   bool m_paced = false;
   int m_refreshHz = kDefaultRefreshHz;
+  bool m_rateKnown = false;
   Clock::duration m_holdPeriod{};
-  // Unheld presents closer than this are early: the period of the fastest
-  // display the stated rate may stand for.
-  Clock::duration m_judgePeriod{};
   bool m_presented = false;
   // When the last present was due (its slot) and when the pacer let it go.
   Clock::time_point m_last;
   Clock::time_point m_released;
-  // The loop's time for each of the last unheld presents.
-  std::array<Clock::duration, kWindow> m_loopTimes{};
-  int m_loopCount = 0;
-  int m_loopNext = 0;
+  // When the swap under way was called.
+  std::optional<Clock::time_point> m_swapCalled;
+  // The last swap's return and the swap; whether its pace tells the
+  // driver's (nothing was held before it but a probe).
+  Clock::time_point m_lastReturn;
+  Swap m_lastSwap{};
+  bool m_paceKnown = false;
+  // What a swap that returned at once cost: the least block since holding
+  // last started (none before it first did).
+  std::optional<Clock::duration> m_copy;
   bool m_holding = false;
-  // Held presents left before one is let go, the count the next holding
-  // starts with, and the unheld presents since the last hold.
-  int m_untilLook = 0;
-  int m_lookGap = kFirstLook;
-  int m_unheldRun = 0;
+  // While holding: whether the last swap waited.
+  bool m_waitedOnce = false;
+  // Unheld presents in a row that read as running ahead, and their least block.
+  int m_aheadRun = 0;
+  Clock::duration m_aheadRunBlock{};
+  // Early presents in a row whose blocks were beyond the copy and read
+  // neither way, and how many of them before a probe.
+  int m_unclearRun = 0;
+  int m_probeGap = kFirstProbe;
+  // Whether the last present was held as a probe, and the presents before
+  // a block within the copy is probed again.
+  bool m_probed = false;
+  int m_probeRest = 0;
 };
 
 }  // namespace zwin_d3d8

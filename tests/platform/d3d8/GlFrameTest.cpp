@@ -336,9 +336,9 @@ TEST_F(D3D8Frame, PresentsKeepToTheDisplaysRefreshPeriod) {
       ASSERT_EQ(device->Reset(&pp), D3D_OK);
     }
     const auto start = std::chrono::steady_clock::now();
-    // The first presents show the pacer that the swap runs ahead; of the
-    // held ones, one in a while is let go at once and takes the next one's
-    // slot.
+    // The first two presents show the pacer that the swap runs ahead (it
+    // returns at once); from then on each waits out a period after the one
+    // before.
     for (int i = 0; i <= kPresents + 2; ++i) {
       device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u | static_cast<DWORD>(i), 1.0f, 0);
       ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
