@@ -1,6 +1,7 @@
 #include "CScriptInterpretor.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -131,20 +132,26 @@ bool CScriptInterpretor::LoadFirstScript(const std::string& name) {
 
 bool CScriptInterpretor::LoadMappedScript(const std::string& mapped, bool hostPath) {
   CGenArray* globals = GlobalVariables();
-  if (globals != nullptr)
-    for (const std::string& removed : m_removals) globals->Remove(removed);
-  m_removals.clear();
-
   m_scriptName = mapped;
+  // The script is read from the install folder; a script that cannot be
+  // opened leaves the current folder where it was.
+  char before[4096];
+  const bool known = getcwd(before, sizeof before) != nullptr;
   if (const auto& folder = ProgramSettings().installFolder) zwin::SetCurrentDosDirectory(*folder);
   std::string reason;
   std::optional<std::string> text = ReadScriptFile(mapped, hostPath, reason);
   m_fatal = false;
   if (!text) {
+    if (known && chdir(before) != 0) CRPErrorManager::ReportFile(mapped, "cannot go back to the current folder");
     CRPErrorManager::ShowMessage(kErrorBox, kStrOpeningScriptError, kStrScriptError, {mapped});
     CRPErrorManager::ReportFile(mapped, "cannot open the script: " + reason);
     return false;
   }
+  // The variables REMOVEVAR named leave with the script they belonged to,
+  // once the next one is read; a script that cannot be opened keeps them.
+  if (globals != nullptr)
+    for (const std::string& removed : m_removals) globals->Remove(removed);
+  m_removals.clear();
 
   if (m_loadChain == nullptr) m_loadChain = &m_ownChain;
   m_loadChain->push_back(mapped);

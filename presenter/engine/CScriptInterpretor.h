@@ -7,6 +7,7 @@
 // its name and the reason, and the first script may be given as a path of
 // this system (the person who runs the program names it, not a script).
 // An INTERPRET that cannot open its script changes nothing else (action 0 is not run again; two such doubled runs).
+// A script that cannot be opened keeps the removal list and the current folder (REMOVEVAR's variables wait for a script that loads).
 #pragma once
 
 #include <cstdint>
@@ -42,12 +43,12 @@ class CScriptInterpretor : public CRPObject {
   // USERPB sets the binary flag; other messages are ignored.
   void ReceiveMessage(const CMessageRecord& msg) override;
 
-  // Loads and parses a script: the names of the removal list leave the
-  // global variables; the name is mapped (authoring path, long/short
+  // Loads and parses a script: the name is mapped (authoring path, long/short
   // table) and, with the binary flag, ends in 'b' (not "run.rps"); the file
-  // is opened through the current file system and parsed. A file that
-  // cannot be opened shows "Opening script error: %s" and the current
-  // script stays in force. False when the script was not loaded or a fatal
+  // is opened through the current file system; once it is read the names of
+  // the removal list leave the global variables, and it is parsed. A file
+  // that cannot be opened shows "Opening script error: %s" and the current
+  // script stays in force with its variables. False when the script was not loaded or a fatal
   // error ended its parse.
   bool LoadScript(const std::string& name);
   // The first script as the command line names it: a name with a drive

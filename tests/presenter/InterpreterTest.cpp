@@ -51,9 +51,14 @@ TEST_F(InterpreterTest, RemovedVariablesStayUntilTheNextLoadAndMissingScriptsKee
   ASSERT_EQ(BoxTexts().size(), 1u);
   EXPECT_EQ(BoxTexts()[0], "Opening script error: Q:\\missing.rps");
   EXPECT_EQ(m_sink.boxes[0].caption, "Script Error");
-  EXPECT_EQ(Globals().Find("Gone"), -1);
+  EXPECT_EQ(IntOf("Gone"), 1) << "the current script stays in force with its variables";
   EXPECT_EQ(IntOf("Kept"), 2);
   EXPECT_TRUE(ExitCodes().empty());
+  Put("next.rps", "[Variables]\nNext= 1\n");
+  EXPECT_TRUE(m_interpreter->LoadScript("Q:\\next.rps"));
+  EXPECT_EQ(Globals().Find("Gone"), -1) << "gone with the next script that loads";
+  EXPECT_EQ(IntOf("Kept"), 2);
+  EXPECT_EQ(IntOf("Next"), 1);
 }
 
 // An action 0 that INTERPRETs a name that cannot be opened, once or twice:

@@ -707,6 +707,39 @@ TEST_F(ReelplayEndToEndTest, AnInterpretOfAMissingScriptShowsOneBoxAndPlaysOn) {
   }
 }
 
+// REMOVEVAR "Kept" and then an INTERPRET of a script that cannot be opened:
+// the current script stays in force with its variable, so the action that
+// writes "Kept" afterwards finds it, and the presentation ends as the same
+// script without the INTERPRET does (it lost "Kept" and ended with 1 on a
+// "Variable Kept not found" box).
+TEST_F(ReelplayEndToEndTest, AFailedInterpretKeepsTheVariablesRemoveVarQueued) {
+  const std::string script = Regression("rpscript-removevar-then-missing-interpret.rps");
+  const std::string interpret = "message= INTERPRET 16382 N { \"Q:\\MISSING.RPS\" }\r\n";
+  const size_t at = script.find(interpret);
+  ASSERT_NE(at, std::string::npos) << script;
+  const std::string without = script.substr(0, at) + script.substr(at + interpret.size());
+  m_maxTicks = 400;
+  for (const auto& [interpreted, text] : {std::pair<bool, std::string>{true, script}, {false, without}}) {
+    SCOPED_TRACE(interpreted ? "with the INTERPRET" : "without it");
+    fs::remove(m_dir / "boxes.txt");
+    fs::remove_all(m_dir / "config");
+    Put("cd/run.rps", text);
+    const RunResult result = Run({"-FILE:D:\\run.rps"});
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_EQ(result.boxes.find("Variable Kept not found"), std::string::npos) << result.boxes;
+    EXPECT_EQ(result.boxes.find("Opening script error: Q:\\MISSING.RPS") != std::string::npos, interpreted)
+        << result.boxes;
+    zwin::RegistryStore& store = zwin::RegistryStore::Get();
+    store.SetFolder((m_dir / "config" / "registry").string());
+    zwin::RegistryStore::Value kept, done;
+    EXPECT_EQ(store.QueryValue(1, "Software\\Demo", "Kept", kept), 0);
+    EXPECT_EQ(store.QueryValue(1, "Software\\Demo", "Done", done), 0);
+    store.SetFolder("");
+    EXPECT_EQ(kept.data, "5");
+    EXPECT_EQ(done.data, "yes");
+  }
+}
+
 // A first script that makes nothing leaves the window black: one line on
 // standard error names the script and says so, and the program goes on (to
 // its tick limit here) with the window black. A script with anything that
