@@ -330,19 +330,22 @@ bool GraphicalResourceManager::ReadBundle(int section) {
   IZTypedObject* root = nullptr;
   const HRESULT loaded = ZuvLoadObject(path, &root);
   if (loaded == E_OUTOFMEMORY) {
-    // The arenas are full now (the reader named the one): the bundle is
-    // read again when the section is next asked for.
+    // The arenas cannot hold it now (the reader named the one): it may fit
+    // once a section has given its room back.
     char line[80];
     std::snprintf(line, sizeof line, "*** Section %d not loaded - its bundle does not fit the arenas\n",
                   section);
     if (FirstReport(line)) Info() << line;
+    BundleDoesNotFit(section);
     return false;
   }
   if (FAILED(loaded) || !root) {
     m_bundleFailed[section] = 1;
     Info().PrintF("Failed to load resource section bundle: %d\n", section);
     // The start-up diagnosis names a missing start-up bundle.
-    if (!IsStartSection(section)) NameBundle(section, !StartupDiagnosis::HasFile(bundlePath));
+    if (!IsStartSection(section))
+      NameBundle(section,
+                 StartupDiagnosis::HasFile(bundlePath) ? BundleProblem::kUnreadable : BundleProblem::kMissing);
     return false;
   }
   ZuvPtr<IZTypedObject> held;
@@ -353,6 +356,7 @@ bool GraphicalResourceManager::ReadBundle(int section) {
     return false;
   }
   m_bundles[section].Attach(set);
+  m_didNotFitAt[section] = 0;
   return true;
 }
 
@@ -371,19 +375,28 @@ std::vector<int> GraphicalResourceManager::CatalogueSections(const ResourceDefin
   return sections;
 }
 
-void GraphicalResourceManager::NameBundle(int section, bool missing) {
+void GraphicalResourceManager::NameBundle(int section, BundleProblem problem) {
   if (section < 0 || section >= static_cast<int>(m_bundleNamed.size()) || m_bundleNamed[section]) return;
   m_bundleNamed[section] = 1;
   const std::string bundle = BundlePath(section);
-  const std::string line = "GrubsHavoc: the bundle " + bundle + (missing ? " is missing" : " could not be read") +
-                           " (looked for " + StartupDiagnosis::WhereLookedFor(bundle) +
+  const char* what = problem == BundleProblem::kMissing      ? " is missing (looked for "
+                     : problem == BundleProblem::kUnreadable ? " could not be read (looked for "
+                                                             : " does not fit in the game's memory (read from ";
+  const std::string line = "GrubsHavoc: the bundle " + bundle + what + StartupDiagnosis::WhereLookedFor(bundle) +
                            "); the game goes on without what it holds.\n";
   StartupDiagnosis::Tell(line);
 }
 
+void GraphicalResourceManager::BundleDoesNotFit(int section) {
+  if (section < 0 || section >= static_cast<int>(m_didNotFitAt.size())) return;
+  m_didNotFitAt[section] = m_unloads + 1;
+  if (!IsStartSection(section)) NameBundle(section, BundleProblem::kTooBig);
+}
+
 void GraphicalResourceManager::ReportMissingBundles() {
   for (int section : CatalogueSections(m_catalogue)) {
-    if (!IsStartSection(section) && !StartupDiagnosis::HasFile(BundlePath(section))) NameBundle(section, true);
+    if (!IsStartSection(section) && !StartupDiagnosis::HasFile(BundlePath(section)))
+      NameBundle(section, BundleProblem::kMissing);
   }
 }
 
@@ -418,6 +431,7 @@ bool GraphicalResourceManager::ArrayArenaFull(int section, const std::vector<Res
   char line[80];
   std::snprintf(line, sizeof line, "*** Section %d not loaded - the MField arena is full\n", section);
   if (FirstReport(line)) Info() << line;
+  BundleDoesNotFit(section);
   for (ResourceRecord* record : built) UnloadRecord(record);
   if (static_cast<size_t>(section) < m_bundles.size()) m_bundles[section].Release();
   if (!built.empty())
@@ -455,6 +469,7 @@ void GraphicalResourceManager::UnloadSection(int section) {
   if (section < 0 || section > 255) return;
   if (static_cast<size_t>(section) < m_bundles.size()) m_bundles[section].Release();
   Info() << "Unloading Section : " << section << "\n";
+  ++m_unloads;
   for (ResourceRecord& record : m_resources)
     if (ResourceSection(record.resourceId) == section && record.loaded) UnloadRecord(&record);
   if (ZuvPtr<IZResourceManager> manager = EngineResourceManager()) manager->Collect();
@@ -713,8 +728,10 @@ bool GraphicalResourceManager::InitializeClone(int32_t catalogueRow, ResourceRec
 
 void GraphicalResourceManager::LoadOnDemand(uint32_t resourceId) {
   const int section = ResourceSection(resourceId);
-  // A section whose bundle is missing has said so once already.
-  if (section >= 0 && section < static_cast<int>(m_bundleFailed.size()) && m_bundleFailed[section]) return;
+  if (section < 0 || section >= static_cast<int>(m_bundleFailed.size())) return;
+  // A section whose bundle is missing has said so once already; one whose
+  // bundle did not fit waits for room given back.
+  if (m_bundleFailed[section] || m_didNotFitAt[section] == m_unloads + 1) return;
   Info() << "Loading section on demand : " << section << "\n";
   LoadSection(section);
 }

@@ -64,10 +64,14 @@
 // - A section load whose compaction of the "MField" arena finds no room
 //   for a block's copy fails, giving back what it built and its bundle,
 //   instead of the process ending with the arena's out-of-memory error.
-// - A bundle whose strings or objects the arenas cannot hold now (its read
-//   fails with E_OUTOFMEMORY) fails the section's load with "*** Section %d
-//   not loaded - its bundle does not fit the arenas" and is read again when
-//   the section is next asked for, not marked unreadable for the run.
+// - A bundle whose strings, objects or arrays the arenas cannot hold now
+//   (its read fails with E_OUTOFMEMORY) fails the section's load with
+//   "*** Section %d not loaded - its bundle does not fit the arenas", not
+//   marked unreadable for the run; standard error names it once.
+// - A section whose bundle did not fit (its read, or the compaction after
+//   it) is not loaded on demand again until a section has been unloaded
+//   (LoadSection itself still tries): retried at every request, a bundle
+//   too big for the arenas was read over a hundred times in one frame.
 // - Sections outside 0 to 255 (254 for the section flags) are refused.
 // - A bitmap whose bundle set already holds items marks every item-bit
 //   word up to a new item, so that an item given back is found again.
@@ -270,6 +274,8 @@ class GraphicalResourceManager : public IGraphicalResources {
   // logged once a run.
   bool LoadSection(int section);
   // Drops the section's bundle and every loaded resource of the section.
+  // A section whose bundle did not fit the arenas loads on demand again
+  // after it.
   void UnloadSection(int section);
   // Names on standard error and in the log each bundle of the catalogue's
   // sections of play (all but the start-up ones) that is not there, once a
@@ -412,9 +418,14 @@ class GraphicalResourceManager : public IGraphicalResources {
   // Reads the section's bundle into the bundle array; false when it cannot
   // be read.
   bool ReadBundle(int section);
+  // Why a bundle of play could not be used.
+  enum class BundleProblem { kMissing, kUnreadable, kTooBig };
   // The line on standard error and in the log for a bundle of play that is
-  // missing or cannot be read; once a section.
-  void NameBundle(int section, bool missing);
+  // missing, cannot be read or does not fit the arenas; once a section.
+  void NameBundle(int section, BundleProblem problem);
+  // A load of the section failed for want of arena room: named (a section
+  // of play), and not loaded on demand again until a section is unloaded.
+  void BundleDoesNotFit(int section);
 
   // The builders by type; each marks the record loaded when it succeeds.
   bool BuildResource(ResourceRecord* record, IZGraphSet* bundle, int section);
@@ -559,6 +570,11 @@ class GraphicalResourceManager : public IGraphicalResources {
   std::vector<ZuvPtr<IZGraphSet>> m_bundles;
   // Sections whose bundle could not be read this run: not tried again.
   std::array<uint8_t, 256> m_bundleFailed{};
+  // Counts the section unloads, which give arena room back.
+  uint32_t m_unloads = 0;
+  // For a section whose bundle did not fit the arenas: m_unloads at that
+  // time plus one (0: none); on demand it waits while that still holds.
+  std::array<uint32_t, 256> m_didNotFitAt{};
   // Sections whose bundle standard error has named this run.
   std::array<uint8_t, 256> m_bundleNamed{};
   std::unordered_set<std::string> m_reported;

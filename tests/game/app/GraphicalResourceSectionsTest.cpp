@@ -1,7 +1,8 @@
 // The graphical resource manager's catalogue and sections: the game's table,
 // the lookup index, Init, section bundles loaded and released, damaged and
 // missing bundles (loaded again and again without keeping memory), a full
-// array arena, and the builders of the bundle kinds.
+// array arena, a bundle that does not fit asked for again only after an
+// unload, and the builders of the bundle kinds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "../../ZBox/FullMFieldArena.h"
@@ -74,6 +76,16 @@ TEST(ResourceCatalogueTest, HasItsRowsTypesAndUniqueIdsWithEveryCloneAfterItsOri
     EXPECT_TRUE(kind == kResourceBitmap || kind == kResourceFullScreen) << std::hex << id;
   }
   EXPECT_EQ(sections, (std::set<int>{1, 2, 3, 4, 5, 7, 8, 9, 10, 12, 13}));
+}
+
+// Section 3's entries with a group where its picture belongs: each load
+// of the section leaves the picture out and keeps the bundle for its next
+// try.
+void AddSectionThreeWithAGroupForItsPicture(BundleBuilder& three) {
+  three.Add(kGraphSetKindGeometryGraph, ZuvCreateContainer<ZGroup>(), "Images\\map.tga");
+  three.AddModel("Graphs\\spin.zuv", MakeAnimatedModel(), MakeSpinClips());
+  three.AddModel("Graphs\\hollow.zuv", nullptr, nullptr, false);
+  three.AddBitmap("Images\\sky.tga", 64, 64);
 }
 
 class SectionsTest : public GraphicalResourceTest {};
@@ -370,10 +382,7 @@ TEST_F(SectionsTest, ADamagedBundleLoadedAgainAndAgainKeepsNothingInTheArenas) {
     SCOPED_TRACE(c.label);
     {
       BundleBuilder three;
-      three.Add(kGraphSetKindGeometryGraph, ZuvCreateContainer<ZGroup>(), "Images\\map.tga");
-      three.AddModel("Graphs\\spin.zuv", MakeAnimatedModel(), MakeSpinClips());
-      three.AddModel("Graphs\\hollow.zuv", nullptr, nullptr, false);
-      three.AddBitmap("Images\\sky.tga", 64, 64);
+      AddSectionThreeWithAGroupForItsPicture(three);
       const uint32_t whole = three.Set()->GetCount();
       std::vector<ZuvPtr<IZGraphSet>> sets;
       std::vector<ZuvPtr<ZGroup>> groups;
@@ -444,10 +453,7 @@ TEST_F(SectionsTest, ABundleTheArenasCannotHoldNowIsReadAgainOnceThereIsRoom) {
 // with room again the section loads.
 TEST_F(SectionsTest, ALoadWhoseCompactionFindsTheArrayArenaFullFailsAndLoadsOnceThereIsRoom) {
   BundleBuilder three;  // the picture is a group: the first load leaves it out
-  three.Add(kGraphSetKindGeometryGraph, ZuvCreateContainer<ZGroup>(), "Images\\map.tga");
-  three.AddModel("Graphs\\spin.zuv", MakeAnimatedModel(), MakeSpinClips());
-  three.AddModel("Graphs\\hollow.zuv", nullptr, nullptr, false);
-  three.AddBitmap("Images\\sky.tga", 64, 64);
+  AddSectionThreeWithAGroupForItsPicture(three);
   three.Save(folder, 3);
   ASSERT_TRUE(Start());
   EXPECT_FALSE(manager->LoadSection(3));
@@ -469,6 +475,95 @@ TEST_F(SectionsTest, ALoadWhoseCompactionFindsTheArrayArenaFullFailsAndLoadsOnce
   EXPECT_TRUE(manager->LoadSection(3));
   EXPECT_TRUE(RecordOf(kPicture).loaded);
   EXPECT_TRUE(RecordOf(kPictureClone).loaded);
+}
+
+// A section whose load failed for want of arena room (its objects refused
+// at the read, or the array arena full at the compaction after it) is named
+// on standard error once and is not read again at each request, as a frame
+// asks for its resources over and over: only once a section has been
+// unloaded, giving room back, does a request load it.
+TEST_F(SectionsTest, ABundleThatDoesNotFitIsNamedOnceAndReadOnRequestOnlyAfterAnUnload) {
+  InFolder here(folder.Path());
+  const std::string named =
+      "GrubsHavoc: the bundle demo/bundles/Bundle03.zuv does not fit in the game's memory (read from " +
+      std::filesystem::current_path().string() +
+      "/demo/bundles/Bundle03.zuv); the game goes on without what it holds.\n";
+  const struct Case {
+    const char* label;
+    bool arrayArena;  // else the container arena refuses the bundle's objects
+    uint32_t asked;   // a resource of section 3 that is not loaded
+    const char* line;
+  } cases[] = {
+      {"objects the container arena refuses", false, kSky,
+       "*** Section 3 not loaded - its bundle does not fit the arenas"},
+      {"the array arena full at the compaction", true, kPicture,
+       "*** Section 3 not loaded - the MField arena is full"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    manager.reset();
+    WriteBundles();
+    if (c.arrayArena) {
+      // The picture is a group: the first load keeps the bundle for it.
+      BundleBuilder three;
+      AddSectionThreeWithAGroupForItsPicture(three);
+      three.Save(folder, 3);
+    }
+    ASSERT_TRUE(Start());
+    if (c.arrayArena) {
+      EXPECT_FALSE(manager->LoadSection(3));
+      ASSERT_NE(manager->GetBundle(3), nullptr);
+      WriteBundles();  // the picture as it should be, for the load that works
+    }
+    {
+      std::unique_ptr<FullArena> objects;
+      std::unique_ptr<FullMFieldArena> arrays;
+      if (c.arrayArena) {
+        arrays = std::make_unique<FullMFieldArena>();
+        ASSERT_TRUE(arrays->Ready());
+      } else {
+        objects = std::make_unique<FullArena>("ZContainer");
+        ASSERT_TRUE(objects->Ready());
+      }
+      ZuvLogCapture log;
+      testing::internal::CaptureStderr();
+      for (int frame = 0; frame < 3; ++frame) {
+        int32_t handle = -1;
+        EXPECT_FALSE(manager->CreateInstance(c.asked, &handle));
+        EXPECT_FALSE(manager->SetDepthWrite(c.asked, false));
+        EXPECT_EQ(handle, -1);
+      }
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), named);
+      size_t asked = 0, reads = 0;
+      for (const std::string& line : log.Lines()) {
+        asked += line == "Loading section on demand : 3";
+        reads += line.find("refused") != std::string::npos ||
+                 line.find("Compacting MF arena: no room") != std::string::npos;
+      }
+      EXPECT_EQ(asked, 1u);
+      EXPECT_EQ(reads, 1u);
+      EXPECT_TRUE(Logged(log, c.line));
+      EXPECT_EQ(manager->GetBundle(3), nullptr);
+    }
+    // The room the test took is back, but the manager gave none back: a
+    // request still does not read the bundle.
+    {
+      ZuvLogCapture log;
+      EXPECT_FALSE(manager->CreateInstance(c.asked, nullptr));
+      EXPECT_FALSE(Logged(log, "Loading section on demand : 3"));
+    }
+    // Section 5 goes with its last instance; the next request loads 3,
+    // and the bundle is not named again.
+    testing::internal::CaptureStderr();
+    manager->DeleteInstance(Create(kLater));
+    EXPECT_EQ(manager->GetBundle(5), nullptr);
+    const int32_t made = Create(c.asked);
+    EXPECT_TRUE(RecordOf(kPicture).loaded);
+    EXPECT_TRUE(RecordOf(kSky).loaded);
+    manager->DeleteInstance(made);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.find("GrubsHavoc: the bundle"), std::string::npos) << errors;
+  }
 }
 
 TEST_F(SectionsTest, AModelWithoutGeometryLoadsWithoutAGraphAndFrameSizesOfZeroGiveNoFrames) {

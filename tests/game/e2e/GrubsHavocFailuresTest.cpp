@@ -2,8 +2,9 @@
 // game killed mid-run keeps its log, a folder without the game's files
 // names what is missing (every missing bundle among it), a bad option value
 // keeps its default, a bad row of the tuning text is named by file and
-// line, a missing bundle is reported once instead of every frame, and what
-// lets the game play on (a bundle of play missing, an unwritable save game,
+// line, a missing bundle is reported once instead of every frame, a bundle
+// too big for the arenas is read and named once, and what lets the game
+// play on (a bundle of play missing, an unwritable save game,
 // a game mode not found, a tuning text over 16 MB) is named on standard
 // error once while the round goes on; so are a damaged save game, kept
 // beside it, a save game that cannot be read or kept aside, left as it is,
@@ -23,6 +24,8 @@
 #include "GrubsHavocRun.h"
 #include "PngRead.h"
 #include "XvfbServer.h"
+#include "ZuvArchiveFormat.h"
+#include "ZuvLittleEndian.h"
 #include "tasks/GameDataStore.h"
 
 namespace e2e {
@@ -143,6 +146,76 @@ TEST_F(GrubsHavocFailures, AMissingBundleIsReportedOnce) {
   distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
   EXPECT_EQ(instances.size(), distinct.size());
   EXPECT_LT(run.log.size(), 2000u);
+}
+
+// The object archive with `count` texts of `length` characters each ('a',
+// 'b', ...) added at the end of its string table, held by nothing: the
+// same objects with more text than the string arena holds. Empty when the
+// bytes are not laid out as an archive.
+std::string WithLongTexts(const std::string& archive, uint32_t count, uint32_t length) {
+  namespace fmt = zuv_archive;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(archive.data());
+  auto u32 = [&](size_t at) { return at + 4 <= archive.size() ? ZuvLoadLE<uint32_t>(bytes + at) : 0u; };
+  const size_t schema = fmt::kHeaderSize + size_t{fmt::kTypeEntrySize} * u32(fmt::kHeaderTypeCount);
+  const size_t strings = schema + fmt::kSchemaSize + u32(schema + fmt::kSchemaLength);
+  if (strings + fmt::kStringsHeadSize > archive.size() || archive.compare(strings, 4, "STRS") != 0) return {};
+  const uint32_t held = u32(strings + 4), size = u32(strings + 8);
+  const size_t offsetsEnd = strings + fmt::kStringsHeadSize + size_t{4} * held;
+  if (offsetsEnd + size > archive.size()) return {};
+  std::string head(12, '\0'), offsets, texts;
+  auto put = [](std::string& out, size_t at, uint32_t value) {
+    ZuvStoreLE(reinterpret_cast<uint8_t*>(out.data()) + at, value);
+  };
+  head.replace(0, 4, "STRS");
+  put(head, 4, held + count);
+  put(head, 8, size + count * (length + 1));
+  for (uint32_t i = 0; i < count; ++i) {
+    offsets.append(4, '\0');
+    put(offsets, offsets.size() - 4, size + i * (length + 1));
+    texts.append(length, static_cast<char>('a' + i % 26)).push_back('\0');
+  }
+  return archive.substr(0, strings) + head + archive.substr(strings + 12, offsetsEnd - strings - 12) + offsets +
+         archive.substr(offsetsEnd, size) + texts + archive.substr(offsetsEnd + size);
+}
+
+// A section bundle whose texts the string arena (512,000 bytes) cannot
+// hold, the game's own Bundle04 with 600,000 bytes of texts added: the
+// round reads it once, when the section is first asked for, names it once
+// on standard error, and plays on without it: the boat comes onto the sea.
+// (It was read again at every request, over a hundred times in a frame.)
+TEST_F(GrubsHavocFailures, ABundleTooBigForTheArenasIsReadOnceAndNamedOnceAndTheRoundPlays) {
+  const fs::path bundle = m_run / "demo" / "bundles" / "Bundle04.zuv";
+  const std::string big = WithLongTexts(ReadFile(bundle), 10, 60000);
+  ASSERT_FALSE(big.empty()) << "not an archive: " << bundle;
+  Put(bundle, big);
+  std::vector<std::string> env = Headless(300, false);
+  env.push_back("GRUBSHAVOC_NO_DRAW=1");
+  env.push_back(CaptureAt("round", {100, 300}));
+  const RunResult run = Run(OnePlayerRoundArgs(), env);
+  EXPECT_EQ(run.exitCode, 3) << run.errors;
+  for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+    EXPECT_EQ(run.errors.find(report), std::string::npos) << run.errors;
+
+  const std::string line = "GrubsHavoc: the bundle demo/bundles/Bundle04.zuv does not fit in the game's memory (read "
+                           "from " + fs::canonical(bundle).string() + "); the game goes on without what it holds.";
+  const std::vector<std::string> errors = SplitLines(run.errors);
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), line), 1) << run.errors;
+  EXPECT_EQ(CountContaining(errors, "Bundle04"), 1u) << run.errors;
+  // Read once: one request loads the section, the reader refuses its texts
+  // once and names the file once; the line above is the log's other one.
+  EXPECT_EQ(CountStartingWith(run.log, "Loading section on demand : 4"), 1u);
+  EXPECT_EQ(CountContaining(run.log, "refused: the 'ZString' arena is full"), 1u);
+  EXPECT_EQ(CountContaining(run.log, "Bundle04.zuv"), 2u);
+  EXPECT_EQ(CountContaining(run.log, line), 1u);
+
+  // The round plays: the sea from the start, the boat on it later.
+  const Area seaLine{0, 380, 800, 470};
+  Capture early, later;
+  ASSERT_TRUE(early.Load(CapturedAt("round", 100)));
+  ASSERT_TRUE(later.Load(CapturedAt("round", 300)));
+  for (const Capture* capture : {&early, &later}) EXPECT_TRUE(capture->Near(400, 500, kWaterBody, 8));
+  EXPECT_LT(early.Count(seaLine, kCharacterColour), 6u);
+  EXPECT_GE(later.Count(seaLine, kCharacterColour), 6u);
 }
 
 // What lets the game play on is named on standard error once, with what a
