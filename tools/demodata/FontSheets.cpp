@@ -30,6 +30,11 @@ constexpr int kAccentBelowTop = kLetterBottom - 2 * kScale;
 constexpr int kAccentGap = 4;  // between two glyphs, in text units
 constexpr int kAccentWidth = 15;
 constexpr int kKanaAdvance = 26;
+// The dash (glyph 46) that the underscore, the hyphen, the long-vowel mark
+// and the bar of capital eth share: a hyphen, three font pixels wide on the
+// middle row of the letters' band.
+constexpr int kDash = 46;
+constexpr uint8_t kHyphenColumns[kFontColumns] = {0x00, 0x08, 0x08, 0x08, 0x00};
 
 // The accent marks the mapping uses that the font has no character for.
 enum AccentGlyph : int {
@@ -62,7 +67,7 @@ bool IsAccentGlyph(int glyph) {
 }
 
 // Per Latin glyph the character the main list draws with it alone (no
-// accent, page 0), the first such row winning.
+// accent, page 0), the first such row winning; the dash is the hyphen.
 const std::array<char32_t, kLatinGlyphs>& GlyphCharacters() {
   static const std::array<char32_t, kLatinGlyphs> table = [] {
     std::array<char32_t, kLatinGlyphs> characters{};
@@ -72,9 +77,17 @@ const std::array<char32_t, kLatinGlyphs>& GlyphCharacters() {
         continue;
       if (!characters[row->glyph]) characters[row->glyph] = row->code;
     }
+    characters[kDash] = U'-';
     return characters;
   }();
   return table;
+}
+
+// The font columns a glyph is drawn from (null for a mark or an unused
+// glyph).
+const uint8_t* SheetGlyph(int glyph) {
+  if (glyph == kDash) return kHyphenColumns;
+  return FontGlyph(GlyphCharacters()[glyph]);
 }
 
 // Marks drawn into a cell at (x, y) as blocks of kScale pixels of a 5 x 5
@@ -126,7 +139,7 @@ Picture DrawLatinSheet() {
       DrawAccent(sheet, glyph, x, y);
       continue;
     }
-    const uint8_t* font = FontGlyph(GlyphCharacters()[glyph]);
+    const uint8_t* font = SheetGlyph(glyph);
     if (!font) continue;
     // The ink centred across the cell.
     const int left =
@@ -173,7 +186,7 @@ char32_t LatinGlyphCharacter(int glyph) {
 int LatinGlyphWidth(int glyph) {
   if (glyph < 0 || glyph >= kLatinGlyphs) return 0;
   if (IsAccentGlyph(glyph)) return kAccentWidth;
-  const uint8_t* font = FontGlyph(GlyphCharacters()[glyph]);
+  const uint8_t* font = SheetGlyph(glyph);
   return font ? FontInkWidth(font) * kScale : 0;
 }
 

@@ -3,7 +3,10 @@
 // mapping (frontend/FontCharacterMapping.h), so that data and code agree:
 // - "Images\white.tga" (faces) and "Images\black.tga" (outlines): 64 Latin
 //   glyphs of 32 x 32 in an 8 x 8 grid, frame = glyph index. A glyph is the
-//   font's character scaled by 3 and centred in its cell; the accents are
+//   font's character scaled by 3 and centred in its cell (the dash, 46, is
+//   the hyphen, a bar of three font pixels on the middle row: the
+//   underscore, the long-vowel mark and the bar of capital eth share it);
+//   the accents are
 //   drawn at the top of their own cells (or at the foot of the letter's
 //   band: cedilla and ogonek), so that the offsets of the character mapping
 //   put them over (or under) the letter they are drawn on;
