@@ -1,4 +1,7 @@
-// The Latin glyph pages as a reader meets them: the hyphen.
+// The Latin glyph pages as a reader meets them: the hyphen, and the signs
+// made of two parts ("!", "?", the diaeresis) on the face page and on the
+// outline page (the face of texts in font 1, the bold font of a round's
+// texts).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,6 +64,40 @@ TEST(DemoDataFontSheets, TheHyphenIsAShortBarOnTheRowOfHsBar) {
   EXPECT_LT(dash.Right() - dash.Left(), h.Right() - h.Left()) << "shorter than a letter";
   EXPECT_NEAR((dash.Left() + dash.Right()) / 2.0, middle, 1.0) << "centred like the letters";
   EXPECT_EQ(LatinGlyphWidth(hyphen.glyph), dash.Right() - dash.Left());
+}
+
+TEST(DemoDataFontSheets, SignsOfTwoPartsKeepTheirGapOnBothPages) {
+  // The outline page grew "!" into one bar (the start word read "GOI" and
+  // the Spanish "¡YA!" read "IYAI"), "?" into a hook without its dot and the
+  // diaeresis into a bar; each keeps its gap, as wide as on the face page,
+  // while a sign of one part grows two pixels all round.
+  struct Case {
+    char16_t code;
+    bool across;  // the gap runs across the cell (a row), else down it
+  };
+  const Case cases[] = {{u'!', true}, {u'?', true}, {u'"', false}};
+  const Picture faces = DrawLatinFaces(), outlines = DrawLatinOutlines();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.code));
+    const int glyph = FindCharacterMapping(c.code).glyph;
+    // The clear lines between the first and the last inked line.
+    const auto gap = [&](const Picture& page) {
+      std::vector<bool> inked(kCell, false);
+      for (const auto& [x, y] : CellInk(page, glyph, 0, 0).pixels) inked[static_cast<size_t>(c.across ? y : x)] = true;
+      const auto first = std::find(inked.begin(), inked.end(), true);
+      const auto last = std::find(inked.rbegin(), inked.rend(), true).base();
+      return first < last ? std::count(first, last, false) : 0;
+    };
+    EXPECT_GE(gap(faces), 3);
+    EXPECT_EQ(gap(outlines), gap(faces)) << "the outline page";
+  }
+  // One part: the face grown by two all round.
+  const int o = FindCharacterMapping(u'O').glyph;
+  const Ink face = CellInk(faces, o, 0, 0), outline = CellInk(outlines, o, 0, 0);
+  EXPECT_EQ(outline.Left(), face.Left() - 2);
+  EXPECT_EQ(outline.Right(), face.Right() + 2);
+  EXPECT_EQ(outline.Top(), face.Top() - 2);
+  EXPECT_EQ(outline.Bottom(), face.Bottom() + 2);
 }
 
 }  // namespace

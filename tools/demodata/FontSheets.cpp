@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 
 #include "BitmapFont.h"
 #include "DataFiles.h"
@@ -171,6 +172,88 @@ Picture Outline(const Picture& faces, int cell) {
   return outlines;
 }
 
+// The outline of one Latin glyph cell, which texts in font 1 show as their
+// face: the ink grown by two pixels (eight neighbours, twice over), with two
+// exceptions that keep a bold glyph readable. Where a glyph has parts apart
+// (the bar and the dot of "!" and "?", the two dots of the diaeresis), each
+// part grows only where it comes no nearer to another part than the parts
+// are to each other, so the gap between them stays as wide as on the face
+// page (grown over, "!" read as I).
+Picture OutlineLatinCell(const Picture& face) {
+  const int size = face.Width();
+  const auto inked = [&face](int x, int y) { return face.At(x, y).a != 0; };
+  // The parts: ink pixels joined through their eight neighbours.
+  std::vector<int> partOf(static_cast<size_t>(size * size), -1);
+  std::vector<std::vector<std::pair<int, int>>> parts;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      if (!inked(x, y)) continue;
+      if (partOf[static_cast<size_t>(y * size + x)] >= 0) continue;
+      const int part = static_cast<int>(parts.size());
+      parts.emplace_back();
+      std::vector<std::pair<int, int>> open{{x, y}};
+      partOf[static_cast<size_t>(y * size + x)] = part;
+      while (!open.empty()) {
+        const auto [px, py] = open.back();
+        open.pop_back();
+        parts[static_cast<size_t>(part)].push_back({px, py});
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = px + dx, ny = py + dy;
+            if (nx < 0 || ny < 0 || nx >= size || ny >= size || !inked(nx, ny)) continue;
+            int& seen = partOf[static_cast<size_t>(ny * size + nx)];
+            if (seen >= 0) continue;
+            seen = part;
+            open.push_back({nx, ny});
+          }
+        }
+      }
+    }
+  }
+  const size_t count = parts.size();
+  // Distances in pixels of the eight-neighbour kind (the larger of the two
+  // axes' distances).
+  const auto distanceTo = [&parts](size_t part, int x, int y) {
+    int nearest = 1 << 20;
+    for (const auto& [px, py] : parts[part]) nearest = std::min(nearest, std::max(std::abs(px - x), std::abs(py - y)));
+    return nearest;
+  };
+  std::vector<int> apart(count * count, 0);
+  for (size_t a = 0; a < count; ++a) {
+    for (size_t b = a + 1; b < count; ++b) {
+      int nearest = 1 << 20;
+      for (const auto& [x, y] : parts[a]) nearest = std::min(nearest, distanceTo(b, x, y));
+      apart[a * count + b] = apart[b * count + a] = nearest;
+    }
+  }
+  Picture outline(size, size);
+  std::vector<int> distances(count);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      size_t own = 0;
+      for (size_t part = 0; part < count; ++part) {
+        distances[part] = distanceTo(part, x, y);
+        if (distances[part] < distances[own]) own = part;
+      }
+      if (count == 0 || distances[own] > kOutlineWidth) continue;
+      bool keep = true;
+      for (size_t other = 0; other < count && keep; ++other)
+        keep = other == own || distances[other] >= apart[own * count + other];
+      if (keep) outline.Set(x, y, kWhite);
+    }
+  }
+  return outline;
+}
+
+Picture OutlineLatin(const Picture& faces) {
+  Picture outlines(faces.Width(), faces.Height());
+  for (int glyph = 0; glyph < kLatinGlyphs; ++glyph) {
+    const int x = (glyph % 8) * kLatinCell, y = (glyph / 8) * kLatinCell;
+    outlines.Paste(OutlineLatinCell(faces.Crop(x, y, kLatinCell, kLatinCell)), x, y);
+  }
+  return outlines;
+}
+
 void Le32(std::vector<uint8_t>& bytes, int32_t value) {
   const uint32_t v = static_cast<uint32_t>(value);
   for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(v >> shift));
@@ -191,7 +274,7 @@ int LatinGlyphWidth(int glyph) {
 }
 
 Picture DrawLatinFaces() { return DrawLatinSheet(); }
-Picture DrawLatinOutlines() { return Outline(DrawLatinSheet(), kLatinCell); }
+Picture DrawLatinOutlines() { return OutlineLatin(DrawLatinSheet()); }
 
 Picture DrawKanaFaces() {
   Picture sheet(10 * kKanaCell, 10 * kKanaCell);

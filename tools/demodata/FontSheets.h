@@ -18,8 +18,10 @@
 //   of a 32-unit cell (one unit a pixel of the Latin sheet).
 // Both outline pages are the faces grown by two pixels, in white like the
 // faces: the text entity tints every sprite with its colour, the outline
-// with the second one. Every cell of all four pages leaves its two outer
-// rows and columns clear.
+// with the second one. Texts in font 1 take their face from the Latin
+// outline page, a bold font: there the parts of a sign ("!", "?", the
+// diaeresis) keep the gap between them as on the face page. Every cell of
+// all four pages leaves its two outer rows and columns clear.
 #pragma once
 
 #include <cstdint>
