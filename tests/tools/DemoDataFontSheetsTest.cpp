@@ -39,12 +39,15 @@ struct Ink {
   double Bottom() const { return Extent(true).second; }
 };
 
-Ink CellInk(const Picture& page, int glyph, double left, double top) {
+// Turned over (a placement's negative scales), the cell is mirrored about
+// its middle.
+Ink CellInk(const Picture& page, int glyph, double left, double top, bool mirrorX = false, bool mirrorY = false) {
   Ink ink;
   const int x0 = (glyph % 8) * kCell, y0 = (glyph / 8) * kCell;
   for (int y = 0; y < kCell; ++y)
     for (int x = 0; x < kCell; ++x)
-      if (page.At(x0 + x, y0 + y).a) ink.pixels.push_back({left + x, top + y});
+      if (page.At(x0 + x, y0 + y).a)
+        ink.pixels.push_back({left + (mirrorX ? kCell - 1 - x : x), top + (mirrorY ? kCell - 1 - y : y)});
   return ink;
 }
 
@@ -92,11 +95,14 @@ struct Drawn {
 Drawn Place(const Picture& page, const FontCharacterMapping& row, double x) {
   const GlyphPlacement& p = *row.placement;
   Drawn drawn;
-  drawn.letter = CellInk(page, row.glyph, x - kCell / 2.0 + p.glyphOffsetX * kCell, -p.glyphOffsetY * kCell);
+  if (row.glyph < kLatinGlyphs) {
+    drawn.letter = CellInk(page, row.glyph, x - kCell / 2.0 + p.glyphOffsetX * kCell, -p.glyphOffsetY * kCell,
+                           p.glyphScaleX < 0, p.glyphScaleY < 0);
+  }
   if (row.accent < kLatinGlyphs) {
     const double dx = (g_AccentOffsetX[row.accent] + p.accentOffsetX) * kCell;
     const double dy = (g_AccentOffsetY[row.accent] + p.accentOffsetY) * kCell;
-    drawn.mark = CellInk(page, row.accent, x - kCell / 2.0 + dx, -dy);
+    drawn.mark = CellInk(page, row.accent, x - kCell / 2.0 + dx, -dy, p.accentScaleX < 0, p.accentScaleY < 0);
   }
   return drawn;
 }
@@ -211,6 +217,30 @@ TEST(DemoDataFontSheets, EveryMarkSitsOnItsOwnLetterAndKeepsClearOfItsNeighbours
         }
       }
     }
+  }
+}
+
+TEST(DemoDataFontSheets, TheMarksOfExclamationAndQuestionTurnedOverStandALettersGapBeforeTheNext) {
+  // "¡" is "!" turned over and moved a fifth of a cell left, "¿" is "?"
+  // turned over: each keeps from the letter after it a gap of four units
+  // to six ("¡TIEMPO!" read "¡ TIEMPO!" with ten), and "!" and "?" keep the
+  // letters' gap of four from the letter before them.
+  const Picture faces = DrawLatinFaces();
+  const Kerning kerning;
+  const FontCharacterMapping& y = FindCharacterMapping(u'Y');
+  for (char16_t turned : {u'\u00A1', u'\u00BF'}) {
+    SCOPED_TRACE(static_cast<int>(turned));
+    const FontCharacterMapping& mark = FindCharacterMapping(turned);
+    const Drawn drawn = Place(faces, mark, 0);
+    const Ink& ink = drawn.letter.pixels.empty() ? drawn.mark : drawn.letter;
+    const double gap = Apart(ink, Place(faces, y, kerning.Advance(mark, y)).letter);
+    EXPECT_GE(gap, 4.0);
+    EXPECT_LE(gap, 6.0);
+  }
+  for (char16_t upright : {u'!', u'?'}) {
+    SCOPED_TRACE(static_cast<int>(upright));
+    const FontCharacterMapping& mark = FindCharacterMapping(upright);
+    EXPECT_NEAR(Apart(Place(faces, y, 0).letter, Place(faces, mark, kerning.Advance(y, mark)).letter), 4.0, 0.01);
   }
 }
 

@@ -44,6 +44,12 @@ constexpr int kKanaAdvance = 26;
 // middle row of the letters' band.
 constexpr int kDash = 46;
 constexpr uint8_t kHyphenColumns[kFontColumns] = {0x00, 0x08, 0x08, 0x08, 0x00};
+// "!" (glyph 36) stands two pixels left of its cell's middle: "¡" is the
+// same glyph turned over and moved a fifth of a cell left by the mapping,
+// which put it two letters' gaps before the letter after it ("¡ TIEMPO!");
+// so it stands a gap and a half off, and the kerning gives "!" its room.
+constexpr int kExclamation = 36;
+constexpr int kExclamationShift = -2;
 
 // The accent marks the mapping uses that the font has no character for.
 enum AccentGlyph : int {
@@ -91,6 +97,9 @@ const std::array<char32_t, kLatinGlyphs>& GlyphCharacters() {
   }();
   return table;
 }
+
+// How far a glyph stands right of its cell's middle, in pixels.
+int GlyphShift(int glyph) { return glyph == kExclamation ? kExclamationShift : 0; }
 
 // The font columns a glyph is drawn from (null for a mark or an unused
 // glyph).
@@ -157,8 +166,8 @@ Picture DrawLatinSheet() {
     const uint8_t* font = SheetGlyph(glyph);
     if (!font) continue;
     // The ink centred across the cell.
-    const int left =
-        x + (kLatinCell - FontInkWidth(font) * kScale) / 2 - FontInkLeft(font) * kScale;
+    const int left = x + (kLatinCell - FontInkWidth(font) * kScale) / 2 - FontInkLeft(font) * kScale +
+                     GlyphShift(glyph);
     for (int column = 0; column < kFontColumns; ++column)
       for (int row = 0; row < kFontRows; ++row)
         if (FontPixel(font, column, row))
@@ -285,7 +294,7 @@ InkSpan GlyphSpan(int glyph) {
   if (!IsAccentGlyph(glyph)) {
     const int width = LatinGlyphWidth(glyph);
     if (!width) return {kLatinCell / 2.0, kLatinCell / 2.0};
-    const int left = (kLatinCell - width) / 2;  // as DrawLatinSheet centres it
+    const int left = (kLatinCell - width) / 2 + GlyphShift(glyph);  // as DrawLatinSheet draws it
     return {kLatinCell / 2.0 - left, left + width - kLatinCell / 2.0};
   }
   int inkLeft = kLatinCell, inkRight = 0;
@@ -374,17 +383,19 @@ std::vector<uint8_t> LatinKerningFile() {
   for (int glyph = 0; glyph < kLatinGlyphs; ++glyph) widths[glyph] = LatinGlyphWidth(glyph);
   // Letters stand centred in their cells: from one to the next is half of
   // each one's ink and a gap (an unused glyph counts as a cell's width). A
-  // pair with a mark is the reach of the first's ink to its right and of
-  // the second's to its left, and the gap, so that a mark the mapping moves
-  // out past its letter (the stroke of l, the ogonek of a) widens its
-  // letter's advance on that side; the text entity advances by the largest
-  // pair of two characters' glyphs and marks.
+  // pair with a mark or with "!", which stands off the middle, is the reach
+  // of the first's ink to its right and of the second's to its left, and
+  // the gap, so that a mark the mapping moves out past its letter (the
+  // stroke of l, the ogonek of a) widens its letter's advance on that side;
+  // the text entity advances by the largest pair of two characters' glyphs
+  // and marks.
   std::vector<InkSpan> spans(kLatinGlyphs);
   for (int glyph = 0; glyph < kLatinGlyphs; ++glyph) spans[glyph] = GlyphSpan(glyph);
   std::vector<std::vector<int>> pairs(kLatinGlyphs, std::vector<int>(kLatinGlyphs));
   for (int left = 0; left < kLatinGlyphs; ++left) {
     for (int right = 0; right < kLatinGlyphs; ++right) {
-      if (!IsAccentGlyph(left) && !IsAccentGlyph(right)) {
+      const auto centred = [](int glyph) { return !IsAccentGlyph(glyph) && !GlyphShift(glyph); };
+      if (centred(left) && centred(right)) {
         const int a = widths[left] ? widths[left] : kLatinCell;
         const int b = widths[right] ? widths[right] : kLatinCell;
         pairs[left][right] = (a + b + 1) / 2 + kAccentGap;

@@ -5,7 +5,10 @@
 //   glyphs of 32 x 32 in an 8 x 8 grid, frame = glyph index. A glyph is the
 //   font's character scaled by 3 and centred in its cell (the dash, 46, is
 //   the hyphen, a bar of three font pixels on the middle row: the
-//   underscore, the long-vowel mark and the bar of capital eth share it).
+//   underscore, the long-vowel mark and the bar of capital eth share it;
+//   "!" two pixels left of the middle, so that "¡", the same glyph turned
+//   over and moved a fifth of a cell left by the mapping, stands close to
+//   the letter after it).
 //   The marks are drawn where the offsets of the character mapping put them
 //   on the letter they are drawn with: those above three pixels high, three
 //   clear of the letter's top and no higher than its cell; the ring glyph
@@ -19,7 +22,8 @@
 //   widths of the glyphs' ink and the advance of each pair, in text units
 //   of a 32-unit cell (one unit a pixel of the Latin sheet); a mark that
 //   stands out past its letter (the stroke of l, the ogonek of a) widens
-//   the pairs on that side, so that it keeps the letters' gap.
+//   the pairs on that side, so that it keeps the letters' gap, and the
+//   pairs of "!" reach as its ink does.
 // Both outline pages are the faces grown by two pixels, in white like the
 // faces: the text entity tints every sprite with its colour, the outline
 // with the second one. Texts in font 1 take their face from the Latin

@@ -4,7 +4,7 @@
 // underscore); the round's start word, drawn in the bold font (the outline
 // page), ends its French "PARTEZ !" with a "!" that has its gap and dot, and
 // begins the Spanish "¡YA!" with a "¡" that has them too (each was one solid
-// bar, read as I); the Polish tutorial line, in the same font, shows the Ł
+// bar, read as I) and stands close to the Y; the Polish tutorial line, in the same font, shows the Ł
 // of "STRZAŁ" and "NAŁADOWAĆ" apart from the A before it (its stroke ran
 // into the A); the tilde of CAMPAÑA stays within its bar and the mark of Ź
 // in the Polish sound options' title stays clear of the title's first line.
@@ -214,10 +214,12 @@ TEST_F(GrubsHavocLetters, TheSpanishTildeStaysOnItsBarAndTheStartWordOpensWithIt
   EXPECT_EQ(types.CountNear(Area{kButton.x0, kButton.y0, kButton.x1, barTop}, kCream, 40), 0u)
       << "nothing of the letters over the bar";
 
-  // "¡YA!": the "¡" apart, its dot over its bar.
+  // "¡YA!": the "¡" apart, its dot over its bar, and close to the Y (it
+  // stood a blank's width off).
   const FaceLine yes = ReadFaces(start, Area{200, 170, 600, 290}, Font::kBold, kWhite, 60);
   ASSERT_GE(yes.runs.size(), 2u);
   ExpectExclamationMark(start, yes, yes.runs.front(), false, kWhite, 60);
+  EXPECT_LE((yes.runs[1].x0 - yes.runs[0].x1) * 8, yes.BandHeight()) << "the gap after it";
 }
 
 TEST_F(GrubsHavocLetters, ThePolishSoundOptionsTitleKeepsTheMarkOfZClearOfItsFirstLine) {
