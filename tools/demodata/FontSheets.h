@@ -3,20 +3,34 @@
 // mapping (frontend/FontCharacterMapping.h), so that data and code agree:
 // - "Images\white.tga" (faces) and "Images\black.tga" (outlines): 64 Latin
 //   glyphs of 32 x 32 in an 8 x 8 grid, frame = glyph index. A glyph is the
-//   font's character scaled by 3 and centred in its cell; the accents are
-//   drawn at the top of their own cells (or at the foot of the letter's
-//   band: cedilla and ogonek), so that the offsets of the character mapping
-//   put them over (or under) the letter they are drawn on;
+//   font's character scaled by 3 and centred in its cell (the dash, 46, is
+//   the hyphen, a bar of three font pixels on the middle row: the
+//   underscore, the long-vowel mark and the bar of capital eth share it;
+//   "!" two pixels left of the middle, so that "¡", the same glyph turned
+//   over and moved a fifth of a cell left by the mapping, stands close to
+//   the letter after it).
+//   The marks are drawn where the offsets of the character mapping put them
+//   on the letter they are drawn with: those above three pixels high, three
+//   clear of the letter's top and no higher than its cell; the ring glyph
+//   as the dot over z (no language of the game writes the ring); cedilla
+//   and ogonek from the letter's foot, the ogonek under a's right leg and
+//   e's middle; the stroke of l across its stem;
 // - "Images\ywsmall.tga" and "Images\ybsmall.tga": the kana page, 100
 //   glyphs of 25 x 25 in a 10 x 10 grid, each a framed cell showing its
 //   index (the font has no kana);
 // - "demo\data\font1.krn" (64 glyphs) and "demo\data\jfont1.krn" (100): the
 //   widths of the glyphs' ink and the advance of each pair, in text units
-//   of a 32-unit cell (one unit a pixel of the Latin sheet).
+//   of a 32-unit cell (one unit a pixel of the Latin sheet); a mark that
+//   stands out past its letter (the stroke of l, the ogonek of a) widens
+//   the pairs on that side, so that it keeps the letters' gap, and the
+//   pairs of "!" reach as its ink does.
 // Both outline pages are the faces grown by two pixels, in white like the
 // faces: the text entity tints every sprite with its colour, the outline
-// with the second one. Every cell of all four pages leaves its two outer
-// rows and columns clear.
+// with the second one. Texts in font 1 take their face from the Latin
+// outline page, a bold font: there the parts of a sign ("!", "?", the
+// diaeresis) keep the gap between them as on the face page, and a mark
+// above does not grow towards its letter, so that both stay apart. Every
+// cell of all four pages leaves its two outer rows and columns clear.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +44,9 @@ inline constexpr int kKanaGlyphs = 100;
 
 // The character a Latin glyph draws (0 for an accent or an unused glyph).
 char32_t LatinGlyphCharacter(int glyph);
+// Whether the Latin glyph is a mark that the mapping moves onto letters
+// (the accents above, the cedilla and ogonek below, the stroke of l).
+bool IsLatinMark(int glyph);
 // The Latin glyph's ink width in text units (0 for an unused glyph).
 int LatinGlyphWidth(int glyph);
 

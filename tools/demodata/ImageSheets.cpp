@@ -209,15 +209,21 @@ void DrawFrame(Picture& sheet, const SheetSpec* spec, const std::string& name, i
     return;
   }
   if (look == "menubar") {
-    // The bar's pieces join up: ends rounded off by a darker cap.
+    // The bar's pieces join up: ends rounded off by a darker cap. The band
+    // runs from 13/64 of the frame's height to 3/4: a menu text lays its
+    // bar two units below its letters, so that they stand in the band's
+    // middle, with room over them for the marks of capitals (the tilde of
+    // CAMPAÑA stood over the top of a band from 1/4).
     const Rgba colour = spec->colour;
-    sheet.FillRect(x, y + h / 4, w, h / 2, colour);
-    sheet.FillRect(x, y + h / 4, w, std::max(1, h / 16), Shade(colour, 1.3f));
-    sheet.FillRect(x, y + 3 * h / 4 - std::max(1, h / 16), w, std::max(1, h / 16), Darker(colour));
-    if (frame == 0) sheet.FillEllipse(x + w * 0.5f, y + h * 0.5f, w * 0.5f, h * 0.25f, Darker(colour));
-    if (frame == 0) sheet.FillRect(x + w / 2, y + h / 4, w - w / 2, h / 2, colour);
-    if (frame == 4) sheet.FillEllipse(x + w * 0.5f, y + h * 0.5f, w * 0.5f, h * 0.25f, Darker(colour));
-    if (frame == 4) sheet.FillRect(x, y + h / 4, w / 2, h / 2, colour);
+    const int top = h / 4 - 3 * h / 64, bottom = 3 * h / 4, band = bottom - top;
+    const float middle = y + (top + bottom) * 0.5f, radius = band * 0.5f;
+    sheet.FillRect(x, y + top, w, band, colour);
+    sheet.FillRect(x, y + top, w, std::max(1, h / 16), Shade(colour, 1.3f));
+    sheet.FillRect(x, y + bottom - std::max(1, h / 16), w, std::max(1, h / 16), Darker(colour));
+    if (frame == 0) sheet.FillEllipse(x + w * 0.5f, middle, w * 0.5f, radius, Darker(colour));
+    if (frame == 0) sheet.FillRect(x + w / 2, y + top, w - w / 2, band, colour);
+    if (frame == 4) sheet.FillEllipse(x + w * 0.5f, middle, w * 0.5f, radius, Darker(colour));
+    if (frame == 4) sheet.FillRect(x, y + top, w / 2, band, colour);
     return;
   }
   if (look == "digits" || look == "outlines") {

@@ -120,6 +120,7 @@ RunResult GrubsHavocEndToEnd::RunMenus(const std::string& keys, int frames,
                                        const std::vector<std::string>& extraEnv) {
   std::vector<std::string> env = Checked(frames);
   env.push_back("GRUBSHAVOC_NO_DRAW=1");
+  env.push_back("LANG=en_GB.UTF-8");
   // A setting given replaces the headless one of its name (the program
   // reads the first of two).
   const auto name = [](const std::string& setting) { return setting.substr(0, setting.find('=')); };
@@ -127,7 +128,6 @@ RunResult GrubsHavocEndToEnd::RunMenus(const std::string& keys, int frames,
     std::erase_if(env, [&](const std::string& own) { return name(own) == name(setting); });
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   env.push_back(InputScript(keys));
-  env.push_back("LANG=en_GB.UTF-8");
   return Run({"/WIN", "/NOLOGO", "/NOSOUND"}, env, {"LC_ALL", "LC_MESSAGES"});
 }
 

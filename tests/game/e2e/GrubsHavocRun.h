@@ -97,7 +97,7 @@ class GrubsHavocEndToEnd : public ::testing::Test {
   // English locale with the input script `keys`, `frames` frames, checked
   // and without drawing but for the `extraEnv` settings (CaptureAt), which
   // replace the headless ones of their names (GRUBSHAVOC_CLOCK for another
-  // frame time).
+  // frame time, LANG for another locale).
   RunResult RunMenus(const std::string& keys, int frames, const std::vector<std::string>& extraEnv = {});
 
   void CopyRunFolder();
