@@ -148,15 +148,16 @@ TEST_F(GrubsHavocFailures, AMissingBundleIsReportedOnce) {
 // What lets the game play on is named on standard error once, with what a
 // person needs to put it right, and the game plays on; one run of the round
 // without its front end meets four such things: the bundle of the sea's
-// blocks missing, the save game unwritable (a folder where its new copy is
-// written, which stops root too), the game mode "Default" gone with its file, and a
-// tuning text of more than 16 MB whose last row sets the player's
-// character to the goat.
+// blocks missing, the save game unwritable (a read-only data folder, the
+// program run without root's override of file permissions; the converted
+// tables cannot be written there either), the game mode "Default" gone
+// with its file, and a tuning text of more than 16 MB whose last row sets
+// the player's character to the goat.
 TEST_F(GrubsHavocFailures, WhatLetsTheGamePlayOnIsNamedOnStandardErrorOnce) {
   const fs::path data = m_run / "demo" / "data";
   fs::remove(m_run / "demo" / "bundles" / "Bundle09.zuv");
-  // A folder where the new save game is written first.
-  fs::create_directories(data / "GameSave.dat.tmp");
+  m_permissionsHold = true;
+  fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
   fs::remove(m_run / "demo" / "modes" / "default.txt");
   {
     std::ofstream tweak(m_run / "tweakme.txt", std::ios::app);
@@ -170,6 +171,8 @@ TEST_F(GrubsHavocFailures, WhatLetsTheGamePlayOnIsNamedOnStandardErrorOnce) {
   std::vector<std::string> env = Headless(10, false);
   env.push_back("GRUBSHAVOC_NO_DRAW=1");
   const RunResult run = Run(OnePlayerRoundArgs(), env);
+  // Writable again, so that the folder can be emptied.
+  fs::permissions(data, fs::perms::owner_all, fs::perm_options::add);
   EXPECT_EQ(run.exitCode, 3) << run.errors;
   const std::string where = fs::canonical(m_run).string();
   const std::vector<std::string> lines = {
