@@ -35,6 +35,8 @@
 //   damaged save then falls back to the default save as a missing one does.
 //   Load tells a missing file (ENOENT only) from one that is there but
 //   cannot be opened, which it names in the log with the system's reason.
+// - A file whose texts the "ZString" arena cannot hold is damaged, and so
+//   rejected as a whole, instead of ending the process.
 // - A file can be held (HoldFile): it is never written over while the store
 //   lives, its saves are kept in memory and Load reads them from there, so
 //   a save game that could not be read or kept aside is not lost to the

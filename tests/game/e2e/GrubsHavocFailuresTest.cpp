@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "GameFileBytes.h"
 #include "GrubsHavocCapture.h"
 #include "GrubsHavocRun.h"
 #include "PngRead.h"
@@ -280,7 +281,8 @@ std::vector<std::string> SaveGameFiles(const fs::path& data) {
 // standard error says so in one line; the game starts afresh on the
 // language list. An empty save game (what a power loss after a write could
 // leave) holds nothing to keep: it pushes out no copy, and the first
-// damaged bytes are still there after it.
+// damaged bytes are still there after it. A save game whose texts do not
+// fit the text arena is such a damaged one.
 TEST_F(GrubsHavocFailuresOnADisplay, ADamagedSaveGameIsKeptBesideItAndNamed) {
   const fs::path data = m_run / "demo" / "data";
   const fs::path save = data / "GameSave.dat";
@@ -291,6 +293,15 @@ TEST_F(GrubsHavocFailuresOnADisplay, ADamagedSaveGameIsKeptBesideItAndNamed) {
   flipped[3] = static_cast<char>(flipped[3] ^ 0x80);  // the first count's sign bit
   const std::string shortened = whole.substr(0, whole.size() - 3);
   const std::string longer = whole + "x";
+  // Eight texts of 65,534 bytes under ids the game does not use: more than
+  // the text arena holds (it ended the game at every start).
+  std::string unheld;
+  for (int32_t count : {0, 0, 8, 0, 0, 0, 0}) AppendInt32LE(unheld, count);
+  for (int32_t id = 90000000; id < 90000008; ++id) {
+    AppendInt32LE(unheld, id);
+    AppendInt32LE(unheld, 65534);
+    unheld.append(65534, static_cast<char>('a' + id % 26));
+  }
   const std::string where = fs::canonical(data).string() + "/GameSave.dat.damaged";
   const struct {
     const char* what;
@@ -301,6 +312,7 @@ TEST_F(GrubsHavocFailuresOnADisplay, ADamagedSaveGameIsKeptBesideItAndNamed) {
       {"cut short", shortened, {shortened, flipped}},
       {"empty", "", {shortened, flipped}},
       {"a byte too many", longer, {longer, shortened, flipped}},
+      {"texts the text arena cannot hold", unheld, {unheld, longer, shortened}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <memory>
 
+#include "ArenaBlocks.h"
+#include "GameFileBytes.h"
 #include "GameTestSupport.h"
 #include "StreamTestSupport.h"
 #include "UnreadableFile.h"
@@ -500,6 +502,72 @@ TEST_F(GameDataFileTest, ASaveThatCannotCompleteLeavesThePreviousSaveAsItWas) {
   EXPECT_FALSE(store.Save(Path("Folder.dat").c_str()));
   EXPECT_TRUE(std::filesystem::is_directory(Path("Folder.dat/inside")));
   EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+}
+
+// A text of a file that the text arena cannot hold makes the file damaged:
+// it is refused whole with the damaged line, the store stays as it was, and
+// every block its reading took is given back. Texts that fit, however
+// large, load.
+TEST_F(GameDataFileTest, AFileWhoseTextsTheTextArenaCannotHoldIsDamaged) {
+  auto texts = [](int count, uint32_t length) {
+    std::string bytes;
+    for (int32_t c : {0, 0, count, 0, 0, 0, 0}) AppendInt32LE(bytes, c);
+    for (int i = 0; i < count; ++i) {
+      AppendInt32LE(bytes, 90000000 + i);
+      AppendInt32LE(bytes, static_cast<int32_t>(length));
+      bytes.append(length, static_cast<char>('a' + i % 26));
+    }
+    return bytes;
+  };
+  // High-score tables with a title and names of one letter: each is small in
+  // the file, and takes some blocks in the arena.
+  auto tables = [](int count) {
+    std::string bytes;
+    for (int32_t c : {0, 0, 0, 0, 0, count, 0}) AppendInt32LE(bytes, c);
+    for (int i = 0; i < count; ++i) {
+      AppendInt32LE(bytes, 11000001 + i);
+      for (int text = 0; text < 4; ++text) {
+        AppendInt32LE(bytes, 1);
+        bytes += 'T';
+        if (text > 0) AppendInt32LE(bytes, 100 * text);
+      }
+    }
+    return bytes;
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"eight texts of 65,534 bytes under ids the game does not use", texts(8, ZString::kMaxLength)},
+      {"40,000 empty texts", texts(40000, 0)},
+      {"10,000 high-score tables", tables(10000)},
+  };
+  int before = 77;
+  store.AddValue(Store::kKindInt, 1, false, &before);
+  const std::string untouched = AsText(store.Serialize(false));
+  ZMemoryArena* strings = ArenaNamed("ZString");
+  ASSERT_NE(strings, nullptr);
+  const std::string path = Path("GameSave.dat");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("GameSave.dat", c.bytes);
+    const ArenaUse use = UseOf(strings);
+    ZuvLogCapture log;
+    GameFileRead read = GameFileRead::kRead;
+    EXPECT_FALSE(store.Load(path.c_str(), true, &read));
+    EXPECT_EQ(read, GameFileRead::kDamaged);
+    EXPECT_EQ(log.Lines(), Journal{"***Error   : Game data file is damaged and was not loaded : " + path});
+    EXPECT_EQ(AsText(store.Serialize(false)), untouched);
+    EXPECT_EQ(UseOf(strings), use);
+  }
+  // Six such texts fit beside what the program holds, and load whole.
+  Write("GameSave.dat", texts(6, ZString::kMaxLength));
+  ASSERT_TRUE(store.Load(path.c_str(), true));
+  ZString* text = nullptr;
+  ASSERT_TRUE(store.GetString(90000005, &text));
+  EXPECT_EQ(text->GetLength(), ZString::kMaxLength);
+  EXPECT_EQ(text->GetText()[0], 'f');
+  store.Clear();
 }
 
 // Two runs of the game saving one file at once, each many times a large
