@@ -69,6 +69,8 @@
 //   number (the design stopped at the first bad line without a word, took
 //   "12abc" as 12, and a row with a column too many shifted the next one).
 // - A last row without a line end is read like the others.
+// - A row with a text that the "ZString" arena cannot hold is such a bad
+//   row (the design ended the process).
 // - A table of any size is read row by row (the text reader keeps a bounded
 //   window); a row of more than 256 columns is such a bad row, its fields
 //   beyond the 256th read but not kept, so no row takes unbounded memory.
