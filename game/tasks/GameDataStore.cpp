@@ -143,10 +143,12 @@ bool ParseDat(const std::vector<uint8_t>& bytes, DatContents& contents) {
       }) &&
       ReadKind(reader, counts[5], 6, [&](int32_t id) {
         // A loaded table is entered place by place, so it comes back sorted
-        // and places of a score of 0 or less stay empty.
-        HighScoreTable table;
+        // and places of a score of 0 or less stay empty. Its texts are all
+        // taken through the arena's refusal, so a file of more tables than
+        // the arena holds is refused rather than the process ended.
+        HighScoreTable table(HighScoreTable::kBlank);
         ZString title;
-        if (!reader.Text(&title)) return false;
+        if (!reader.Text(&title) || !table.TryReset()) return false;
         table.SetTitle(title);
         for (int place = 0; place < HighScoreTable::kPlaces; ++place) {
           ZString name;
@@ -437,10 +439,9 @@ bool GameDataStore::Load(const char* path, bool persistent, GameFileRead* status
     SetValue(kKindFloat, id, persistent, nullptr);
     UpdateValue(id, kKindFloat, &value);
   }
-  for (auto& [id, value] : contents.strings) {
-    SetValue(kKindString, id, false, nullptr);
-    UpdateValue(id, kKindString, &value);
-  }
+  // A text goes in as read (shared, no new copy): the arena that just held
+  // the file's texts may have no room left for a default in between.
+  for (auto& [id, value] : contents.strings) SetValue(kKindString, id, false, &value);
   for (auto& [id, value] : contents.boats) SetValue(kKindBoat, id, false, &value);
   for (auto& [id, value] : contents.characters) SetValue(kKindCharacter, id, false, &value);
   for (auto& [id, value] : contents.tables) SetValue(kKindHighScores, id, true, &value);

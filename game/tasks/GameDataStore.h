@@ -35,6 +35,8 @@
 //   damaged save then falls back to the default save as a missing one does.
 //   Load tells a missing file (ENOENT only) from one that is there but
 //   cannot be opened, which it names in the log with the system's reason.
+// - A file whose texts the "ZString" arena cannot hold is damaged, and so
+//   rejected as a whole, instead of ending the process.
 // - A file can be held (HoldFile): it is never written over while the store
 //   lives, its saves are kept in memory and Load reads them from there, so
 //   a save game that could not be read or kept aside is not lost to the
@@ -67,6 +69,8 @@
 //   number (the design stopped at the first bad line without a word, took
 //   "12abc" as 12, and a row with a column too many shifted the next one).
 // - A last row without a line end is read like the others.
+// - A row with a text that the "ZString" arena cannot hold is such a bad
+//   row (the design ended the process).
 // - A table of any size is read row by row (the text reader keeps a bounded
 //   window); a row of more than 256 columns is such a bad row, its fields
 //   beyond the 256th read but not kept, so no row takes unbounded memory.

@@ -45,6 +45,7 @@ class TableRows {
     for (;;) {
       fields.clear();
       m_rowLine = m_line + 1;
+      const uint64_t refused = m_reader.GetRefusedFields();
       bool tooWide = false;
       int ended = '\t';
       while (ended == '\t') {
@@ -61,6 +62,8 @@ class TableRows {
       if (ended == TextFileReader::kEnd && fields.empty()) return false;
       if (tooWide) {
         Skip("more than %zu columns", kMaxFields);
+      } else if (m_reader.GetRefusedFields() != refused) {
+        SkipUnheld();
       } else if (Columns(fields) > 0) {
         return true;
       }
@@ -97,6 +100,8 @@ class TableRows {
     g_GlobalApp_LogContext.Info().PrintF("*** %s line %lld: %s - the row is skipped\n", m_path.GetText(),
                                          static_cast<long long>(m_rowLine), why);
   }
+  // A row with a text that the text arena cannot hold.
+  void SkipUnheld() { Skip("a text is too long for the room left in the text arena"); }
   // A row whose column count is not the table's.
   void SkipColumns(const std::vector<ZString>& fields, size_t expected) {
     Skip("%zu columns where the table has %zu", Columns(fields), expected);
@@ -397,7 +402,11 @@ bool GameDataStore::ImportLanguageText(const char* path, int languageCode) {
     CheckText(text.GetText());
     const uint32_t length = text.GetLength();
     if (length >= 2 && text.GetText()[0] == '"' && text.GetText()[length - 1] == '"') {
-      ZString inner(text.GetText() + 1, static_cast<int>(length - 2));
+      ZString inner;
+      if (!inner.TrySet(text.GetText() + 1, length - 2)) {
+        rows.SkipUnheld();
+        continue;
+      }
       text = inner;
     }
     SetValue(kKindString, id, false, &text);

@@ -61,7 +61,9 @@ bool GameBytesReader::Text(ZString* out, uint32_t maxLength) {
       Remaining() < static_cast<size_t>(length)) {
     return false;
   }
-  out->Set(reinterpret_cast<const char*>(m_data + m_at), length);
+  // A text the text arena cannot hold fails the read like a damaged one: a
+  // file is never a reason to end the process.
+  if (!out->TrySet(reinterpret_cast<const char*>(m_data + m_at), static_cast<uint32_t>(length))) return false;
   m_at += static_cast<size_t>(length);
   return true;
 }

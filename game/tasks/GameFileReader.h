@@ -3,6 +3,11 @@
 // (GameBytesReader), every read checked against the bytes that are left, so
 // a count or length read from a file is never trusted further than the file
 // goes.
+//
+// Changes from the plain design:
+// - A text that the "ZString" arena cannot hold fails its read (Text
+//   answers false) instead of ending the process, so a file whose texts do
+//   not fit is refused as a damaged one is.
 #pragma once
 
 #include <cstddef>
@@ -42,7 +47,8 @@ class GameBytesReader {
     return true;
   }
   bool Int(int32_t* out) { return Get(out); }
-  // A text: its int32 length (0 to maxLength), then that many bytes.
+  // A text: its int32 length (0 to maxLength), then that many bytes; false,
+  // with `out` as it was, when the text arena cannot hold it.
   bool Text(ZString* out, uint32_t maxLength);
   // The next n bytes in place; false past the end.
   bool Bytes(const uint8_t** out, size_t n);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,11 +32,43 @@ std::string FolderOf(const std::string& hostPath) {
   return slash == 0 ? "/" : hostPath.substr(0, slash);
 }
 
+// Makes a new, empty temporary file beside the target (game name `path`,
+// platform path `hostPath`) whose name no other write has:
+// "<name>.<process id>.<n>.tmp", created exclusively, with the next free n.
+// `temporary` is its game name, `hostTemporary` its platform path. False
+// when none can be made (a folder that does not exist or cannot be
+// written).
+bool MakeTemporary(const char* path, const std::string& hostPath, std::string& temporary,
+                   std::string& hostTemporary) {
+  static std::atomic<uint32_t> c_next{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string suffix =
+        "." + std::to_string(::getpid()) + "." + std::to_string(c_next.fetch_add(1)) + ".tmp";
+    // Read and write for everyone the umask allows, as a file the storage
+    // creates is: the save that replaces the old one keeps its rights.
+    const int fd = ::open((hostPath + suffix).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      temporary = path + suffix;
+      hostTemporary = hostPath + suffix;
+      return true;
+    }
+    // A name left by an earlier run of the same process id: the next one.
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool GameFileWriter::Replace(const char* path, const uint8_t* bytes, size_t size) {
   if (!path || !*path || size > UINT32_MAX) return false;
-  const std::string temporary = std::string(path) + ".tmp";
+  // A temporary file of this write's own: two runs of the game saving the
+  // same file at once never write into, or rename, each other's.
+  std::string hostPath;
+  std::string temporary;
+  std::string hostTemporary;
+  if (!ZwinTranslatePath(path, hostPath) || !MakeTemporary(path, hostPath, temporary, hostTemporary)) return false;
   bool written = false;
   {
     ZFile file;
@@ -48,16 +81,14 @@ bool GameFileWriter::Replace(const char* path, const uint8_t* bytes, size_t size
   }
   // The new bytes are on the disk before the rename, so the rename can
   // never leave an empty file in the old one's place.
-  std::string hostTemporary;
-  written = written && ZwinTranslatePath(temporary.c_str(), hostTemporary) && SyncToDisk(hostTemporary, false);
-  if (written && Rename(temporary.c_str(), path)) {
+  written = written && SyncToDisk(hostTemporary, false);
+  if (written && std::rename(hostTemporary.c_str(), hostPath.c_str()) == 0) {
     // The rename itself on the disk; a file system that cannot flush a
     // folder has the new file in place all the same.
-    std::string hostPath;
-    if (ZwinTranslatePath(path, hostPath)) SyncToDisk(FolderOf(hostPath), true);
+    SyncToDisk(FolderOf(hostPath), true);
     return true;
   }
-  DeleteFileA(temporary.c_str());
+  ::unlink(hostTemporary.c_str());
   return false;
 }
 

@@ -1,5 +1,5 @@
 // Writes a whole game file so that it is replaced only once the new bytes
-// are written: they go to "<name>.tmp" beside the target through the
+// are written: they go to a temporary file beside the target through the
 // default storage, and that file is then renamed over the target. A failed
 // or interrupted write leaves the previous file as it was (and removes the
 // unfinished one). Save files and the high-score table are written this way.
@@ -12,6 +12,9 @@
 //   folder after it, so a crash or power loss leaves the old file or the
 //   new one, never an empty one (the rename alone could reach the disk
 //   before the bytes).
+// - The temporary file is "<name>.<process id>.<n>.tmp", a name of the
+//   write's own created exclusively, not "<name>.tmp": two runs of the game
+//   saving one file at once truncated and renamed each other's.
 // - KeepAside keeps a damaged file under numbered copies, the three newest,
 //   and moves nothing over a name that holds no file.
 #pragma once

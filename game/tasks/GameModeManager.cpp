@@ -35,14 +35,27 @@ void Send(int32_t id, int32_t param, void* data) {
 // empty titles.
 constexpr size_t kMinimumRecordBytes = 4 + 4 + 12 + 4 * GameMode::kTitles;
 
+// The bytes of a text that the index keeps: up to its first zero byte, at
+// most kMaxIndexText, cut back to a whole UTF-8 character.
+size_t IndexTextLength(const char* text, size_t length) {
+  length = strnlen(text, length);
+  if (length > GameModeManager::kMaxIndexText) {
+    length = GameModeManager::kMaxIndexText;
+    // Not inside a character: back to the start of the one cut.
+    while (length > 0 && (static_cast<uint8_t>(text[length]) & 0xC0) == 0x80) --length;
+  }
+  return length;
+}
+
 // An index text: a longer one is taken as its first kMaxIndexText bytes,
-// and any text up to its first zero byte.
+// and any text up to its first zero byte. False too when the text arena
+// cannot hold it: the index is then refused as a damaged one is.
 bool ReadIndexText(GameBytesReader& reader, ZString* out) {
   int32_t length = 0;
   const uint8_t* bytes = nullptr;
   if (!reader.Int(&length) || length < 0 || !reader.Bytes(&bytes, static_cast<size_t>(length))) return false;
-  *out = GameModeManager::IndexText(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
-  return true;
+  const char* text = reinterpret_cast<const char*>(bytes);
+  return out->TrySet(text, static_cast<uint32_t>(IndexTextLength(text, static_cast<size_t>(length))));
 }
 
 }  // namespace
@@ -104,13 +117,7 @@ HRESULT GameModeManager::LoadModeFile(const ZString& path) {
 }
 
 ZString GameModeManager::IndexText(const char* text, size_t length) {
-  length = strnlen(text, length);
-  if (length > kMaxIndexText) {
-    length = kMaxIndexText;
-    // Not inside a character: back to the start of the one cut.
-    while (length > 0 && (static_cast<uint8_t>(text[length]) & 0xC0) == 0x80) --length;
-  }
-  return ZString(text, static_cast<int>(length));
+  return ZString(text, static_cast<int>(IndexTextLength(text, length)));
 }
 
 void GameModeManager::AddModeFile(const ZString& path) {

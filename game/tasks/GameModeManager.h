@@ -40,6 +40,8 @@
 //   of the modes folder is rebuilt too (a kept index would never show an
 //   edited or added mode); its format is unchanged. SaveIndex writes the file
 //   beside the old one and renames it over it, and reports a failure.
+// - An index whose texts the "ZString" arena cannot hold is refused in the
+//   same way, and rebuilt, instead of ending the process.
 // - AddModeFile and Clear, which delete parsed programs, send
 //   MSG_GME_RELEASE_PROGRAMS first when programs were parsed, so no side
 //   keeps running a deleted loop. Programs deleted while a script runs (a

@@ -24,6 +24,7 @@ const char kParseErrorBufferNotFound[] = "buffer not found";
 const char kParseErrorNestedTooDeep[] = "Blocks nested too deeply";
 const char kParseErrorWordTooLong[] = "Word too long";
 const char kParseErrorArenaFull[] = "Game modes need more memory than GameModes.ArenaSize gives";
+const char kParseErrorTextArenaFull[] = "Game modes need more text than ZString.ArenaSize holds";
 
 namespace {
 
@@ -87,9 +88,9 @@ bool GameModeParser::ReadWord(ZString* out) {
     m_tokens.DeleteThisToken();
     return Fail(kParseErrorWordTooLong);
   }
-  out->Set(word ? word : "", static_cast<int>(length));
+  const bool held = out->TrySet(word ? word : "", static_cast<uint32_t>(length));
   m_tokens.DeleteThisToken();
-  return true;
+  return held || Fail(kParseErrorTextArenaFull);
 }
 
 bool GameModeParser::ReadLetter(uint8_t* variable) {
@@ -533,7 +534,9 @@ GameModeParser::Statement GameModeParser::ParseStatement(uint32_t type, uint32_t
           for (char& c : blanks) {
             if (c == '_') c = ' ';
           }
-          return made(Make<SetTextParameterStatement>(ZString(blanks.c_str())));
+          ZString spaced;
+          if (!spaced.TrySet(blanks.data(), static_cast<uint32_t>(blanks.size()))) return fail(kParseErrorTextArenaFull);
+          return made(Make<SetTextParameterStatement>(spaced));
         }
       }
     }

@@ -17,6 +17,8 @@
 //   bytes, and a file whose statements would fill the "GameModes" arena is
 //   refused: each is a parse error, so no script can overflow the stack,
 //   a string or the arena.
+// - A word the "ZString" arena cannot hold is a parse error, instead of
+//   the end of the process.
 // - Every shared-code section stays allocated until the manager deletes its
 //   parsed modes, so jumps linked into a replaced section stay valid (the
 //   plain design deleted it while modes still jumped into it).
@@ -51,6 +53,7 @@ extern const char kParseErrorBufferNotFound[];
 extern const char kParseErrorNestedTooDeep[];
 extern const char kParseErrorWordTooLong[];
 extern const char kParseErrorArenaFull[];
+extern const char kParseErrorTextArenaFull[];
 
 class GameModeParser {
  public:

@@ -7,11 +7,32 @@ void HighScoreTable::Reset() {
   for (Place& place : m_places) place = {0, ZString("EMPTY")};
 }
 
+bool HighScoreTable::TryReset() {
+  ZString title;
+  ZString empty;
+  if (!title.TrySet("Undefined", 9) || !empty.TrySet("EMPTY", 5)) return false;
+  m_title = title;
+  for (Place& place : m_places) place = {0, empty};
+  return true;
+}
+
 int HighScoreTable::Insert(const char* name, int score) {
+  const int place = MakeRoom(score);
+  if (place >= 0) m_places[place].name = ZString(name ? name : "");
+  return place;
+}
+
+int HighScoreTable::Insert(const ZString& name, int score) {
+  const int place = MakeRoom(score);
+  if (place >= 0) m_places[place].name = name;
+  return place;
+}
+
+int HighScoreTable::MakeRoom(int score) {
   for (int place = 0; place < kPlaces; ++place) {
     if (m_places[place].score < score) {
       for (int below = kPlaces - 1; below > place; --below) m_places[below] = m_places[below - 1];
-      m_places[place] = {score, ZString(name ? name : "")};
+      m_places[place].score = score;
       return place;
     }
   }

@@ -115,6 +115,7 @@ HRESULT TextFileReader::Open(const char* path, uint32_t mode) {
   ZStreamStats stats{};
   m_size = SUCCEEDED(Stat(&stats)) ? stats.size : 0;
   m_path = path;
+  m_refusedFields = 0;
   m_pText = static_cast<char*>(ZuvAllocTemporary(kWindowBytes));
   m_pPosition = m_pLimit = m_pText;
   m_base = 0;
@@ -283,11 +284,18 @@ int TextFileReader::ReadField(ZString* out) {
       break;
     }
   }
-  if (spilt) {
-    spill();
-    out->Set(spilled.data(), static_cast<int>(spilled.size()));
-  } else {
-    out->Set(start, static_cast<int>(std::min<size_t>(static_cast<size_t>(stop - start), ZString::kMaxLength)));
+  if (spilt) spill();
+  const char* text = spilt ? spilled.data() : start;
+  const size_t length = spilt ? spilled.size() : std::min<size_t>(static_cast<size_t>(stop - start), ZString::kMaxLength);
+  if (!out->TrySet(text, static_cast<uint32_t>(length))) {
+    // The file's texts fill the text arena: the field reads as empty, and
+    // the reader's caller learns it from the count.
+    out->MakeEmpty();
+    if (m_refusedFields++ == 0) {
+      g_GlobalApp_LogContext.Error() << "*** " << m_path.GetText()
+                                     << ": a field is too long for the room left in the text arena (ZString) - it "
+                                        "is read as empty\n";
+    }
   }
   return result;
 }

@@ -30,6 +30,9 @@
 //   the log); the rows before it are read.
 // - A field longer than a ZString can hold is cut at ZString::kMaxLength;
 //   the reading goes on after the whole field.
+// - A field that the "ZString" arena cannot hold reads as empty, with one
+//   line in the log for the file and a count (GetRefusedFields), instead of
+//   ending the process.
 #pragma once
 
 #include <cstddef>
@@ -65,8 +68,12 @@ class TextFileReader : public ZFile {
   // Reads one field into out and returns what ended it: '\t', '\n', the
   // character after a carriage return (so CR LF gives '\n'), 0 when the
   // text ended inside the field, or kEnd when the end had already been
-  // reached (out is then left as it was).
+  // reached (out is then left as it was). A field the text arena cannot
+  // hold is read past and left empty, and counted.
   int ReadField(ZString* out);
+  // The fields of the file open that read as empty because the text arena
+  // could not hold them.
+  uint64_t GetRefusedFields() const { return m_refusedFields; }
 
   // Converts up to three values at the position with sscanf (one target
   // when second is null, two when third is null), then steps over a field
@@ -120,6 +127,7 @@ class TextFileReader : public ZFile {
   bool m_swapped = false;       // UTF-16 with its bytes the other way round
   int m_oddByte = -1;           // a UTF-16 unit's first byte, waiting for its second
   ZString m_path;               // for the log line of a failed read
+  uint64_t m_refusedFields = 0;
 };
 
 // A new UTF-8 text (ZuvAllocTemporary) of the UTF-16 text of byteCount bytes

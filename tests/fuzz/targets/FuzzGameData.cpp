@@ -18,6 +18,7 @@ namespace {
 
 constexpr char kFile[] = "demo\\data\\GameSave.dat";
 constexpr char kCopy[] = "demo\\data\\copy.dat";
+constexpr char kWholeCopy[] = "demo\\data\\copy-whole.dat";
 
 // The values of every kind that a store holds before a file is loaded.
 void Prefill(GameDataStore& store) {
@@ -38,14 +39,25 @@ void Prefill(GameDataStore& store) {
   store.SetValue(GameDataStore::kKindBinding, 30000001, true, &binding);
 }
 
-// Writes the store both ways and reads each back; the bytes of a second
-// write must match the first.
-void RoundTrip(GameDataStore& store, bool persistentOnly) {
-  const bool written = persistentOnly ? store.SavePersistent(kCopy) : store.Save(kCopy);
+// The store written one way: the copy's name, what was written, and how.
+struct Written {
+  const char* path;
+  bool persistentOnly;
+  std::vector<uint8_t> bytes;
+};
+
+Written Write(GameDataStore& store, const char* path, bool persistentOnly) {
+  const bool written = persistentOnly ? store.SavePersistent(path) : store.Save(path);
   if (!written) __builtin_trap();  // the work folder is writable
+  return {path, persistentOnly, store.Serialize(persistentOnly)};
+}
+
+// Reads a copy back into a fresh store; writing that store must give the
+// same bytes.
+void ReadBack(const Written& copy) {
   GameDataStore back;
-  if (!back.Load(kCopy, persistentOnly)) __builtin_trap();  // what was written must load
-  if (back.Serialize(persistentOnly) != store.Serialize(persistentOnly)) __builtin_trap();
+  if (!back.Load(copy.path, copy.persistentOnly)) __builtin_trap();  // what was written must load
+  if (back.Serialize(copy.persistentOnly) != copy.bytes) __builtin_trap();
 }
 
 }  // namespace
@@ -53,11 +65,18 @@ void RoundTrip(GameDataStore& store, bool persistentOnly) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zuvfuzz::StartEngine();
   zuvfuzz::WriteFile("demo/data/GameSave.dat", data, size);
-  GameDataStore store;
-  Prefill(store);
-  if (!store.Load(kFile, (size & 1) != 0)) return 0;
-  RoundTrip(store, true);
-  RoundTrip(store, false);
+  std::vector<Written> copies;
+  {
+    GameDataStore store;
+    Prefill(store);
+    if (!store.Load(kFile, (size & 1) != 0)) return 0;
+    copies.push_back(Write(store, kCopy, true));
+    copies.push_back(Write(store, kWholeCopy, false));
+  }
+  // Each copy is read back once the store that wrote it is gone: a file
+  // whose texts take most of the text arena is read back as the game reads
+  // it, alone, not beside the texts of its first reading.
+  for (const Written& copy : copies) ReadBack(copy);
   return 0;
 }
 

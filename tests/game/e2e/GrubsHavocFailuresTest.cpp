@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "GameFileBytes.h"
 #include "GrubsHavocCapture.h"
 #include "GrubsHavocRun.h"
 #include "PngRead.h"
@@ -221,15 +222,16 @@ TEST_F(GrubsHavocFailures, ABundleTooBigForTheArenasIsReadOnceAndNamedOnceAndThe
 // What lets the game play on is named on standard error once, with what a
 // person needs to put it right, and the game plays on; one run of the round
 // without its front end meets four such things: the bundle of the sea's
-// blocks missing, the save game unwritable (a folder where its new copy is
-// written, which stops root too), the game mode "Default" gone with its file, and a
-// tuning text of more than 16 MB whose last row sets the player's
-// character to the goat.
+// blocks missing, the save game unwritable (a read-only data folder, the
+// program run without root's override of file permissions; the converted
+// tables cannot be written there either), the game mode "Default" gone
+// with its file, and a tuning text of more than 16 MB whose last row sets
+// the player's character to the goat.
 TEST_F(GrubsHavocFailures, WhatLetsTheGamePlayOnIsNamedOnStandardErrorOnce) {
   const fs::path data = m_run / "demo" / "data";
   fs::remove(m_run / "demo" / "bundles" / "Bundle09.zuv");
-  // A folder where the new save game is written first.
-  fs::create_directories(data / "GameSave.dat.tmp");
+  m_permissionsHold = true;
+  fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
   fs::remove(m_run / "demo" / "modes" / "default.txt");
   {
     std::ofstream tweak(m_run / "tweakme.txt", std::ios::app);
@@ -243,6 +245,8 @@ TEST_F(GrubsHavocFailures, WhatLetsTheGamePlayOnIsNamedOnStandardErrorOnce) {
   std::vector<std::string> env = Headless(10, false);
   env.push_back("GRUBSHAVOC_NO_DRAW=1");
   const RunResult run = Run(OnePlayerRoundArgs(), env);
+  // Writable again, so that the folder can be emptied.
+  fs::permissions(data, fs::perms::owner_all, fs::perm_options::add);
   EXPECT_EQ(run.exitCode, 3) << run.errors;
   const std::string where = fs::canonical(m_run).string();
   const std::vector<std::string> lines = {
@@ -350,7 +354,8 @@ std::vector<std::string> SaveGameFiles(const fs::path& data) {
 // standard error says so in one line; the game starts afresh on the
 // language list. An empty save game (what a power loss after a write could
 // leave) holds nothing to keep: it pushes out no copy, and the first
-// damaged bytes are still there after it.
+// damaged bytes are still there after it. A save game whose texts do not
+// fit the text arena is such a damaged one.
 TEST_F(GrubsHavocFailuresOnADisplay, ADamagedSaveGameIsKeptBesideItAndNamed) {
   const fs::path data = m_run / "demo" / "data";
   const fs::path save = data / "GameSave.dat";
@@ -361,6 +366,15 @@ TEST_F(GrubsHavocFailuresOnADisplay, ADamagedSaveGameIsKeptBesideItAndNamed) {
   flipped[3] = static_cast<char>(flipped[3] ^ 0x80);  // the first count's sign bit
   const std::string shortened = whole.substr(0, whole.size() - 3);
   const std::string longer = whole + "x";
+  // Eight texts of 65,534 bytes under ids the game does not use: more than
+  // the text arena holds (it ended the game at every start).
+  std::string unheld;
+  for (int32_t count : {0, 0, 8, 0, 0, 0, 0}) AppendInt32LE(unheld, count);
+  for (int32_t id = 90000000; id < 90000008; ++id) {
+    AppendInt32LE(unheld, id);
+    AppendInt32LE(unheld, 65534);
+    unheld.append(65534, static_cast<char>('a' + id % 26));
+  }
   const std::string where = fs::canonical(data).string() + "/GameSave.dat.damaged";
   const struct {
     const char* what;
@@ -371,6 +385,7 @@ TEST_F(GrubsHavocFailuresOnADisplay, ADamagedSaveGameIsKeptBesideItAndNamed) {
       {"cut short", shortened, {shortened, flipped}},
       {"empty", "", {shortened, flipped}},
       {"a byte too many", longer, {longer, shortened, flipped}},
+      {"texts the text arena cannot hold", unheld, {unheld, longer, shortened}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

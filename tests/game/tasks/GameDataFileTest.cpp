@@ -1,11 +1,18 @@
 // The game-value store's ".dat" files: the exact bytes of every kind, the
 // rules of loading into a filled store, damaged files, and saves that cannot
 // complete.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
+#include "ArenaBlocks.h"
+#include "GameFileBytes.h"
 #include "GameTestSupport.h"
 #include "StreamTestSupport.h"
 #include "UnreadableFile.h"
@@ -57,6 +64,15 @@ class GameDataFileTest : public GameTest {
   std::string Write(const char* name, const std::string& bytes) {
     return folder.Write(name, bytes);
   }
+  // The temporary files of writes left in the folder.
+  std::vector<std::string> Temporaries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) names.push_back(name);
+    }
+    return names;
+  }
 
   TempFolder folder;
 };
@@ -106,7 +122,7 @@ TEST_F(GameDataFileTest, EveryKindRoundTripsThroughItsExactBytes) {
     ASSERT_TRUE(loaded.Load(path.c_str(), true));
     EXPECT_EQ(AsText(loaded.Serialize(false)), expected);
   }
-  EXPECT_FALSE(std::filesystem::exists(Path("kind.dat.tmp")));
+  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
 }
 
 TEST_F(GameDataFileTest, LoadingKeepsExistingFlagsAndLeavesOtherKindsAlone) {
@@ -287,7 +303,7 @@ TEST_F(GameDataFileTest, AHeldFileIsLeftAsItIsAndItsSavesStayInMemory) {
   EXPECT_TRUE(store.GetInt(99, &loaded));
   EXPECT_EQ(loaded, 5);
   EXPECT_EQ(folder.Read("GameSave.dat"), previous);
-  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
   // Another store writes it as before.
   Store other;
   EXPECT_FALSE(other.HoldsFile(path.c_str()));
@@ -462,7 +478,7 @@ TEST_F(GameDataFileTest, ASaveThatCannotCompleteLeavesThePreviousSaveAsItWas) {
     ZuvSetDefaultStorage(real);
     EXPECT_EQ(failing.refs, 0);
     EXPECT_EQ(folder.Read("GameSave.dat"), previous);
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_EQ(Temporaries(), std::vector<std::string>{});
   }
   // The same storage with room to spare saves.
   {
@@ -473,6 +489,130 @@ TEST_F(GameDataFileTest, ASaveThatCannotCompleteLeavesThePreviousSaveAsItWas) {
   }
   real->Release();
   EXPECT_EQ(folder.Read("GameSave.dat"), AsText(store.Serialize(true)));
+  // The save in place has the rights of a file the game creates, not those
+  // of a private temporary file.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  struct stat status {};
+  ASSERT_EQ(::stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
+
+  // A folder in the file's place: the rename fails, and the new file goes.
+  std::filesystem::create_directories(Path("Folder.dat/inside"));
+  EXPECT_FALSE(store.Save(Path("Folder.dat").c_str()));
+  EXPECT_TRUE(std::filesystem::is_directory(Path("Folder.dat/inside")));
+  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+}
+
+// A text of a file that the text arena cannot hold makes the file damaged:
+// it is refused whole with the damaged line, the store stays as it was, and
+// every block its reading took is given back. Texts that fit, however
+// large, load.
+TEST_F(GameDataFileTest, AFileWhoseTextsTheTextArenaCannotHoldIsDamaged) {
+  auto texts = [](int count, uint32_t length) {
+    std::string bytes;
+    for (int32_t c : {0, 0, count, 0, 0, 0, 0}) AppendInt32LE(bytes, c);
+    for (int i = 0; i < count; ++i) {
+      AppendInt32LE(bytes, 90000000 + i);
+      AppendInt32LE(bytes, static_cast<int32_t>(length));
+      bytes.append(length, static_cast<char>('a' + i % 26));
+    }
+    return bytes;
+  };
+  // High-score tables with a title and names of one letter: each is small in
+  // the file, and takes some blocks in the arena.
+  auto tables = [](int count) {
+    std::string bytes;
+    for (int32_t c : {0, 0, 0, 0, 0, count, 0}) AppendInt32LE(bytes, c);
+    for (int i = 0; i < count; ++i) {
+      AppendInt32LE(bytes, 11000001 + i);
+      for (int text = 0; text < 4; ++text) {
+        AppendInt32LE(bytes, 1);
+        bytes += 'T';
+        if (text > 0) AppendInt32LE(bytes, 100 * text);
+      }
+    }
+    return bytes;
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"eight texts of 65,534 bytes under ids the game does not use", texts(8, ZString::kMaxLength)},
+      {"40,000 empty texts", texts(40000, 0)},
+      {"10,000 high-score tables", tables(10000)},
+  };
+  int before = 77;
+  store.AddValue(Store::kKindInt, 1, false, &before);
+  const std::string untouched = AsText(store.Serialize(false));
+  ZMemoryArena* strings = ArenaNamed("ZString");
+  ASSERT_NE(strings, nullptr);
+  const std::string path = Path("GameSave.dat");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("GameSave.dat", c.bytes);
+    const ArenaUse use = UseOf(strings);
+    ZuvLogCapture log;
+    GameFileRead read = GameFileRead::kRead;
+    EXPECT_FALSE(store.Load(path.c_str(), true, &read));
+    EXPECT_EQ(read, GameFileRead::kDamaged);
+    EXPECT_EQ(log.Lines(), Journal{"***Error   : Game data file is damaged and was not loaded : " + path});
+    EXPECT_EQ(AsText(store.Serialize(false)), untouched);
+    EXPECT_EQ(UseOf(strings), use);
+  }
+  // Six such texts fit beside what the program holds, and load whole.
+  Write("GameSave.dat", texts(6, ZString::kMaxLength));
+  ASSERT_TRUE(store.Load(path.c_str(), true));
+  ZString* text = nullptr;
+  ASSERT_TRUE(store.GetString(90000005, &text));
+  EXPECT_EQ(text->GetLength(), ZString::kMaxLength);
+  EXPECT_EQ(text->GetText()[0], 'f');
+  store.Clear();
+}
+
+// Two runs of the game saving one file at once, each many times a large
+// save of its own letter: every write has a temporary file of its own, so
+// each read finds one whole save of one letter, and no save is refused.
+TEST_F(GameDataFileTest, TwoProcessesSavingOneFileAtOnceLeaveOneWholeSaveInPlace) {
+  constexpr size_t kSize = 200000;
+  constexpr int kSaves = 300;
+  const std::string path = Path("GameSave.dat");
+  ASSERT_TRUE(GameFileWriter::Replace(path.c_str(), std::vector<uint8_t>(kSize, 'a')));
+  pid_t writers[2] = {};
+  for (int w = 0; w < 2; ++w) {
+    writers[w] = ::fork();
+    ASSERT_GE(writers[w], 0);
+    if (writers[w] == 0) {
+      const std::vector<uint8_t> bytes(kSize, static_cast<uint8_t>('a' + w));
+      int refused = 0;
+      for (int n = 0; n < kSaves; ++n) refused += GameFileWriter::Replace(path.c_str(), bytes) ? 0 : 1;
+      ::_exit(std::min(refused, 100));
+    }
+  }
+  // Read while both write: every read is one whole save.
+  int reads = 0;
+  std::vector<std::string> torn;
+  int exits[2] = {-1, -1};
+  for (int running = 2; running > 0;) {
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ++reads;
+    const bool whole = bytes.size() == kSize && (bytes[0] == 'a' || bytes[0] == 'b') &&
+                       bytes.find_first_not_of(bytes[0]) == std::string::npos;
+    if (!whole && torn.size() < 5) torn.push_back(std::to_string(bytes.size()) + " bytes");
+    for (int w = 0; w < 2; ++w) {
+      int status = 0;
+      if (exits[w] < 0 && ::waitpid(writers[w], &status, WNOHANG) == writers[w]) {
+        exits[w] = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        --running;
+      }
+    }
+  }
+  EXPECT_EQ(exits[0], 0) << "saves refused";
+  EXPECT_EQ(exits[1], 0) << "saves refused";
+  EXPECT_EQ(torn, std::vector<std::string>{}) << "of " << reads << " reads";
+  EXPECT_GT(reads, 10);
+  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // the store (and, for the boats, the ".dat" bytes), the rows that cannot be
 // read (reported with their file and line, and skipped), and the text check
 // of the language table.
+#include <algorithm>
 #include <bit>
 #include <string>
 
+#include "ArenaBlocks.h"
 #include "GameTestSupport.h"
 #include "GameTestWorld.h"
 #include "StreamTestSupport.h"
@@ -315,6 +317,51 @@ TEST_F(GameDataImportTest, OneLanguageColumnIsStoredWithoutEnclosingQuotes) {
   store.Clear();
   EXPECT_FALSE(store.ImportLanguageText(path.c_str(), 9));
   EXPECT_TRUE(store.GetEntries().empty());
+}
+
+// A language table whose texts fill the text arena: each row whose text
+// cannot be held is skipped with its line (the reader names the file once),
+// the rows that fit and the short row after them are stored, and the
+// blocks of the skipped rows are given back.
+TEST_F(GameDataImportTest, ARowWhoseTextTheTextArenaCannotHoldIsSkipped) {
+  std::string table = "Id\tEnglish\tFrench\nCode\t1\t2\n";
+  for (int row = 0; row < 10; ++row) {
+    const std::string text(60000, static_cast<char>('a' + row));
+    // Every other text quoted: its copy without the quotes is a second text
+    // the arena must hold.
+    table += std::to_string(500 + row) + "\t" + (row % 2 ? "\"" + text + "\"" : text) + "\tx\n";
+  }
+  table += "510\tShort\tCourt\n";
+  const std::string path = Write("unilang.txt", table);
+  ZMemoryArena* strings = ArenaNamed("ZString");
+  ASSERT_NE(strings, nullptr);
+  const ArenaUse before = UseOf(strings);
+  {
+    ZuvLogCapture log;
+    ASSERT_TRUE(store.ImportLanguageText(path.c_str(), 1));
+    const std::vector<std::string> lines = log.Lines();
+    const std::string refused = "***Error   : *** " + path +
+                                ": a field is too long for the room left in the text arena (ZString) - it is read as "
+                                "empty";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), refused), 1);
+    int stored = 0;
+    for (int row = 0; row < 10; ++row) {
+      const std::string skipped = "*** " + path + " line " + std::to_string(row + 3) +
+                                  ": a text is too long for the room left in the text arena - the row is skipped";
+      const bool held = Text(500 + row) != "<missing>";
+      stored += held ? 1 : 0;
+      if (held) {
+        EXPECT_EQ(Text(500 + row), std::string(60000, static_cast<char>('a' + row)));
+      }
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), skipped), held ? 0 : 1) << row;
+    }
+    EXPECT_GE(stored, 4);
+    EXPECT_LT(stored, 10);
+    EXPECT_EQ(lines.size(), 1u + (10 - stored));
+  }
+  EXPECT_EQ(Text(510), "Short");
+  store.Clear();
+  EXPECT_EQ(UseOf(strings), before);
 }
 
 class LanguageTextCheckTest : public GameWorldTest {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ArenaBlocks.h"
+#include "GameFileBytes.h"
 #include "GameModeHarness.h"
 #include "ZuvLogCapture.h"
 #include "app/GameSwitches.h"
@@ -548,6 +550,43 @@ TEST_F(GameModeInterpreterTest, TheIndexRoundTripsAndDamagedIndexesAreRefused) {
     EXPECT_EQ(manager.GetModeCount(), 0);
   }
   EXPECT_TRUE(FAILED(manager.LoadIndex(ZString(folder.PathOf("missing.dat").c_str()))));
+
+  // An index of more texts than the text arena holds (5,000 records of
+  // twelve short texts) is refused with its line, keeping nothing, and the
+  // start-up builds it again from the scripts.
+  std::string crowded;
+  AppendInt32LE(crowded, 5000);
+  for (int record = 0; record < 5000; ++record) {
+    for (int field = 0; field < 15; ++field) {
+      const bool text = field < 2 || field >= 5;
+      AppendInt32LE(crowded, text ? 1 : 0);
+      if (text) crowded += 'x';
+    }
+  }
+  manager.Clear();
+  folder.Write("modes/long.txt", folder.Read("long.txt"));
+  folder.Write("data/gmindex.dat", crowded);
+  ZMemoryArena* strings = ArenaNamed("ZString");
+  ASSERT_NE(strings, nullptr);
+  const ArenaUse use = UseOf(strings);
+  {
+    ZuvLogCapture log;
+    EXPECT_EQ(manager.LoadIndex(ZString(folder.PathOf("data/gmindex.dat").c_str())), E_FAIL);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"***Error   : Game mode index is damaged and was not loaded : " +
+                                                    folder.PathOf("data/gmindex.dat")});
+  }
+  EXPECT_EQ(manager.GetModeCount(), 0);
+  EXPECT_EQ(UseOf(strings), use);
+  {
+    ZuvLogCapture log;
+    EXPECT_TRUE(manager.BuildIndex(folder.PathOf("data/gmindex.dat").c_str(), folder.PathOf("modes").c_str()));
+  }
+  ASSERT_EQ(manager.GetModeCount(), 2);
+  EXPECT_EQ(std::string(manager.GetModeName(0).GetText()), longest);
+  // The index written in its place reads.
+  manager.Clear();
+  EXPECT_EQ(manager.LoadIndex(ZString(folder.PathOf("data/gmindex.dat").c_str())), S_OK);
+  EXPECT_EQ(manager.GetModeCount(), 2);
 }
 
 TEST_F(GameModeInterpreterTest, IndexTextsOverNinetyNineBytesAreCutSoTheIndexReadsBackWhatItWrote) {

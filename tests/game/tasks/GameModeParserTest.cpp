@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ArenaBlocks.h"
 #include "GameModeHarness.h"
 #include "ZuvLogCapture.h"
 #include "frontend/Fonts.h"
@@ -246,6 +247,20 @@ TEST_F(GameModeParserTest, NestingAWordsLengthAndTheArenaAreBounded) {
   EXPECT_EQ(Load(Mode(many)), E_FAIL);
   EXPECT_NE(ErrorFile().find(kParseErrorArenaFull), std::string::npos);
   EXPECT_EQ(GetGameModeArenaLiveBytes(), before);
+
+  // Words that together do not fit the text arena (a logged text, a text
+  // parameter): the file is refused, and every text it held is given back.
+  ZMemoryArena* strings = ArenaNamed("ZString");
+  ASSERT_NE(strings, nullptr);
+  for (const std::string statement : {"LOGTEXT ", "SETPARAMETER TEXT "}) {
+    std::string wordy;
+    for (int i = 0; i < 600; ++i) wordy += statement + std::string(GameModeParser::kMaxWordLength, 'w') + "\n";
+    const ArenaUse use = UseOf(strings);
+    EXPECT_EQ(Load(Mode(wordy)), E_FAIL) << statement;
+    EXPECT_NE(ErrorFile().find(kParseErrorTextArenaFull), std::string::npos) << statement;
+    EXPECT_EQ(UseOf(strings), use) << statement;
+    EXPECT_EQ(GetGameModeArenaLiveBytes(), before) << statement;
+  }
 }
 
 TEST_F(GameModeParserTest, AFileThatFailsTheTextCheckIsReportedAndParsedAllTheSame) {
