@@ -1,9 +1,9 @@
 #include "entities/GameOverEntity.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "ZString.h"
+#include "app/ShiftDepth.h"
 #include "entities/GameMath.h"
 #include "frontend/TextEntity.h"
 #include "tasks/EntityRegistry.h"
@@ -42,9 +42,15 @@ GameOverEntity::GameOverEntity() {
     if (g_GameDataStore && g_GameDataStore->GetString(kTextValue, &words) && words) {
       text->SetText(*words, 0, 1.0f);
     }
+    // The room on the screen, in text units of the play field, shrinks
+    // to the words' depth: they stand nearer the eye, so show larger.
+    const float ink = text->GetInkWidth();
+    const float depth = (kCameraEyeZ - m_position.z) / kCameraEyeZ;
+    m_largestScale = (kScreenWidth - 2.0f * kSideMargin) * depth / ink;
     text->SetColour(kFillStart);
     text->SetSecondColour(kOutlineStart);
-    text->SetScale(1.0f, 1.0f, 1.0f);
+    const float scale = GetTextScale();
+    text->SetScale(scale, scale, scale);
   }
   if (g_GameRoot) g_GameRoot->PostMessage(MSG_MUSIC_END_OF_ROUND, 0, nullptr);
 }
@@ -52,6 +58,8 @@ GameOverEntity::GameOverEntity() {
 const char* GameOverEntity::GetName() { return "Game Over"; }
 
 TextEntity* GameOverEntity::GetText() const { return m_text.Get<TextEntity>(); }
+
+float GameOverEntity::GetTextScale() const { return std::min(m_textScale, m_largestScale); }
 
 uint8_t GameOverEntity::SetAlive(bool alive) {
   const uint8_t before = BaseEntity::SetAlive(alive);
@@ -76,14 +84,17 @@ void GameOverEntity::Update(int ms) {
     return;
   }
   m_textScale += static_cast<float>(ms) * 0.001f * 1.5f;
-  const float e = std::clamp(1.0f - static_cast<float>(m_timeLeft) * 0.00016666666f, 0.0f, 1.0f);
-  const float h = 1.0f - std::fabs(2.0f * e - 1.0f);
+  // 0 at the start and the end, 1 from a second in to a second before the
+  // end.
+  const int fromEdge = std::min(kShowMs - m_timeLeft, m_timeLeft);
+  const float h = std::clamp(static_cast<float>(fromEdge) / kFadeMs, 0.0f, 1.0f);
   uint8_t fill[4];
   uint8_t outline[4];
   Blend(kFillStart, kFillPeak, h, fill);
   Blend(kOutlineStart, kOutlinePeak, h, outline);
   if (TextEntity* text = GetText()) {
-    text->SetScale(m_textScale, m_textScale, m_textScale);
+    const float scale = GetTextScale();
+    text->SetScale(scale, scale, scale);
     text->SetColour(fill);
     text->SetSecondColour(outline);
   }

@@ -1,9 +1,14 @@
 #include "frontend/CreditScreenTask.h"
 
+#include <algorithm>
+
 #include "ZuvLog.h"
 #include "app/GameApp.h"
 #include "app/IGraphicalResources.h"
 #include "entities/AnimationLinkEntity.h"
+#include "entities/PopUpText.h"
+#include "frontend/CreditSpooler.h"
+#include "frontend/CreditTextLine.h"
 #include "frontend/TextEntity.h"
 #include "tasks/GameRoot.h"
 #include "tasks/MessageIds.h"
@@ -90,6 +95,14 @@ CreditScreenTask::CreditScreenTask(MessageReceiver* parent) : Task(parent) {
       m_links[line] = EntityRef(link);
     }
   }
+  if (auto* heading = CreateEntityOf<TextEntity>(TextEntity::kTypeId)) {
+    heading->SetAlignment(TextEntity::kAlignCentre);
+    heading->SetText(GameString(kHeadingText), 0, 1.0f);
+    const float scale = std::min(kHeadingScale, kHeadingRoom / heading->GetInkWidth());
+    heading->SetScale(scale, scale, scale);
+    heading->SetPosition(0.0f, kHeadingY, 0.0f);
+    m_heading = EntityRef(heading);
+  }
   uint8_t wiping = 1;
   SendMessage(WiperTask::kMsgIsActive, 0, &wiping);
   if (wiping) {
@@ -107,10 +120,13 @@ CreditScreenTask::~CreditScreenTask() {
     }
     ref.Reset();
   }
-  for (EntityRef& ref : m_texts) {
-    if (BaseEntity* text = ref.Get(); text && g_GameRoot) g_GameRoot->KillEntity(text);
-    ref.Reset();
+  for (EntityRef* ref : {&m_texts[0], &m_texts[1], &m_texts[2], &m_heading}) {
+    if (BaseEntity* text = ref->Get(); text && g_GameRoot) g_GameRoot->KillEntity(text);
+    ref->Reset();
   }
+  if (CreditSpooler* spooler = GetSpooler()) spooler->Release();
+  m_spooler.Reset();
+  if (g_GameRoot) g_GameRoot->SendMessage(MSG_KILL_ENTITIES_OF_TYPE, CreditTextLine::kTypeId, nullptr);
   if (IGraphicalResources* graphics = Graphics()) {
     for (int32_t* instance : {&m_backdrop, &m_scene})
       if (*instance != -1) graphics->DeleteInstance(*instance);
@@ -122,6 +138,10 @@ CreditScreenTask::~CreditScreenTask() {
 
 TextEntity* CreditScreenTask::GetText(Line line) const { return m_texts[line].Get<TextEntity>(); }
 
+TextEntity* CreditScreenTask::GetHeading() const { return m_heading.Get<TextEntity>(); }
+
+CreditSpooler* CreditScreenTask::GetSpooler() const { return m_spooler.Get<CreditSpooler>(); }
+
 void CreditScreenTask::ShowNextRow() {
   if (m_row >= kRowCount) return;
   const Row& row = kRows[m_row];
@@ -132,9 +152,32 @@ void CreditScreenTask::ShowNextRow() {
   ++m_row;
 }
 
+void CreditScreenTask::StartRoll() {
+  m_rolled = true;
+  auto* spooler = CreateEntityOf<CreditSpooler>(CreditSpooler::kTypeId);
+  if (!spooler) return;
+  const ZVector3 at(0.0f, kSpoolerY, 0.0f);
+  spooler->SetPosition(at);
+  spooler->SetTarget(at);
+  spooler->SetLinePath(ZVector3(0.0f, kRollStartY, CreditTextLine::kDepth),
+                       ZVector3(0.0f, kRollEndY, CreditTextLine::kDepth));
+  spooler->StartArriving();
+  m_spooler = EntityRef(spooler);
+}
+
 void CreditScreenTask::Update(int) {
-  if (m_clip != -1 && m_scene != -1 && Graphics() && Graphics()->IsAnimationFinished(m_scene, m_clip))
-    ShowNextRow();
+  if (m_clip != -1 && m_scene != -1 && Graphics() && Graphics()->IsAnimationFinished(m_scene, m_clip)) {
+    if (m_row < kRowCount)
+      ShowNextRow();
+    else if (m_running && !m_rolled)
+      StartRoll();
+  }
+  // Its end posted, the spooler would fly off and tell the front end a
+  // widget of its own had gone: it goes here instead.
+  if (CreditSpooler* spooler = GetSpooler(); spooler && spooler->GetState() == kButtonLeaving) {
+    spooler->Release();
+    m_spooler.Reset();
+  }
 }
 
 void CreditScreenTask::HandleMessage(Message* message) {

@@ -8,6 +8,12 @@
 // (0, -20, 0)). A row follows when the clip before it has finished; after
 // the last row its clip stays until a key: the data set's "Alt_End" takes
 // the rows' empty bar away, so that the credits end on their backdrop.
+// Over the top of the backdrop stands the heading, game text 3000071 (the
+// options' entry) in the game's language. Once the last clip has finished,
+// the credits roll of the text table (a CreditSpooler: game texts
+// 3000300-3000346 in the game's language, a line every 200 ms) rises
+// between the heading and the spooler's "press any key" at the foot of the
+// screen; the spooler is released when it has posted the roll's end.
 //
 // Flow: the set-up uncovers the screen (23023) with completion 26036; on
 // 26036 the music starts (MSG_PLAY_MUSIC when the application's music is
@@ -28,7 +34,16 @@
 // Changes from the plain design:
 // - The rows name the parts and programs the game is built from instead of
 //   people: it has no people of its own to name, and made-up ones are not
-//   true.
+//   true. Those names and lines are the game's own and stay in English.
+// - The heading is a text of the game's language over the backdrop (at
+//   most 2.5 times its size, less where the language's word needs it to
+//   fit the screen with 40 units clear at each side) instead of a word
+//   drawn into the backdrop, which stayed "CREDITS" in every language.
+// - After the last row the credits task places the text-only roll, which
+//   the plain design places on no screen, so that the credits texts of the
+//   table, written in every language, are shown; its lines rise from
+//   (0, -180, 15) to (0, 150, 15), below the heading, and the lines left
+//   when the task goes are killed with it.
 // - Texts and links are kept by EntityRef: an entity purged meanwhile is
 //   not touched by the destructor.
 // - Made while no wipe is on screen, the task posts its uncover instead of
@@ -44,6 +59,7 @@
 #include "entities/EntityRef.h"
 #include "tasks/Task.h"
 
+class CreditSpooler;
 class TextEntity;
 
 class CreditScreenTask : public Task {
@@ -60,6 +76,17 @@ class CreditScreenTask : public Task {
   static constexpr int kMsgWipedOut = 26025;
   static constexpr int kMsgCreditsMusic = 16045;
   static constexpr int kRowCount = 35;
+  // The heading: the game text, where it stands, its largest scale and the
+  // width it may take (the screen's 640 units less 40 at each side).
+  static constexpr int kHeadingText = 3000071;
+  static constexpr float kHeadingY = 188.0f;
+  static constexpr float kHeadingScale = 2.5f;
+  static constexpr float kHeadingRoom = 560.0f;
+  // The roll: where the spooler (its "press any key") stands and the path
+  // of its lines.
+  static constexpr float kSpoolerY = -205.0f;
+  static constexpr float kRollStartY = -180.0f;
+  static constexpr float kRollEndY = 150.0f;
 
   // One row of the credits: null texts show nothing.
   struct Row {
@@ -79,12 +106,14 @@ class CreditScreenTask : public Task {
   static const LineStyle kLineStyles[3];
 
   explicit CreditScreenTask(MessageReceiver* parent);
-  // Unlinks and kills the links and texts, deletes backdrop and scene and
-  // puts 0x2030041 back into render bin 39.
+  // Unlinks and kills the links and texts, the heading, the roll's spooler
+  // and lines, deletes backdrop and scene and puts 0x2030041 back into
+  // render bin 39.
   ~CreditScreenTask() override;
 
   void HandleMessage(Message* message) override;
-  // The next row once the clip playing has finished.
+  // The next row once the clip playing has finished; after the last, the
+  // roll, and the spooler released once it leaves.
   void Update(int dt) override;
 
   int32_t GetBackdrop() const { return m_backdrop; }
@@ -94,9 +123,14 @@ class CreditScreenTask : public Task {
   bool IsRunning() const { return m_running; }
   TextEntity* GetText(Line line) const;
   BaseEntity* GetLink(Line line) const { return m_links[line].Get(); }
+  TextEntity* GetHeading() const;
+  // The roll's spooler while it lives.
+  CreditSpooler* GetSpooler() const;
+  bool HasRolled() const { return m_rolled; }
 
  private:
   void ShowNextRow();
+  void StartRoll();
 
   int32_t m_backdrop = -1;
   int32_t m_scene = -1;
@@ -104,6 +138,9 @@ class CreditScreenTask : public Task {
   int m_row = 0;
   EntityRef m_texts[3];
   EntityRef m_links[3];
+  EntityRef m_heading;
+  EntityRef m_spooler;
+  bool m_rolled = false;
   bool m_running = false;
   bool m_leaving = false;
 };

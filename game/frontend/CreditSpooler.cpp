@@ -63,7 +63,7 @@ bool CreditSpooler::SpawnLine() {
   auto* line = dynamic_cast<CreditTextLine*>(
       CreateEntityAt(CreditTextLine::kTypeId, m_position, ZVector3(0.0f, 0.0f, 0.0f), ZVector3(0.0f, 0.0f, 0.0f)));
   if (!line) return true;
-  line->Setup(nullptr, nullptr, copy.GetText(), CreditTextLine::kLifetimeMs);
+  line->Setup(&m_lineStart, &m_lineEnd, copy.GetText(), CreditTextLine::kLifetimeMs);
   line->StartArriving();
   return true;
 }

@@ -13,9 +13,15 @@ BaseEntity* MakeCreditTextLine(int) { return new CreditTextLine(); }
 const EntityRegistration c_registration({CreditTextLine::kTypeId}, &MakeCreditTextLine);
 }  // namespace
 
+namespace {
+const uint8_t kClear[4] = {0, 0, 0, 0};
+}  // namespace
+
 CreditTextLine::CreditTextLine() {
   if (auto* text = CreateEntityOf<TextEntity>(TextEntity::kTypeId)) {
     text->SetAlignment(TextEntity::kAlignCentre);
+    text->SetColour(kClear);
+    text->SetSecondColour(kClear);
     m_text = EntityRef(text);
   }
 }
@@ -58,7 +64,6 @@ void CreditTextLine::Update(int ms) {
   const float t = m_lifetime > 0 ? static_cast<float>(m_elapsed) / static_cast<float>(m_lifetime) : 1.0f;
   TextEntity* text = GetText();
   if (m_state == kButtonArriving) {
-    static const uint8_t kClear[4] = {0, 0, 0, 0};
     if (text) {
       text->SetColour(kClear);
       text->SetSecondColour(kClear);
@@ -73,10 +78,8 @@ void CreditTextLine::Update(int ms) {
     const float s = std::sin(t * std::numbers::pi_v<float>);
     const int b = static_cast<int>(s * 255.0f);
     const int e = static_cast<int>((1.0f - std::fabs(1.0f - 2.0f * t)) * 255.0f);
-    const uint8_t fill[4] = {static_cast<uint8_t>(100 - static_cast<int>(s * 90.0f)), static_cast<uint8_t>(255 - b),
-                             static_cast<uint8_t>(b), static_cast<uint8_t>(b)};
-    const uint8_t second[4] = {static_cast<uint8_t>(e), static_cast<uint8_t>(255 - e), static_cast<uint8_t>(e),
-                               static_cast<uint8_t>(e)};
+    const uint8_t fill[4] = {255, 255, 255, static_cast<uint8_t>(b)};
+    const uint8_t second[4] = {0, 0, 0, static_cast<uint8_t>(e)};
     if (text) {
       text->SetColour(fill);
       text->SetSecondColour(second);

@@ -179,6 +179,8 @@ int TextEntity::GetWidth() {
 
 int TextEntity::GetHeight() { return kHeight; }
 
+float TextEntity::GetInkWidth() { return static_cast<float>(TextEntity::GetWidth()) + kInkBeyondAdvance; }
+
 void TextEntity::SetScale(float x, float y, float z) { SetScale(ZVector3(x, y, z)); }
 
 void TextEntity::SetScale(const ZVector3& scale) {

@@ -51,6 +51,8 @@ class TextEntity : public BaseEntity {
   static constexpr int kPopupTypeId = 1666;
   static constexpr int kPrintBufferSize = 128;
   static constexpr int kHeight = 32;
+  // A letter's ink is 15 units wide; the outline reaches 2 units beyond it.
+  static constexpr float kInkBeyondAdvance = 19.0f;
   enum Alignment : int32_t { kAlignLeft = 0, kAlignRight = 1, kAlignCentre = 2 };
 
   // At (0, 0, 10), no rotation, no collision shape, left-aligned, no text,
@@ -92,6 +94,10 @@ class TextEntity : public BaseEntity {
   virtual int GetWidth();
   // Always 32, one glyph cell.
   virtual int GetHeight();
+  // How wide the text's ink is drawn at scale 1, outline and all: its own
+  // advance width (TextEntity's GetWidth), half a letter's ink at each end
+  // and the outline at each side (kInkBeyondAdvance).
+  float GetInkWidth();
   // The text's scale (the entity's scale; BaseEntity::SetScale(float) is
   // hidden here).
   virtual void SetScale(float x, float y, float z);

@@ -455,9 +455,14 @@ Picture DrawFullScreenPicture(const std::string& name) {
     return picture;
   }
   if (SameName(name, "Images\\demopic.tga")) return LabelledPicture(Rgba(30, 40, 110), "DEMO", kDemoPictureLabel);
-  // The credits' heading at the top, clear of the names that ride the
-  // credits scene's "nameplace" in the middle of the screen.
-  if (SameName(name, "Images\\people.tga")) return LabelledPicture(Rgba(90, 50, 30), "CREDITS", {120, 10, 400, 120});
+  // The credits' backdrop: the game writes its heading over the top in the
+  // game's language and rolls texts up the rest, so it holds no word and
+  // no shapes.
+  if (SameName(name, "Images\\people.tga")) {
+    Picture picture(640, 480, kCreditsBackdropColour);
+    picture.VerticalGradient(0, 640, kCreditsBackdropColour, Darker(kCreditsBackdropColour));
+    return picture;
+  }
   return LabelledPicture(SheetColour(name), "LOGO");
 }
 

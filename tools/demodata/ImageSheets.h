@@ -77,6 +77,8 @@ int BlockEdge(int frameWidth);
 // menus' purple is dark enough for the player tags' names (3:1 and more).
 inline constexpr Rgba kMenuBackgroundColour{56, 30, 96};
 inline constexpr Rgba kGameBackdropColour{40, 110, 170};
+// The credits' backdrop at its top; it darkens downwards (Darker).
+inline constexpr Rgba kCreditsBackdropColour{90, 50, 30};
 // The land's block colours 1 to 9 (frame = colour - 1).
 extern const Rgba kBlockColours[9];
 

@@ -33,8 +33,8 @@ struct Language {
 constexpr Language kLanguages[] = {{1, 1, "English"}, {2, 2, "French"},  {3, 3, "German"},  {4, 4, "Italian"},
                                    {5, 5, "Spanish"}, {8, 6, "Polish"}, {9, 7, "Japanese"}};
 
-// The credits roll (the spooler's lines): no screen places the spooler, so
-// no player reads them.
+// The credits roll (the spooler's lines, which the credits screen rolls
+// after its rows); "." leaves a gap.
 constexpr int kFirstCreditsLine = 3000300;
 constexpr int kLastCreditsLine = 3000346;
 
@@ -56,6 +56,12 @@ const std::map<int, std::set<int>> kSameAsEnglish = {
     {3100006, {2, 3, 8}},           // PLUS
     {7000005, {3}},                 // PIRANHAS!
     {7000010, {3}},                 // TORPEDO!
+    {3000300, {2, 3, 4, 5, 8, 9}},  // GRUBS HAVOC, the credits roll's first line
+    {3000320, {2, 3, 4, 5, 8, 9}},  // TEST01, a level's name
+    {3000321, {2, 3, 4, 5, 8, 9}},  // VS, a level's name
+    {3000334, {2, 3, 4, 5, 8, 9}},  // SDL OPENGL OPENAL, names
+    {3000319, {3}},                 // LEVELS
+    {3000327, {3, 4, 5}},           // TUTORIAL
 };
 
 class DemoDataLanguagesTest : public GameTest {
@@ -105,6 +111,13 @@ float BarWidth(const std::string& text) {
   return static_cast<float>(entry.PiecesForText() * MenuText::kPieceWidth);
 }
 
+// The ids of the credits roll's lines.
+std::vector<int> CreditsLines() {
+  std::vector<int> ids;
+  for (int id = kFirstCreditsLine; id <= kLastCreditsLine; ++id) ids.push_back(id);
+  return ids;
+}
+
 // Where a text stands and the room it has there, in text units of the
 // screen (x from -320 to 320).
 enum Alignment { kCentred, kStarts, kEnds };
@@ -140,7 +153,8 @@ std::pair<float, float> Extent(const Place& place, const std::string& text) {
 // round (the round's result, the pop-ups) swell as they come in and settle
 // at the scale given here, the largest they hold: the English, too, swells
 // past its room for that moment. The game-over words grow from 1 until
-// they leave the screen.
+// they fill the screen between its margins (whatever their length); the
+// credits' heading shrinks to fit.
 const std::vector<Place> kPlaces = {
     {"the title's prompt (and the attract screen's)", {3100107}, 0, kCentred, false, 1.0f},
     {"the title's demo version", {3000002}, 0, kCentred, false, 0.5f},
@@ -178,6 +192,7 @@ const std::vector<Place> kPlaces = {
     {"the round's number", {3100130}, 0, kCentred, false, 3.0f, -320, 320, "", " 3"},
     {"an unlocked mode or character", {3100108, 3100109}, 0, kCentred, false, 1.2f},
     {"the game-over words as they start", {3000048}, 0, kCentred, false, 1.0f},
+    {"a line of the credits roll", CreditsLines(), 0, kCentred, false, 1.0f},
 };
 
 // Two texts side by side that do not meet: menu entries' bars whichever
@@ -206,7 +221,7 @@ TEST_F(DemoDataLanguagesTest, EveryTextAPlayerReadsIsWrittenInEachLanguage) {
     const std::map<int, std::string> texts = Texts(language);
     EXPECT_EQ(texts.size(), english.size()) << "a text for every row";
     for (const auto& [id, text] : english) {
-      if (id >= kFirstCreditsLine && id <= kLastCreditsLine) continue;
+      if (id >= kFirstCreditsLine && id <= kLastCreditsLine && text == ".") continue;
       const auto same = kSameAsEnglish.find(id);
       const bool stays = same != kSameAsEnglish.end() && same->second.count(language.code);
       ASSERT_TRUE(texts.count(id)) << id;

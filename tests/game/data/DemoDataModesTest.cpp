@@ -84,6 +84,21 @@ float DrawnWidth(const std::string& text, float scale) {
   return static_cast<float>(line.GetWidth()) * scale;
 }
 
+// The largest of a text's scales (SCALE1 to SCALE5), the size it swells to.
+float LargestScale(const SentMessage& text) {
+  float largest = 0.0f;
+  for (int i = GameModeEventParams::kScale1; i <= GameModeEventParams::kScale5; ++i)
+    largest = std::max(largest, text.params.vectors[i].x);
+  return largest;
+}
+
+// How wide a text's ink, outline and all, is drawn at its largest (half a
+// letter's ink beyond its kerned width at each end, and the outline).
+float InkAtLargest(const SentMessage& text) {
+  const float largest = LargestScale(text);
+  return DrawnWidth(text.Text(), largest) + 19.0f * largest;
+}
+
 // A text's outline colour (the second colour, OUTLINE1 to OUTLINE3).
 bool OutlinesAre(const SentMessage& text, const ZVector4& colour) {
   for (int i = GameModeEventParams::kOutline1; i <= GameModeEventParams::kOutline3; ++i) {
@@ -365,10 +380,7 @@ TEST_F(DemoDataModesTest, TimeUpsHeadingReadsInEveryLanguageForOneBlockAsForMany
       EXPECT_GT(heading->params.vectors[GameModeEventParams::kPosition].y,
                 number->params.vectors[GameModeEventParams::kPosition].y)
           << "above the number";
-      float largest = 0.0f;
-      for (int i = GameModeEventParams::kScale1; i <= GameModeEventParams::kScale5; ++i)
-        largest = std::max(largest, heading->params.vectors[i].x);
-      EXPECT_LE(DrawnWidth(h.heading, largest), kScreenWidth / 2) << "within its half";
+      EXPECT_LE(DrawnWidth(h.heading, LargestScale(*heading)), kScreenWidth / 2) << "within its half";
     }
   }
 }
@@ -594,10 +606,12 @@ TEST_F(DemoDataModesTest, TheVersusRoundShowsTheSecondsLeftInItsLastTenSeconds) 
     Tick(side);
     logic->Frames(2);
     EXPECT_EQ(Sent(MSG_GME_WIN_CONDITION).size() + Sent(MSG_GME_LOSE_CONDITION).size(), 1u);
-    // The texts of time up keep no outline from the seconds.
+    // The texts of time up stand over the wall and its bursts the same
+    // way: the first font's faces on black outlines.
     for (size_t i = afterSeconds; i < sent.size(); ++i) {
       if (sent[i].id == MSG_GME_CREATE_TEXT) {
-        EXPECT_TRUE(OutlinesAre(sent[i], ZVector4(0.0f, 0.0f, 0.0f, 0.0f))) << sent[i].Text();
+        EXPECT_EQ(sent[i].params.vectors[GameModeEventParams::kPosition].w, 0.0f) << sent[i].Text();
+        EXPECT_TRUE(OutlinesAre(sent[i], ZVector4(0.0f, 0.0f, 0.0f, 1.0f))) << sent[i].Text();
       }
     }
   }
@@ -646,10 +660,7 @@ TEST_F(DemoDataModesTest, TheTutorialSaysInEveryLanguageWhatPopsABlockAndHowToAi
       EXPECT_GE(texts[i].params.vectors[GameModeEventParams::kLifetime].w,
                 texts[0].params.vectors[GameModeEventParams::kLifetime].w)
           << "as long as the task at least";
-      float largest = 0.0f;
-      for (int k = GameModeEventParams::kScale1; k <= GameModeEventParams::kScale5; ++k)
-        largest = std::max(largest, texts[i].params.vectors[k].x);
-      EXPECT_LE(DrawnWidth(texts[i].Text(), largest), kScreenWidth - 40.0f) << "within the screen";
+      EXPECT_LE(DrawnWidth(texts[i].Text(), LargestScale(texts[i])), kScreenWidth - 40.0f) << "within the screen";
     }
   }
 }
@@ -659,8 +670,9 @@ TEST_F(DemoDataModesTest, EveryTaskAndEveryEndOfARoundReadsInTheGamesLanguage) {
   // 9): the campaign's tasks and the tournament's start, and how the versus
   // round ends, for a side alone and on time between two. Each reads in the
   // game's language, never the English in another, every character one the
-  // fonts draw, and fits the screen at the scale it holds while it is read
-  // (it swells as it comes in, the English as well).
+  // fonts draw, and fits the screen at the scale it holds while it is read;
+  // as it swells when it comes in, its ink, outline and all, keeps 40 units
+  // of the screen clear at each side.
   const auto alone = [this](char variable) {
     return [this, variable] {
       Count(0, 'T', 40);
@@ -711,6 +723,7 @@ TEST_F(DemoDataModesTest, EveryTaskAndEveryEndOfARoundReadsInTheGamesLanguage) {
       const float held = std::max(shown.params.vectors[GameModeEventParams::kScale3].x,
                                   shown.params.vectors[GameModeEventParams::kScale4].x);
       EXPECT_LE(DrawnWidth(shown.Text(), held), kScreenWidth - 40.0f);
+      EXPECT_LE(InkAtLargest(shown), kScreenWidth - 80.0f) << "as it swells";
     }
   }
   // Time up between two sides: "TIME UP!" over the middle, in the language.
@@ -723,6 +736,7 @@ TEST_F(DemoDataModesTest, EveryTaskAndEveryEndOfARoundReadsInTheGamesLanguage) {
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.front().Text(), timeUp[i]);
     EXPECT_EQ(texts.front().Int(GameModeEventParams::kSide), 2);
+    EXPECT_LE(InkAtLargest(texts.front()), kScreenWidth - 80.0f) << "as it swells";
   }
 }
 

@@ -125,4 +125,31 @@ inline std::string ReadTextLine(const Capture& capture, const Area& area, Rgba c
   return letters;
 }
 
+// The lines of text in the area, top to bottom, each read as ReadTextLine
+// reads it: the bands of rows that hold two or more pixels of the colour
+// itself (within a quarter of the tolerance: a line fading in or out, whose
+// faces only come near it, is left out), at least `letterHeight` rows high
+// (the marks over letters, apart from them, are lower), each read with a
+// third of that above it for its marks.
+inline std::vector<std::string> ReadTextLines(const Capture& capture, const Area& area, Rgba colour, int tolerance,
+                                              int letterHeight) {
+  const auto holdsFaces = [&](int y) {
+    return capture.CountNear(Area{area.x0, y, area.x1, y + 1}, colour, tolerance / 4) >= 2;
+  };
+  std::vector<std::string> lines;
+  for (int y = area.y0; y < area.y1;) {
+    if (!holdsFaces(y)) {
+      ++y;
+      continue;
+    }
+    int end = y;
+    while (end < area.y1 && holdsFaces(end)) ++end;
+    if (end - y >= letterHeight)
+      lines.push_back(ReadTextLine(capture, Area{area.x0, std::max(area.y0, y - letterHeight / 3), area.x1, end},
+                                   colour, tolerance));
+    y = end;
+  }
+  return lines;
+}
+
 }  // namespace e2e

@@ -94,4 +94,34 @@ double Capture::MeanX(const Area& area, Rgba colour) const {
   return count ? sum / static_cast<double>(count) : -1.0;
 }
 
+AroundFaces ReadAroundFaces(const Capture& capture, const Area& area, Rgba face, int tolerance) {
+  constexpr int kFar = 10;
+  const int w = area.x1 - area.x0, h = area.y1 - area.y0;
+  std::vector<int> distance(static_cast<size_t>(w) * h, kFar + 1);
+  auto at = [&](int x, int y) -> int& { return distance[static_cast<size_t>(y) * w + x]; };
+  AroundFaces around;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (capture.Near(area.x0 + x, area.y0 + y, face, tolerance)) at(x, y) = 0, ++around.faces;
+  for (int d = 1; d <= kFar; ++d)
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (at(x, y) <= kFar) continue;
+        for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, h - 1) && at(x, y) > kFar; ++ny)
+          for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, w - 1); ++nx)
+            if (at(nx, ny) == d - 1) {
+              at(x, y) = d;
+              break;
+            }
+      }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int d = at(x, y);
+      const bool under = ContrastRatio(face, capture.At(area.x0 + x, area.y0 + y)) < 3.0;
+      if (d >= 2 && d <= 3) ++around.band, around.bandUnderThree += under;
+      if (d >= 5 && d <= kFar) ++around.beyond, around.beyondUnderThree += under;
+    }
+  return around;
+}
+
 }  // namespace e2e

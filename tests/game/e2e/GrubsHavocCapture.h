@@ -57,4 +57,17 @@ class Capture {
   int m_height = 0;
 };
 
+// The faces of a text in an area (the pixels within `tolerance` of the
+// face colour), and the pixels around them by their distance from the
+// nearest face pixel (the most of the horizontal and the vertical one):
+// the band 2 to 3 pixels out, where an outline lies (the pixels next to a
+// face blend it into what is beside it), and the pixels 5 to 10 out,
+// beyond it; of each, those under 3:1 against the face colour.
+struct AroundFaces {
+  size_t faces = 0;
+  size_t band = 0, bandUnderThree = 0;
+  size_t beyond = 0, beyondUnderThree = 0;
+};
+AroundFaces ReadAroundFaces(const Capture& capture, const Area& area, Rgba face, int tolerance);
+
 }  // namespace e2e

@@ -221,47 +221,6 @@ TEST_F(GrubsHavocContrast, TheHighScoreTablesBottomRowsReadOnTheSea) {
   }
 }
 
-// The white faces of a clock's digits in an area, and the pixels around
-// them by their distance from the nearest face pixel (the most of the
-// horizontal and the vertical one): the band 2 to 3 pixels out, where a
-// digit's outline lies (the pixels next to a face blend it into its
-// outline), and the pixels 5 to 10 out, beyond it; of each, those under
-// 3:1 against the faces.
-struct AroundDigits {
-  size_t faces = 0;
-  size_t band = 0, bandUnderThree = 0;
-  size_t beyond = 0, beyondUnderThree = 0;
-};
-
-AroundDigits ReadAroundDigits(const Capture& capture, const Area& area) {
-  constexpr int kFar = 10;
-  const int w = area.x1 - area.x0, h = area.y1 - area.y0;
-  std::vector<int> distance(static_cast<size_t>(w) * h, kFar + 1);
-  auto at = [&](int x, int y) -> int& { return distance[static_cast<size_t>(y) * w + x]; };
-  AroundDigits around;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      if (IsDigitFace(capture, area.x0 + x, area.y0 + y)) at(x, y) = 0, ++around.faces;
-  for (int d = 1; d <= kFar; ++d)
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        if (at(x, y) <= kFar) continue;
-        for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, h - 1) && at(x, y) > kFar; ++ny)
-          for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, w - 1); ++nx)
-            if (at(nx, ny) == d - 1) {
-              at(x, y) = d;
-              break;
-            }
-      }
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const int d = at(x, y);
-      const bool under = ContrastRatio(kDigitFace, capture.At(area.x0 + x, area.y0 + y)) < 3.0;
-      if (d >= 2 && d <= 3) ++around.band, around.bandUnderThree += under;
-      if (d >= 5 && d <= kFar) ++around.beyond, around.beyondUnderThree += under;
-    }
-  return around;
-}
 
 TEST_F(GrubsHavocContrast, TheVersusRoundsLastTenSecondsReadOnTheirOutlinesOverAnyBlock) {
   // A round between two computer players (seed 1): its last ten seconds
@@ -281,7 +240,7 @@ TEST_F(GrubsHavocContrast, TheVersusRoundsLastTenSecondsReadOnTheirOutlinesOverA
     SCOPED_TRACE("pass " + std::to_string(pass));
     Capture frame;
     ASSERT_TRUE(frame.Load(CapturedAt("round", pass)));
-    const AroundDigits around = ReadAroundDigits(frame, kClockSeconds);
+    const AroundFaces around = ReadAroundFaces(frame, kClockSeconds, kDigitFace, 60);
     ASSERT_GE(around.faces, 100u) << "the seconds are shown";
     EXPECT_EQ(around.bandUnderThree, 0u) << "of the " << around.band << " pixels round the digits";
     overLightBlock |= around.beyondUnderThree * 20 >= around.beyond;

@@ -7,12 +7,15 @@
 //   label;
 // - a save game of the Polish language opens the language list on Polish
 //   under an English locale;
-// - the credits end on their backdrop: after the last row the bar that
-//   carried the rows is gone, and a key still leads back to the title.
+// - the credits in Spanish: their heading in Spanish throughout; after the
+//   last row the bar that carried the rows is gone and the text table's
+//   credits rise in Spanish over the spooler's prompt; then the backdrop
+//   and its heading alone, and a key still leads back to the title.
 #include <algorithm>
 #include <cmath>
 #include <cctype>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -201,27 +204,60 @@ TEST_F(GrubsHavocLanguages, ASaveGameInPolishOpensTheLanguageListOnPolish) {
 // The navy bar's pixels over the middle of the screen.
 size_t BarPixels(const Capture& capture) { return capture.CountNear(Area{0, 150, 800, 450}, kCreditsBar, 8); }
 
-TEST_F(GrubsHavocLanguages, TheCreditsEndOnTheirBackdropWithoutTheBarAndAKeyLeadsToTheTitle) {
+TEST_F(GrubsHavocLanguages, TheCreditsShowTheirHeadingAndTheTablesRollInSpanishAndEndOnTheirBackdrop) {
   // The title, OPTIONS (up from the first entry), CREDITS (the fourth
-  // entry); the last row (Reelplay) shows from about pass 4100, the end
-  // clip from 4200 takes the bar away; Escape at 96 s.
+  // entry), in Spanish: the last row (Reelplay) shows from about pass
+  // 4100, the end clip from 4200 takes the bar away, and then the text
+  // table's credits rise, a line every 10 passes, from about pass 4250 to
+  // 4850, over the spooler's prompt; Escape at 108 s.
   const std::string keys = Press(2000, "Return") + Press(5000, "Return") + Press(8000, "Up") +
                            Press(9000, "Return") + Press(12000, "Down") + Press(13000, "Down") +
-                           Press(14000, "Down") + Press(15000, "Return") + Press(96000, "Escape");
-  RunCapturing(keys, "en_GB.UTF-8", "credits", {4150, 4300, 4700, 5200});
-  EXPECT_GE(BarPixels(Captured("credits", 4150)), 2000u) << "the last row on its bar";
-  for (int pass : {4300, 4700}) {
-    SCOPED_TRACE(pass);
-    const Capture end = Captured("credits", pass);
-    EXPECT_EQ(BarPixels(end), 0u) << "the bar gone after the last row";
-    EXPECT_EQ(ReadTextLine(end, Area{0, 200, 800, 420}, kWhite, 40), "") << "no row's texts";
-    EXPECT_EQ(ReadTextLine(end, Area{0, 30, 800, 170}, kWhite, 40), "CREDITS") << "the credits' backdrop";
+                           Press(14000, "Down") + Press(15000, "Return") + Press(108000, "Escape");
+  std::vector<int> roll;
+  for (int pass = 4320; pass <= 4800; pass += 40) roll.push_back(pass);
+  std::vector<int> passes = {4150};
+  passes.insert(passes.end(), roll.begin(), roll.end());
+  passes.insert(passes.end(), {5200, 5500});
+  RunCapturing(keys, "es_ES.UTF-8", "credits", passes);
+  const std::map<int, std::string> spanish = TableColumn(5), english = TableColumn(1);
+  const Area headingArea{0, 30, 800, 170}, rollArea{0, 130, 800, 520}, promptArea{0, 535, 800, 580};
+  // The heading in Spanish over every moment of the credits.
+  for (int pass : {4150, roll.front(), 5200}) {
+    EXPECT_PRED2(ReadAsShown, ReadTextLine(Captured("credits", pass), headingArea, kWhite, 40),
+                 ShownLetters(spanish.at(3000071)))
+        << "pass " << pass;
   }
+  EXPECT_GE(BarPixels(Captured("credits", 4150)), 2000u) << "the last row on its bar";
+  // The roll: every line read is one of the table's credits texts in
+  // Spanish (none only the English has), many of them over the moments.
+  std::set<std::string> credits, englishOnly;
+  for (int id = 3000300; id <= 3000346; ++id) {
+    credits.insert(ShownLetters(spanish.at(id)));
+    englishOnly.insert(ShownLetters(english.at(id)));
+  }
+  for (const std::string& line : credits) englishOnly.erase(line);
+  std::set<std::string> read;
+  for (int pass : roll) {
+    SCOPED_TRACE(pass);
+    const Capture frame = Captured("credits", pass);
+    EXPECT_EQ(BarPixels(frame), 0u) << "the bar gone after the last row";
+    for (const std::string& line : ReadTextLines(frame, rollArea, kWhite, 40, 15)) {
+      EXPECT_EQ(credits.count(line), 1u) << line;
+      EXPECT_EQ(englishOnly.count(line), 0u) << line;
+      read.insert(line);
+    }
+    EXPECT_PRED2(ReadAsShown, ReadTextLine(frame, promptArea, kWhite, 40), ShownLetters(spanish.at(3100107)));
+  }
+  EXPECT_GE(read.size(), 12u) << "lines of the roll read";
+  // After the roll, the backdrop and its heading alone.
+  const Capture end = Captured("credits", 5200);
+  EXPECT_EQ(BarPixels(end), 0u);
+  EXPECT_EQ(ReadTextLine(end, Area{0, 130, 800, 600}, kWhite, 40), "") << "no row, line or prompt";
   // The title only after the key.
-  const size_t credits = FindStartingWith(m_log, "Front End Task : building screen 15046");
-  ASSERT_LT(credits, m_log.size());
-  EXPECT_LT(FindStartingWith(m_log, "Front End Task : building screen 15005", credits), m_log.size());
-  EXPECT_EQ(BarPixels(Captured("credits", 5200)), 0u);
+  const size_t shown = FindStartingWith(m_log, "Front End Task : building screen 15046");
+  ASSERT_LT(shown, m_log.size());
+  EXPECT_LT(FindStartingWith(m_log, "Front End Task : building screen 15005", shown), m_log.size());
+  EXPECT_EQ(BarPixels(Captured("credits", 5500)), 0u);
 }
 
 }  // namespace

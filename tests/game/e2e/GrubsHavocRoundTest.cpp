@@ -191,20 +191,6 @@ TEST_F(GrubsHavocUnwritableTables, AReadOnlyDataFolderLeavesTheKeysWorking) {
     EXPECT_NE(errors.find(part), std::string::npos) << part << "\n" << errors;
 }
 
-// The default mode's clock in the mode file of the run folder.
-constexpr const char* kModeClock = "INTERVAL 90000";
-
-// An ASCII text as a mode file of the run folder holds it: as it is in an
-// 8-bit file, each character followed by a zero byte in a UTF-16LE one
-// (behind FF FE), as the data build writes a script with letters beyond
-// ASCII.
-std::string AsInModeFile(const std::string& file, const std::string& ascii) {
-  if (file.compare(0, 2, "\xFF\xFE") != 0) return ascii;
-  std::string wide;
-  for (char c : ascii) wide += {c, '\0'};
-  return wide;
-}
-
 // The round played without drawing, nobody at the keys, at most `frames`
 // frames (exit 0 once the front end is asked for the result), its run
 // checked as clean and, when it `ends`, ending the game once; its report.
@@ -299,13 +285,7 @@ TEST_F(GrubsHavocRoundAlone, WithALongerClockTheBoatsLastLifeEndsTheRoundWhichSt
   // last life, which ends the round (it used to go on without a boat); a
   // game of the campaign's type, as this one is, then plays it again, with
   // a new wall and the boat's lives back.
-  const fs::path mode = m_run / "demo" / "modes" / "default.txt";
-  std::string script = ReadFile(mode);
-  const std::string from = AsInModeFile(script, kModeClock);
-  const size_t clock = script.find(from);
-  ASSERT_NE(clock, std::string::npos);
-  script.replace(clock, from.size(), AsInModeFile(script, "INTERVAL 300000"));
-  Put(mode, script);
+  ASSERT_TRUE(ReplaceInModeFile("default.txt", "INTERVAL 90000", "INTERVAL 300000"));
 
   RunResult run;
   const auto report = PlayToTheEnd(7500, &run, false);

@@ -49,6 +49,26 @@ void GrubsHavocEndToEnd::Put(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+bool GrubsHavocEndToEnd::ReplaceInModeFile(const std::string& file, const std::string& from, const std::string& to) {
+  const fs::path mode = m_run / "demo" / "modes" / file;
+  std::string script = ReadFile(mode);
+  // An 8-bit script holds ASCII as it is; a UTF-16LE one (behind FF FE),
+  // as the data build writes a script with letters beyond ASCII, each
+  // character followed by a zero byte.
+  const bool wide = script.compare(0, 2, "\xFF\xFE") == 0;
+  const auto inFile = [wide](const std::string& ascii) {
+    if (!wide) return ascii;
+    std::string bytes;
+    for (char c : ascii) bytes += {c, '\0'};
+    return bytes;
+  };
+  const size_t at = script.find(inFile(from));
+  if (at == std::string::npos) return false;
+  script.replace(at, inFile(from).size(), inFile(to));
+  Put(mode, script);
+  return true;
+}
+
 RunResult GrubsHavocEndToEnd::Run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
                                   const std::vector<std::string>& unset) {
   if (m_permissionsHold && geteuid() == 0) {

@@ -45,6 +45,10 @@ class GrubsHavocEndToEnd : public ::testing::Test {
   void FreshRunFolder();
 
   void Put(const fs::path& path, const std::string& text);
+  // Replaces the first `from` in a game-mode script of the run folder copy
+  // (demo/modes/<file>) with `to`, both ASCII, whichever encoding the data
+  // build wrote it in; false when the script does not hold `from`.
+  bool ReplaceInModeFile(const std::string& file, const std::string& from, const std::string& to);
 
   // Runs the program in the run folder copy. The environment is the test's
   // own without any of the program's switches, with the variables named in

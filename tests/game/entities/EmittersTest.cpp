@@ -1,7 +1,8 @@
 // The short-lived emitters and the game-over display: the cadence and
 // count of the steam, smoke and particle-emitter bursts, their records, the
-// star's flight, and the game-over text's growth, colour pulse and the
-// screen it asks for by game type.
+// star's flight, and the game-over text's growth up to the screen's
+// margins, its colours held at their peak and the screen it asks for by
+// game type.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "entities/ParticleParams.h"
 #include "entities/SmokeEntity.h"
 #include "entities/SteamEntity.h"
+#include "frontend/Fonts.h"
 #include "frontend/TextEntity.h"
 
 namespace {
@@ -130,7 +132,7 @@ TEST_F(EmittersTest, AParticleEmitterFliesTwoSecondsAndTrailsTwelveBursts) {
   EXPECT_EQ(world.graphics.LiveCount(), 0u);
 }
 
-TEST_F(EmittersTest, TheGameOverTextPeaksAtThreeSecondsAndEndsTheGameAtSix) {
+TEST_F(EmittersTest, TheGameOverTextHoldsItsPeakColoursAndEndsTheGameAtSix) {
   const ZString words("GAME OVER");
   world.store.SetValue(GameDataStore::kKindString, GameOverEntity::kTextValue, false, &words);
   struct Row {
@@ -155,22 +157,23 @@ TEST_F(EmittersTest, TheGameOverTextPeaksAtThreeSecondsAndEndsTheGameAtSix) {
     EXPECT_EQ(ToRgba(text->GetSecondColour()), (Rgba{0, 0, 0, 0}));
     EXPECT_EQ(text->GetScale(), ZVector3(1, 1, 1));
 
-    world.Run(30, 100);
-    EXPECT_EQ(world.messages.Count(MSG_MUSIC_END_OF_ROUND), 1);
-    EXPECT_NEAR(over->GetTextScale(), 1 + 1.5f * 3, 1e-4f);
-    const Rgba fill = ToRgba(text->GetColour());
-    const Rgba outline = ToRgba(text->GetSecondColour());
+    // The peak colours from 1 s to 5 s; 100 ms before the end next to the
+    // start colours again.
     const Rgba fillPeak = {255, 220, 255, 255};
-    const Rgba outlinePeak = {255, 100, 100, 128};
-    for (int i = 0; i < 4; ++i) {
-      EXPECT_NEAR(fill[i], fillPeak[i], 1) << i;
-      EXPECT_NEAR(outline[i], outlinePeak[i], 1) << i;
+    const Rgba outlinePeak = {150, 30, 40, 255};
+    int steps = 0;
+    for (int at : {10, 30, 50}) {
+      SCOPED_TRACE(at * 100);
+      world.Run(at - steps, 100);
+      steps = at;
+      EXPECT_EQ(ToRgba(text->GetColour()), fillPeak);
+      EXPECT_EQ(ToRgba(text->GetSecondColour()), outlinePeak);
     }
-    world.Run(29, 100);
-    // 100 ms before the end: next to the start colours again.
-    EXPECT_NEAR(text->GetColour()[0], 25 + 230 / 30, 1);
-    EXPECT_NEAR(text->GetSecondColour()[3], 128 / 30, 1);
-    EXPECT_NEAR(text->GetScale().x, 1 + 1.5f * 5.9f, 1e-3f);
+    EXPECT_EQ(world.messages.Count(MSG_MUSIC_END_OF_ROUND), 1);
+    world.Run(9, 100);
+    EXPECT_NEAR(text->GetColour()[0], 25 + 230 / 10, 1);
+    EXPECT_NEAR(text->GetColour()[3], 1 + 254 / 10, 1);
+    EXPECT_NEAR(text->GetSecondColour()[3], 255 / 10, 1);
     EXPECT_EQ(world.messages.Count(MSG_END_OF_GAME_CLEANUP), 0);
 
     world.Step(100);
@@ -182,6 +185,51 @@ TEST_F(EmittersTest, TheGameOverTextPeaksAtThreeSecondsAndEndsTheGameAtSix) {
     ASSERT_NE(cleanup, ids.end());
     ASSERT_NE(cleanup + 1, ids.end());
     EXPECT_EQ(*(cleanup + 1), row.screen);
+  }
+}
+
+// The fonts with every character 30 units after the one before it.
+class GameOverGrowthTest : public EmittersTest {
+ protected:
+  void SetUp() override {
+    InitFonts();
+    g_FontKerning.Clear();
+    for (int8_t& pair : g_FontKerning.pairs) pair = 30;
+  }
+  void TearDown() override { ResetFonts(); }
+};
+
+TEST_F(GameOverGrowthTest, TheGameOverTextGrowsUntilItFillsTheScreenBetweenItsMarginsAndHoldsThere) {
+  // Words of 9, 15 and 42 characters: each grows by 1.5 a second from 1 (or
+  // from its largest, when that is under 1) until its ink, outline and
+  // all, spans the screen (640 units of the play field) less 40 units at
+  // each side as the camera (the eye 500 units before the play field) sees
+  // it at the words' depth, 30 units nearer, and holds that size to the
+  // end.
+  const float room = 560.0f * (500.0f - 30.0f) / 500.0f;
+  for (const char* words : {"GAME OVER", "PARTIE TERMIN\xC3\x89" "E", "GAME OVER, GAME OVER, GAME OVER, GAME OVER"}) {
+    SCOPED_TRACE(words);
+    const ZString text(words);
+    world.store.SetValue(GameDataStore::kKindString, GameOverEntity::kTextValue, false, &text);
+    auto* over = world.Create<GameOverEntity>(GameOverEntity::kTypeId);
+    ASSERT_NE(over, nullptr);
+    TextEntity* shown = over->GetText();
+    ASSERT_NE(shown, nullptr);
+    const float ink = static_cast<float>(shown->GetWidth()) + 19.0f;  // half a letter at each end, outlines
+    const float largest = over->GetLargestScale();
+    EXPECT_NEAR(ink * largest, room, 0.01f);
+    EXPECT_FLOAT_EQ(shown->GetScale().x, std::min(1.0f, largest));
+    bool held = false;
+    for (int ms = 100; ms < GameOverEntity::kShowMs; ms += 100) {
+      world.Step(100);
+      const float scale = shown->GetScale().x;
+      ASSERT_NEAR(scale, std::min(1.0f + 1.5f * static_cast<float>(ms) / 1000.0f, largest), 1e-4f) << ms;
+      ASSERT_LE(ink * scale, room + 0.01f) << ms;
+      held |= scale == largest;
+    }
+    EXPECT_TRUE(held);
+    world.Run(2, 100);
+    EXPECT_EQ(world.CountOf(GameOverEntity::kTypeId), 0u);
   }
 }
 

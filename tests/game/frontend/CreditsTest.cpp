@@ -2,8 +2,9 @@
 // factory (its scene, styled texts on the scene's locator and the uncover),
 // its start on the wipe's completion, the rows advancing as their clips
 // finish, the way out by a key, and what it leaves behind; the table's
-// texts; and the text-only roll: the spooler's lines, gaps and end, and a
-// line's rise and fade.
+// texts; the heading in the game's language; the text table's roll after
+// the last row; and the text-only roll: the spooler's lines, gaps and end,
+// and a line's rise and fade.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -20,6 +21,7 @@
 #include "frontend/CreditSpooler.h"
 #include "frontend/CreditTextLine.h"
 #include "frontend/FontCharacterMapping.h"
+#include "frontend/Fonts.h"
 #include "frontend/TextEntity.h"
 #include "tasks/MessageIds.h"
 #include "tasks/WiperTask.h"
@@ -256,6 +258,132 @@ TEST_F(CreditsTest, AKeyCoversTheScreenThenTheTitleIsAskedForAndTheTaskGoes) {
   }
 }
 
+// The fonts with every character 30 units after the one before it.
+class CreditsHeadingTest : public CreditsTest {
+ protected:
+  void SetUp() override {
+    CreditsTest::SetUp();
+    InitFonts();
+    g_FontKerning.Clear();
+    for (int8_t& pair : g_FontKerning.pairs) pair = 30;
+  }
+  void TearDown() override {
+    ResetFonts();
+    CreditsTest::TearDown();
+  }
+};
+
+TEST_F(CreditsHeadingTest, TheHeadingIsTheLanguagesWordAtTheTopShrunkWhereItWouldNotFit) {
+  // 2.5 times its size, or less where its ink, outline and all, would take
+  // more than the screen's 640 units less 40 at each side: a word of 14
+  // letters is 13 x 30 units from its first letter's middle to its last's,
+  // and 19 more of ink.
+  const struct {
+    const char* word;
+    float scale;
+  } cases[] = {{"AUTORZY", 2.5f}, {"RICONOSCIMENTI", 560.0f / (13 * 30 + 19)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    const ZString word(c.word);
+    world.store.SetValue(GameDataStore::kKindString, CreditScreenTask::kHeadingText, false, &word);
+    CreditScreenTask* credits = MakeCredits();
+    ASSERT_NE(credits, nullptr);
+    TextEntity* heading = credits->GetHeading();
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->GetText(), c.word);
+    EXPECT_EQ(heading->GetAlignment(), TextEntity::kAlignCentre);
+    EXPECT_FLOAT_EQ(heading->GetScale().x, c.scale);
+    EXPECT_TRUE(heading->GetPosition().IsAlmostEqual(ZVector3(0, 188, 0), 0.0f));
+    EXPECT_EQ(ColourOf(heading->GetColour()), (Colour{255, 255, 255, 255}));
+    EXPECT_EQ(ColourOf(heading->GetSecondColour()), (Colour{0, 0, 0, 255}));
+    const EntityRef ref(heading);
+    world.root().SendMessage(MSG_DELETE_TASK, 0, credits);
+    Frames(1);
+    EXPECT_FALSE(ref) << "killed with the credits";
+  }
+}
+
+class CreditsRollTest : public CreditsTest {
+ protected:
+  void SetUp() override {
+    CreditsTest::SetUp();
+    // The table's credits texts, one a gap; the spooler's prompt.
+    for (int i = 0; i <= 46; ++i) {
+      const ZString text(i == 1 ? "." : ("ROW " + std::to_string(i)).c_str());
+      world.store.SetValue(GameDataStore::kKindString, CreditSpooler::kFirstText + i, false, &text);
+    }
+    const ZString prompt("PRESS ANY KEY");
+    world.store.SetValue(GameDataStore::kKindString, CreditSpooler::kTitleText, false, &prompt);
+  }
+  // The credits, running, up to the start of their roll; null when no
+  // spooler came within 600 frames.
+  CreditSpooler* RunToTheRoll(CreditScreenTask** credits) {
+    wiper.SetCovered();
+    *credits = MakeCredits();
+    if (!*credits) return nullptr;
+    for (int frame = 0; frame < 600 && !(*credits)->HasRolled(); ++frame) Frames(1);
+    return (*credits)->GetSpooler();
+  }
+};
+
+TEST_F(CreditsRollTest, AfterTheLastRowTheTablesCreditsRiseBelowTheHeadingAndTheSpoolerGoesQuietly) {
+  CreditScreenTask* credits = nullptr;
+  CreditSpooler* spooler = RunToTheRoll(&credits);
+  ASSERT_NE(spooler, nullptr);
+  // Only once the last row's clip, which takes the bar away, has finished.
+  EXPECT_EQ(credits->GetRow(), CreditScreenTask::kRowCount);
+  const auto& animations = world.graphics.Get(credits->GetScene()).animations;
+  EXPECT_EQ(animations.back().clip, "Alt_End");
+  EXPECT_GE(world.graphics.GetClock(), animations.back().end);
+  // At the foot of the screen with its prompt; its lines rise from just
+  // above it to below the heading, in front of the backdrop.
+  EXPECT_TRUE(spooler->GetPosition().IsAlmostEqual(ZVector3(0, -205, 0), 0.0f));
+  ASSERT_NE(spooler->GetText(), nullptr);
+  EXPECT_EQ(spooler->GetText()->GetText(), "PRESS ANY KEY");
+  EXPECT_TRUE(spooler->GetLineStart().IsAlmostEqual(ZVector3(0, -180, 15), 0.0f));
+  EXPECT_TRUE(spooler->GetLineEnd().IsAlmostEqual(ZVector3(0, 150, 15), 0.0f));
+
+  world.messages.Clear();
+  const EntityRef ref(spooler), prompt(spooler->GetText());
+  std::set<int32_t> seen;
+  std::vector<std::string> texts;
+  for (int frame = 0; frame < 600 && ref; ++frame) {
+    Frames(1);
+    for (BaseEntity* entity : world.EntitiesOf(CreditTextLine::kTypeId))
+      if (seen.insert(entity->GetHandle()).second)
+        texts.push_back(static_cast<CreditTextLine*>(entity)->GetText()->GetText());
+  }
+  EXPECT_FALSE(ref) << "released once its roll was over";
+  EXPECT_FALSE(prompt);
+  ASSERT_EQ(texts.size(), 46u) << "every text but the gap";
+  EXPECT_EQ(texts.front(), "ROW 0");
+  EXPECT_EQ(texts[1], "ROW 2");
+  EXPECT_EQ(texts.back(), "ROW 46");
+  Frames(100);
+  EXPECT_EQ(world.messages.Count(MSG_BUTTON_GONE), 0) << "the front end counts no widget of its own gone";
+  EXPECT_TRUE(world.EntitiesOf(CreditSpooler::kTypeId).empty()) << "one roll";
+  EXPECT_TRUE(world.EntitiesOf(CreditTextLine::kTypeId).empty());
+  EXPECT_TRUE(credits->IsRunning()) << "still waiting for a key";
+}
+
+TEST_F(CreditsRollTest, AKeyDuringTheRollTakesItsLinesAndSpoolerWithTheCredits) {
+  AddScreen(FrontendTask::kTitleScreen, [](FrontendTask&) {});
+  CreditScreenTask* credits = nullptr;
+  CreditSpooler* spooler = RunToTheRoll(&credits);
+  ASSERT_NE(spooler, nullptr);
+  Frames(30);
+  ASSERT_GE(world.EntitiesOf(CreditTextLine::kTypeId).size(), 3u);
+  const EntityRef ref(spooler);
+  Send(MSG_KEY_DOWN, 1);
+  for (int frame = 0; frame < 20 && Listed(credits); ++frame) Frames(1);
+  ASSERT_FALSE(Listed(credits));
+  Frames(1);
+  EXPECT_FALSE(ref);
+  EXPECT_TRUE(world.EntitiesOf(CreditTextLine::kTypeId).empty());
+  EXPECT_TRUE(world.EntitiesOf(TextEntity::kTypeId).empty());
+  EXPECT_EQ(world.messages.Count(MSG_BUTTON_GONE), 0);
+}
+
 // --- The text-only roll ---
 
 class CreditRollTest : public FrontendTest {
@@ -280,6 +408,8 @@ TEST_F(CreditRollTest, TheSpoolerRollsTheLinesWithGapsThenPostsAndLeaves) {
   EXPECT_EQ(spooler->GetText()->GetText(), "THE TEAM");
   spooler->SetSelectMessage(30001, 7);
   spooler->SetTarget(0.0f, 0.0f, 0.0f);
+  const ZVector3 start(0.0f, -150.0f, 15.0f), end(0.0f, 120.0f, 15.0f);
+  spooler->SetLinePath(start, end);
   Frames(3);
   EXPECT_EQ(spooler->GetLineIndex(), 0) << "idle until active";
   spooler->StartArriving();
@@ -298,6 +428,8 @@ TEST_F(CreditRollTest, TheSpoolerRollsTheLinesWithGapsThenPostsAndLeaves) {
       auto* line = static_cast<CreditTextLine*>(entity);
       texts.push_back(line->GetText()->GetText());
       EXPECT_EQ(line->GetLifetime(), 2500);
+      EXPECT_TRUE(line->GetStart().IsAlmostEqual(start, 0.0f) && line->GetEnd().IsAlmostEqual(end, 0.0f))
+          << "along the spooler's path";
     }
     if (!ref) break;
     if (spooler->GetLineIndex() != lastIndex) {
@@ -338,6 +470,9 @@ TEST_F(CreditRollTest, ALineRisesAndFadesOverItsLifetimeAndGoesOnTheFramePastIt)
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->GetText(), "Hello");
   EXPECT_EQ(text->GetAlignment(), TextEntity::kAlignCentre);
+  // Clear until it moves: nothing shows where the text was made.
+  EXPECT_EQ(ColourOf(text->GetColour()), (Colour{0, 0, 0, 0}));
+  EXPECT_EQ(ColourOf(text->GetSecondColour()), (Colour{0, 0, 0, 0}));
   line->StartArriving();
   const EntityRef ref(line), textRef(text);
   const struct {
@@ -346,10 +481,10 @@ TEST_F(CreditRollTest, ALineRisesAndFadesOverItsLifetimeAndGoesOnTheFramePastIt)
     Colour fill;
     Colour second;
   } checks[] = {
-      {625, -100.0f, {37, 75, 180, 180}, {127, 128, 127, 127}},  // t 0.25, s 0.707
-      {1250, 0.0f, {10, 0, 255, 255}, {255, 0, 255, 255}},       // t 0.5
-      {1875, 100.0f, {37, 75, 180, 180}, {127, 128, 127, 127}},  // t 0.75
-      {2500, 200.0f, {100, 255, 0, 0}, {0, 255, 0, 0}},          // t 1: still there
+      {625, -100.0f, {255, 255, 255, 180}, {0, 0, 0, 127}},  // t 0.25, s 0.707
+      {1250, 0.0f, {255, 255, 255, 255}, {0, 0, 0, 255}},    // t 0.5
+      {1875, 100.0f, {255, 255, 255, 180}, {0, 0, 0, 127}},  // t 0.75
+      {2500, 200.0f, {255, 255, 255, 0}, {0, 0, 0, 0}},      // t 1: still there
   };
   int ms = 0;
   for (const auto& c : checks) {
