@@ -137,3 +137,27 @@ TEST(ZArchiveArena, AGraphSetSharesANameHeldBeyondItsCountLimit) {
   }
   EXPECT_EQ(UseOf(ArenaNamed("ZString")), before);
 }
+
+// When the arena has room for the table's string but not for the copy its
+// 65536th holder needs, the load fails with the arena's name, keeps
+// nothing, and goes once there is room.
+TEST(ZArchiveArena, ACopyOfASharedNameThatTheArenaRefusesFailsTheLoad) {
+  const Bytes bytes = SetOfNamesAlike(70000);
+  LoadObject(bytes);  // what a first load leaves for good
+  const ArenaBlocks before;
+  {
+    // Room for the table's two strings ("same" and the empty one).
+    FullArena full("ZString", sizeof(ZStringRep) + sizeof("same"), 2);
+    ASSERT_TRUE(full.Ready());
+    ZuvLogCapture log;
+    HRESULT hr = S_OK;
+    EXPECT_FALSE(LoadObject(bytes, &hr));
+    EXPECT_EQ(hr, E_OUTOFMEMORY);
+    EXPECT_TRUE(Logged(log, "held 65535 times, refused a copy for its next holder: the 'ZString' "
+                            "arena is full"));
+  }
+  EXPECT_EQ(ArenaBlocks(), before);
+  HRESULT hr = E_FAIL;
+  EXPECT_TRUE(LoadObject(bytes, &hr));
+  EXPECT_EQ(hr, S_OK);
+}
