@@ -777,11 +777,26 @@ HRESULT ZBinaryObjectIn::ReadString(ZString& text) {
     text.MakeEmpty();
     return hr;
   }
-  text = m_strings[index];
   // A text held 65535 times is copied for its next holder; the copy takes
   // the table's place, so that the holders after it share it rather than
-  // each taking a copy of its own.
-  if (text.GetText() != m_strings[index].GetText()) m_strings[index] = text;
+  // each taking a copy of its own. The copy comes from the file's strings:
+  // an arena that cannot give it fails the load, as for the table.
+  ZString& shared = m_strings[index];
+  if (shared.GetRep()->m_refCount >= ZString::kMaxRefCount &&
+      shared.GetRep() != &ZString::c_NullRep.rep) {
+    ZString copy;
+    if (!copy.TrySet(shared.GetText(), shared.GetLength())) {
+      LogErrorStream().PrintF(
+          "Archive string %u, held 65535 times, refused a copy for its next holder: the '%s' "
+          "arena is full\n",
+          index, ZStringGetArena().GetName());
+      text.MakeEmpty();
+      if (SUCCEEDED(m_result)) m_result = E_OUTOFMEMORY;
+      return m_result;
+    }
+    shared = copy;
+  }
+  text = shared;
   return S_OK;
 }
 

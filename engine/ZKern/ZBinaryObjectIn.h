@@ -52,7 +52,8 @@
 // - A string table or objects that the "ZString" or "ZContainer" arena
 //   cannot hold fail the load with E_OUTOFMEMORY and a line naming the
 //   arena, instead of ending the process. A string the table holds 65535
-//   times over is copied once, not once for every further holder.
+//   times over is copied once, not once for every further holder, and an
+//   arena that cannot give that copy fails the load the same way.
 #pragma once
 
 #include <cstdint>

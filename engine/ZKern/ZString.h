@@ -66,6 +66,15 @@ class ZKERN_API ZString {
   }
   ZString& operator=(const char* text) { return Set(text); }
 
+  // Exchanges the two strings' representations, counts unchanged: how a
+  // holder hands its string on without sharing it again (a representation
+  // at the count limit would be copied).
+  void Swap(ZString& other) noexcept {
+    char* chars = m_pchData;
+    m_pchData = other.m_pchData;
+    other.m_pchData = chars;
+  }
+
   // Drops this string's reference; the string is then empty.
   void Release() {
     ZStringRep* rep = GetRep();

@@ -19,9 +19,14 @@
 //   never destroyed, nor anything it holds (a damaged section bundle whose
 //   root listed itself kept its whole load busy in the arenas at every
 //   load, until an arena ran out).
+// - An entry's name moves with the entry instead of being shared again, so
+//   a set of more than 65535 entries of one name costs a copy of the name
+//   per 65535 entries, not one per entry (a bundle with a set of 100,000
+//   entries of one name ended the process on a full string arena).
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "IZTypedObject.h"
@@ -98,10 +103,24 @@ class ZSCN_API ZGraphSet final : public ZuvObjectRootBase,
   HRESULT FindByName(const GUID* kind, const char* name, IZTypedObject** out) override;
 
  private:
+  // An entry moves with its name (read into the set, moved down by a
+  // removal, moved as the set grows): shared again, a name that 65535
+  // entries hold already would be copied for each.
   struct Entry {
     ZuvPtr<IZTypedObject> object;
-    GUID kind;
+    GUID kind{};
     ZString name;
+
+    Entry() = default;
+    Entry(Entry&& other) noexcept : object(std::move(other.object)), kind(other.kind) {
+      name.Swap(other.name);
+    }
+    Entry& operator=(Entry&& other) noexcept {
+      object = std::move(other.object);
+      kind = other.kind;
+      name.Swap(other.name);
+      return *this;
+    }
   };
 
   ZGraphSet() = default;

@@ -2,7 +2,7 @@
 // cannot hold fails its load with E_OUTOFMEMORY and a line naming the arena,
 // keeping nothing, instead of ending the process; it loads once there is
 // room. And strings the table holds 65535 times over cost one copy, not one
-// for each further holder.
+// for each further holder, in an array and in a graph set.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,6 +35,21 @@ Bytes SetOfGroups() {
     group->SetName(ZString(name));
     ZString text(name);
     EXPECT_EQ(set->Add(&kGraphSetKindGeometryGraph, group, &text), S_OK);
+  }
+  return SaveArchive(set);
+}
+
+// A graph set of that many entries without an object, each named "same"
+// (the archive's one string).
+Bytes SetOfNamesAlike(uint32_t entries) {
+  ZuvPtr<IZGraphSet> set;
+  EXPECT_EQ(ZuvGetZuvmo()->CreateInstance(CLSID_ZGraphSet, IID_IZGraphSet,
+                                          reinterpret_cast<void**>(&set)),
+            S_OK);
+  ZString name("same");
+  for (uint32_t i = 0; i < entries; ++i) {
+    if (i % 60000 == 0) name = ZString("same");  // a new text before the count limit
+    EXPECT_EQ(set->Add(&kGraphSetKindGeometryGraph, nullptr, &name), S_OK);
   }
   return SaveArchive(set);
 }
@@ -91,4 +106,58 @@ TEST(ZArchiveArena, AStringHeldBeyondItsCountLimitIsCopiedOnceForTheHoldersAfter
   EXPECT_STREQ(positions->m_Name[kNames - 1].GetText(), "same");
   // The table's strings and four copies.
   EXPECT_LE(UseOf(ArenaNamed("ZString")).blocks, before.blocks + 8);
+}
+
+// A set of 200,000 entries of one name keeps sharing it as its entries are
+// read, moved down by a removal and moved as the set grows: a few copies of
+// the name, not one for every entry past the first 65535. Released, it
+// gives every block back.
+TEST(ZArchiveArena, AGraphSetSharesANameHeldBeyondItsCountLimit) {
+  constexpr uint32_t kEntries = 200000;
+  const Bytes bytes = SetOfNamesAlike(kEntries);
+  const ArenaUse before = UseOf(ArenaNamed("ZString"));
+  {
+    HRESULT hr = E_FAIL;
+    ZuvPtr<IZTypedObject> root = LoadObject(bytes, &hr);
+    ASSERT_EQ(hr, S_OK);
+    ZuvPtr<IZGraphSet> set;
+    ASSERT_TRUE(root);
+    root->QueryInterface(IID_IZGraphSet, reinterpret_cast<void**>(&set));
+    ASSERT_TRUE(set);
+    ASSERT_EQ(set->GetCount(), kEntries);
+    EXPECT_LE(UseOf(ArenaNamed("ZString")).blocks, before.blocks + 8) << "read";
+    EXPECT_EQ(set->RemoveAt(0), S_OK);
+    EXPECT_LE(UseOf(ArenaNamed("ZString")).blocks, before.blocks + 8) << "moved down";
+    ZString other("other");
+    EXPECT_EQ(set->Add(&kGraphSetKindGraphSet, nullptr, &other), S_OK);
+    EXPECT_LE(UseOf(ArenaNamed("ZString")).blocks, before.blocks + 9) << "grown";
+    ZuvPtr<IZTypedObject> found;
+    EXPECT_EQ(set->FindByName(&kGraphSetKindGraphSet, "other", &found), S_OK);
+    EXPECT_EQ(set->CountOfKind(&kGraphSetKindGeometryGraph), kEntries - 1);
+  }
+  EXPECT_EQ(UseOf(ArenaNamed("ZString")), before);
+}
+
+// When the arena has room for the table's string but not for the copy its
+// 65536th holder needs, the load fails with the arena's name, keeps
+// nothing, and goes once there is room.
+TEST(ZArchiveArena, ACopyOfASharedNameThatTheArenaRefusesFailsTheLoad) {
+  const Bytes bytes = SetOfNamesAlike(70000);
+  LoadObject(bytes);  // what a first load leaves for good
+  const ArenaBlocks before;
+  {
+    // Room for the table's two strings ("same" and the empty one).
+    FullArena full("ZString", sizeof(ZStringRep) + sizeof("same"), 2);
+    ASSERT_TRUE(full.Ready());
+    ZuvLogCapture log;
+    HRESULT hr = S_OK;
+    EXPECT_FALSE(LoadObject(bytes, &hr));
+    EXPECT_EQ(hr, E_OUTOFMEMORY);
+    EXPECT_TRUE(Logged(log, "held 65535 times, refused a copy for its next holder: the 'ZString' "
+                            "arena is full"));
+  }
+  EXPECT_EQ(ArenaBlocks(), before);
+  HRESULT hr = E_FAIL;
+  EXPECT_TRUE(LoadObject(bytes, &hr));
+  EXPECT_EQ(hr, S_OK);
 }

@@ -66,24 +66,51 @@ inline std::ostream& operator<<(std::ostream& out, const ArenaBlocks& use) {
 }
 
 // The arena of that name with every byte it can give taken, for the
-// object's life; a try is refused meanwhile, anything else ends the
-// process.
+// object's life, but for room for `rooms` requests of `roomFor` bytes when
+// that is not 0; a try is refused meanwhile, anything else ends the process.
 class FullArena {
  public:
-  explicit FullArena(const char* name) : m_pArena(ArenaNamed(name)) {
+  explicit FullArena(const char* name, size_t roomFor = 0, uint32_t rooms = 1)
+      : m_pArena(ArenaNamed(name)) {
     if (!m_pArena) return;
-    for (size_t size = m_pArena->GetCapacity(); size >= 1; size /= 2)
-      while (void* block = m_pArena->TryAlloc(size)) m_blocks.push_back(block);
+    TakeAll();
+    if (roomFor == 0) return;
+    // The rooms are the places of such requests: every other byte is taken
+    // again around them.
+    std::vector<void*> places;
+    size_t next = 0;
+    while (places.size() < rooms) {
+      void* place = m_pArena->TryAlloc(roomFor);
+      if (place) {
+        places.push_back(place);
+      } else if (next < m_blocks.size()) {
+        m_pArena->Free(m_blocks[next]);
+        m_blocks[next++] = nullptr;
+      } else {
+        break;
+      }
+    }
+    TakeAll();
+    for (void* place : places) m_pArena->Free(place);
+    if (places.size() < rooms) Clear();
   }
-  ~FullArena() {
-    for (void* block : m_blocks) m_pArena->Free(block);
-  }
+  ~FullArena() { Clear(); }
   FullArena(const FullArena&) = delete;
   FullArena& operator=(const FullArena&) = delete;
 
   bool Ready() const { return m_pArena && !m_blocks.empty(); }
 
  private:
+  void TakeAll() {
+    for (size_t size = m_pArena->GetCapacity(); size >= 1; size /= 2)
+      while (void* block = m_pArena->TryAlloc(size)) m_blocks.push_back(block);
+  }
+  void Clear() {
+    for (void* block : m_blocks)
+      if (block) m_pArena->Free(block);
+    m_blocks.clear();
+  }
+
   ZMemoryArena* m_pArena;
   std::vector<void*> m_blocks;
 };

@@ -25,7 +25,11 @@
 // ("ZString", "ZContainer", "MField") must be back where they were before
 // it: an input whose load keeps memory (objects that hold each other in a
 // loop) ends the run on that input, with a line naming the arena, rather
-// than thousands of inputs later when the arena is full. A fatal error that
+// than thousands of inputs later when the arena is full. An input that
+// changes them is read once more and the check is of that second pass: the
+// first use of a class in the process keeps what the class keeps for good
+// (an attribute class's default instance, a library loaded for it), once,
+// while a load that keeps memory keeps it at every pass. A fatal error that
 // ends the process, and a manager that cannot start again, say so on
 // standard error with the arenas' use.
 #include <cstdio>
@@ -253,7 +257,7 @@ Resources& TheResources() {
   return *c_resources;
 }
 
-// Ends the run when the input kept busy blocks of an arena that were free
+// Ends the run when the pass kept busy blocks of an arena that were free
 // before it.
 void CheckArenas(const ArenaBlocks& before) {
   const ArenaBlocks after;
@@ -266,12 +270,19 @@ void CheckArenas(const ArenaBlocks& before) {
     const ArenaUse& is = after.*uses[i];
     if (was == is) continue;
     std::snprintf(why, sizeof why,
-                  "the '%s' arena had %u busy blocks (%zu bytes) before the input and %u (%zu "
-                  "bytes) after it: the input's load kept memory",
+                  "the '%s' arena had %u busy blocks (%zu bytes) before the input's second pass "
+                  "and %u (%zu bytes) after it: the input's load kept memory",
                   kArenas[i], was.blocks, was.bytes, is.blocks, is.bytes);
     break;
   }
   Abort(why);
+}
+
+// One pass of the input: the manager reads and uses it, then settles.
+void Pass(Resources& resources, const uint8_t* data, size_t size) {
+  if (Use(*resources.manager, data, size)) resources.Renew();
+  resources.Settle();
+  c_fatal.clear();
 }
 
 }  // namespace
@@ -279,10 +290,11 @@ void CheckArenas(const ArenaBlocks& before) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Resources& resources = TheResources();
   const ArenaBlocks before;
-  if (Use(*resources.manager, data, size)) resources.Renew();
-  resources.Settle();
-  c_fatal.clear();
-  CheckArenas(before);
+  Pass(resources, data, size);
+  if (ArenaBlocks() == before) return 0;
+  const ArenaBlocks again;
+  Pass(resources, data, size);
+  CheckArenas(again);
   return 0;
 }
 

@@ -566,6 +566,39 @@ TEST_F(SectionsTest, ABundleThatDoesNotFitIsNamedOnceAndReadOnRequestOnlyAfterAn
   }
 }
 
+// A bundle whose root holds a set of 100,000 entries of one name loads
+// with a few copies of the name (a copy for every entry past 65535 filled
+// the string arena and ended the game at start-up), and gives every block
+// back when its section unloads.
+TEST_F(SectionsTest, ABundleWithASetOfOneHundredThousandNamesAlikeLoadsAndKeepsNothing) {
+  {
+    BundleBuilder three;
+    AddSectionThree(three, MakeAnimatedModel());
+    ZuvPtr<IZGraphSet> alike = NewGraphSet();
+    ZString name("alike");
+    for (int i = 0; i < 100000; ++i) {
+      if (i % 60000 == 0) name = ZString("alike");  // a new text before the count limit
+      alike->Add(&kGraphSetKindGeometryGraph, nullptr, &name);
+    }
+    Link(three.Set(), kGraphSetKindGraphSet, alike, "alike");
+    three.Save(folder, 3);
+  }
+  ASSERT_TRUE(Start());
+  auto load = [&] {
+    int32_t handle = -1;
+    EXPECT_TRUE(manager->CreateInstance(kSky, &handle));
+    EXPECT_TRUE(RecordOf(kPicture).loaded);
+    return handle;
+  };
+  manager->DeleteInstance(load());  // what a first load leaves for good
+  const ArenaBlocks before;
+  const int32_t handle = load();
+  EXPECT_LE(UseOf(ArenaNamed("ZString")).blocks, before.strings.blocks + 100);
+  manager->DeleteInstance(handle);  // the section's last instance: it unloads
+  EXPECT_EQ(manager->GetBundle(3), nullptr);
+  EXPECT_EQ(ArenaBlocks(), before);
+}
+
 TEST_F(SectionsTest, AModelWithoutGeometryLoadsWithoutAGraphAndFrameSizesOfZeroGiveNoFrames) {
   const ResourceDefinition table[] = {
       {kResourceGraph, kHollow, 0, 0, "Graphs\\hollow.zuv"},

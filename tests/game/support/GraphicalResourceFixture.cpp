@@ -75,11 +75,15 @@ void GraphicalResourceTest::WriteModelBundles(ZContainer* ball, ZContainer* spin
   two.Save(folder, 2);
 
   BundleBuilder three;
+  AddSectionThree(three, spin);
+  three.Save(folder, 3);
+}
+
+void GraphicalResourceTest::AddSectionThree(BundleBuilder& three, ZContainer* spin) {
   three.AddModel("Graphs\\spin.zuv", spin, MakeSpinClips());
   three.AddModel("Graphs\\hollow.zuv", nullptr, nullptr, false);
   three.AddPicture("Images\\map.tga", 3);
   three.AddBitmap("Images\\sky.tga", 64, 64);
-  three.Save(folder, 3);
 }
 
 bool GraphicalResourceTest::Start(const ResourceDefinition* table) {

@@ -88,6 +88,8 @@ class GraphicalResourceTest : public ::testing::Test {
   // graphs for the ball (null: an empty group) and the spin model (which
   // keeps the spin clips: it needs a group "Body" with a transform).
   void WriteModelBundles(ZContainer* ball, ZContainer* spin);
+  // The entries of section 3's bundle as WriteModelBundles writes them.
+  static void AddSectionThree(BundleBuilder& three, ZContainer* spin);
   // Makes the manager over the table and starts it (Init); the manager is
   // g_GraphicalResourceManager until the test ends.
   bool Start(const ResourceDefinition* table = kTestCatalogue);
