@@ -19,6 +19,12 @@
 //   never destroyed, nor anything it holds (a damaged section bundle whose
 //   root listed itself kept its whole load busy in the arenas at every
 //   load, until an arena ran out).
+// - A set releases its entries' objects through a work list: a set released
+//   while another set's entries are being released hands its objects to
+//   that release, so that a chain of sets, each an entry of the one before,
+//   is released with the stack of one set whatever its length (it recursed
+//   once per set, and a long chain overflowed the stack). The objects go in
+//   the recursive order: each set's entries in turn, depth first.
 #pragma once
 
 #include <cstdint>
@@ -105,7 +111,8 @@ class ZSCN_API ZGraphSet final : public ZuvObjectRootBase,
   };
 
   ZGraphSet() = default;
-  ~ZGraphSet() = default;
+  // Releases the entries' objects through a work list (see above).
+  ~ZGraphSet();
 
   // The position of the n-th entry of the kind, or -1.
   int64_t IndexOfKind(const GUID* kind, uint32_t n) const;

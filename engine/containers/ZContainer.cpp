@@ -36,6 +36,51 @@ void* AllocRefusableContainer(size_t size) {
   return p;
 }
 
+// Containers whose last reference went while another container was being
+// destroyed, waiting for their turn: a stack linked through the instance
+// links (free once a container has left its class's list). Trivially
+// destructible, so that a release after this thread's destructors still
+// finds them.
+thread_local ZuvInstanceLink* t_pendingDestructions = nullptr;
+thread_local bool t_destroying = false;
+
+ZContainer* ContainerOfLink(ZuvInstanceLink* link) {
+  return static_cast<ZContainer*>(static_cast<ZuvIdObjectRootBase*>(link));
+}
+
+// Destroys the container, and the containers it lets go of in turn, one at
+// a time: a container released during another's destruction waits on the
+// stack, so that a chain of containers (a group within a group within ...)
+// takes the stack of one destruction whatever its depth. The order is the
+// recursive release's, depth first (each container before those it let go
+// of, and those in the order it let go of them), except that a destructor
+// ends before the destructions of the containers it let go of begin.
+void DestroyInTurn(ZContainer* container) {
+  if (t_destroying) {
+    container->m_pNextInstance = t_pendingDestructions;
+    t_pendingDestructions = container;
+    return;
+  }
+  t_destroying = true;
+  for (ZuvInstanceLink* next = container; next;) {
+    ZuvInstanceLink* const below = t_pendingDestructions;
+    delete ContainerOfLink(next);
+    // Those it let go of were pushed last first: turned round, the first
+    // of them is on top.
+    ZuvInstanceLink* turned = below;
+    for (ZuvInstanceLink* link = t_pendingDestructions; link != below;) {
+      ZuvInstanceLink* after = link->m_pNextInstance;
+      link->m_pNextInstance = turned;
+      turned = link;
+      link = after;
+    }
+    t_pendingDestructions = turned;
+    next = t_pendingDestructions;
+    if (next) t_pendingDestructions = next->m_pNextInstance;
+  }
+  t_destroying = false;
+}
+
 }  // namespace
 
 ZContainerClass ZContainer::c_class("ZContainer", &ZContainer::c_class,
@@ -114,7 +159,7 @@ ULONG ZContainer::Release() {
     ZuvClass* record = GetClass();
     record->UnregisterInstance(this);
     record->DecInstanceCount();
-    delete this;
+    DestroyInTurn(this);
   }
   return count;
 }

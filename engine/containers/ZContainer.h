@@ -23,6 +23,11 @@
 //   operator new) are refused, null, when the "ZContainer" arena is full
 //   within the reader's refusal scope, so that the load fails instead of
 //   the process ending.
+// - A container whose last reference goes while another container is being
+//   destroyed waits its turn and is destroyed by the outermost Release (a
+//   work list, depth first in the order the references went), so that a
+//   chain of nested groups of any length is released with the stack of one
+//   destruction (it recursed once per level and overflowed the stack).
 #pragma once
 
 #include <cstddef>

@@ -3,8 +3,10 @@
 // a loop, whatever the loop's length and however many entries lie before
 // it, so that the whole load goes with its root (the arenas' busy blocks
 // come back to where they were); shared sets and groups (a diamond, a set
-// held by 300 others) are no loop and load whole.
+// held by 300 others) are no loop and load whole. Chains of 30,000 groups
+// or sets load and go on a small stack.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <functional>
 #include <set>
@@ -186,6 +188,64 @@ Written SetSharedBy300() {
   return graph.Write();
 }
 
+constexpr int kLinks = 30000;
+// Some frames of the load and the sanitizers' own; far less than a frame
+// for each of the 30,000 links.
+constexpr size_t kStack = 512 * 1024;
+
+// Runs fn on a thread of its own with a stack of kStack bytes.
+void OnSmallStack(const std::function<void()>& fn) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, kStack), 0);
+  pthread_t thread;
+  auto run = [](void* argument) -> void* {
+    (*static_cast<const std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&fn)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+// A root set over a chain of kLinks groups, each the child of the one
+// before; with `loop`, the last lists the second again (a loop the load
+// cuts).
+Bytes GroupChain(bool loop) {
+  ZuvPtr<IZGraphSet> root = NewSet();
+  Held<ZGroup> first = Make<ZGroup>();
+  ZString name("chain");
+  EXPECT_EQ(root->Add(&kGraphSetKindGeometryGraph, first, &name), S_OK);
+  ZGroup* second = nullptr;
+  ZGroup* last = first;
+  for (int i = 1; i < kLinks; ++i) {
+    Held<ZGroup> next = Make<ZGroup>();
+    last->m_Children.Append(next);
+    last = next;
+    if (i == 1) second = next;
+  }
+  if (loop) last->m_Children.Append(second);
+  const Bytes bytes = SaveArchive(root);
+  if (loop) last->m_Children.Clear();
+  return bytes;
+}
+
+// A chain of kLinks sets, each an entry of the one before, the last listing
+// a group.
+Bytes SetChain() {
+  ZuvPtr<IZGraphSet> root = NewSet();
+  ZuvPtr<IZGraphSet> last = root;
+  ZString name("link");
+  for (int i = 1; i < kLinks; ++i) {
+    ZuvPtr<IZGraphSet> next = NewSet();
+    EXPECT_EQ(last->Add(&kGraphSetKindGraphSet, next, &name), S_OK);
+    last = next;
+  }
+  Held<ZGroup> group = Make<ZGroup>();
+  EXPECT_EQ(last->Add(&kGraphSetKindGeometryGraph, group, &name), S_OK);
+  return SaveArchive(root);
+}
+
 }  // namespace
 
 TEST(ZArchiveLoop, EveryLoopIsCutOnceAndTheLoadGoesWithItsRootWhileSharingLoadsWhole) {
@@ -268,5 +328,40 @@ TEST(ZArchiveLoop, TheReferenceLeadingBackIsTheOneLeftOut) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("(ZGroup) holds itself: 1 reference left out"), std::string::npos)
         << lines[0];
+  }
+}
+
+// Models that are long chains (a group within a group within ..., a set
+// listing a set listing a set ...) load and are released with a stack that
+// does not grow with the chain: on a thread whose stack is far too small for
+// one frame per link, each gives every arena block back.
+TEST(ZArchiveLoop, ChainsOf30000LinksLoadAndGoOnASmallStack) {
+  const struct Case {
+    const char* label;
+    std::function<Bytes()> write;
+  } cases[] = {
+      {"a chain of groups", [] { return GroupChain(false); }},
+      {"a chain of groups whose last lists the second", [] { return GroupChain(true); }},
+      {"a chain of graph sets", SetChain},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Bytes bytes = c.write();
+    LoadObject(bytes);  // what a first load leaves for good
+    const ArenaBlocks before;
+    const uint32_t groups = ZGroup::c_class.GetInstanceCount();
+    const uint32_t sets = ZGraphSet::c_class.GetInstanceCount();
+    bool loaded = false;
+    OnSmallStack([&] {
+      HRESULT hr = E_FAIL;
+      ZuvPtr<IZTypedObject> root = LoadObject(bytes, &hr);
+      loaded = SUCCEEDED(hr) && root;
+      EXPECT_GT(ZGroup::c_class.GetInstanceCount() + ZGraphSet::c_class.GetInstanceCount(),
+                groups + sets + kLinks - 1);
+    });
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(ZGroup::c_class.GetInstanceCount(), groups);
+    EXPECT_EQ(ZGraphSet::c_class.GetInstanceCount(), sets);
+    EXPECT_EQ(ArenaBlocks(), before);
   }
 }
