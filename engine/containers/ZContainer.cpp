@@ -7,6 +7,7 @@
 #include "ZBoxInternal.h"
 #include "ZBoxUnit.h"
 #include "ZContainerClass.h"
+#include "ZContainerLoops.h"
 #include "ZFieldDescriptor.h"
 #include "ZMField.h"
 #include "ZMemoryArena.h"
@@ -155,12 +156,17 @@ ULONG ZContainer::AddRef() {
 
 ULONG ZContainer::Release() {
   uint16_t count = __atomic_sub_fetch(&m_refCount, static_cast<uint16_t>(1), __ATOMIC_SEQ_CST);
-  if (count == 0) {
-    ZuvClass* record = GetClass();
-    record->UnregisterInstance(this);
-    record->DecInstanceCount();
-    DestroyInTurn(this);
+  if (count != 0) {
+    // A member of a loop that leads back up the graph may have lost the
+    // last hold from outside its loop.
+    if (ZContainerLoops::Any()) ZContainerLoops::Released(this);
+    return count;
   }
+  ZuvClass* record = GetClass();
+  record->UnregisterInstance(this);
+  record->DecInstanceCount();
+  if (ZContainerLoops::Any()) ZContainerLoops::Forget(this);
+  DestroyInTurn(this);
   return count;
 }
 
