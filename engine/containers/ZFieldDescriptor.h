@@ -7,6 +7,11 @@
 // the class's field table (ZContainerDecl.h) and belong to the class record.
 // Single-value fields ("SF") have a getter, a setter and a default; array
 // fields ("MF", flag bit 0) keep their elements in shared blocks (ZMField.h).
+//
+// Change from the plain design: a field-info record may carry
+// kZFieldFlagBackReference (a container field whose references may lead back
+// up the graph, which no walk descends); the descriptor keeps it apart
+// (IsBackReference), so that its flags stay those the design gives.
 #pragma once
 
 #include <cstdint>
