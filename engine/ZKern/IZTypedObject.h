@@ -1,7 +1,7 @@
 // The interface of every persistent engine object: its class record, and
 // the writing and reading of its own payload through the object archive
-// streams; and the interface through which the archive reader lets go of a
-// reference that closes a loop.
+// streams; and the interfaces through which the archive reader lets go of a
+// reference that closes a loop, and keeps loops that lead back up the graph.
 #pragma once
 
 #include "ZuvGuid.h"
@@ -13,6 +13,7 @@ struct IZObjectOutputStream;
 
 inline constexpr IID IID_IZTypedObject = ZuvGuid("B8A4F27C-A0F4-48C6-8FAD-9431E711FE9D");
 inline constexpr IID IID_IZReferenceHolder = ZuvGuid("5EDBD5DF-FB6B-4C66-919A-3908FCE88308");
+inline constexpr IID IID_IZBackReferences = ZuvGuid("F9118EF9-D5CB-400D-9FE4-1B8F2BFF4BEB");
 
 struct IZTypedObject : public IUnknown {
   virtual ZuvClass* GetClass() = 0;
@@ -39,9 +40,31 @@ struct IZReferenceTest {
 struct IZReferenceHolder : public IUnknown {
   // Lets go of every reference this object holds to an object the test
   // answers true for (a reference or an array's element becomes null, a
-  // list loses the entry); returns how many it let go of. Logs nothing.
+  // list loses the entry), but for references that lead back up the graph
+  // (see IZBackReferences); returns how many it let go of. Logs nothing.
   virtual uint32_t LetGoOf(IZReferenceTest* test) = 0;
+  // The objects (this one among them) refer to each other in a loop through
+  // references that lead back up the graph, which the reader keeps: they
+  // are to be let go of together once nothing outside the loop holds any
+  // of them. Objects of a kind the holder knows nothing of are left as
+  // they are.
+  virtual void KeepLoop(IZTypedObject* const* objects, uint32_t count) = 0;
 
  protected:
   ~IZReferenceHolder() = default;
+};
+
+// Answered (through QueryInterface) by an object input stream that cuts
+// loops (the binary archive reader). An object marks the references it
+// reads that may lead back up the graph, which neither drawing nor the
+// graph's walks descend (a skin shape's bones, which may lie above it): the
+// reader cuts no loop through them, and has the objects of a loop that
+// passes through one kept (IZReferenceHolder::KeepLoop).
+struct IZBackReferences : public IUnknown {
+  // The references read from now on lead back up (true) or down (false, as
+  // at the start of every object's payload).
+  virtual void SetReadingBackReferences(bool back) = 0;
+
+ protected:
+  ~IZBackReferences() = default;
 };

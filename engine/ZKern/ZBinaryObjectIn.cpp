@@ -25,6 +25,7 @@ ZUV_IMPLEMENT_CLASS(ZBinaryObjectIn, ZBinaryObjectIn, CLSID_ZBinaryObjectIn, g_Z
                     kComponentCategoryClass, nullptr)
 ZUV_BEGIN_INTERFACE_MAP(ZBinaryObjectIn)
   ZUV_INTERFACE_ENTRY(IZObjectInputStream)
+  ZUV_INTERFACE_ENTRY(IZBackReferences)
 ZUV_END_INTERFACE_MAP()
 
 namespace {
@@ -188,9 +189,10 @@ HRESULT ZBinaryObjectIn::Load(IZTypedObject** out) {
     zuvmo->AddRef();
     StartObjects(zuvmo, objectCount);
     hr = ReadObjects();
-    // Whole or not, what was read lets go of its loops before the table's
-    // references go.
+    // Whole or not, what was read lets go of its loops, and has those that
+    // lead back up the graph kept, before the table's references go.
     CutLoops(root);
+    KeepLoops();
   }
   if (SUCCEEDED(hr)) {
     *out = m_objects[root];
@@ -388,7 +390,9 @@ void ZBinaryObjectIn::StartObjects(IZuvmo* zuvmo, uint32_t objectCount) {
   SpareEdges().Take(m_edges);
   SpareFirstEdges().Take(m_firstEdge);
   m_firstEdge.push_back(0);
+  m_backEdges.clear();
   m_reading = 0;
+  m_readingBack = false;
 }
 
 HRESULT ZBinaryObjectIn::CreateUpTo(uint32_t index) {
@@ -456,6 +460,7 @@ HRESULT ZBinaryObjectIn::ReadObjects() {
     m_reading = index;
     HRESULT hr = object->Read(this);
     m_reading = 0;
+    m_readingBack = false;
     if (FAILED(m_result)) return m_result;
     if (FAILED(hr)) {
       ZuvClass* record = object->GetClass();
@@ -486,11 +491,11 @@ HRESULT ZBinaryObjectIn::RunFixups() {
 }
 
 void ZBinaryObjectIn::CutLoops(uint32_t root) {
-  if (m_edges.empty()) return;
   // Objects 1 to `read` read their payload (the last of them perhaps not
   // all of it); those made after them read nothing and hold nothing.
   const uint32_t read = static_cast<uint32_t>(m_firstEdge.size()) - 1;
   m_firstEdge.push_back(static_cast<uint32_t>(m_edges.size()));
+  if (m_edges.empty()) return;
   // Unseen, on the walk's path, done: a reference to an object on the path
   // closes a loop; one to a done object (shared) does not.
   std::vector<uint8_t> colour(size_t{read} + 1, kUnseen);
@@ -507,7 +512,7 @@ void ZBinaryObjectIn::CutLoops(uint32_t root) {
       Step& step = path.back();
       if (step.next < m_firstEdge[step.object + 1]) {
         const uint32_t target = m_edges[step.next++];
-        if (target > read) continue;
+        if (target == 0 || target > read) continue;
         if (colour[target] == kUnseen) {
           colour[target] = kOnPath;
           path.push_back(Step{target, m_firstEdge[target], 0});  // `step` is stale from here
@@ -556,6 +561,11 @@ void ZBinaryObjectIn::LetGoOfPath(uint32_t holder, uint32_t first,
   const uint32_t n = references->LetGoOf(&onPath);
   references->Release();
   if (n == 0) return;
+  // The references let go of are no longer there for the loops kept.
+  for (uint32_t e = m_firstEdge[holder]; e < m_firstEdge[holder + 1]; ++e) {
+    const uint32_t target = m_edges[e];
+    if (target != 0 && target < colour.size() && colour[target] == kOnPath) m_edges[e] = 0;
+  }
   IZTypedObject* object = m_objects[holder];
   const char* plural = n == 1 ? "" : "s";
   if (first == holder) {
@@ -566,6 +576,97 @@ void ZBinaryObjectIn::LetGoOfPath(uint32_t holder, uint32_t first,
         "Damaged archive: object %u (%s) holds object %u (%s), which holds it in turn: %u "
         "reference%s left out\n",
         holder, ClassNameOf(object), first, ClassNameOf(m_objects[first]), n, plural);
+  }
+}
+
+void ZBinaryObjectIn::KeepLoops() {
+  if (m_backEdges.empty()) return;
+  const uint32_t read = static_cast<uint32_t>(m_firstEdge.size()) - 2;
+  // The references back up by holder: those of object k are
+  // m_backEdges[backFirst[k]] up to backFirst[k + 1].
+  std::sort(m_backEdges.begin(), m_backEdges.end(),
+            [](const BackEdge& a, const BackEdge& b) { return a.holder < b.holder; });
+  std::vector<uint32_t> backFirst(size_t{read} + 2, 0);
+  for (const BackEdge& edge : m_backEdges) ++backFirst[edge.holder + 1];
+  for (uint32_t k = 1; k < backFirst.size(); ++k) backFirst[k] += backFirst[k - 1];
+  const auto degree = [&](uint32_t v) {
+    return (m_firstEdge[v + 1] - m_firstEdge[v]) + (backFirst[v + 1] - backFirst[v]);
+  };
+  const auto target = [&](uint32_t v, uint32_t k) {
+    const uint32_t down = m_firstEdge[v + 1] - m_firstEdge[v];
+    return k < down ? m_edges[m_firstEdge[v] + k] : m_backEdges[backFirst[v] + k - down].target;
+  };
+
+  // The strongly connected parts of the references, down and back up, found
+  // (depth first, without recursion) from the objects that hold references
+  // back up: each is numbered in `part`.
+  constexpr uint32_t kNone = 0xFFFFFFFFu;
+  std::vector<uint32_t> order(size_t{read} + 1, 0), low(size_t{read} + 1, 0);
+  std::vector<uint32_t> part(size_t{read} + 1, kNone);
+  std::vector<uint32_t> open;  // objects met whose part is not known yet
+  struct Step {
+    uint32_t object;
+    uint32_t next;  // its next reference
+  };
+  std::vector<Step> path;
+  uint32_t counter = 0, parts = 0;
+  const auto enter = [&](uint32_t v) {
+    order[v] = low[v] = ++counter;
+    open.push_back(v);
+    path.push_back(Step{v, 0});
+  };
+  for (const BackEdge& start : m_backEdges) {
+    if (start.holder > read || order[start.holder] != 0) continue;
+    enter(start.holder);
+    while (!path.empty()) {
+      const uint32_t v = path.back().object;
+      if (path.back().next < degree(v)) {
+        const uint32_t w = target(v, path.back().next++);
+        if (w == 0 || w > read) continue;
+        if (order[w] == 0) {
+          enter(w);
+        } else if (part[w] == kNone) {
+          low[v] = std::min(low[v], order[w]);
+        }
+        continue;
+      }
+      path.pop_back();
+      if (!path.empty()) low[path.back().object] = std::min(low[path.back().object], low[v]);
+      if (low[v] != order[v]) continue;
+      uint32_t w = 0;
+      do {
+        w = open.back();
+        open.pop_back();
+        part[w] = parts;
+      } while (w != v);
+      ++parts;
+    }
+  }
+
+  // A part that a reference back up stays within is a loop through it: its
+  // objects are kept together.
+  std::vector<uint32_t> loopOf(parts, kNone);
+  uint32_t loops = 0;
+  for (const BackEdge& edge : m_backEdges)
+    if (edge.holder <= read && edge.target != 0 && edge.target <= read &&
+        part[edge.holder] != kNone && part[edge.holder] == part[edge.target] &&
+        loopOf[part[edge.holder]] == kNone)
+      loopOf[part[edge.holder]] = loops++;
+  std::vector<std::vector<IZTypedObject*>> members(loops);
+  for (uint32_t k = 1; k <= read; ++k)
+    if (part[k] != kNone && loopOf[part[k]] != kNone)
+      members[loopOf[part[k]]].push_back(m_objects[k]);
+  for (const std::vector<IZTypedObject*>& loop : members) {
+    for (IZTypedObject* member : loop) {
+      IZReferenceHolder* holder = nullptr;
+      if (FAILED(member->QueryInterface(IID_IZReferenceHolder,
+                                        reinterpret_cast<void**>(&holder))) ||
+          !holder)
+        continue;
+      holder->KeepLoop(loop.data(), static_cast<uint32_t>(loop.size()));
+      holder->Release();
+      break;
+    }
   }
 }
 
@@ -592,7 +693,9 @@ void ZBinaryObjectIn::EndLoad() {
   SpareTable().Give(objects);
   SpareEdges().Give(m_edges);
   SpareFirstEdges().Give(m_firstEdge);
+  std::vector<BackEdge>().swap(m_backEdges);
   m_reading = 0;
+  m_readingBack = false;
 }
 
 // --- Typed reads ---------------------------------------------------------------
@@ -703,7 +806,13 @@ HRESULT ZBinaryObjectIn::ReadObject(IZTypedObject** out, uint32_t) {
   // An object referred to before its turn to read is made now, with those
   // before it.
   if (index >= m_objects.size() && FAILED(CreateUpTo(index))) return m_result;
-  if (m_reading) m_edges.push_back(index);
+  if (m_reading) {
+    if (m_readingBack) {
+      m_backEdges.push_back(BackEdge{m_reading, index});
+    } else {
+      m_edges.push_back(index);
+    }
+  }
   // The writer numbers the objects an object refers to one after another,
   // so the object this many entries on is likely the one asked for next: its
   // header is fetched now, as the reference count below waits for its own.

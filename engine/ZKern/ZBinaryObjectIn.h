@@ -49,6 +49,12 @@
 //   IZReferenceHolder), with a line in the error log. Shared objects are no
 //   loop and are kept; the walk has no depth limit. Objects that do not
 //   answer IZReferenceHolder keep their cycles, as the format has them.
+// - References that an object marks as leading back up the graph
+//   (IZBackReferences: a skin shape's bones, which may lie above it) are no
+//   part of that walk, and a loop through one is kept whole, since it drew
+//   as it is: the objects of each such loop are handed together to one of
+//   them (IZReferenceHolder::KeepLoop), so that they are let go of together
+//   once nothing outside the loop holds them.
 // - A string table or objects that the "ZString" or "ZContainer" arena
 //   cannot hold fail the load with E_OUTOFMEMORY and a line naming the
 //   arena, instead of ending the process. A string the table holds 65535
@@ -67,7 +73,9 @@
 
 inline constexpr CLSID CLSID_ZBinaryObjectIn = ZuvGuid("5CA7F4A6-57EB-4EE2-B20A-79D64613D9A4");
 
-class ZKERN_API ZBinaryObjectIn final : public ZuvObjectRootBase, public IZObjectInputStream {
+class ZKERN_API ZBinaryObjectIn final : public ZuvObjectRootBase,
+                                        public IZObjectInputStream,
+                                        public IZBackReferences {
   ZUV_DECLARE_CLASS(ZBinaryObjectIn)
 
   enum StateEnum : int32_t { kStateIdle = 0, kStateReading = 1, kStateFixups = 2 };
@@ -98,11 +106,20 @@ class ZKERN_API ZBinaryObjectIn final : public ZuvObjectRootBase, public IZObjec
   HRESULT ReadCount(uint32_t* count) override;
   HRESULT SetLoadCallback(IZObjectLoadCallback* callback) override;
   uint32_t GetBytesLeft() override;
+  // IZBackReferences: the references read from now on, until the object's
+  // payload ends, lead back up the graph (true).
+  void SetReadingBackReferences(bool back) override { m_readingBack = back; }
   ZuvClass* GetClass() const { return &c_class; }
 
   StateEnum GetState() const { return m_state; }
 
  private:
+  // A reference back up the graph: the object that read it and the one it
+  // names.
+  struct BackEdge {
+    uint32_t holder;
+    uint32_t target;
+  };
   struct Fixup {
     void* data;
     ZuvFixupFunc func;
@@ -135,6 +152,10 @@ class ZKERN_API ZBinaryObjectIn final : public ZuvObjectRootBase, public IZObjec
   // Has the holder let go of its references to the objects on the walk's
   // path (colour kOnPath), `first` among them, and logs it.
   void LetGoOfPath(uint32_t holder, uint32_t first, const std::vector<uint8_t>& colour);
+  // Has the objects of each loop that passes through a reference back up
+  // the graph kept together (IZReferenceHolder::KeepLoop), once the loops
+  // are cut.
+  void KeepLoops();
   HRESULT RunFixups();
   // Gives back what the load holds (objects, strings, fix-ups).
   void EndLoad();
@@ -183,6 +204,10 @@ class ZKERN_API ZBinaryObjectIn final : public ZuvObjectRootBase, public IZObjec
   std::vector<uint32_t> m_edges;
   std::vector<uint32_t> m_firstEdge;
   uint32_t m_reading = 0;
+  // The references back up the graph read, and whether the object whose
+  // Read runs reads such references now.
+  std::vector<BackEdge> m_backEdges;
+  bool m_readingBack = false;
   // The index of each object, made when a loop is found.
   std::unordered_map<const IZTypedObject*, uint32_t> m_objectIndex;
   // The type table of the load and where creation stands in it: objects

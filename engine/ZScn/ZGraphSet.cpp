@@ -19,7 +19,29 @@ namespace {
 // index and a string index of at least one byte each.
 constexpr uint32_t kMinEntryBytes = 16 + 1 + 1;
 
+// The objects of entries still to be released, while a set releases its
+// entries' objects (null otherwise): a set destroyed meanwhile adds its own.
+thread_local std::vector<ZuvPtr<IZTypedObject>>* t_pendingObjects = nullptr;
+
 }  // namespace
+
+ZGraphSet::~ZGraphSet() {
+  std::vector<ZuvPtr<IZTypedObject>> pending;
+  std::vector<ZuvPtr<IZTypedObject>>* const outer = t_pendingObjects;
+  std::vector<ZuvPtr<IZTypedObject>>& objects = outer ? *outer : pending;
+  // Last first: the first entry's object is taken off the end first.
+  for (size_t i = m_entries.size(); i > 0; --i)
+    if (m_entries[i - 1].object) objects.push_back(std::move(m_entries[i - 1].object));
+  if (outer) return;
+  t_pendingObjects = &pending;
+  while (!pending.empty()) {
+    ZuvPtr<IZTypedObject> object = std::move(pending.back());
+    pending.pop_back();
+    // A set it was the last holder of adds its own objects on top, in turn.
+    object = nullptr;
+  }
+  t_pendingObjects = nullptr;
+}
 
 HRESULT ZGraphSet::Write(IZObjectOutputStream* stream) {
   if (!stream) return E_POINTER;

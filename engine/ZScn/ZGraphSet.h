@@ -23,6 +23,12 @@
 //   a set of more than 65535 entries of one name costs a copy of the name
 //   per 65535 entries, not one per entry (a bundle with a set of 100,000
 //   entries of one name ended the process on a full string arena).
+// - A set releases its entries' objects through a work list: a set released
+//   while another set's entries are being released hands its objects to
+//   that release, so that a chain of sets, each an entry of the one before,
+//   is released with the stack of one set whatever its length (it recursed
+//   once per set, and a long chain overflowed the stack). The objects go in
+//   the recursive order: each set's entries in turn, depth first.
 #pragma once
 
 #include <cstdint>
@@ -92,6 +98,8 @@ class ZSCN_API ZGraphSet final : public ZuvObjectRootBase,
   // IZReferenceHolder: removes every entry whose object the test names
   // (later entries move up).
   uint32_t LetGoOf(IZReferenceTest* test) override;
+  // IZReferenceHolder: nothing; a set holds no reference back up the graph.
+  void KeepLoop(IZTypedObject* const*, uint32_t) override {}
 
   HRESULT Add(const GUID* kind, IZTypedObject* object, const ZString* name) override;
   HRESULT RemoveAt(uint32_t index) override;
@@ -124,7 +132,8 @@ class ZSCN_API ZGraphSet final : public ZuvObjectRootBase,
   };
 
   ZGraphSet() = default;
-  ~ZGraphSet() = default;
+  // Releases the entries' objects through a work list (see above).
+  ~ZGraphSet();
 
   // The position of the n-th entry of the kind, or -1.
   int64_t IndexOfKind(const GUID* kind, uint32_t n) const;

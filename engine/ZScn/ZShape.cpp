@@ -7,5 +7,7 @@ ZSCN_BEGIN_CONTAINER(ZShape, ZNode, CLSID_ZShape)
 ZSCN_END_CONTAINER()
 
 ZSCN_BEGIN_CONTAINER(ZSkinShape, ZShape, CLSID_ZSkinShape)
-  ZUV_CTR_ARRAY_FIELD(6, Bones, m_Bones, kScnField, ZBone)
+  // The bones may lie above the shape (a skin shape placed under one of
+  // its own bones): nothing descends them.
+  ZUV_CTR_ARRAY_FIELD(6, Bones, m_Bones, kScnField | kZFieldFlagBackReference, ZBone)
 ZSCN_END_CONTAINER()

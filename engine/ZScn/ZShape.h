@@ -8,6 +8,11 @@
 // 1 blended, 2 alpha-tested); the cull-sort action sends mode 1 to the
 // transparent bin and every other mode to the opaque bin. The other bits
 // have no meaning in the engine and are stored as they are.
+//
+// Change from the plain design: a skin shape's Bones are declared as
+// references that lead back up the graph (kZFieldFlagBackReference: nothing
+// descends them), so that the archive reader keeps a skin shape placed under
+// one of its own bones whole rather than cutting the bone away as a loop.
 #pragma once
 
 #include "ZGeometry.h"

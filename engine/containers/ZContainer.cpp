@@ -7,6 +7,7 @@
 #include "ZBoxInternal.h"
 #include "ZBoxUnit.h"
 #include "ZContainerClass.h"
+#include "ZContainerLoops.h"
 #include "ZFieldDescriptor.h"
 #include "ZMField.h"
 #include "ZMemoryArena.h"
@@ -34,6 +35,51 @@ void* AllocRefusableContainer(size_t size) {
   void* p = c_containerArena.AllocRefusable(size);
   if (p) std::memset(p, 0, size);
   return p;
+}
+
+// Containers whose last reference went while another container was being
+// destroyed, waiting for their turn: a stack linked through the instance
+// links (free once a container has left its class's list). Trivially
+// destructible, so that a release after this thread's destructors still
+// finds them.
+thread_local ZuvInstanceLink* t_pendingDestructions = nullptr;
+thread_local bool t_destroying = false;
+
+ZContainer* ContainerOfLink(ZuvInstanceLink* link) {
+  return static_cast<ZContainer*>(static_cast<ZuvIdObjectRootBase*>(link));
+}
+
+// Destroys the container, and the containers it lets go of in turn, one at
+// a time: a container released during another's destruction waits on the
+// stack, so that a chain of containers (a group within a group within ...)
+// takes the stack of one destruction whatever its depth. The order is the
+// recursive release's, depth first (each container before those it let go
+// of, and those in the order it let go of them), except that a destructor
+// ends before the destructions of the containers it let go of begin.
+void DestroyInTurn(ZContainer* container) {
+  if (t_destroying) {
+    container->m_pNextInstance = t_pendingDestructions;
+    t_pendingDestructions = container;
+    return;
+  }
+  t_destroying = true;
+  for (ZuvInstanceLink* next = container; next;) {
+    ZuvInstanceLink* const below = t_pendingDestructions;
+    delete ContainerOfLink(next);
+    // Those it let go of were pushed last first: turned round, the first
+    // of them is on top.
+    ZuvInstanceLink* turned = below;
+    for (ZuvInstanceLink* link = t_pendingDestructions; link != below;) {
+      ZuvInstanceLink* after = link->m_pNextInstance;
+      link->m_pNextInstance = turned;
+      turned = link;
+      link = after;
+    }
+    t_pendingDestructions = turned;
+    next = t_pendingDestructions;
+    if (next) t_pendingDestructions = next->m_pNextInstance;
+  }
+  t_destroying = false;
 }
 
 }  // namespace
@@ -110,12 +156,17 @@ ULONG ZContainer::AddRef() {
 
 ULONG ZContainer::Release() {
   uint16_t count = __atomic_sub_fetch(&m_refCount, static_cast<uint16_t>(1), __ATOMIC_SEQ_CST);
-  if (count == 0) {
-    ZuvClass* record = GetClass();
-    record->UnregisterInstance(this);
-    record->DecInstanceCount();
-    delete this;
+  if (count != 0) {
+    // A member of a loop that leads back up the graph may have lost the
+    // last hold from outside its loop.
+    if (ZContainerLoops::Any()) ZContainerLoops::Released(this);
+    return count;
   }
+  ZuvClass* record = GetClass();
+  record->UnregisterInstance(this);
+  record->DecInstanceCount();
+  if (ZContainerLoops::Any()) ZContainerLoops::Forget(this);
+  DestroyInTurn(this);
   return count;
 }
 

@@ -23,6 +23,17 @@
 //   operator new) are refused, null, when the "ZContainer" arena is full
 //   within the reader's refusal scope, so that the load fails instead of
 //   the process ending.
+// - A container whose last reference goes while another container is being
+//   destroyed waits its turn and is destroyed by the outermost Release (a
+//   work list, depth first in the order the references went), so that a
+//   chain of nested groups of any length is released with the stack of one
+//   destruction (it recursed once per level and overflowed the stack).
+// - Fields whose references lead back up the graph (a skin shape's bones)
+//   are read marked as such for a reader that tells them apart
+//   (IZBackReferences), and a container never lets go of them for a loop; a
+//   container kept as a member of such a loop (ZContainerLoops: a skin shape
+//   under one of its own bones) has its loop counted when a release may have
+//   left it held from nowhere else, and the loop let go of then.
 #pragma once
 
 #include <cstddef>

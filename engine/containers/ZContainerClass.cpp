@@ -188,8 +188,12 @@ void ZContainerClass::TakeFields(const ZFieldInfo* table) {
       TableFault(this, name, what);
     }
     if (firstId + n >= 255) TableFault(this, name, "is past the 255 field ids");
-    if (info->flags & ~(kZFieldFlagArray | kZFieldFlagTransient | kZFieldFlagScene))
+    if (info->flags &
+        ~(kZFieldFlagArray | kZFieldFlagTransient | kZFieldFlagScene | kZFieldFlagBackReference))
       TableFault(this, name, "has unknown flag bits");
+    if ((info->flags & kZFieldFlagBackReference) && info->type &&
+        info->type->GetKind() != kZFieldCtr)
+      TableFault(this, name, "leads back up the graph but is no container field");
     bool array = (info->flags & kZFieldFlagArray) != 0;
     if (array ? (info->get || info->set) : (!info->get || !info->set || !info->makeDefault))
       TableFault(this, name, array ? "is an array with accessors" : "has no accessors");

@@ -13,6 +13,7 @@
 #include "ZBoxInternal.h"
 #include "ZContainer.h"
 #include "ZContainerClass.h"
+#include "ZContainerLoops.h"
 #include "ZFieldDescriptor.h"
 #include "ZFieldType.h"
 #include "ZMField.h"
@@ -43,6 +44,22 @@ bool Named(IZReferenceTest* test, ZFieldKind kind, void* value) {
   return named;
 }
 
+// Reads a field whose references lead back up the graph, marked as such for
+// a reader that tells them apart (IZBackReferences).
+HRESULT ReadBackReferences(IZObjectInputStream* stream, const ZFieldDescriptor* field,
+                           ZContainer* container) {
+  IZBackReferences* marks = nullptr;
+  if (FAILED(stream->QueryInterface(IID_IZBackReferences, reinterpret_cast<void**>(&marks))))
+    marks = nullptr;
+  if (marks) marks->SetReadingBackReferences(true);
+  const HRESULT hr = field->DoRead(stream, container);
+  if (marks) {
+    marks->SetReadingBackReferences(false);
+    marks->Release();
+  }
+  return hr;
+}
+
 void ReleaseReference(ZFieldKind kind, void* value) {
   if (kind == kZFieldCtr) {
     static_cast<ZContainer*>(value)->Release();
@@ -52,7 +69,8 @@ void ReleaseReference(ZFieldKind kind, void* value) {
 }
 
 // Lets go of the references of the container's persisted container and
-// interface fields (those an archive fills) that the test names: each
+// interface fields (those an archive fills; not those that lead back up the
+// graph, which close no loop a walk would follow) that the test names: each
 // becomes null, as a reference index 0 of the file reads (an array keeps its
 // count, so that its positions keep their meaning: a skin shape's bones).
 // The references are released once every field is done.
@@ -68,7 +86,9 @@ uint32_t LetGoOfReferences(ZContainer* container, IZReferenceTest* test) {
     for (uint32_t i = 0; i < level->GetOwnFieldCount(); ++i) {
       const ZFieldDescriptor* field = level->GetOwnField(i);
       const ZFieldKind kind = field->GetType()->GetKind();
-      if (!field->IsPersisted() || (kind != kZFieldCtr && kind != kZFieldInterface)) continue;
+      if (!field->IsPersisted() || field->IsBackReference() ||
+          (kind != kZFieldCtr && kind != kZFieldInterface))
+        continue;
       void* slot = field->FieldAddress(container);
       if (!field->IsArray()) {
         void*& value = *static_cast<void**>(slot);
@@ -123,6 +143,17 @@ class ContainerReferences final : public IZReferenceHolder {
   uint32_t LetGoOf(IZReferenceTest* test) override {
     return test ? LetGoOfReferences(m_pContainer, test) : 0;
   }
+  // The containers among the objects become the members of one loop.
+  void KeepLoop(IZTypedObject* const* objects, uint32_t count) override {
+    if (!objects) return;
+    std::vector<ZContainer*> members;
+    for (uint32_t i = 0; i < count; ++i) {
+      ZuvClass* record = objects[i] ? objects[i]->GetClass() : nullptr;
+      if (record && record->IsKindOf(&ZContainer::c_class))
+        members.push_back(ZuvContainerOf(objects[i]));
+    }
+    ZContainerLoops::Keep(members.data(), static_cast<uint32_t>(members.size()));
+  }
 
  private:
   ~ContainerReferences() { m_pContainer->Release(); }
@@ -168,7 +199,9 @@ HRESULT ZContainer::Read(IZObjectInputStream* stream) {
        level = level->GetParentContainerClass()) {
     for (uint32_t i = 0; i < level->GetOwnFieldCount() && SUCCEEDED(hr); ++i) {
       const ZFieldDescriptor* field = level->GetOwnField(i);
-      if (field->IsPersisted()) hr = field->DoRead(stream, this);
+      if (!field->IsPersisted()) continue;
+      hr = field->IsBackReference() ? ReadBackReferences(stream, field, this)
+                                    : field->DoRead(stream, this);
     }
   }
   return hr;

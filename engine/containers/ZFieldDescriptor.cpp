@@ -26,7 +26,8 @@ void ZFieldDescriptor::InitializeFromInfo(const ZFieldInfo& info) {
   m_pName = info.name ? info.name : "";
   m_offset = static_cast<uint16_t>(info.offset);
   m_id = info.id;
-  m_flags = info.flags;
+  m_flags = static_cast<uint8_t>(info.flags & ~kZFieldFlagBackReference);
+  m_backReference = (info.flags & kZFieldFlagBackReference) != 0;
   m_pType = info.type;
   m_pExtra = info.extra;
 }

@@ -7,6 +7,11 @@
 // the class's field table (ZContainerDecl.h) and belong to the class record.
 // Single-value fields ("SF") have a getter, a setter and a default; array
 // fields ("MF", flag bit 0) keep their elements in shared blocks (ZMField.h).
+//
+// Change from the plain design: a field-info record may carry
+// kZFieldFlagBackReference (a container field whose references may lead back
+// up the graph, which no walk descends); the descriptor keeps it apart
+// (IsBackReference), so that its flags stay those the design gives.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +34,10 @@ enum : uint8_t {
   kZFieldFlagArray = 1,      // an array ("MF") field
   kZFieldFlagTransient = 4,  // not persisted: Write and Read of the container skip it
   kZFieldFlagScene = 8,      // set by the scene library on its fields; not read here
+  // In a field-info record only (the descriptor's flags leave it out; see
+  // IsBackReference): a container field whose references may lead back up
+  // the graph, which neither drawing nor the graph's walks descend.
+  kZFieldFlagBackReference = 128,
 };
 
 // An enumeration: its name and the null-terminated array of its value
@@ -128,6 +137,10 @@ class ZBOX_API ZFieldDescriptor : public IZFieldDescriptor {
   const void* GetExtra() const { return m_pExtra; }
   bool IsArray() const { return (m_flags & kZFieldFlagArray) != 0; }
   bool IsPersisted() const { return (m_flags & kZFieldFlagTransient) == 0; }
+  // Whether the field's references may lead back up the graph (a skin
+  // shape's bones, which may lie above it): no walk descends them, so a
+  // loop through one is no fault, and the archive reader keeps it.
+  bool IsBackReference() const { return m_backReference; }
   // The enumeration of an enum field, or null.
   const ZEnumDescription* GetEnumDescription() const;
   // The class a container field's containers must have, or null.
@@ -150,6 +163,7 @@ class ZBOX_API ZFieldDescriptor : public IZFieldDescriptor {
   uint8_t m_id = 255;  // no id
   uint8_t m_flags = 0;
   uint16_t m_offset = 0;
+  bool m_backReference = false;
 };
 
 // The single-value family. Besides the common operations:

@@ -1,8 +1,10 @@
 // The geometry handlers over the recording double: the draw calls of the
 // classic sets and the vertices each reads, counts beyond the data,
-// processor skinning and its scratch array, and custom sets drawn from
-// vertex buffers: stream numbers, streams the vertex shader does not list,
-// procedural methods that need the locked buffer, and sets without streams.
+// processor skinning and its scratch array (and a skin loaded under its own
+// bone), and custom sets drawn from vertex buffers: stream numbers, streams
+// the vertex shader does not list, procedural methods that need the locked
+// buffer, and sets without streams.
+#include "ArenaBlocks.h"
 #include "ZD3DDeviceObjects.h"
 #include "ZDataStreamDeclarator.h"
 #include "ZRenderDrawSupport.h"
@@ -160,6 +162,61 @@ TEST_F(GeometryTest, SkinningGrowsTheScratchArrayAndNeverShrinksIt) {
   recorder.ClearCalls();
   ASSERT_EQ(draw->Apply(skinned(200, 199)), S_OK);
   EXPECT_TRUE(Calls("DrawPrimitiveUP").empty());
+}
+
+// A skin shape placed under one of its own bones, as a model file may hold
+// it, loads with that bone, is drawn moved by it, and gives every arena
+// block back once let go of.
+TEST_F(GeometryTest, ASkinUnderItsOwnBoneLoadsWithItsBoneAndDrawsMovedByIt) {
+  Bytes bytes;
+  {
+    auto* model = g.Add<ZGroup>();
+    auto* bone = g.Add<ZBone>();
+    ZMatrix4 moved = ZMatrix4::Identity;
+    moved.SetTranslation(0, 5, 0);
+    bone->SetTransform(moved);
+    auto* weights = g.Add<ZWeightSet>();
+    weights->SetWeightCount(1);
+    Fill(weights->m_Weight, {1.0f, 1.0f, 1.0f});
+    auto* set = g.GeoSet<ZTriangleSet>({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 1);
+    set->SetWeightSet(weights);
+    auto* skin = g.Add<ZSkinShape>();
+    skin->SetShader(g.Add<ZSimpleShader>());
+    skin->SetGeometry(set);
+    model->m_Children.Append(bone);
+    bone->m_Children.Append(skin);
+    skin->m_Bones.Append(bone);
+    bytes = SaveArchive(model);
+    skin->m_Bones.Clear();
+    g.Clear();
+  }
+  LoadArchive(bytes);  // what a first load leaves for good
+  const ArenaBlocks before;
+  {
+    ZuvLogCapture log;
+    Held<ZContainer> model = LoadArchive(bytes);
+    ASSERT_TRUE(model);
+    auto* bone = static_cast<ZInteriorNode*>(model.Get())->m_Children[0];
+    ASSERT_TRUE(bone && bone->GetClass()->IsKindOf(&ZBone::c_class));
+    auto* skin = static_cast<ZSkinShape*>(static_cast<ZInteriorNode*>(bone)->m_Children[0]);
+    ASSERT_TRUE(skin && skin->GetClass()->IsKindOf(&ZSkinShape::c_class));
+    ASSERT_EQ(skin->m_Bones.GetCount(), 1u);
+    EXPECT_EQ(skin->m_Bones[0], bone);
+
+    ASSERT_EQ(draw->Apply(skin), S_OK);
+    const std::vector<ZwinD3D8Recorder::Draw> draws = recorder.Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    const std::vector<D3DVECTOR>& drawn = draws[0].positions;
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_TRUE(NearVector(drawn[0], 0, 5, 0));
+    EXPECT_TRUE(NearVector(drawn[1], 1, 5, 0));
+    EXPECT_TRUE(NearVector(drawn[2], 0, 6, 0));
+    for (const std::string& line : log.Lines()) {
+      EXPECT_EQ(line.find("Damaged archive"), std::string::npos) << line;
+      EXPECT_EQ(line.find("is missing"), std::string::npos) << line;
+    }
+  }
+  EXPECT_EQ(ArenaBlocks(), before);
 }
 
 // A procedural method that records its calls. Until it has data it answers

@@ -3,8 +3,12 @@
 // a loop, whatever the loop's length and however many entries lie before
 // it, so that the whole load goes with its root (the arenas' busy blocks
 // come back to where they were); shared sets and groups (a diamond, a set
-// held by 300 others) are no loop and load whole.
+// held by 300 others) are no loop and load whole. A loop through a skin
+// shape's bones, which lead back up the graph, is a model that draws: it
+// loads whole, and it goes (and so do copies of it) once nothing outside it
+// holds it. Chains of 30,000 groups or sets load and go on a small stack.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <functional>
 #include <set>
@@ -13,9 +17,15 @@
 
 #include "ArenaBlocks.h"
 #include "IZuvmo.h"
+#include "ZCloneAction.h"
+#include "ZEngineObjectSupport.h"
+#include "ZGeoSet.h"
 #include "ZGraphSet.h"
 #include "ZNode.h"
 #include "ZScnTestSupport.h"
+#include "ZShape.h"
+#include "ZSimpleShader.h"
+#include "ZVertexDataSet.h"
 #include "ZuvLogCapture.h"
 
 namespace {
@@ -47,9 +57,16 @@ ZGroup* AsGroup(IZTypedObject* object) {
              : nullptr;
 }
 
-// The references below the root: the entries of every set and the children
-// of every group it reaches (each set and group counted once), null ones
-// left out.
+template <class T>
+T* As(IZTypedObject* object) {
+  return object && object->GetClass()->IsKindOf(&T::c_class)
+             ? static_cast<T*>(ZuvContainerOf(object))
+             : nullptr;
+}
+
+// The references below the root: the entries of every set, the children of
+// every group and bone and the bones of every skin shape it reaches (each
+// object counted once), null ones left out.
 size_t ReferencesBelow(IZTypedObject* root) {
   std::set<IZTypedObject*> seen;
   std::vector<IZTypedObject*> pending{root};
@@ -68,11 +85,17 @@ size_t ReferencesBelow(IZTypedObject* root) {
         pending.push_back(held);
         held->Release();  // the set holds it
       }
-    } else if (ZGroup* group = AsGroup(object)) {
-      for (ZNode* child : group->m_Children) {
+    } else if (auto* node = As<ZInteriorNode>(object)) {
+      for (ZNode* child : node->m_Children) {
         if (!child) continue;
         ++references;
         pending.push_back(child);
+      }
+    } else if (auto* skin = As<ZSkinShape>(object)) {
+      for (ZBone* bone : skin->m_Bones) {
+        if (!bone) continue;
+        ++references;
+        pending.push_back(bone);
       }
     }
   }
@@ -100,28 +123,50 @@ class Graph {
     m_sets.push_back(NewSet());
     return m_sets.back();
   }
-  Held<ZGroup> Group() {
-    m_groups.push_back(Make<ZGroup>());
-    return m_groups.back();
+  Held<ZGroup> Group() { return Node<ZGroup>(); }
+  Held<ZBone> Bone() { return Node<ZBone>(); }
+  // A skin shape with a shader and a point set of two positions.
+  Held<ZSkinShape> Skin() {
+    m_skins.push_back(Make<ZSkinShape>());
+    m_skins.back()->SetShader(Make<ZSimpleShader>());
+    Held<ZPointSet> points = Make<ZPointSet>();
+    Held<ZCoord3fSet> coords = Make<ZCoord3fSet>();
+    coords->m_Coord.Edit(2);
+    points->SetCoordSet(coords);
+    m_skins.back()->SetGeometry(points);
+    return m_skins.back();
   }
   void Hold(IZGraphSet* holder, IZTypedObject* held) {
     Link(holder, held, "entry " + std::to_string(++m_references));
   }
-  void Hold(ZGroup* holder, ZGroup* child) {
+  void Hold(ZInteriorNode* holder, ZNode* child) {
     holder->m_Children.Append(child);
     ++m_references;
+  }
+  void Bones(ZSkinShape* skin, std::initializer_list<ZBone*> bones) {
+    for (ZBone* bone : bones) skin->m_Bones.Append(bone);
+    m_references += bones.size();
   }
   Written Write() {
     Written written{SaveArchive(m_sets.front()), m_references};
     for (ZuvPtr<IZGraphSet>& set : m_sets)
       while (set->GetCount()) set->RemoveAt(0);
-    for (Held<ZGroup>& group : m_groups) group->m_Children.Clear();
+    for (Held<ZInteriorNode>& node : m_nodes) node->m_Children.Clear();
+    for (Held<ZSkinShape>& skin : m_skins) skin->m_Bones.Clear();
     return written;
   }
 
  private:
+  template <class T>
+  Held<T> Node() {
+    Held<T> node = Make<T>();
+    m_nodes.emplace_back(node.Get());
+    return node;
+  }
+
   std::vector<ZuvPtr<IZGraphSet>> m_sets;  // the first is the root
-  std::vector<Held<ZGroup>> m_groups;
+  std::vector<Held<ZInteriorNode>> m_nodes;
+  std::vector<Held<ZSkinShape>> m_skins;
   size_t m_references = 0;
 };
 
@@ -186,8 +231,159 @@ Written SetSharedBy300() {
   return graph.Write();
 }
 
+// Skin shapes whose bones lie above them: the root set > model > bone >
+// skin, the skin's bones [bone]. `shape` picks the shape of the rest.
+enum class SkinLoop {
+  kUnderItsBone,            // as above
+  kUnderAGroupAndABeside,   // model > bone > group > skin, bones [beside, bone]; model > beside
+  kUnderAChainOf300Bones,   // model > bone 1 > ... > bone 300 > skin, bones [1 .. 300]
+  kListedBeforeItsBone,     // the set lists the skin first, then the model
+  kMiddleGroupListedAfter,  // model > bone > group > skin; the set lists the group after the model
+  kBesideAGroupLoop,        // model > bone > skin, bone > group > group (a loop of groups)
+};
+
+Written SkinModel(SkinLoop shape) {
+  Graph graph;
+  ZuvPtr<IZGraphSet> root = graph.Set();
+  Held<ZGroup> model = graph.Group();
+  Held<ZBone> bone = graph.Bone();
+  Held<ZSkinShape> skin = graph.Skin();
+  if (shape == SkinLoop::kListedBeforeItsBone) graph.Hold(root, skin);
+  graph.Hold(root, model);
+  graph.Hold(model, bone);
+  switch (shape) {
+    case SkinLoop::kUnderAGroupAndABeside: {
+      Held<ZBone> beside = graph.Bone();
+      Held<ZGroup> group = graph.Group();
+      graph.Hold(model, beside);
+      graph.Hold(bone, group);
+      graph.Hold(group, skin);
+      graph.Bones(skin, {beside, bone});
+      break;
+    }
+    case SkinLoop::kUnderAChainOf300Bones: {
+      ZBone* at = bone;
+      std::vector<Held<ZBone>> chain{bone};
+      for (int i = 1; i < 300; ++i) {
+        chain.push_back(graph.Bone());
+        graph.Hold(at, chain.back());
+        at = chain.back();
+      }
+      graph.Hold(at, skin);
+      for (Held<ZBone>& link : chain) graph.Bones(skin, {link});
+      break;
+    }
+    case SkinLoop::kMiddleGroupListedAfter: {
+      Held<ZGroup> group = graph.Group();
+      graph.Hold(bone, group);
+      graph.Hold(group, skin);
+      graph.Bones(skin, {bone});
+      graph.Hold(root, group);
+      break;
+    }
+    case SkinLoop::kBesideAGroupLoop: {
+      Held<ZGroup> group = graph.Group();
+      graph.Hold(bone, skin);
+      graph.Hold(bone, group);
+      graph.Hold(group, group);
+      graph.Bones(skin, {bone});
+      break;
+    }
+    default:
+      graph.Hold(bone, skin);
+      graph.Bones(skin, {bone});
+      break;
+  }
+  return graph.Write();
+}
+
+// The instances of the classes a skin model is made of.
+struct Instances {
+  uint32_t groups = ZGroup::c_class.GetInstanceCount();
+  uint32_t bones = ZBone::c_class.GetInstanceCount();
+  uint32_t skins = ZSkinShape::c_class.GetInstanceCount();
+  uint32_t sets = ZGraphSet::c_class.GetInstanceCount();
+  bool operator==(const Instances&) const = default;
+};
+
+// The model a skin model's root set lists (the group among its entries).
+Held<ZGroup> ModelOf(IZTypedObject* root) {
+  ZuvPtr<IZGraphSet> set = AsSet(root);
+  for (uint32_t i = 0; set && i < set->GetCount(); ++i) {
+    IZTypedObject* held = nullptr;
+    if (FAILED(set->GetAt(i, nullptr, &held)) || !held) continue;
+    Held<ZGroup> group = AsGroup(held);
+    held->Release();
+    if (group) return group;
+  }
+  return Held<ZGroup>();
+}
+
+constexpr int kLinks = 30000;
+// Some frames of the load and the sanitizers' own; far less than a frame
+// for each of the 30,000 links.
+constexpr size_t kStack = 512 * 1024;
+
+// Runs fn on a thread of its own with a stack of kStack bytes.
+void OnSmallStack(const std::function<void()>& fn) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, kStack), 0);
+  pthread_t thread;
+  auto run = [](void* argument) -> void* {
+    (*static_cast<const std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&fn)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+// A root set over a chain of kLinks groups, each the child of the one
+// before; with `loop`, the last lists the second again (a loop the load
+// cuts).
+Bytes GroupChain(bool loop) {
+  ZuvPtr<IZGraphSet> root = NewSet();
+  Held<ZGroup> first = Make<ZGroup>();
+  ZString name("chain");
+  EXPECT_EQ(root->Add(&kGraphSetKindGeometryGraph, first, &name), S_OK);
+  ZGroup* second = nullptr;
+  ZGroup* last = first;
+  for (int i = 1; i < kLinks; ++i) {
+    Held<ZGroup> next = Make<ZGroup>();
+    last->m_Children.Append(next);
+    last = next;
+    if (i == 1) second = next;
+  }
+  if (loop) last->m_Children.Append(second);
+  const Bytes bytes = SaveArchive(root);
+  if (loop) last->m_Children.Clear();
+  return bytes;
+}
+
+// A chain of kLinks sets, each an entry of the one before, the last listing
+// a group.
+Bytes SetChain() {
+  ZuvPtr<IZGraphSet> root = NewSet();
+  ZuvPtr<IZGraphSet> last = root;
+  ZString name("link");
+  for (int i = 1; i < kLinks; ++i) {
+    ZuvPtr<IZGraphSet> next = NewSet();
+    EXPECT_EQ(last->Add(&kGraphSetKindGraphSet, next, &name), S_OK);
+    last = next;
+  }
+  Held<ZGroup> group = Make<ZGroup>();
+  EXPECT_EQ(last->Add(&kGraphSetKindGeometryGraph, group, &name), S_OK);
+  return SaveArchive(root);
+}
+
 }  // namespace
 
+// Every loop is cut once and the load goes with its root; shared sets and
+// groups load whole, and so does a loop through a skin shape's bones (a
+// model that draws: no line, every bone in its place), which goes when its
+// root does, whichever of its objects the root lists and in whichever order;
+// a loop of groups beside it is still cut.
 TEST(ZArchiveLoop, EveryLoopIsCutOnceAndTheLoadGoesWithItsRootWhileSharingLoadsWhole) {
   const struct Case {
     const char* label;
@@ -202,6 +398,17 @@ TEST(ZArchiveLoop, EveryLoopIsCutOnceAndTheLoadGoesWithItsRootWhileSharingLoadsW
       {"a group that is its own child", GroupThatIsItsOwnChild, 1},
       {"a diamond of sets and of groups", Diamond, 0},
       {"a set shared by 300 others", SetSharedBy300, 0},
+      {"a skin under its own bone", [] { return SkinModel(SkinLoop::kUnderItsBone); }, 0},
+      {"a skin under a group under its bone, a bone beside",
+       [] { return SkinModel(SkinLoop::kUnderAGroupAndABeside); }, 0},
+      {"a skin under a chain of 300 bones it lists",
+       [] { return SkinModel(SkinLoop::kUnderAChainOf300Bones); }, 0},
+      {"the skin listed by the root before its bone",
+       [] { return SkinModel(SkinLoop::kListedBeforeItsBone); }, 0},
+      {"the middle group listed by the root after the model",
+       [] { return SkinModel(SkinLoop::kMiddleGroupListedAfter); }, 0},
+      {"a loop of groups beside a skin under its bone",
+       [] { return SkinModel(SkinLoop::kBesideAGroupLoop); }, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -209,7 +416,7 @@ TEST(ZArchiveLoop, EveryLoopIsCutOnceAndTheLoadGoesWithItsRootWhileSharingLoadsW
     // What a first load leaves for good is left before the count.
     LoadObject(written.bytes);
     const ArenaBlocks before;
-    const uint32_t setsBefore = ZGraphSet::c_class.GetInstanceCount();
+    const Instances instances;
 
     ZuvLogCapture log;
     HRESULT hr = E_FAIL;
@@ -223,7 +430,7 @@ TEST(ZArchiveLoop, EveryLoopIsCutOnceAndTheLoadGoesWithItsRootWhileSharingLoadsW
       EXPECT_NE(line.find("1 reference left out"), std::string::npos) << line;
 
     root = nullptr;
-    EXPECT_EQ(ZGraphSet::c_class.GetInstanceCount(), setsBefore);
+    EXPECT_EQ(Instances(), instances);
     EXPECT_EQ(ArenaBlocks(), before);
   }
 }
@@ -268,5 +475,125 @@ TEST(ZArchiveLoop, TheReferenceLeadingBackIsTheOneLeftOut) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("(ZGroup) holds itself: 1 reference left out"), std::string::npos)
         << lines[0];
+  }
+}
+
+// The skin's bone is the bone it lies under, and the model goes whichever
+// is let go of first: the root set or a hold on the skin taken from outside.
+TEST(ZArchiveLoop, ASkinUnderItsBoneKeepsThatBoneAndGoesWithItsLastHolder) {
+  const Bytes bytes = SkinModel(SkinLoop::kUnderItsBone).bytes;
+  LoadObject(bytes);
+  for (bool skinLast : {false, true}) {
+    SCOPED_TRACE(skinLast ? "the skin held after the root" : "the root held after the skin");
+    const ArenaBlocks before;
+    ZuvPtr<IZTypedObject> root = LoadObject(bytes);
+    Held<ZGroup> model = ModelOf(root);
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->m_Children.GetCount(), 1u);
+    ZBone* bone = As<ZBone>(model->m_Children[0]);
+    ASSERT_NE(bone, nullptr);
+    ASSERT_EQ(bone->m_Children.GetCount(), 1u);
+    Held<ZSkinShape> skin = As<ZSkinShape>(bone->m_Children[0]);
+    ASSERT_TRUE(skin);
+    ASSERT_EQ(skin->m_Bones.GetCount(), 1u);
+    EXPECT_EQ(skin->m_Bones[0], bone);
+    model = nullptr;
+    if (skinLast) {
+      root = nullptr;
+      EXPECT_NE(ArenaBlocks(), before);  // the skin holds the loop
+      skin = nullptr;
+    } else {
+      skin = nullptr;
+      EXPECT_NE(ArenaBlocks(), before);
+      root = nullptr;
+    }
+    EXPECT_EQ(ArenaBlocks(), before);
+  }
+}
+
+// Deep copies of such a model, as the game makes an instance of an animated
+// model, go too, before or after the model they were copied from; so does a
+// load that fails after reading the loop.
+TEST(ZArchiveLoop, CopiesOfASkinLoopAndAFailedLoadOfOneKeepNothing) {
+  for (SkinLoop shape : {SkinLoop::kUnderItsBone, SkinLoop::kUnderAGroupAndABeside,
+                         SkinLoop::kMiddleGroupListedAfter}) {
+    const Bytes bytes = SkinModel(shape).bytes;
+    LoadObject(bytes);
+    for (bool copiesFirst : {true, false}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(shape)) +
+                   (copiesFirst ? ", copies let go of first" : ", the model let go of first"));
+      const ArenaBlocks before;
+      const Instances instances;
+      ZuvPtr<IZTypedObject> root = LoadObject(bytes);
+      Held<ZGroup> model = ModelOf(root);
+      ASSERT_TRUE(model);
+      std::vector<Held<ZContainer>> copies;
+      {
+        ZuvPtr<IZCloneAction> clone =
+            CreateHeld<IZCloneAction, IZCloneAction>(CLSID_ZCloneAction, IID_IZCloneAction);
+        ASSERT_TRUE(clone);
+        clone->SetFlags(kCloneModeDeep);
+        for (int i = 0; i < 3; ++i) {
+          ASSERT_EQ(clone->Apply(model), S_OK);
+          copies.emplace_back(clone->GetResult());
+          ASSERT_NE(copies.back().Get(), model.Get());
+          EXPECT_EQ(ReferencesBelow(copies.back()), ReferencesBelow(model));
+        }
+      }
+      // A copy's skin lists the copy's bone.
+      auto* copiedBone = As<ZBone>(static_cast<ZGroup*>(copies[0].Get())->m_Children[0]);
+      ASSERT_NE(copiedBone, nullptr);
+      EXPECT_NE(copiedBone, model->m_Children[0]);
+      model = nullptr;
+      if (copiesFirst) copies.clear();
+      root = nullptr;
+      copies.clear();
+      EXPECT_EQ(Instances(), instances);
+      EXPECT_EQ(ArenaBlocks(), before);
+    }
+  }
+  // The archive ends in the skin's positions: cut short, the load fails
+  // there, the loop read.
+  Bytes cut = SkinModel(SkinLoop::kUnderAGroupAndABeside).bytes;
+  cut.resize(cut.size() - 4);
+  const ArenaBlocks before;
+  HRESULT hr = S_OK;
+  EXPECT_FALSE(LoadObject(cut, &hr));
+  EXPECT_TRUE(FAILED(hr));
+  EXPECT_EQ(ArenaBlocks(), before);
+}
+
+// Models that are long chains (a group within a group within ..., a set
+// listing a set listing a set ...) load and are released with a stack that
+// does not grow with the chain: on a thread whose stack is far too small for
+// one frame per link, each gives every arena block back.
+TEST(ZArchiveLoop, ChainsOf30000LinksLoadAndGoOnASmallStack) {
+  const struct Case {
+    const char* label;
+    std::function<Bytes()> write;
+  } cases[] = {
+      {"a chain of groups", [] { return GroupChain(false); }},
+      {"a chain of groups whose last lists the second", [] { return GroupChain(true); }},
+      {"a chain of graph sets", SetChain},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Bytes bytes = c.write();
+    LoadObject(bytes);  // what a first load leaves for good
+    const ArenaBlocks before;
+    const uint32_t groups = ZGroup::c_class.GetInstanceCount();
+    const uint32_t sets = ZGraphSet::c_class.GetInstanceCount();
+    bool loaded = false;
+    OnSmallStack([&] {
+      HRESULT hr = E_FAIL;
+      ZuvPtr<IZTypedObject> root = LoadObject(bytes, &hr);
+      loaded = SUCCEEDED(hr) && root;
+      EXPECT_GT(ZGroup::c_class.GetInstanceCount() + ZGraphSet::c_class.GetInstanceCount(),
+                groups + sets + kLinks - 1);
+    });
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(ZGroup::c_class.GetInstanceCount(), groups);
+    EXPECT_EQ(ZGraphSet::c_class.GetInstanceCount(), sets);
+    EXPECT_EQ(ArenaBlocks(), before);
   }
 }

@@ -1,8 +1,9 @@
 // The graphical resource manager's catalogue and sections: the game's table,
 // the lookup index, Init, section bundles loaded and released, damaged and
-// missing bundles (loaded again and again without keeping memory), a full
-// array arena, a bundle that does not fit asked for again only after an
-// unload, and the builders of the bundle kinds.
+// missing bundles (loaded again and again without keeping memory), a model
+// whose skin lies under its own bone and its instances, a full array arena,
+// a bundle that does not fit asked for again only after an unload, and the
+// builders of the bundle kinds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "InFolder.h"
 #include "ZMField.h"
 #include "ZMemoryArena.h"
+#include "ZShape.h"
 #include "ZSimpleShader.h"
 #include "ZSpriteSet.h"
 #include "app/ZEFShadingEffects.h"
@@ -417,6 +419,44 @@ TEST_F(SectionsTest, ADamagedBundleLoadedAgainAndAgainKeepsNothingInTheArenas) {
     }
     EXPECT_EQ(ArenaBlocks(), before);
   }
+}
+
+// A section of play whose animated model holds a skin shape under one of
+// its own bones (a model that draws as it is; the load keeps it whole): each
+// instance is a deep copy of it. Instances made and deleted, and the section
+// loaded and unloaded again and again, keep nothing in the arenas.
+TEST_F(SectionsTest, AModelWithASkinUnderItsOwnBoneAndItsInstancesKeepNothingInTheArenas) {
+  WriteBundles();
+  {
+    ZuvPtr<ZGroup> spin = MakeAnimatedModel();
+    auto* body = static_cast<ZGroup*>(spin->m_Children[0]);
+    ZuvPtr<ZBone> bone = MakeContainer<ZBone>();
+    ZuvPtr<ZSkinShape> skin = MakeContainer<ZSkinShape>();
+    body->m_Children.Append(bone.Get());
+    bone->m_Children.Append(skin.Get());
+    skin->m_Bones.Append(bone.Get());
+    WriteModelBundles(nullptr, spin);
+    skin->m_Bones.Clear();
+  }
+  ASSERT_TRUE(Start());
+  auto useAndUnload = [&] {
+    const int32_t first = Create(kAnimated);
+    const int32_t second = Create(kAnimated);
+    manager->DeleteInstance(first);
+    manager->DeleteInstance(second);  // the section's last instance: it unloads
+    ASSERT_EQ(manager->GetBundle(3), nullptr);
+  };
+  {
+    ZuvLogCapture log;
+    useAndUnload();  // what a first load leaves for good
+    EXPECT_FALSE(Logged(log, "Damaged archive"));
+  }
+  const ArenaBlocks before;
+  for (int load = 0; load < 100; ++load) {
+    useAndUnload();
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_EQ(ArenaBlocks(), before);
 }
 
 // A bundle whose objects the container arena cannot hold now fails its
