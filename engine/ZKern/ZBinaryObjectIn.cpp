@@ -644,17 +644,24 @@ void ZBinaryObjectIn::KeepLoops() {
   }
 
   // A part that a reference back up stays within is a loop through it: its
-  // objects are kept together.
+  // objects are kept together, handed first to the holder of that reference,
+  // whose class keeps such loops. Others in the part may keep none: a graph
+  // set that a damaged object named (and refused) joins the part, and a
+  // loop handed to it was kept by no one and never let go of.
   std::vector<uint32_t> loopOf(parts, kNone);
-  uint32_t loops = 0;
+  std::vector<uint32_t> keeper;  // of each loop
   for (const BackEdge& edge : m_backEdges)
     if (edge.holder <= read && edge.target != 0 && edge.target <= read &&
         part[edge.holder] != kNone && part[edge.holder] == part[edge.target] &&
-        loopOf[part[edge.holder]] == kNone)
-      loopOf[part[edge.holder]] = loops++;
-  std::vector<std::vector<IZTypedObject*>> members(loops);
+        loopOf[part[edge.holder]] == kNone) {
+      loopOf[part[edge.holder]] = static_cast<uint32_t>(keeper.size());
+      keeper.push_back(edge.holder);
+    }
+  std::vector<std::vector<IZTypedObject*>> members(keeper.size());
+  for (size_t loop = 0; loop < keeper.size(); ++loop)
+    members[loop].push_back(m_objects[keeper[loop]]);
   for (uint32_t k = 1; k <= read; ++k)
-    if (part[k] != kNone && loopOf[part[k]] != kNone)
+    if (part[k] != kNone && loopOf[part[k]] != kNone && keeper[loopOf[part[k]]] != k)
       members[loopOf[part[k]]].push_back(m_objects[k]);
   for (const std::vector<IZTypedObject*>& loop : members) {
     for (IZTypedObject* member : loop) {

@@ -52,9 +52,9 @@
 // - References that an object marks as leading back up the graph
 //   (IZBackReferences: a skin shape's bones, which may lie above it) are no
 //   part of that walk, and a loop through one is kept whole, since it drew
-//   as it is: the objects of each such loop are handed together to one of
-//   them (IZReferenceHolder::KeepLoop), so that they are let go of together
-//   once nothing outside the loop holds them.
+//   as it is: the objects of each such loop are handed together to the
+//   holder of that reference (IZReferenceHolder::KeepLoop), so that they are
+//   let go of together once nothing outside the loop holds them.
 // - A string table or objects that the "ZString" or "ZContainer" arena
 //   cannot hold fail the load with E_OUTOFMEMORY and a line naming the
 //   arena, instead of ending the process. A string the table holds 65535

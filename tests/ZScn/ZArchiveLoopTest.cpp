@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -26,6 +27,7 @@
 #include "ZShape.h"
 #include "ZSimpleShader.h"
 #include "ZVertexDataSet.h"
+#include "ZuvLittleEndian.h"
 #include "ZuvLogCapture.h"
 
 namespace {
@@ -297,6 +299,31 @@ Written SkinModel(SkinLoop shape) {
   return graph.Write();
 }
 
+// A skin under its own bone whose Shader names the root set (object 1),
+// where a shader belongs: the skin refuses the set and the load fails once
+// the loop is read, the set seeming to be in it. The skin's flags mark
+// where its payload's Shader stands.
+Bytes SkinWithTheRootForShader() {
+  constexpr uint32_t kMark = 0x5EADF1A9;
+  Graph graph;
+  ZuvPtr<IZGraphSet> root = graph.Set();
+  Held<ZGroup> model = graph.Group();
+  Held<ZBone> bone = graph.Bone();
+  Held<ZSkinShape> skin = graph.Skin();
+  skin->SetFlags(kMark);
+  graph.Hold(root, model);
+  graph.Hold(model, bone);
+  graph.Hold(bone, skin);
+  graph.Bones(skin, {bone});
+  Bytes bytes = graph.Write().bytes;
+  EXPECT_EQ(ZuvLoadLE<uint32_t>(bytes.data() + 32), 1u);  // the root's index
+  const uint8_t mark[4] = {0xA9, 0xF1, 0xAD, 0x5E};
+  const auto at = std::search(bytes.begin(), bytes.end(), mark, mark + 4);
+  EXPECT_TRUE(at != bytes.end() && at + 4 < bytes.end() && at[4] != 0 && at[4] < 0x80);
+  if (at != bytes.end() && at + 4 < bytes.end()) at[4] = 1;  // a count of one byte
+  return bytes;
+}
+
 // The instances of the classes a skin model is made of.
 struct Instances {
   uint32_t groups = ZGroup::c_class.GetInstanceCount();
@@ -512,8 +539,8 @@ TEST(ZArchiveLoop, ASkinUnderItsBoneKeepsThatBoneAndGoesWithItsLastHolder) {
 }
 
 // Deep copies of such a model, as the game makes an instance of an animated
-// model, go too, before or after the model they were copied from; so does a
-// load that fails after reading the loop.
+// model, go too, before or after the model they were copied from; so do
+// loads that fail after reading the loop, however many are made.
 TEST(ZArchiveLoop, CopiesOfASkinLoopAndAFailedLoadOfOneKeepNothing) {
   for (SkinLoop shape : {SkinLoop::kUnderItsBone, SkinLoop::kUnderAGroupAndABeside,
                          SkinLoop::kMiddleGroupListedAfter}) {
@@ -553,14 +580,32 @@ TEST(ZArchiveLoop, CopiesOfASkinLoopAndAFailedLoadOfOneKeepNothing) {
     }
   }
   // The archive ends in the skin's positions: cut short, the load fails
-  // there, the loop read.
+  // there. A skin that refuses the root set for its shader fails it too.
   Bytes cut = SkinModel(SkinLoop::kUnderAGroupAndABeside).bytes;
   cut.resize(cut.size() - 4);
-  const ArenaBlocks before;
-  HRESULT hr = S_OK;
-  EXPECT_FALSE(LoadObject(cut, &hr));
-  EXPECT_TRUE(FAILED(hr));
-  EXPECT_EQ(ArenaBlocks(), before);
+  const struct Failed {
+    const char* label;
+    Bytes bytes;
+    const char* line;  // in the log
+  } failed[] = {
+      {"cut short in the skin's positions", cut, ""},
+      {"the root set for the skin's shader", SkinWithTheRootForShader(),
+       "Damaged archive: a container field refers to a ZGraphSet where a ZShader belongs"},
+  };
+  for (const Failed& f : failed) {
+    SCOPED_TRACE(f.label);
+    const ArenaBlocks before;
+    const Instances instances;
+    for (int i = 0; i < 5; ++i) {
+      ZuvLogCapture log;
+      HRESULT hr = S_OK;
+      EXPECT_FALSE(LoadObject(f.bytes, &hr));
+      EXPECT_TRUE(FAILED(hr));
+      EXPECT_NE(log.Text().find(f.line), std::string::npos);
+    }
+    EXPECT_EQ(Instances(), instances);
+    EXPECT_EQ(ArenaBlocks(), before);
+  }
 }
 
 // Models that are long chains (a group within a group within ..., a set
