@@ -43,12 +43,6 @@ struct IZReferenceHolder : public IUnknown {
   // list loses the entry), but for references that lead back up the graph
   // (see IZBackReferences); returns how many it let go of. Logs nothing.
   virtual uint32_t LetGoOf(IZReferenceTest* test) = 0;
-  // The objects (this one among them) refer to each other in a loop through
-  // references that lead back up the graph, which the reader keeps: they
-  // are to be let go of together once nothing outside the loop holds any
-  // of them. Objects of a kind the holder knows nothing of are left as
-  // they are.
-  virtual void KeepLoop(IZTypedObject* const* objects, uint32_t count) = 0;
 
  protected:
   ~IZReferenceHolder() = default;
@@ -58,8 +52,8 @@ struct IZReferenceHolder : public IUnknown {
 // loops (the binary archive reader). An object marks the references it
 // reads that may lead back up the graph, which neither drawing nor the
 // graph's walks descend (a skin shape's bones, which may lie above it): the
-// reader cuts no loop through them, and has the objects of a loop that
-// passes through one kept (IZReferenceHolder::KeepLoop).
+// reader cuts no loop through them (the objects' own classes let go of such
+// a loop once nothing outside holds it).
 struct IZBackReferences : public IUnknown {
   // The references read from now on lead back up (true) or down (false, as
   // at the start of every object's payload).

@@ -9,6 +9,7 @@
 
 #include "ZAtomString.h"
 #include "ZBufferedStream.h"
+#include "ZComponentRegistry.h"
 #include "ZFile.h"
 #include "ZKernUnit.h"
 #include "ZMemoryArena.h"
@@ -189,10 +190,9 @@ HRESULT ZBinaryObjectIn::Load(IZTypedObject** out) {
     zuvmo->AddRef();
     StartObjects(zuvmo, objectCount);
     hr = ReadObjects();
-    // Whole or not, what was read lets go of its loops, and has those that
-    // lead back up the graph kept, before the table's references go.
+    // Whole or not, what was read lets go of its loops before the table's
+    // references go.
     CutLoops(root);
-    KeepLoops();
   }
   if (SUCCEEDED(hr)) {
     *out = m_objects[root];
@@ -390,7 +390,7 @@ void ZBinaryObjectIn::StartObjects(IZuvmo* zuvmo, uint32_t objectCount) {
   SpareEdges().Take(m_edges);
   SpareFirstEdges().Take(m_firstEdge);
   m_firstEdge.push_back(0);
-  m_backEdges.clear();
+  m_named.assign(size_t{objectCount} + 1, 0);
   m_reading = 0;
   m_readingBack = false;
 }
@@ -579,104 +579,6 @@ void ZBinaryObjectIn::LetGoOfPath(uint32_t holder, uint32_t first,
   }
 }
 
-void ZBinaryObjectIn::KeepLoops() {
-  if (m_backEdges.empty()) return;
-  const uint32_t read = static_cast<uint32_t>(m_firstEdge.size()) - 2;
-  // The references back up by holder: those of object k are
-  // m_backEdges[backFirst[k]] up to backFirst[k + 1].
-  std::sort(m_backEdges.begin(), m_backEdges.end(),
-            [](const BackEdge& a, const BackEdge& b) { return a.holder < b.holder; });
-  std::vector<uint32_t> backFirst(size_t{read} + 2, 0);
-  for (const BackEdge& edge : m_backEdges) ++backFirst[edge.holder + 1];
-  for (uint32_t k = 1; k < backFirst.size(); ++k) backFirst[k] += backFirst[k - 1];
-  const auto degree = [&](uint32_t v) {
-    return (m_firstEdge[v + 1] - m_firstEdge[v]) + (backFirst[v + 1] - backFirst[v]);
-  };
-  const auto target = [&](uint32_t v, uint32_t k) {
-    const uint32_t down = m_firstEdge[v + 1] - m_firstEdge[v];
-    return k < down ? m_edges[m_firstEdge[v] + k] : m_backEdges[backFirst[v] + k - down].target;
-  };
-
-  // The strongly connected parts of the references, down and back up, found
-  // (depth first, without recursion) from the objects that hold references
-  // back up: each is numbered in `part`.
-  constexpr uint32_t kNone = 0xFFFFFFFFu;
-  std::vector<uint32_t> order(size_t{read} + 1, 0), low(size_t{read} + 1, 0);
-  std::vector<uint32_t> part(size_t{read} + 1, kNone);
-  std::vector<uint32_t> open;  // objects met whose part is not known yet
-  struct Step {
-    uint32_t object;
-    uint32_t next;  // its next reference
-  };
-  std::vector<Step> path;
-  uint32_t counter = 0, parts = 0;
-  const auto enter = [&](uint32_t v) {
-    order[v] = low[v] = ++counter;
-    open.push_back(v);
-    path.push_back(Step{v, 0});
-  };
-  for (const BackEdge& start : m_backEdges) {
-    if (start.holder > read || order[start.holder] != 0) continue;
-    enter(start.holder);
-    while (!path.empty()) {
-      const uint32_t v = path.back().object;
-      if (path.back().next < degree(v)) {
-        const uint32_t w = target(v, path.back().next++);
-        if (w == 0 || w > read) continue;
-        if (order[w] == 0) {
-          enter(w);
-        } else if (part[w] == kNone) {
-          low[v] = std::min(low[v], order[w]);
-        }
-        continue;
-      }
-      path.pop_back();
-      if (!path.empty()) low[path.back().object] = std::min(low[path.back().object], low[v]);
-      if (low[v] != order[v]) continue;
-      uint32_t w = 0;
-      do {
-        w = open.back();
-        open.pop_back();
-        part[w] = parts;
-      } while (w != v);
-      ++parts;
-    }
-  }
-
-  // A part that a reference back up stays within is a loop through it: its
-  // objects are kept together, handed first to the holder of that reference,
-  // whose class keeps such loops. Others in the part may keep none: a graph
-  // set that a damaged object named (and refused) joins the part, and a
-  // loop handed to it was kept by no one and never let go of.
-  std::vector<uint32_t> loopOf(parts, kNone);
-  std::vector<uint32_t> keeper;  // of each loop
-  for (const BackEdge& edge : m_backEdges)
-    if (edge.holder <= read && edge.target != 0 && edge.target <= read &&
-        part[edge.holder] != kNone && part[edge.holder] == part[edge.target] &&
-        loopOf[part[edge.holder]] == kNone) {
-      loopOf[part[edge.holder]] = static_cast<uint32_t>(keeper.size());
-      keeper.push_back(edge.holder);
-    }
-  std::vector<std::vector<IZTypedObject*>> members(keeper.size());
-  for (size_t loop = 0; loop < keeper.size(); ++loop)
-    members[loop].push_back(m_objects[keeper[loop]]);
-  for (uint32_t k = 1; k <= read; ++k)
-    if (part[k] != kNone && loopOf[part[k]] != kNone && keeper[loopOf[part[k]]] != k)
-      members[loopOf[part[k]]].push_back(m_objects[k]);
-  for (const std::vector<IZTypedObject*>& loop : members) {
-    for (IZTypedObject* member : loop) {
-      IZReferenceHolder* holder = nullptr;
-      if (FAILED(member->QueryInterface(IID_IZReferenceHolder,
-                                        reinterpret_cast<void**>(&holder))) ||
-          !holder)
-        continue;
-      holder->KeepLoop(loop.data(), static_cast<uint32_t>(loop.size()));
-      holder->Release();
-      break;
-    }
-  }
-}
-
 void ZBinaryObjectIn::EndLoad() {
   m_state = kStateIdle;
   m_fixups.clear();
@@ -700,7 +602,7 @@ void ZBinaryObjectIn::EndLoad() {
   SpareTable().Give(objects);
   SpareEdges().Give(m_edges);
   SpareFirstEdges().Give(m_firstEdge);
-  std::vector<BackEdge>().swap(m_backEdges);
+  std::vector<uint16_t>().swap(m_named);
   m_reading = 0;
   m_readingBack = false;
 }
@@ -813,13 +715,19 @@ HRESULT ZBinaryObjectIn::ReadObject(IZTypedObject** out, uint32_t) {
   // An object referred to before its turn to read is made now, with those
   // before it.
   if (index >= m_objects.size() && FAILED(CreateUpTo(index))) return m_result;
-  if (m_reading) {
-    if (m_readingBack) {
-      m_backEdges.push_back(BackEdge{m_reading, index});
-    } else {
-      m_edges.push_back(index);
-    }
+  // A container counts its holders in 16 bits: a name that would overflow
+  // the count is damage, refused before the reference is taken.
+  if (m_named[index] >= kMaxNames) {
+    IZTypedObject* named = m_objects[index];
+    ZuvClass* record = named->GetClass();
+    if (record && record->GetCategory() == kComponentCategoryContainer)
+      return Damaged("object %u (%s) is named more than %u times", index, ClassNameOf(named),
+                     kMaxNames);
+  } else {
+    ++m_named[index];
   }
+  // References back up the graph close no loop the walk would cut.
+  if (m_reading && !m_readingBack) m_edges.push_back(index);
   // The writer numbers the objects an object refers to one after another,
   // so the object this many entries on is likely the one asked for next: its
   // header is fetched now, as the reference count below waits for its own.

@@ -51,10 +51,12 @@
 //   answer IZReferenceHolder keep their cycles, as the format has them.
 // - References that an object marks as leading back up the graph
 //   (IZBackReferences: a skin shape's bones, which may lie above it) are no
-//   part of that walk, and a loop through one is kept whole, since it drew
-//   as it is: the objects of each such loop are handed together to the
-//   holder of that reference (IZReferenceHolder::KeepLoop), so that they are
-//   let go of together once nothing outside the loop holds them.
+//   part of that walk, and a loop through one is kept whole, since it draws
+//   as it is; the objects' own classes let go of it once nothing outside
+//   holds it (containers: ZContainerLoops), whether the load succeeds or not.
+// - An archive that names one container more than kMaxNames times fails to
+//   load with a "Damaged archive" line, the reference that would overflow
+//   the container's 16-bit count refused (it ended the process).
 // - A string table or objects that the "ZString" or "ZContainer" arena
 //   cannot hold fail the load with E_OUTOFMEMORY and a line naming the
 //   arena, instead of ending the process. A string the table holds 65535
@@ -83,6 +85,10 @@ class ZKERN_API ZBinaryObjectIn final : public ZuvObjectRootBase,
   // Objects whose payload is empty take no bytes, so the object count may
   // exceed the bytes of payload by this much at most.
   static constexpr uint32_t kEmptyObjectAllowance = 4096;
+  // The references to one container the load hands out at most: with the
+  // object table's own and the caller's hold on the root, its 16-bit count
+  // is full.
+  static constexpr uint32_t kMaxNames = 0xFFFF - 2;
 
   HRESULT SetStream(IZStream* stream) override;
   HRESULT ReadInterface(void** out, REFIID iid) override;
@@ -114,12 +120,6 @@ class ZKERN_API ZBinaryObjectIn final : public ZuvObjectRootBase,
   StateEnum GetState() const { return m_state; }
 
  private:
-  // A reference back up the graph: the object that read it and the one it
-  // names.
-  struct BackEdge {
-    uint32_t holder;
-    uint32_t target;
-  };
   struct Fixup {
     void* data;
     ZuvFixupFunc func;
@@ -152,10 +152,6 @@ class ZKERN_API ZBinaryObjectIn final : public ZuvObjectRootBase,
   // Has the holder let go of its references to the objects on the walk's
   // path (colour kOnPath), `first` among them, and logs it.
   void LetGoOfPath(uint32_t holder, uint32_t first, const std::vector<uint8_t>& colour);
-  // Has the objects of each loop that passes through a reference back up
-  // the graph kept together (IZReferenceHolder::KeepLoop), once the loops
-  // are cut.
-  void KeepLoops();
   HRESULT RunFixups();
   // Gives back what the load holds (objects, strings, fix-ups).
   void EndLoad();
@@ -204,10 +200,12 @@ class ZKERN_API ZBinaryObjectIn final : public ZuvObjectRootBase,
   std::vector<uint32_t> m_edges;
   std::vector<uint32_t> m_firstEdge;
   uint32_t m_reading = 0;
-  // The references back up the graph read, and whether the object whose
-  // Read runs reads such references now.
-  std::vector<BackEdge> m_backEdges;
+  // Whether the object whose Read runs reads references back up the graph
+  // now (they are not among m_edges).
   bool m_readingBack = false;
+  // How many references to each object the load has handed out (at most
+  // kMaxNames: enough to tell).
+  std::vector<uint16_t> m_named;
   // The index of each object, made when a loop is found.
   std::unordered_map<const IZTypedObject*, uint32_t> m_objectIndex;
   // The type table of the load and where creation stands in it: objects

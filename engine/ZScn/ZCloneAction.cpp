@@ -2,7 +2,6 @@
 
 #include "ZBinSelector.h"
 #include "ZContainerClass.h"
-#include "ZContainerLoops.h"
 #include "ZFieldDescriptor.h"
 #include "ZNode.h"
 #include "ZSkin.h"
@@ -45,14 +44,6 @@ HRESULT ZCloneAction::PreApply(ZContainer*) {
 HRESULT ZCloneAction::PostApply(ZContainer*) {
   std::map<ZContainer*, ZContainer*> map;
   map.swap(m_cloneMap);
-  // The copies of the members of kept loops (a skin shape under one of its
-  // own bones), whole now, are kept as loops of their own.
-  if (ZContainerLoops::Any()) {
-    std::vector<ZContainer*> copies;
-    for (auto& entry : map)
-      if (ZContainerLoops::IsKept(entry.first)) copies.push_back(entry.second);
-    ZContainerLoops::Keep(copies.data(), static_cast<uint32_t>(copies.size()));
-  }
   for (auto& entry : map) entry.second->Release();
   m_groupCopy = nullptr;
   return S_OK;

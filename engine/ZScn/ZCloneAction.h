@@ -14,12 +14,6 @@
 //      shared classes met through fields; nodes reached as children are
 //      always copied.
 // A child whose walk produces no result is dropped from its parent's copy.
-//
-// Change from the plain design: once a copy is made (PostApply), the copies
-// of containers kept as members of a loop through references back up the
-// graph (ZContainerLoops: a skin shape under one of its own bones) are kept
-// as loops of their own, so that an instance of such a model is let go of
-// when nothing holds it any more.
 #pragma once
 
 #include <map>

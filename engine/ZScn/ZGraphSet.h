@@ -98,8 +98,6 @@ class ZSCN_API ZGraphSet final : public ZuvObjectRootBase,
   // IZReferenceHolder: removes every entry whose object the test names
   // (later entries move up).
   uint32_t LetGoOf(IZReferenceTest* test) override;
-  // IZReferenceHolder: nothing; a set holds no reference back up the graph.
-  void KeepLoop(IZTypedObject* const*, uint32_t) override {}
 
   HRESULT Add(const GUID* kind, IZTypedObject* object, const ZString* name) override;
   HRESULT RemoveAt(uint32_t index) override;

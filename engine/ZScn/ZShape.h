@@ -12,7 +12,10 @@
 // Change from the plain design: a skin shape's Bones are declared as
 // references that lead back up the graph (kZFieldFlagBackReference: nothing
 // descends them), so that the archive reader keeps a skin shape placed under
-// one of its own bones whole rather than cutting the bone away as a loop.
+// one of its own bones whole rather than cutting the bone away as a loop;
+// their array is of the kind kZMFBackContainer from the start, so that such
+// a loop, loaded, copied or made by a program, goes once nothing outside
+// holds it (ZContainerLoops).
 #pragma once
 
 #include "ZGeometry.h"
@@ -43,7 +46,7 @@ class ZSCN_API ZSkinShape : public ZShape {
   ZUV_DECLARE_CONTAINER(ZSkinShape)
 
  public:
-  ZMField<ZBone*> m_Bones;
+  ZMField<ZBone*> m_Bones{kZMFBackContainer};
 
  protected:
   explicit ZSkinShape(uint16_t classIndex) : ZShape(classIndex) {}

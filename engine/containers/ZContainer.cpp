@@ -250,7 +250,12 @@ int32_t ZContainer::PatchAllReferences(ZContainer* const* olds, uint32_t count,
           ZContainer** data =
               static_cast<ZContainer**>(ZuvDoEditMF(slot, 0, sizeof(ZContainer*), kZMFRelative));
           array = *static_cast<ZM<ZContainer*>**>(slot);
+          // An array of references back up the graph tells of those it
+          // takes and drops.
+          const bool back = ZuvMFBlockOf(array)->kind == kZMFBackContainer;
           if (replacement) replacement->AddRef();
+          if (replacement && back) ZContainerLoops::BackReferenceTaken(replacement);
+          if (back) ZContainerLoops::BackReferenceDropped(data[k]);
           released.push_back(data[k]);
           data[k] = replacement;
           ++replaced;

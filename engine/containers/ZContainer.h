@@ -31,9 +31,10 @@
 // - Fields whose references lead back up the graph (a skin shape's bones)
 //   are read marked as such for a reader that tells them apart
 //   (IZBackReferences), and a container never lets go of them for a loop; a
-//   container kept as a member of such a loop (ZContainerLoops: a skin shape
-//   under one of its own bones) has its loop counted when a release may have
-//   left it held from nowhere else, and the loop let go of then.
+//   loop through such a reference (a skin shape under one of its own bones)
+//   is counted when a release leaves one of its containers held by nothing
+//   but such references, or one watched since held no more from outside
+//   (ZContainerLoops), and let go of then.
 #pragma once
 
 #include <cstddef>

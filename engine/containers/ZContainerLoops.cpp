@@ -10,55 +10,89 @@
 #include "ZFieldType.h"
 #include "ZMField.h"
 
-size_t ZContainerLoops::c_kept = 0;
+size_t ZContainerLoops::c_entries = 0;
+size_t ZContainerLoops::c_watched = 0;
+
+// The table and the counts, with access to the figures the header reads.
+struct ZContainerLoopsState {
+  // A watched container whose count must be counted at its next release.
+  static constexpr uint32_t kAtNextRelease = 0xFFFFFFFFu;
+
+  struct Entry {
+    uint32_t back = 0;       // references back up the graph that name it
+    uint32_t threshold = 0;  // watched: counted when its count falls to this or below
+    bool watched = false;
+    bool queued = false;  // to be counted once the count under way ends
+  };
+  using Entries = std::unordered_map<const ZContainer*, Entry>;
+
+  struct Table {
+    Entries entries;
+    std::vector<ZContainer*> queued;
+  };
+
+  // Never destroyed: a container may be released after this library's
+  // static destructors have run.
+  static Table& TheTable() {
+    static Table* const c_table = new Table;
+    return *c_table;
+  }
+
+  static void Sync(const Table& table) { ZContainerLoops::c_entries = table.entries.size(); }
+
+  static void Watch(Entry& entry, uint32_t threshold) {
+    if (!entry.watched) ++ZContainerLoops::c_watched;
+    entry.watched = true;
+    entry.threshold = threshold;
+  }
+
+  // Drops the entry's watch, and the entry when nothing is left of it.
+  static void Unwatch(Table& table, Entries::iterator found) {
+    Entry& entry = found->second;
+    if (entry.watched) --ZContainerLoops::c_watched;
+    entry.watched = false;
+    DropIfEmpty(table, found);
+  }
+
+  static void DropIfEmpty(Table& table, Entries::iterator found) {
+    const Entry& entry = found->second;
+    if (entry.back == 0 && !entry.watched && !entry.queued) table.entries.erase(found);
+  }
+
+  static void Erase(Table& table, Entries::iterator found) {
+    if (found->second.watched) --ZContainerLoops::c_watched;
+    table.entries.erase(found);
+  }
+
+  // Whether the container's count calls for a count of what it reaches:
+  // held by no more than the references back up that name it, or, watched,
+  // fallen to its threshold.
+  static bool Due(const ZContainer* container, const Entry& entry) {
+    const uint32_t count = container->GetRefCount();
+    return entry.watched ? count <= entry.threshold : entry.back != 0 && count <= entry.back;
+  }
+
+  static void Queue(Table& table, ZContainer* container, Entry& entry) {
+    if (entry.queued) return;
+    entry.queued = true;
+    table.queued.push_back(container);
+  }
+
+  static void Run(Table& table);
+  static void Count(Table& table, ZContainer* start);
+};
 
 namespace {
 
-// What is known of a loop: the references from outside it that its members
-// held at its last count, less those released since (0: to be counted at
-// the next release of a member); and how many members share this record.
-struct Loop {
-  uint32_t outside = 0;
-  uint32_t members = 0;
-};
-
-struct Member {
-  Loop* loop = nullptr;
-  bool queued = false;  // to be counted once the count under way ends
-};
-
-struct Table {
-  std::unordered_map<const ZContainer*, Member> members;
-  // Members whose loops are to be counted once the count under way ends
-  // (a count lets go of loops, which releases other members).
-  std::vector<ZContainer*> queued;
-};
-
-// Never destroyed: a container may be released after this library's static
-// destructors have run.
-Table& TheTable() {
-  static Table* const c_table = new Table;
-  return *c_table;
-}
+using State = ZContainerLoopsState;
 
 thread_local bool t_counting = false;
-
-void Leave(Member& member) {
-  if (member.loop && --member.loop->members == 0) delete member.loop;
-  member.loop = nullptr;
-}
-
-void Join(Member& member, Loop* loop) {
-  if (member.loop == loop) return;
-  Leave(member);
-  member.loop = loop;
-  ++loop->members;
-}
+thread_local uint32_t t_batches = 0;
 
 // Calls single(value) with the pointer of each container field of the
-// container (a reference each, or null), and array(block, elements) for
-// the block of each container array (one reference to each element that is
-// not null, whatever the number of fields that share the block).
+// container (a reference each, or null), and array(block) for the block of
+// each container array (one reference to each element that is not null,
+// whatever the number of fields that share the block).
 template <class Single, class Array>
 void ForEachReference(ZContainer* container, Single&& single, Array&& array) {
   ZContainerClass* record = container->GetContainerClass();
@@ -74,197 +108,338 @@ void ForEachReference(ZContainer* container, Single&& single, Array&& array) {
     auto* countWord = *static_cast<ZM<ZContainer*>**>(slot);
     if (!countWord || ZuvIsDefaultMField(countWord)) continue;
     ZMFData* block = ZuvMFBlockOf(countWord);
-    if (block->kind == kZMFContainer) array(block, countWord->Data());
+    if (ZuvIsContainerKind(block->kind)) array(block);
   }
 }
 
-// Counts the loop of the member: the kept containers that it reaches and
-// that reach it, and the references to them from outside. A loop that
-// nothing outside holds is let go of; one that is held remembers how many
-// references hold it; a member in no loop is no longer kept.
-void Count(Table& table, ZContainer* start) {
-  // The kept containers the member reaches, and the references between
-  // them (from[e] holds to[e]).
-  std::unordered_map<const ZContainer*, uint32_t> at{{start, 0}};
-  std::vector<ZContainer*> nodes{start};
+ZContainer** ElementsOf(ZMFData* block) {
+  return reinterpret_cast<ZM<ZContainer*>*>(&block->count)->Data();
+}
+
+// What a container reaches through its container fields and arrays: the
+// containers and the array blocks (nodes), and the references between them
+// (from holder to held: a container to what its fields hold and to its
+// blocks, a block to its elements).
+struct Reach {
+  struct Node {
+    ZContainer* container;  // or null for a block
+    ZMFData* block;
+    uint32_t sharers;  // a block's: the fields of the nodes that hold it
+  };
+  std::vector<Node> nodes;
+  std::unordered_map<const void*, uint32_t> index;
   std::vector<uint32_t> from, to;
-  for (uint32_t i = 0; i < nodes.size(); ++i) {
-    const auto reach = [&](ZContainer* target) {
-      if (!target || !table.members.count(target)) return;
-      const auto added = at.emplace(target, static_cast<uint32_t>(nodes.size()));
-      if (added.second) nodes.push_back(target);
-      from.push_back(i);
-      to.push_back(added.first->second);
-    };
-    ForEachReference(
-        nodes[i], [&](ZContainer*& value) { reach(value); },
-        [&](ZMFData* block, ZContainer** elements) {
-          for (uint32_t k = 0; k < block->count; ++k) reach(elements[k]);
-        });
+
+  uint32_t Add(ZContainer* container, ZMFData* block) {
+    const void* key = container ? static_cast<const void*>(container) : block;
+    const auto added = index.emplace(key, static_cast<uint32_t>(nodes.size()));
+    if (added.second) nodes.push_back(Node{container, block, 0});
+    return added.first->second;
+  }
+  void Link(uint32_t holder, uint32_t held) {
+    from.push_back(holder);
+    to.push_back(held);
   }
 
-  // Those that reach it back: the loop.
-  const auto n = static_cast<uint32_t>(nodes.size());
-  std::vector<uint32_t> first(size_t{n} + 1, 0), into(from.size());
-  for (uint32_t target : to) ++first[target + 1];
-  for (uint32_t k = 0; k < n; ++k) first[k + 1] += first[k];
-  {
-    std::vector<uint32_t> cursor(first.begin(), first.end() - 1);
-    for (size_t e = 0; e < from.size(); ++e) into[cursor[to[e]]++] = from[e];
+  explicit Reach(ZContainer* start) {
+    Add(start, nullptr);
+    for (uint32_t i = 0; i < nodes.size(); ++i) {
+      if (ZContainer* container = nodes[i].container) {
+        ForEachReference(
+            container,
+            [&](ZContainer*& value) {
+              if (value) Link(i, Add(value, nullptr));
+            },
+            [&](ZMFData* block) {
+              const uint32_t b = Add(nullptr, block);
+              ++nodes[b].sharers;
+              Link(i, b);
+            });
+      } else {
+        ZMFData* block = nodes[i].block;
+        ZContainer** elements = ElementsOf(block);
+        for (uint32_t k = 0; k < block->count; ++k)
+          if (elements[k]) Link(i, Add(elements[k], nullptr));
+      }
+    }
   }
-  std::vector<uint8_t> inLoop(n, 0);
-  std::vector<uint32_t> pending{0};
-  inLoop[0] = 1;
-  uint32_t members = 1;
-  bool selfHeld = false;
+
+  // Whether every share of the block is held by the fields of the nodes.
+  bool Wholly(uint32_t b) const { return nodes[b].sharers >= nodes[b].block->share; }
+
+  // The references as lists by node: out of it (forward) or into it.
+  void Lists(bool forward, std::vector<uint32_t>& first, std::vector<uint32_t>& list) const {
+    const auto n = static_cast<uint32_t>(nodes.size());
+    const std::vector<uint32_t>& key = forward ? from : to;
+    const std::vector<uint32_t>& value = forward ? to : from;
+    first.assign(size_t{n} + 1, 0);
+    for (uint32_t k : key) ++first[k + 1];
+    for (uint32_t k = 0; k < n; ++k) first[k + 1] += first[k];
+    list.resize(key.size());
+    std::vector<uint32_t> cursor(first.begin(), first.end() - 1);
+    for (size_t e = 0; e < key.size(); ++e) list[cursor[key[e]]++] = value[e];
+  }
+};
+
+// The nodes on a loop among those marked `in` (strongly connected with
+// another, or holding themselves), found without recursion.
+std::vector<uint8_t> OnLoops(const Reach& reach, const std::vector<uint8_t>& in,
+                             const std::vector<uint32_t>& first,
+                             const std::vector<uint32_t>& out) {
+  const auto n = static_cast<uint32_t>(reach.nodes.size());
+  constexpr uint32_t kNone = 0xFFFFFFFFu;
+  std::vector<uint32_t> order(n, 0), low(n, 0), part(n, kNone), size;
+  std::vector<uint32_t> open;
+  std::vector<uint8_t> selfHeld(n, 0);
+  struct Step {
+    uint32_t node;
+    uint32_t next;
+  };
+  std::vector<Step> path;
+  uint32_t counter = 0;
+  for (uint32_t root = 0; root < n; ++root) {
+    if (!in[root] || order[root] != 0) continue;
+    order[root] = low[root] = ++counter;
+    open.push_back(root);
+    path.push_back(Step{root, first[root]});
+    while (!path.empty()) {
+      const uint32_t v = path.back().node;
+      if (path.back().next < first[v + 1]) {
+        const uint32_t w = out[path.back().next++];
+        if (!in[w]) continue;
+        if (w == v) selfHeld[v] = 1;
+        if (order[w] == 0) {
+          order[w] = low[w] = ++counter;
+          open.push_back(w);
+          path.push_back(Step{w, first[w]});
+        } else if (part[w] == kNone) {
+          low[v] = std::min(low[v], order[w]);
+        }
+        continue;
+      }
+      path.pop_back();
+      if (!path.empty()) low[path.back().node] = std::min(low[path.back().node], low[v]);
+      if (low[v] != order[v]) continue;
+      const auto id = static_cast<uint32_t>(size.size());
+      size.push_back(0);
+      uint32_t w = 0;
+      do {
+        w = open.back();
+        open.pop_back();
+        part[w] = id;
+        ++size[id];
+      } while (w != v);
+    }
+  }
+  std::vector<uint8_t> onLoop(n, 0);
+  for (uint32_t v = 0; v < n; ++v)
+    if (in[v] && (selfHeld[v] || size[part[v]] > 1)) onLoop[v] = 1;
+  return onLoop;
+}
+
+}  // namespace
+
+// Counts what the container reaches: the references its nodes hold to each
+// other against their reference counts. A node held from outside (more
+// references than those inside, or an array shared with a field outside)
+// keeps what it reaches; what nothing outside keeps drops its references to
+// each other and goes. What is kept and leads to a loop is watched.
+void ZContainerLoopsState::Count(Table& table, ZContainer* start) {
+  const Reach reach(start);
+  const auto n = static_cast<uint32_t>(reach.nodes.size());
+  const auto isBlock = [&](uint32_t v) { return reach.nodes[v].container == nullptr; };
+
+  // The references to each container from inside, and the holds from
+  // outside of each node.
+  std::vector<uint32_t> inside(n, 0);
+  for (size_t e = 0; e < reach.from.size(); ++e) {
+    const uint32_t holder = reach.from[e], held = reach.to[e];
+    if (isBlock(held)) continue;
+    if (!isBlock(holder) || reach.Wholly(holder)) ++inside[held];
+  }
+  std::vector<uint8_t> outside(n, 0);
+  for (uint32_t v = 0; v < n; ++v)
+    outside[v] = isBlock(v) ? !reach.Wholly(v)
+                            // More references inside than the count: something
+                            // holds one without counting it; it is kept.
+                            : reach.nodes[v].container->GetRefCount() != inside[v];
+
+  // What the holds from outside keep.
+  std::vector<uint32_t> first, out;
+  reach.Lists(true, first, out);
+  std::vector<uint8_t> kept(outside);
+  std::vector<uint32_t> pending;
+  for (uint32_t v = 0; v < n; ++v)
+    if (kept[v]) pending.push_back(v);
   while (!pending.empty()) {
     const uint32_t v = pending.back();
     pending.pop_back();
-    for (uint32_t e = first[v]; e < first[v + 1]; ++e) {
-      const uint32_t holder = into[e];
-      if (holder == 0 && v == 0) selfHeld = true;
-      if (inLoop[holder]) continue;
-      inLoop[holder] = 1;
-      ++members;
+    for (uint32_t e = first[v]; e < first[v + 1]; ++e)
+      if (!kept[out[e]]) {
+        kept[out[e]] = 1;
+        pending.push_back(out[e]);
+      }
+  }
+
+  // The references each kept container loses when what goes lets go.
+  std::vector<uint32_t> lost(n, 0);
+  for (size_t e = 0; e < reach.from.size(); ++e)
+    if (!kept[reach.from[e]] && !isBlock(reach.to[e])) ++lost[reach.to[e]];
+
+  // What is kept and leads to a loop is watched: counted again when its
+  // count falls to its references from inside that stay (all its holds
+  // from outside gone), or below where it is (one held from inside only).
+  std::vector<uint8_t> onLoop = OnLoops(reach, kept, first, out);
+  std::vector<uint32_t> firstIn, in;
+  reach.Lists(false, firstIn, in);
+  std::vector<uint8_t> leads(onLoop);
+  for (uint32_t v = 0; v < n; ++v)
+    if (leads[v]) pending.push_back(v);
+  while (!pending.empty()) {
+    const uint32_t v = pending.back();
+    pending.pop_back();
+    for (uint32_t e = firstIn[v]; e < firstIn[v + 1]; ++e) {
+      const uint32_t holder = in[e];
+      if (!kept[holder] || leads[holder]) continue;
+      leads[holder] = 1;
       pending.push_back(holder);
     }
   }
-  if (members == 1 && !selfHeld) {
-    const auto found = table.members.find(start);
-    Leave(found->second);
-    table.members.erase(found);
-    return;
-  }
-
-  // The references the members hold to each other. An array block counts
-  // only when members' fields hold every share of it.
-  const auto member = [&](const ZContainer* c) -> int64_t {
-    const auto found = c ? at.find(c) : at.end();
-    return found != at.end() && inLoop[found->second] ? int64_t{found->second} : -1;
-  };
-  std::vector<uint32_t> inside(n, 0);
-  std::unordered_map<ZMFData*, uint32_t> sharers;
-  for (uint32_t i = 0; i < n; ++i) {
-    if (!inLoop[i]) continue;
-    ForEachReference(
-        nodes[i],
-        [&](ZContainer*& value) {
-          const int64_t k = member(value);
-          if (k >= 0) ++inside[k];
-        },
-        [&](ZMFData* block, ZContainer**) { ++sharers[block]; });
-  }
-  const auto wholly = [&](ZMFData* block) {
-    const auto found = sharers.find(block);
-    return found != sharers.end() && found->second == block->share;
-  };
-  for (const auto& [block, count] : sharers) {
-    if (count != block->share) continue;
-    auto* elements = reinterpret_cast<ZM<ZContainer*>*>(&block->count)->Data();
-    for (uint32_t k = 0; k < block->count; ++k) {
-      const int64_t m = member(elements[k]);
-      if (m >= 0) ++inside[m];
+  for (uint32_t v = 0; v < n; ++v) {
+    ZContainer* container = reach.nodes[v].container;
+    if (!container || !kept[v]) continue;
+    auto found = table.entries.find(container);
+    if (!leads[v]) {
+      if (found != table.entries.end()) Unwatch(table, found);
+      continue;
     }
-  }
-  uint64_t outside = 0;
-  for (uint32_t i = 0; i < n; ++i) {
-    if (!inLoop[i]) continue;
-    const uint32_t count = nodes[i]->GetRefCount();
-    // More references inside than the count: something holds one without
-    // counting it; the loop is left alone.
-    outside += count >= inside[i] ? count - inside[i] : 1;
+    const int64_t count = int64_t{container->GetRefCount()} - lost[v];
+    const int64_t stays = int64_t{inside[v]} - lost[v];
+    const int64_t threshold = std::max<int64_t>(0, std::min(stays, count - 1));
+    if (found == table.entries.end()) found = table.entries.emplace(container, Entry{}).first;
+    Watch(found->second, static_cast<uint32_t>(threshold));
   }
 
-  if (outside > 0) {
-    auto* loop = new Loop;
-    loop->outside = static_cast<uint32_t>(std::min<uint64_t>(outside, 0xFFFFFFFFu));
-    for (uint32_t i = 0; i < n; ++i)
-      if (inLoop[i]) Join(table.members.find(nodes[i])->second, loop);
-    return;
-  }
-
-  // Nothing outside holds the loop: its members are no longer kept, drop
-  // the references they hold to each other, and go as those are released.
-  for (uint32_t i = 0; i < n; ++i) {
-    if (!inLoop[i]) continue;
-    const auto found = table.members.find(nodes[i]);
-    Leave(found->second);
-    table.members.erase(found);
-  }
+  // What nothing outside keeps: no longer counted, its references to each
+  // other dropped, released once all are dropped.
+  const auto goes = [&](const ZContainer* container) {
+    if (!container) return false;
+    const auto found = reach.index.find(container);
+    return found != reach.index.end() && !kept[found->second];
+  };
   std::vector<ZContainer*> held;
-  for (uint32_t i = 0; i < n; ++i) {
-    if (!inLoop[i]) continue;
+  for (uint32_t v = 0; v < n; ++v) {
+    ZContainer* container = reach.nodes[v].container;
+    if (!container || kept[v]) continue;
+    const auto found = table.entries.find(container);
+    if (found != table.entries.end()) Erase(table, found);
+  }
+  for (uint32_t v = 0; v < n; ++v) {
+    ZContainer* container = reach.nodes[v].container;
+    if (!container || kept[v]) continue;
     ForEachReference(
-        nodes[i],
+        container,
         [&](ZContainer*& value) {
-          if (member(value) < 0) return;
+          if (!goes(value)) return;
           held.push_back(value);
           value = nullptr;
         },
-        [&](ZMFData* block, ZContainer** elements) {
-          if (!wholly(block)) return;
+        [&](ZMFData* block) {
+          // A block that a kept field shares keeps its elements.
+          if (kept[reach.index.at(block)]) return;
+          ZContainer** elements = ElementsOf(block);
           for (uint32_t k = 0; k < block->count; ++k) {
-            if (member(elements[k]) < 0) continue;
+            if (!goes(elements[k])) continue;
             held.push_back(elements[k]);
             elements[k] = nullptr;
           }
         });
   }
+  Sync(table);
   for (ZContainer* reference : held) reference->Release();
 }
 
-}  // namespace
-
-void ZContainerLoops::Keep(ZContainer* const* members, uint32_t count) {
-  if (!members || count == 0) return;
-  Table& table = TheTable();
-  auto* loop = new Loop;
-  for (uint32_t i = 0; i < count; ++i)
-    if (members[i]) Join(table.members[members[i]], loop);
-  if (loop->members == 0) delete loop;
-  c_kept = table.members.size();
-}
-
-bool ZContainerLoops::IsKept(const ZContainer* container) {
-  return c_kept != 0 && TheTable().members.count(container) != 0;
-}
-
-void ZContainerLoops::Released(ZContainer* container) {
-  Table& table = TheTable();
-  const auto found = table.members.find(container);
-  if (found == table.members.end()) return;
-  Loop* loop = found->second.loop;
-  if (loop->outside > 1) {
-    --loop->outside;
-    return;
-  }
-  loop->outside = 0;
-  if (!found->second.queued) {
-    found->second.queued = true;
-    table.queued.push_back(container);
-  }
-  if (t_counting) return;
+void ZContainerLoopsState::Run(Table& table) {
+  if (t_counting || t_batches != 0) return;
   t_counting = true;
   while (!table.queued.empty()) {
     ZContainer* next = table.queued.back();
     table.queued.pop_back();
-    // One destroyed since, or counted with a member queued before it, is
-    // passed over.
-    const auto member = table.members.find(next);
-    if (member == table.members.end() || !member->second.queued) continue;
-    member->second.queued = false;
-    if (member->second.loop->outside != 0) continue;
-    Count(table, next);
+    // One destroyed since is passed over; one held again since is left.
+    auto found = table.entries.find(next);
+    if (found == table.entries.end() || !found->second.queued) continue;
+    found->second.queued = false;
+    if (Due(next, found->second)) {
+      Count(table, next);
+      found = table.entries.find(next);
+      if (found == table.entries.end()) continue;
+    }
+    DropIfEmpty(table, found);
   }
   t_counting = false;
-  c_kept = table.members.size();
+  Sync(table);
+}
+
+void ZContainerLoops::BackReferenceTaken(ZContainer* container) {
+  State::Table& table = State::TheTable();
+  State::Entry& entry = table.entries[container];
+  ++entry.back;
+  // A new reference back up may close a loop through a watched container.
+  if (entry.watched) entry.threshold = State::kAtNextRelease;
+  State::Sync(table);
+}
+
+void ZContainerLoops::BackReferenceDropped(ZContainer* container) {
+  State::Table& table = State::TheTable();
+  const auto found = table.entries.find(container);
+  if (found == table.entries.end()) return;
+  if (found->second.back != 0) --found->second.back;
+  State::DropIfEmpty(table, found);
+  State::Sync(table);
+}
+
+void ZContainerLoops::ReferenceStored(ZContainer* container) {
+  State::Table& table = State::TheTable();
+  const auto found = table.entries.find(container);
+  if (found != table.entries.end() && found->second.watched)
+    found->second.threshold = State::kAtNextRelease;
+}
+
+void ZContainerLoops::SharedBlockReleased(const ZMFData* block) {
+  if (!Any()) return;
+  State::Table& table = State::TheTable();
+  ZContainer** elements = ElementsOf(const_cast<ZMFData*>(block));
+  for (uint32_t k = 0; k < block->count; ++k) {
+    const auto found = elements[k] ? table.entries.find(elements[k]) : table.entries.end();
+    if (found == table.entries.end()) continue;
+    // A watched container may have been held through the share that went.
+    if (found->second.watched) found->second.threshold = State::kAtNextRelease;
+    if (State::Due(elements[k], found->second)) State::Queue(table, elements[k], found->second);
+  }
+  State::Run(table);
+}
+
+void ZContainerLoops::Released(ZContainer* container) {
+  State::Table& table = State::TheTable();
+  const auto found = table.entries.find(container);
+  if (found == table.entries.end() || !State::Due(container, found->second)) return;
+  State::Queue(table, container, found->second);
+  State::Run(table);
 }
 
 void ZContainerLoops::Forget(const ZContainer* container) {
-  Table& table = TheTable();
-  const auto found = table.members.find(container);
-  if (found == table.members.end()) return;
-  Leave(found->second);
-  table.members.erase(found);
-  c_kept = table.members.size();
+  State::Table& table = State::TheTable();
+  const auto found = table.entries.find(container);
+  if (found == table.entries.end()) return;
+  State::Erase(table, found);
+  State::Sync(table);
+}
+
+ZContainerLoops::Batch::Batch() { ++t_batches; }
+
+ZContainerLoops::Batch::~Batch() {
+  if (--t_batches == 0 && !t_counting) {
+    State::Table& table = State::TheTable();
+    if (!table.queued.empty()) State::Run(table);
+  }
 }

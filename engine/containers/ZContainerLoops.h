@@ -4,27 +4,34 @@
 //
 // Such a loop is a legal model: it draws, since no walk descends those
 // references. But its members hold each other, so reference counting alone
-// never destroys them. The archive reader keeps each loop it loads (Keep),
-// and so does the clone action for the copies of one; from then on a
-// release of a member that may have been the loop's last hold from outside
-// counts the references the members hold to each other, and a loop that
-// nothing outside holds any more is let go of: its members drop the
-// references they hold to each other, and are destroyed.
+// never destroys them. Every loop passes through such a reference, and every
+// such reference is held by an array block of the kind kZMFBackContainer,
+// which tells this class of each reference it takes and drops: a container
+// keeps the number of them that name it. A loop that nothing outside holds
+// any more has a container in it that lost its last holder but those
+// references (the bone at its top), so the release that leaves a container
+// held by no more than the references back up that name it is the one that
+// counts: the containers it reaches are counted, those that nothing outside
+// holds, directly or through others, are let go of (their references to
+// each other drop, and they are destroyed).
 //
-// A loop's members are found again at that count (the containers kept that
-// reach the released member and that it reaches, through container fields
-// and container arrays): a member that is in no loop any more is no longer
-// kept. A loop remembers how many references from outside it held at its
-// last count; each release of a member takes one off, and only when none is
-// left is it counted again, so that letting go of a loop costs a few counts
-// of it, not one for each of its members. References that a loop's members
-// hold to each other through anything else (interface fields, dynamic
-// fields, an array block shared with a container outside the loop) count as
-// references from outside: such a loop is kept, never destroyed while held.
+// A count that finds the loop still held from outside (a hold on the skin
+// shape taken elsewhere, a copy sharing an array of it) watches what holds
+// it: the containers held from outside that lead to a loop, and those on the
+// loops, each with the count at or below which it must be counted again; an
+// array of container references that loses a share, and a reference stored
+// to a watched container, have it counted again too. A temporary hold on any
+// member (taken and let go of) never brings a count below where it was, so
+// it costs what it costs on any container. Counting is iterative: a loop of
+// any length takes the stack of one count.
 //
-// Members are looked up in a table that exists only while loops are kept;
-// ZContainer::Release asks it only then (Any). The table belongs to the
-// thread that uses the scene graph, as the graph itself does.
+// A reference to a loop held in an interface or dynamic field counts as a
+// hold from outside: such a loop is kept while that reference lives.
+//
+// Entries exist only for containers named by references back up the graph
+// and watched ones; ZContainer::Release asks only when there are any (Any).
+// The table belongs to the thread that uses the scene graph, as the graph
+// itself does.
 #pragma once
 
 #include <cstddef>
@@ -33,23 +40,47 @@
 #include "ZBoxApi.h"
 
 class ZContainer;
+struct ZMFData;
 
 class ZBOX_API ZContainerLoops {
  public:
-  // Whether any container is kept as a member of a loop.
-  static bool Any() { return c_kept != 0; }
-  // Keeps the containers as the members of one loop, whose references from
-  // outside are counted at the next release of one of them.
-  static void Keep(ZContainer* const* members, uint32_t count);
-  // Whether the container is kept as a member of a loop.
-  static bool IsKept(const ZContainer* container);
+  // Whether any container is named by a reference back up the graph, or
+  // watched.
+  static bool Any() { return c_entries != 0; }
+  // Whether any container is watched.
+  static bool Watching() { return c_watched != 0; }
+
+  // A block of references back up the graph took a reference to the
+  // container (after its AddRef) / is about to release one (before its
+  // Release).
+  static void BackReferenceTaken(ZContainer* container);
+  static void BackReferenceDropped(ZContainer* container);
+  // Another reference to the container was stored in an array: a watched
+  // container is counted again at its next release.
+  static void ReferenceStored(ZContainer* container);
+  // A block of container references lost a share and lives on: the
+  // containers it names may have lost their last hold from outside a loop.
+  static void SharedBlockReleased(const ZMFData* block);
 
   // From ZContainer::Release: a reference to the container went and others
-  // are left; a member's loop may be let go of.
+  // are left.
   static void Released(ZContainer* container);
   // From ZContainer::Release: the container is being destroyed.
   static void Forget(const ZContainer* container);
 
+  // While one lives (on this thread), counts wait until the outermost ends:
+  // the elements of an array are released one after another, and a
+  // container they name many times over is counted once.
+  class ZBOX_API Batch {
+   public:
+    Batch();
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+  };
+
  private:
-  static size_t c_kept;
+  friend struct ZContainerLoopsState;
+  static size_t c_entries;
+  static size_t c_watched;
 };

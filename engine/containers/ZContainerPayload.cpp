@@ -45,9 +45,16 @@ bool Named(IZReferenceTest* test, ZFieldKind kind, void* value) {
 }
 
 // Reads a field whose references lead back up the graph, marked as such for
-// a reader that tells them apart (IZBackReferences).
+// a reader that tells them apart (IZBackReferences). An array of them ends
+// as an array of that kind (kZMFBackContainer), whose references are known
+// to ZContainerLoops: the elements are stored as read, so they are told of
+// here, the old ones dropped through the array first.
 HRESULT ReadBackReferences(IZObjectInputStream* stream, const ZFieldDescriptor* field,
                            ZContainer* container) {
+  void* slot = field->FieldAddress(container);
+  const auto array = [&] { return *static_cast<ZM<ZContainer*>**>(slot); };
+  const bool elements = field->IsArray() && ZuvIsContainerKind(ZuvMFBlockOf(array())->kind);
+  if (elements && array()->GetCount() != 0) ZuvDoEditMF(slot, 0, sizeof(void*), kZMFDiscard);
   IZBackReferences* marks = nullptr;
   if (FAILED(stream->QueryInterface(IID_IZBackReferences, reinterpret_cast<void**>(&marks))))
     marks = nullptr;
@@ -56,6 +63,14 @@ HRESULT ReadBackReferences(IZObjectInputStream* stream, const ZFieldDescriptor* 
   if (marks) {
     marks->SetReadingBackReferences(false);
     marks->Release();
+  }
+  ZMFData* block = ZuvMFBlockOf(array());
+  if (elements && !ZuvIsDefaultMField(array()) && block->share == 1 &&
+      ZuvIsContainerKind(block->kind)) {
+    block->kind = kZMFBackContainer;
+    ZContainer** data = array()->Data();
+    for (uint32_t k = 0; k < array()->GetCount(); ++k)
+      if (data[k]) ZContainerLoops::BackReferenceTaken(data[k]);
   }
   return hr;
 }
@@ -142,17 +157,6 @@ class ContainerReferences final : public IZReferenceHolder {
   }
   uint32_t LetGoOf(IZReferenceTest* test) override {
     return test ? LetGoOfReferences(m_pContainer, test) : 0;
-  }
-  // The containers among the objects become the members of one loop.
-  void KeepLoop(IZTypedObject* const* objects, uint32_t count) override {
-    if (!objects) return;
-    std::vector<ZContainer*> members;
-    for (uint32_t i = 0; i < count; ++i) {
-      ZuvClass* record = objects[i] ? objects[i]->GetClass() : nullptr;
-      if (record && record->IsKindOf(&ZContainer::c_class))
-        members.push_back(ZuvContainerOf(objects[i]));
-    }
-    ZContainerLoops::Keep(members.data(), static_cast<uint32_t>(members.size()));
   }
 
  private:

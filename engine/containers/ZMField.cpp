@@ -10,6 +10,7 @@
 #include "ZBoxInternal.h"
 #include "ZContainer.h"
 #include "ZContainerClass.h"
+#include "ZContainerLoops.h"
 #include "ZFieldDescriptor.h"
 #include "ZMemoryArena.h"
 #include "ZuvLog.h"
@@ -20,8 +21,11 @@ ZMemoryArena c_mfieldArena("MField", 16);
 
 // The empty block of each kind: the default data of every array field of
 // that kind. Never freed; their share counts only record use.
-alignas(16) ZMFData c_defaults[kZMFStorageKindCount] = {
-    {kZMFPlain, 1, 0, 0}, {kZMFString, 1, 0, 0}, {kZMFInterface, 1, 0, 0}, {kZMFContainer, 1, 0, 0}};
+alignas(16) ZMFData c_defaults[kZMFStorageKindCount] = {{kZMFPlain, 1, 0, 0},
+                                                        {kZMFString, 1, 0, 0},
+                                                        {kZMFInterface, 1, 0, 0},
+                                                        {kZMFContainer, 1, 0, 0},
+                                                        {kZMFBackContainer, 1, 0, 0}};
 
 constexpr size_t kHeader = offsetof(ZMFData, count);  // the 12 bytes before the count word
 constexpr uint32_t kRefSize = sizeof(void*);
@@ -88,8 +92,12 @@ void AddRefElement(uint32_t kind, void* slot) {
   }
   void* p = *static_cast<void**>(slot);
   if (!p) return;
-  if (kind == kZMFContainer) {
+  if (kind == kZMFBackContainer) {
     static_cast<ZContainer*>(p)->AddRef();
+    ZContainerLoops::BackReferenceTaken(static_cast<ZContainer*>(p));
+  } else if (kind == kZMFContainer) {
+    static_cast<ZContainer*>(p)->AddRef();
+    if (ZContainerLoops::Watching()) ZContainerLoops::ReferenceStored(static_cast<ZContainer*>(p));
   } else {
     static_cast<IUnknown*>(p)->AddRef();
   }
@@ -103,7 +111,10 @@ void ReleaseElement(uint32_t kind, void* slot) {
   void* p = *static_cast<void**>(slot);
   *static_cast<void**>(slot) = nullptr;
   if (!p) return;
-  if (kind == kZMFContainer) {
+  if (kind == kZMFBackContainer) {
+    ZContainerLoops::BackReferenceDropped(static_cast<ZContainer*>(p));
+    static_cast<ZContainer*>(p)->Release();
+  } else if (kind == kZMFContainer) {
     static_cast<ZContainer*>(p)->Release();
   } else {
     static_cast<IUnknown*>(p)->Release();
@@ -136,6 +147,9 @@ char* Slot(ZMFData* block, uint32_t i) {
 
 void Destroy(ZMFData* block) {
   if (!IsReferenceKind(block->kind)) return;
+  // The containers named are counted for loops once all are released, not
+  // at each release (a container named many times over).
+  ZContainerLoops::Batch batch;
   for (uint32_t i = 0; i < block->count; ++i) ReleaseElement(block->kind, Slot(block, i));
 }
 
@@ -146,6 +160,11 @@ void ReleaseBlock(ZMFData* block) {
   }
   if (block->share > 1) {
     --block->share;
+    // The containers it names lost a holder from outside a loop, perhaps
+    // the last.
+    if (block->count != 0 && (block->kind == kZMFBackContainer ||
+                              (block->kind == kZMFContainer && ZContainerLoops::Watching())))
+      ZContainerLoops::SharedBlockReleased(block);
     return;
   }
   // Elements first: a released container may release other blocks.
@@ -202,6 +221,7 @@ ZMFData* Clone(ZMFData* old, uint32_t n, uint32_t elementSize, bool copy, bool t
 
 void SetCount(ZMFData* block, uint32_t n) {
   if (IsReferenceKind(block->kind)) {
+    ZContainerLoops::Batch batch;
     for (uint32_t i = n; i < block->count; ++i) ReleaseElement(block->kind, Slot(block, i));
     for (uint32_t i = block->count; i < n; ++i) ConstructEmpty(block->kind, Slot(block, i));
   }
@@ -349,7 +369,10 @@ void ZuvMFRemoveRefs(void* field, uint32_t index, uint32_t n) {
   std::memmove(data + index, data + index + n, sizeof(void*) * (count - index - n));
   std::memset(data + count - n, 0, sizeof(void*) * n);
   ZuvDoEditMF(field, count - n, kRefSize, 0);
-  for (uint32_t i = 0; i < n; ++i) ReleaseElement(kind, removed + i);
+  {
+    ZContainerLoops::Batch batch;
+    for (uint32_t i = 0; i < n; ++i) ReleaseElement(kind, removed + i);
+  }
   if (removed != held) delete[] removed;
 }
 

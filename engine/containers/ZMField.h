@@ -10,10 +10,16 @@
 // a descriptor's edit, which copies a shared block first (copy-on-write).
 // A block the arena cannot give is never used: the edit ends the process
 // with the arena's text, or is refused when it only tries (kZMFTry).
-// The four storage kinds: plain values (copied bytewise), ZString elements
+// The storage kinds: plain values (copied bytewise), ZString elements
 // (copies share the representation), interface and container pointers
 // (copies add a reference; null elements take none). A new array field
 // shares its kind's empty block.
+//
+// Change from the plain design: a fifth kind, containers named by
+// references that lead back up the graph (a skin shape's bones), holds and
+// copies its elements as the container kind does and tells ZContainerLoops
+// of each reference it takes and drops, so that a loop closed through such
+// a reference is let go of once nothing outside holds it.
 //
 // In a container class, declare array fields as ZMField<T> members:
 //
@@ -42,8 +48,14 @@ enum ZMFStorageKind : uint32_t {
   kZMFString = 1,
   kZMFInterface = 2,
   kZMFContainer = 3,
-  kZMFStorageKindCount = 4
+  kZMFBackContainer = 4,  // containers, named by references back up the graph
+  kZMFStorageKindCount = 5
 };
+
+// Whether a block of the kind holds counted container references.
+constexpr bool ZuvIsContainerKind(uint32_t kind) {
+  return kind == kZMFContainer || kind == kZMFBackContainer;
+}
 
 // Edit flags.
 enum : uint32_t {
@@ -179,6 +191,11 @@ class ZMField {
                 "plain array elements are copied bytewise");
 
   ZMField() : m_p(static_cast<ZM<T>*>(ZuvGetDefaultMFieldOfKind(kKind))) {}
+  // An array starting as the empty block of another kind of the same
+  // element type (kZMFBackContainer for a container array).
+  explicit ZMField(ZMFStorageKind kind)
+      : m_p(static_cast<ZM<T>*>(ZuvGetDefaultMFieldOfKind(
+            kKind == kZMFContainer && kind == kZMFBackContainer ? kind : kKind))) {}
   ~ZMField() { ZuvReleaseMField(m_p); }
   ZMField(const ZMField&) = delete;
   ZMField& operator=(const ZMField&) = delete;

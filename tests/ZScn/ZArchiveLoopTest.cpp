@@ -19,6 +19,7 @@
 #include "ArenaBlocks.h"
 #include "IZuvmo.h"
 #include "ZCloneAction.h"
+#include "ZContainerLoops.h"
 #include "ZEngineObjectSupport.h"
 #include "ZGeoSet.h"
 #include "ZGraphSet.h"
@@ -299,11 +300,16 @@ Written SkinModel(SkinLoop shape) {
   return graph.Write();
 }
 
-// A skin under its own bone whose Shader names the root set (object 1),
-// where a shader belongs: the skin refuses the set and the load fails once
-// the loop is read, the set seeming to be in it. The skin's flags mark
-// where its payload's Shader stands.
-Bytes SkinWithTheRootForShader() {
+// The archive of a skin under its own bone (root set > model > bone > skin,
+// the skin's bones [bone]), and where its skin's flags stand in it: they
+// are marked, for cases that edit the bytes around them (the skin's Bones,
+// a count and the bone's index, stand right before them, its Shader right
+// after them).
+struct MarkedSkin {
+  Bytes bytes;
+  size_t flags = 0;
+};
+MarkedSkin MarkedSkinUnderItsBone() {
   constexpr uint32_t kMark = 0x5EADF1A9;
   Graph graph;
   ZuvPtr<IZGraphSet> root = graph.Set();
@@ -315,13 +321,62 @@ Bytes SkinWithTheRootForShader() {
   graph.Hold(model, bone);
   graph.Hold(bone, skin);
   graph.Bones(skin, {bone});
-  Bytes bytes = graph.Write().bytes;
-  EXPECT_EQ(ZuvLoadLE<uint32_t>(bytes.data() + 32), 1u);  // the root's index
+  MarkedSkin marked{graph.Write().bytes};
   const uint8_t mark[4] = {0xA9, 0xF1, 0xAD, 0x5E};
-  const auto at = std::search(bytes.begin(), bytes.end(), mark, mark + 4);
-  EXPECT_TRUE(at != bytes.end() && at + 4 < bytes.end() && at[4] != 0 && at[4] < 0x80);
-  if (at != bytes.end() && at + 4 < bytes.end()) at[4] = 1;  // a count of one byte
+  const auto at = std::search(marked.bytes.begin(), marked.bytes.end(), mark, mark + 4);
+  EXPECT_TRUE(at - marked.bytes.begin() > 2 && marked.bytes.end() - at > 4);
+  marked.flags = static_cast<size_t>(at - marked.bytes.begin());
+  return marked;
+}
+
+// A skin under its own bone whose Shader names the root set (object 1),
+// where a shader belongs: the skin refuses the set and the load fails once
+// the loop is read, the set seeming to be in it.
+Bytes SkinWithTheRootForShader() {
+  MarkedSkin marked = MarkedSkinUnderItsBone();
+  Bytes& bytes = marked.bytes;
+  EXPECT_EQ(ZuvLoadLE<uint32_t>(bytes.data() + 32), 1u);  // the root's index
+  const size_t shader = marked.flags + 4;
+  EXPECT_TRUE(shader < bytes.size() && bytes[shader] != 0 && bytes[shader] < 0x80);
+  if (shader < bytes.size()) bytes[shader] = 1;  // a count of one byte
   return bytes;
+}
+
+// A skin under its own bone whose Bones name that bone `names` times: the
+// archive's bytes are edited, the writer's skin naming it once.
+Bytes SkinNamingItsBone(uint32_t names) {
+  MarkedSkin marked = MarkedSkinUnderItsBone();
+  Bytes& bytes = marked.bytes;
+  const size_t from = marked.flags - 2;
+  EXPECT_TRUE(bytes[from] == 1 && bytes[from + 1] != 0 && bytes[from + 1] < 0x80);
+  const uint8_t index = bytes[from + 1];
+  Bytes bones;  // the count, seven bits a byte from the lowest, then the names
+  uint32_t count = names;
+  for (; count >= 0x80; count >>= 7) bones.push_back(static_cast<uint8_t>(count | 0x80));
+  bones.push_back(static_cast<uint8_t>(count));
+  bones.insert(bones.end(), names, index);
+  bytes.erase(bytes.begin() + from, bytes.begin() + from + 2);
+  bytes.insert(bytes.begin() + from, bones.begin(), bones.end());
+  return bytes;
+}
+
+// The root set > model > `groups` nested groups > a skin shape whose Bones
+// name the first group, where a bone belongs: the reader refuses it.
+Bytes ChainWhoseSkinNamesAGroup(int groups) {
+  Graph graph;
+  ZuvPtr<IZGraphSet> root = graph.Set();
+  Held<ZGroup> model = graph.Group();
+  graph.Hold(root, model);
+  std::vector<Held<ZGroup>> chain{graph.Group()};
+  graph.Hold(model, chain.front());
+  for (int i = 1; i < groups; ++i) {
+    chain.push_back(graph.Group());
+    graph.Hold(chain[chain.size() - 2], chain.back());
+  }
+  Held<ZSkinShape> skin = graph.Skin();
+  graph.Hold(chain.back(), skin);
+  graph.Bones(skin, {reinterpret_cast<ZBone*>(chain.front().Get())});
+  return graph.Write().bytes;
 }
 
 // The instances of the classes a skin model is made of.
@@ -602,6 +657,163 @@ TEST(ZArchiveLoop, CopiesOfASkinLoopAndAFailedLoadOfOneKeepNothing) {
       EXPECT_FALSE(LoadObject(f.bytes, &hr));
       EXPECT_TRUE(FAILED(hr));
       EXPECT_NE(log.Text().find(f.line), std::string::npos);
+    }
+    EXPECT_EQ(Instances(), instances);
+    EXPECT_EQ(ArenaBlocks(), before);
+  }
+}
+
+// A skin loop as a program meets it after the load: its members held for a
+// moment, the skin wrapped in a group of its own under the bone, a copy of
+// the skin (sharing its bones) kept while the model goes, a second skin
+// under the bone listing it, the skin held while the model goes, its bones
+// emptied; and the same loop made by the program instead of read. The
+// model stays whole while anything outside holds it, and every block comes
+// back once nothing does.
+TEST(ZArchiveLoop, ASkinLoopEditedOrCopiedGoesOnceNothingOutsideHoldsIt) {
+  struct Model {
+    ZuvPtr<IZTypedObject> root;
+    Held<ZGroup> model;
+    Held<ZBone> bone;
+    Held<ZSkinShape> skin;
+  };
+  using Kept = std::vector<Held<ZContainer>>;
+  const struct Case {
+    const char* label;
+    std::function<Kept(Model&)> edit;  // returns what it holds until the end
+    bool built = false;                // made by the program, not read
+  } cases[] = {
+      {"members held for a moment",
+       [](Model& m) {
+         for (int i = 0; i < 100; ++i) {
+           Held<ZContainer> skin(m.skin.Get()), bone(m.bone.Get()), model(m.model.Get());
+         }
+         return Kept{};
+       }},
+      {"the skin wrapped in a group under its bone",
+       [](Model& m) {
+         Held<ZGroup> wrap = Make<ZGroup>();
+         wrap->m_Children.Append(m.skin);
+         m.bone->m_Children.Set(0, wrap);
+         return Kept{};
+       }},
+      {"a copy of the skin sharing its bones, kept while the model goes",
+       [](Model& m) {
+         Held<ZContainer> copy(m.skin->CreateClone());
+         EXPECT_EQ(static_cast<ZSkinShape*>(copy.Get())->m_Bones.Get(), m.skin->m_Bones.Get());
+         return Kept{copy};
+       }},
+      {"a second skin under the bone listing it",
+       [](Model& m) {
+         Held<ZSkinShape> second = Make<ZSkinShape>();
+         second->m_Bones.Append(m.bone);
+         m.bone->m_Children.Append(second);
+         return Kept{};
+       }},
+      {"the skin held while the model goes", [](Model& m) { return Kept{m.skin.Get()}; }},
+      {"the skin's bones emptied",
+       [](Model& m) {
+         m.skin->m_Bones.Clear();
+         return Kept{};
+       }},
+      {"made by the program", [](Model&) { return Kept{}; }, true},
+  };
+  const Bytes bytes = SkinModel(SkinLoop::kUnderItsBone).bytes;
+  LoadObject(bytes);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const ArenaBlocks before;
+    const Instances instances;
+    Kept kept;
+    {
+      Model m;
+      if (c.built) {
+        m.model = Make<ZGroup>();
+        m.bone = Make<ZBone>();
+        m.skin = Make<ZSkinShape>();
+        m.model->m_Children.Append(m.bone);
+        m.bone->m_Children.Append(m.skin);
+        m.skin->m_Bones.Append(m.bone);
+      } else {
+        m.root = LoadObject(bytes);
+        m.model = ModelOf(m.root);
+        ASSERT_TRUE(m.model);
+        m.bone = As<ZBone>(m.model->m_Children[0]);
+        ASSERT_TRUE(m.bone);
+        m.skin = As<ZSkinShape>(m.bone->m_Children[0]);
+        ASSERT_TRUE(m.skin);
+      }
+      kept = c.edit(m);
+    }
+    if (!kept.empty()) {
+      // Whole: the skin kept, or the copy, still lists a bone that holds a
+      // skin.
+      EXPECT_NE(ArenaBlocks(), before);
+      const auto* skin = static_cast<ZSkinShape*>(kept.front().Get());
+      ASSERT_EQ(skin->m_Bones.GetCount(), 1u);
+      EXPECT_EQ(skin->m_Bones[0]->m_Children.GetCount(), 1u);
+      kept.clear();
+    }
+    EXPECT_EQ(Instances(), instances);
+    EXPECT_EQ(ArenaBlocks(), before);
+    EXPECT_FALSE(ZContainerLoops::Any());
+  }
+}
+
+// A model of nested groups ending in a skin shape whose Bones name the first
+// group (a group where a bone belongs) fails its load with one line, keeps
+// no loop and gives every block back, 3,000 groups deep as 30.
+TEST(ZArchiveLoop, AFailedLoadOfAChainWhoseSkinNamesAGroupKeepsNothing) {
+  for (int groups : {30, 3000}) {
+    SCOPED_TRACE(std::to_string(groups) + " groups");
+    const Bytes bytes = ChainWhoseSkinNamesAGroup(groups);
+    LoadObject(bytes);
+    const ArenaBlocks before;
+    const Instances instances;
+    ZuvLogCapture log;
+    HRESULT hr = S_OK;
+    EXPECT_FALSE(LoadObject(bytes, &hr));
+    EXPECT_TRUE(FAILED(hr));
+    const std::string line =
+        "Damaged archive: a container field refers to a ZGroup where a ZBone belongs";
+    size_t lines = 0;
+    for (const std::string& logged : log.Lines()) lines += logged.find(line) != std::string::npos;
+    EXPECT_EQ(lines, 1u) << log.Text();
+    EXPECT_FALSE(ZContainerLoops::Any());
+    EXPECT_EQ(Instances(), instances);
+    EXPECT_EQ(ArenaBlocks(), before);
+  }
+}
+
+// A container counts its holders in 16 bits: a skin whose Bones name its
+// bone more often than that leaves room for fails the load with one line and
+// keeps nothing (it ended the process); 65,000 names load and go.
+TEST(ZArchiveLoop, NamesOfOneContainerBeyondItsCountFailTheLoad) {
+  for (uint32_t names : {65000u, 65533u, 65534u, 90000u}) {
+    SCOPED_TRACE(std::to_string(names) + " names");
+    const Bytes bytes = SkinNamingItsBone(names);
+    const bool loads = names < 65533;  // the model names the bone once more
+    LoadObject(SkinNamingItsBone(1));
+    const ArenaBlocks before;
+    const Instances instances;
+    {
+      ZuvLogCapture log;
+      HRESULT hr = S_OK;
+      ZuvPtr<IZTypedObject> root = LoadObject(bytes, &hr);
+      EXPECT_EQ(SUCCEEDED(hr), loads);
+      EXPECT_EQ(root != nullptr, loads);
+      size_t lines = 0;
+      for (const std::string& line : log.Lines())
+        lines += line.find("Damaged archive: object ") != std::string::npos &&
+                 line.find("(ZBone) is named more than 65533 times") != std::string::npos;
+      EXPECT_EQ(lines, loads ? 0u : 1u) << log.Text();
+      if (loads) {
+        Held<ZGroup> model = ModelOf(root);
+        ASSERT_TRUE(model);
+        const auto* skin = As<ZSkinShape>(As<ZBone>(model->m_Children[0])->m_Children[0]);
+        ASSERT_NE(skin, nullptr);
+        EXPECT_EQ(skin->m_Bones.GetCount(), names);
+      }
     }
     EXPECT_EQ(Instances(), instances);
     EXPECT_EQ(ArenaBlocks(), before);
