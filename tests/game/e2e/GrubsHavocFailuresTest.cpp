@@ -9,7 +9,8 @@
 // error once while the round goes on; so are a damaged save game, kept
 // beside it, a save game that cannot be read or kept aside, left as it is,
 // a language out of range in the save game, a machine without a sound
-// device, and a log that cannot be written.
+// device, and a log that cannot be written; a start-up bundle that names one
+// container more often than it can count stops the start with its line.
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -23,10 +24,15 @@
 #include "GameFileBytes.h"
 #include "GrubsHavocCapture.h"
 #include "GrubsHavocRun.h"
+#include "IZObjectStream.h"
 #include "PngRead.h"
 #include "XvfbServer.h"
+#include "ZGraphSet.h"
+#include "ZNode.h"
+#include "ZShape.h"
 #include "ZuvArchiveFormat.h"
 #include "ZuvLittleEndian.h"
+#include "ZuvPtr.h"
 #include "tasks/GameDataStore.h"
 
 namespace e2e {
@@ -217,6 +223,83 @@ TEST_F(GrubsHavocFailures, ABundleTooBigForTheArenasIsReadOnceAndNamedOnceAndThe
   for (const Capture* capture : {&early, &later}) EXPECT_TRUE(capture->Near(400, 500, kWaterBody, 8));
   EXPECT_LT(early.Count(seaLine, kCharacterColour), 6u);
   EXPECT_GE(later.Count(seaLine, kCharacterColour), 6u);
+}
+
+// The archive at `path` with a model added to its root set: a group > bone >
+// skin shape listing that bone `names` times among its bones (written
+// naming it once, the bytes then edited: its bones, a count and the bone's
+// index, stand right before its flags, which are marked). Empty when the
+// archive cannot be read or rewritten.
+std::string WithASkinNamingItsBone(const fs::path& path, uint32_t names) {
+  IZTypedObject* loaded = nullptr;
+  if (FAILED(ZuvLoadObject(path.c_str(), &loaded)) || !loaded) return {};
+  ZuvPtr<IZTypedObject> root;
+  root.Attach(loaded);
+  ZuvPtr<IZGraphSet> set;
+  if (FAILED(root->QueryInterface(IID_IZGraphSet, reinterpret_cast<void**>(&set))) || !set) return {};
+  constexpr uint32_t kMark = 0x5EADF1A9;
+  ZuvPtr<ZGroup> model = ZuvCreateContainer<ZGroup>();
+  ZuvPtr<ZBone> bone = ZuvCreateContainer<ZBone>();
+  ZuvPtr<ZSkinShape> skin = ZuvCreateContainer<ZSkinShape>();
+  skin->SetFlags(kMark);
+  model->m_Children.Append(bone);
+  bone->m_Children.Append(skin);
+  skin->m_Bones.Append(bone);
+  const ZString name("a skin under its bone");
+  set->Add(&kGraphSetKindGeometryGraph, model, &name);
+  const fs::path written = path.string() + ".written";
+  const HRESULT saved = ZuvSaveObject(written.c_str(), root);
+  skin->m_Bones.Clear();
+  if (FAILED(saved)) return {};
+  std::string bytes = ReadFile(written);
+  fs::remove(written);
+  const size_t flags = bytes.find(std::string("\xA9\xF1\xAD\x5E", 4));
+  if (flags == std::string::npos || flags < 2 || bytes[flags - 2] != 1 ||
+      static_cast<uint8_t>(bytes[flags - 1]) >= 0x80)
+    return {};
+  std::string bones;  // the count, seven bits a byte from the lowest, then the names
+  uint32_t count = names;
+  for (; count >= 0x80; count >>= 7) bones.push_back(static_cast<char>(count | 0x80));
+  bones.push_back(static_cast<char>(count));
+  bones.append(names, bytes[flags - 1]);
+  return bytes.replace(flags - 2, 2, bones);
+}
+
+// A start-up bundle that names one container more often than its 16-bit
+// count of holders can take (the game's own Bundle01 with a skin listing
+// its bone 90,000 times) stops the start with the start-up failure's line on
+// standard error and one "Damaged archive" line in the log (the process
+// ended at once, exit 231, with the count's overflow in the log alone); the
+// same bundle with the bone listed once starts, and its model goes at the
+// end with everything else.
+TEST_F(GrubsHavocFailures, AStartUpBundleNamingOneContainer90000TimesStopsTheStartWithItsLine) {
+  const fs::path bundle = m_run / "demo" / "bundles" / "Bundle01.zuv";
+  const fs::path original = m_dir / "Bundle01.zuv";
+  fs::copy_file(bundle, original);
+  for (const uint32_t names : {1u, 90000u}) {
+    SCOPED_TRACE(std::to_string(names) + " names");
+    const std::string bytes = WithASkinNamingItsBone(original, names);
+    ASSERT_FALSE(bytes.empty()) << "not an archive of a set: " << original;
+    Put(bundle, bytes);
+    const RunResult run = Run({"/WIN", "/NOSOUND"}, Headless(30, false));
+    EXPECT_EQ(CountContaining(run.log, "Container reference count overflow"), 0u);
+    for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+      EXPECT_EQ(run.errors.find(report), std::string::npos) << run.errors;
+    if (names == 1) {
+      EXPECT_EQ(run.exitCode, 3) << run.errors;
+      EXPECT_EQ(CountContaining(run.log, "Damaged archive"), 0u);
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    std::vector<std::string> said;
+    for (const std::string& line : SplitLines(run.errors))
+      if (line.rfind("GrubsHavoc:", 0) == 0) said.push_back(line);
+    EXPECT_EQ(said, (std::vector<std::string>{"GrubsHavoc: the game's start-up data (demo/bundles) could not be "
+                                              "loaded. The log ZUV_log.txt has the details."}))
+        << run.errors;
+    EXPECT_EQ(CountContaining(run.log, "(ZBone) is named more than 65533 times"), 1u);
+    EXPECT_EQ(CountContaining(run.log, "Damaged archive"), 1u);
+  }
 }
 
 // What lets the game play on is named on standard error once, with what a
