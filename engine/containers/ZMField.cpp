@@ -302,6 +302,9 @@ void* ZuvDoEditMF(void* field, uint32_t n, uint32_t elementSize, uint32_t flags)
     SetCount(block, n);
     return Elements(block);
   }
+  // Counts of loops that the old block's release calls for wait until the
+  // field holds its new block.
+  ZContainerLoops::Batch batch;
   ZMFData* edited =
       Resize(block, n, elementSize, (flags & kZMFDiscard) == 0, (flags & kZMFTry) != 0,
              (flags & kZMFUnfilled) != 0);
