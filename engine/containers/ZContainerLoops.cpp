@@ -12,6 +12,7 @@
 
 size_t ZContainerLoops::c_entries = 0;
 size_t ZContainerLoops::c_watched = 0;
+size_t ZContainerLoops::c_orphans = 0;
 
 // The table and the counts, with access to the figures the header reads.
 struct ZContainerLoopsState {
@@ -23,6 +24,9 @@ struct ZContainerLoopsState {
     uint32_t threshold = 0;  // watched: counted when its count falls to this or below
     bool watched = false;
     bool queued = false;  // to be counted once the count under way ends
+    // Held by nothing but references back up, from outside what it reaches:
+    // what is put below it may close a loop through them.
+    bool orphan = false;
   };
   using Entries = std::unordered_map<const ZContainer*, Entry>;
 
@@ -46,11 +50,17 @@ struct ZContainerLoopsState {
     entry.threshold = threshold;
   }
 
+  static void SetOrphan(Entry& entry, bool orphan) {
+    if (entry.orphan != orphan) orphan ? ++ZContainerLoops::c_orphans : --ZContainerLoops::c_orphans;
+    entry.orphan = orphan;
+  }
+
   // Drops the entry's watch, and the entry when nothing is left of it.
   static void Unwatch(Table& table, Entries::iterator found) {
     Entry& entry = found->second;
     if (entry.watched) --ZContainerLoops::c_watched;
     entry.watched = false;
+    SetOrphan(entry, false);
     DropIfEmpty(table, found);
   }
 
@@ -61,6 +71,7 @@ struct ZContainerLoopsState {
 
   static void Erase(Table& table, Entries::iterator found) {
     if (found->second.watched) --ZContainerLoops::c_watched;
+    SetOrphan(found->second, false);
     table.entries.erase(found);
   }
 
@@ -309,15 +320,21 @@ void ZContainerLoopsState::Count(Table& table, ZContainer* start) {
     ZContainer* container = reach.nodes[v].container;
     if (!container || !kept[v]) continue;
     auto found = table.entries.find(container);
-    if (!leads[v]) {
+    const int64_t count = int64_t{container->GetRefCount()} - lost[v];
+    // Kept by references back up alone, from outside: watched, counted
+    // again at a release below where it is, and what is stored in an array
+    // meanwhile likewise (it may be put below it, closing a loop).
+    const bool orphan = v == 0 && !leads[v] && found != table.entries.end() &&
+                        count <= int64_t{found->second.back};
+    if (!leads[v] && !orphan) {
       if (found != table.entries.end()) Unwatch(table, found);
       continue;
     }
-    const int64_t count = int64_t{container->GetRefCount()} - lost[v];
     const int64_t stays = int64_t{inside[v]} - lost[v];
     const int64_t threshold = std::max<int64_t>(0, std::min(stays, count - 1));
     if (found == table.entries.end()) found = table.entries.emplace(container, Entry{}).first;
-    Watch(found->second, static_cast<uint32_t>(threshold));
+    Watch(found->second, static_cast<uint32_t>(orphan ? std::max<int64_t>(0, count - 1) : threshold));
+    SetOrphan(found->second, orphan);
   }
 
   // What nothing outside keeps: no longer counted, its references to each
@@ -400,9 +417,22 @@ void ZContainerLoops::BackReferenceDropped(ZContainer* container) {
 
 void ZContainerLoops::ReferenceStored(ZContainer* container) {
   State::Table& table = State::TheTable();
-  const auto found = table.entries.find(container);
-  if (found != table.entries.end() && found->second.watched)
+  auto found = table.entries.find(container);
+  if (found != table.entries.end() && found->second.orphan) {
+    // Held from below an array now: an orphan no more.
+    if (container->GetRefCount() > found->second.back) State::Unwatch(table, found);
+    return;
+  }
+  if (found != table.entries.end() && found->second.watched) {
     found->second.threshold = State::kAtNextRelease;
+    return;
+  }
+  // While a container is held by references back up alone, what is stored
+  // may be put below it: counted at its next release below where it is.
+  if (c_orphans == 0) return;
+  if (found == table.entries.end()) found = table.entries.emplace(container, State::Entry{}).first;
+  State::Watch(found->second, container->GetRefCount() - 1u);
+  State::Sync(table);
 }
 
 void ZContainerLoops::SharedBlockReleased(const ZMFData* block) {

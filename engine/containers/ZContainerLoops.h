@@ -20,7 +20,12 @@
 // it: the containers held from outside that lead to a loop, and those on the
 // loops, each with the count at or below which it must be counted again; an
 // array of container references that loses a share, and a reference stored
-// to a watched container, have it counted again too. A temporary hold on any
+// to a watched container, have it counted again too. A count that finds the
+// container held by nothing but references back up from outside what it
+// reaches (a bone whose skin lives elsewhere) watches it, and while one
+// such is watched, a container stored in an array is watched until its next
+// release: it may have been put below the bone, closing a loop through a
+// skin that lists it. A temporary hold on any
 // member (taken and let go of) never brings a count below where it was, so
 // it costs what it costs on any container. Counting is iterative: a loop of
 // any length takes the stack of one count.
@@ -83,4 +88,5 @@ class ZBOX_API ZContainerLoops {
   friend struct ZContainerLoopsState;
   static size_t c_entries;
   static size_t c_watched;
+  static size_t c_orphans;
 };

@@ -234,3 +234,55 @@ TEST(ZSkinLoopEdits, NothingHeldGoesAndEverythingGoesWithTheLastHold) {
     EXPECT_FALSE(ZContainerLoops::Any());
   }
 }
+
+
+// Loops a program makes step by step, where the bone is held by nothing but
+// the skin's bones for a while (its hold let go of before the loop closes):
+// the skin put below it, directly or in a group, or the bone given a parent
+// first; each goes with the last hold from outside, and not before.
+TEST(ZSkinLoopEdits, ALoopMadeUnderABoneThatOnlyItsSkinHoldsGoesWithItsLastHold) {
+  const struct Case {
+    const char* label;
+    bool group;   // the skin in a group the program holds, put under the bone
+    bool parent;  // the bone given a parent the program holds, before
+  } cases[] = {
+      {"the skin put under its bone", false, false},
+      {"a group holding the skin put under its bone", true, false},
+      {"the bone given a parent, then the skin put under it", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const ArenaBlocks before;
+    const Instances instances;
+    {
+      Held<ZSkinShape> skin = Make<ZSkinShape>();
+      Held<ZGroup> group = c.group ? Make<ZGroup>() : nullptr;
+      Held<ZGroup> parent = c.parent ? Make<ZGroup>() : nullptr;
+      ZBone* bone = nullptr;
+      {
+        Held<ZBone> made = Make<ZBone>();
+        skin->m_Bones.Append(made);
+        bone = made;
+      }  // the skin's bones alone hold it
+      if (c.parent) parent->m_Children.Append(bone);
+      if (c.group) {
+        group->m_Children.Append(skin);
+        bone->m_Children.Append(group);
+      } else {
+        bone->m_Children.Append(skin);
+      }
+      skin = nullptr;
+      group = nullptr;
+      if (c.parent) {
+        // Held by the parent: whole.
+        EXPECT_EQ(ZSkinShape::c_class.GetInstanceCount(), instances.skins + 1);
+        EXPECT_EQ(bone->m_Children.GetCount(), 1u);
+      } else {
+        EXPECT_EQ(Instances(), instances);  // nothing holds it any more
+      }
+    }
+    EXPECT_EQ(Instances(), instances);
+    EXPECT_EQ(ArenaBlocks(), before);
+    EXPECT_FALSE(ZContainerLoops::Any());
+  }
+}
