@@ -246,23 +246,60 @@ TEST(DemoDataFontSheets, TheMarksOfExclamationAndQuestionTurnedOverStandALetters
 
 TEST(DemoDataFontSheets, LettersKeepTheirSpacingWhereNoMarkStandsOut) {
   // The marks that stay within their letter leave the advances as they
-  // were: half of each letter's ink and four units.
+  // were: half of each letter's ink and four units. The ogonek is one glyph
+  // for Ą and Ę: standing out past Ą's leg it gave Ę the same room ("JĘ
+  // ZYK"), so it lies within both.
   const Kerning kerning;
   const auto advance = [&](char16_t a, char16_t b) {
     return kerning.Advance(FindCharacterMapping(a), FindCharacterMapping(b));
   };
   const int letter = LatinGlyphWidth(FindCharacterMapping(u'A').glyph);
   EXPECT_EQ(advance(u'A', u'B'), letter + 4);
-  for (char16_t marked : {u'É', u'Ö', u'Ñ', u'Ś', u'Ż', u'Ç'}) {
+  for (char16_t marked : {u'É', u'Ö', u'Ñ', u'Ś', u'Ż', u'Ç', u'Ą', u'Ę'}) {
     SCOPED_TRACE(static_cast<int>(marked));
     EXPECT_EQ(advance(u'A', marked), letter + 4);
     EXPECT_EQ(advance(marked, u'A'), letter + 4);
   }
-  // The stroke of Ł stands out to the left, the ogonek of Ą to the right.
+  // The stroke of Ł stands out to the left.
   EXPECT_GT(advance(u'A', u'Ł'), letter + 4);
   EXPECT_EQ(advance(u'Ł', u'A'), letter + 4);
-  EXPECT_GT(advance(u'Ą', u'A'), letter + 4);
-  EXPECT_EQ(advance(u'A', u'Ą'), letter + 4);
+}
+
+TEST(DemoDataFontSheets, EveryLetterWithAMarkKeepsItsLettersGapsOnBothPages) {
+  // Placed as the text entity places it beside a wide letter, a narrow one
+  // and itself, a letter with a mark stands as far from its neighbours,
+  // mark and all, as its letter alone does, within a unit, on the face page
+  // and on the outline page (the bold font): Ę stood three units farther
+  // from the letter after it, given the room of Ą's ogonek. Where a mark
+  // stands out (the stroke of Ł) the advance grows by what it needs, so
+  // that the mark stands no farther off than the letter would.
+  const Picture faces = DrawLatinFaces(), outlines = DrawLatinOutlines();
+  const Kerning kerning;
+  const auto ink = [](const Drawn& drawn) {
+    Ink all = drawn.letter;
+    all.pixels.insert(all.pixels.end(), drawn.mark.pixels.begin(), drawn.mark.pixels.end());
+    return all;
+  };
+  for (const FontCharacterMapping* row : MarkedLetters()) {
+    SCOPED_TRACE("code " + std::to_string(row->code));
+    FontCharacterMapping plain = *row;
+    plain.accent = kGlyphNone;
+    for (const Picture* page : {&faces, &outlines}) {
+      SCOPED_TRACE(page == &faces ? "faces" : "outlines");
+      const Ink marked = ink(Place(*page, *row, 0)), letter = ink(Place(*page, plain, 0));
+      for (char16_t beside : {u'H', u'I', u'M', u'W', char16_t{0}}) {
+        const FontCharacterMapping& n = beside ? FindCharacterMapping(beside) : *row;
+        const FontCharacterMapping& nPlain = beside ? n : plain;
+        SCOPED_TRACE("beside code " + std::to_string(n.code));
+        const double after = Apart(marked, ink(Place(*page, n, kerning.Advance(*row, n))));
+        const double plainAfter = Apart(letter, ink(Place(*page, nPlain, kerning.Advance(plain, nPlain))));
+        EXPECT_NEAR(after, plainAfter, 1.0) << "after";
+        const double before = Apart(marked, ink(Place(*page, n, -kerning.Advance(n, *row))));
+        const double plainBefore = Apart(letter, ink(Place(*page, nPlain, -kerning.Advance(nPlain, plain))));
+        EXPECT_NEAR(before, plainBefore, 1.0) << "before";
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -118,7 +118,9 @@ struct MarkRect {
 // within three rows; the ring's dot is a square; the cedilla and ogonek
 // hang from the letter's foot; the stroke of l crosses its stem. The
 // mapping moves the stroke 0.2 of a cell to the left and the ogonek 0.35
-// (a) or 0.2 (e) to the right, which their places here allow for.
+// (a) or 0.2 (e) to the right, which their places here allow for: the
+// ogonek, one glyph for both letters, lies within the ink of a at the one
+// offset and of e at the other, so that neither letter's pairs widen.
 std::vector<MarkRect> MarkRects(int glyph) {
   constexpr int high = kMarkTop, low = kMarkTop + 1, step = kMarkHeight - 1;
   switch (glyph) {
@@ -137,9 +139,10 @@ std::vector<MarkRect> MarkRects(int glyph) {
     case kCedilla:
       return {{14, kAccentBelowTop, 3, 3}, {17, kAccentBelowTop + 3, 3, 3}};
     case kOgonek:
-      // Under a's right leg (the leg itself hides the first step) and
-      // under the middle of e's foot.
-      return {{9, kAccentBelowTop + 1, 3, 3}, {12, kAccentBelowTop + 4, 3, 3}};
+      // From the foot of a's right leg (the leg hides most of the first
+      // step) and from the middle of e's foot, down to the left, under
+      // the letter's body.
+      return {{8, kAccentBelowTop + 1, 3, 3}, {5, kAccentBelowTop + 4, 3, 3}};
     case kStroke:
       // Rising to the right across l's stem, a step out on either side.
       return {{12, 17, 3, 3}, {15, 14, 3, 3}, {18, 11, 3, 3}};
@@ -153,6 +156,12 @@ bool IsMarkAbove(int glyph) {
   return glyph == kDiaeresis || glyph == kAcute || glyph == kGrave || glyph == kCircumflex ||
          glyph == kTilde || glyph == kRing;
 }
+
+// The marks whose outline does not grow below their ink: those above,
+// towards their letter, and the ogonek, which hangs lowest of all (the
+// mapping moves it a tenth of a cell down under e), so that Ę's outline
+// stays within a menu button's bar.
+bool KeepsLowerEdge(int glyph) { return IsMarkAbove(glyph) || glyph == kOgonek; }
 
 Picture DrawLatinSheet() {
   Picture sheet(8 * kLatinCell, 8 * kLatinCell);
@@ -202,7 +211,8 @@ Picture Outline(const Picture& faces, int cell) {
 // part grows only where it comes no nearer to another part than the parts
 // are to each other, so the gap between them stays as wide as on the face
 // page (grown over, "!" read as I). A mark above its letter does not grow
-// downwards, so that it stays apart from the letter's own outline.
+// downwards, so that it stays apart from the letter's own outline, nor
+// does the ogonek (KeepsLowerEdge).
 Picture OutlineLatinCell(const Picture& face, bool growDown) {
   const int size = face.Width();
   const auto inked = [&face](int x, int y) { return face.At(x, y).a != 0; };
@@ -276,7 +286,7 @@ Picture OutlineLatin(const Picture& faces) {
   Picture outlines(faces.Width(), faces.Height());
   for (int glyph = 0; glyph < kLatinGlyphs; ++glyph) {
     const int x = (glyph % 8) * kLatinCell, y = (glyph / 8) * kLatinCell;
-    outlines.Paste(OutlineLatinCell(faces.Crop(x, y, kLatinCell, kLatinCell), !IsMarkAbove(glyph)), x, y);
+    outlines.Paste(OutlineLatinCell(faces.Crop(x, y, kLatinCell, kLatinCell), !KeepsLowerEdge(glyph)), x, y);
   }
   return outlines;
 }
@@ -386,9 +396,11 @@ std::vector<uint8_t> LatinKerningFile() {
   // pair with a mark or with "!", which stands off the middle, is the reach
   // of the first's ink to its right and of the second's to its left, and
   // the gap, so that a mark the mapping moves out past its letter (the
-  // stroke of l, the ogonek of a) widens its letter's advance on that side;
-  // the text entity advances by the largest pair of two characters' glyphs
-  // and marks.
+  // stroke of l) widens its letter's advance on that side, and a mark
+  // within its letter's ink (every other) widens nothing; the text entity
+  // advances by the largest pair of two characters' glyphs and marks. A
+  // mark's reach is the farthest over every letter it is drawn on, so a
+  // mark that stood out past one of them would widen them all.
   std::vector<InkSpan> spans(kLatinGlyphs);
   for (int glyph = 0; glyph < kLatinGlyphs; ++glyph) spans[glyph] = GlyphSpan(glyph);
   std::vector<std::vector<int>> pairs(kLatinGlyphs, std::vector<int>(kLatinGlyphs));

@@ -13,17 +13,18 @@
 //   on the letter they are drawn with: those above three pixels high, three
 //   clear of the letter's top and no higher than its cell; the ring glyph
 //   as the dot over z (no language of the game writes the ring); cedilla
-//   and ogonek from the letter's foot, the ogonek under a's right leg and
-//   e's middle; the stroke of l across its stem;
+//   and ogonek from the letter's foot, the ogonek from a's right leg and
+//   e's middle down to the left, within the letter's ink at both of the
+//   mapping's offsets; the stroke of l across its stem;
 // - "Images\ywsmall.tga" and "Images\ybsmall.tga": the kana page, 100
 //   glyphs of 25 x 25 in a 10 x 10 grid, each a framed cell showing its
 //   index (the font has no kana);
 // - "demo\data\font1.krn" (64 glyphs) and "demo\data\jfont1.krn" (100): the
 //   widths of the glyphs' ink and the advance of each pair, in text units
 //   of a 32-unit cell (one unit a pixel of the Latin sheet); a mark that
-//   stands out past its letter (the stroke of l, the ogonek of a) widens
-//   the pairs on that side, so that it keeps the letters' gap, and the
-//   pairs of "!" reach as its ink does.
+//   stands out past its letter (the stroke of l) widens the pairs on that
+//   side, so that it keeps the letters' gap, every other mark keeps its
+//   letter's advances, and the pairs of "!" reach as its ink does.
 // Both outline pages are the faces grown by two pixels, in white like the
 // faces: the text entity tints every sprite with its colour, the outline
 // with the second one. Texts in font 1 take their face from the Latin
@@ -31,6 +32,13 @@
 // diaeresis) keep the gap between them as on the face page, and a mark
 // above does not grow towards its letter, so that both stay apart. Every
 // cell of all four pages leaves its two outer rows and columns clear.
+//
+// Changes from the plain glyphs:
+// - The ogonek, one glyph that the mapping moves 0.35 of a cell right under
+//   a and 0.2 under e, lies short of a's right side and so within both
+//   letters: drawn out past a, its reach widened Ę's pairs as well ("JĘ ZYK").
+// - On the outline page the ogonek does not grow below its ink, which hangs
+//   lowest under e, so that Ę's outline stays off a menu button's lower edge.
 #pragma once
 
 #include <cstdint>

@@ -7,7 +7,9 @@
 // bar, read as I) and stands close to the Y; the Polish tutorial line, in the same font, shows the Ł
 // of "STRZAŁ" and "NAŁADOWAĆ" apart from the A before it (its stroke ran
 // into the A); the tilde of CAMPAÑA stays within its bar and the mark of Ź
-// in the Polish sound options' title stays clear of the title's first line.
+// in the Polish sound options' title stays clear of the title's first line;
+// the Polish options' JĘZYK and DŹWIĘKU space their letters evenly, Ę too,
+// and the ogonek of JĘZYK keeps off the lower edge of its bar.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -242,6 +244,65 @@ TEST_F(GrubsHavocLetters, ThePolishSoundOptionsTitleKeepsTheMarkOfZClearOfItsFir
   EXPECT_GE(zet.top - firstBottom - 1, 4) << "rows clear between the first line and the mark";
 }
 
+// Expects the gaps between the runs [from, to) of a line, a letter each, to
+// be even: the widest a pixel wider than the narrowest at most.
+void ExpectEvenGaps(const FaceLine& line, size_t from, size_t to) {
+  ASSERT_LE(to, line.runs.size());
+  std::vector<int> gaps;
+  for (size_t i = from; i + 1 < to; ++i) gaps.push_back(line.runs[i + 1].x0 - line.runs[i].x1);
+  ASSERT_FALSE(gaps.empty());
+  const auto [narrowest, widest] = std::minmax_element(gaps.begin(), gaps.end());
+  EXPECT_LE(*widest - *narrowest, 1) << "gaps from run " << from << ": " << ::testing::PrintToString(gaps);
+}
+
+TEST_F(GrubsHavocLetters, ThePolishOptionsSpaceTheLettersWithAnOgonekAsTheOthersAndKeepItInTheBar) {
+  // The options, with GAME SETTINGS focused, show JĘZYK and OPCJE DŹWIĘKU
+  // pale yellow on their bars; the sound options' title reads OPCJE over
+  // DŹWIĘKU. Ę stood farther from the letter after it than any other
+  // letter from its neighbour (seven pixels against four: "JĘ ZYK",
+  // "DŹWIĘ KU"), given the room of Ą's ogonek, and the outline of JĘZYK's
+  // ogonek reached the lower edge of its bar.
+  constexpr int kOptionsShown = 640;
+  std::vector<Capture> shown;
+  ASSERT_NO_FATAL_FAILURE(RunCapturing(kToSoundOptions, "pl_PL.UTF-8", {kOptionsShown, kSoundOptionsShown}, &shown));
+  const Capture &options = shown[0], &sound = shown[1];
+  constexpr Rgba kPale{255, 216, 129};
+
+  constexpr Area kLanguage{320, 395, 480, 435};
+  const FaceLine language = ReadFaces(options, kLanguage, Font::kThin, kPale, 40);
+  ASSERT_EQ(language.runs.size(), 5u) << "JĘZYK";
+  ExpectEvenGaps(language, 0, 5);
+  // The ogonek hangs under the E, and the bar's last two rows under it show
+  // the bar alone: neither the ogonek nor its outline.
+  const auto isBar = [&](int x, int y) {
+    const Rgba p = options.At(x, y);
+    return p.g > p.r + 30 && p.g > p.b + 30;
+  };
+  int barBottom = -1;
+  for (int y = kLanguage.y0; y < kLanguage.y1; ++y) {
+    int green = 0;
+    for (int x = kLanguage.x0; x < kLanguage.x1; ++x) green += isBar(x, y);
+    if (green * 2 > kLanguage.x1 - kLanguage.x0) barBottom = y;
+  }
+  ASSERT_GT(barBottom, language.bandBottom) << "the bar";
+  const FaceRun& e = language.runs[1];
+  EXPECT_GT(e.bottom, language.bandBottom + 1) << "the ogonek under the E";
+  int notBar = 0;
+  for (int y = barBottom - 1; y <= barBottom; ++y)
+    for (int x = e.x0 - 3; x < e.x1 + 3; ++x) notBar += !isBar(x, y);
+  EXPECT_EQ(notBar, 0) << "pixels of the ogonek or its outline on the bar's last two rows, " << barBottom - 1 << " and "
+                       << barBottom;
+
+  const FaceLine button = ReadFaces(options, Area{265, 245, 535, 282}, Font::kThin, kPale, 40);
+  ASSERT_EQ(button.runs.size(), 12u) << "OPCJE DŹWIĘKU";
+  ExpectEvenGaps(button, 0, 5);
+  ExpectEvenGaps(button, 5, 12);
+
+  const FaceLine title = ReadFaces(sound, Area{0, 138, 800, 185}, Font::kThin, kWhite, 40);
+  ASSERT_EQ(title.runs.size(), 7u) << "DŹWIĘKU";
+  ExpectEvenGaps(title, 0, 7);
+}
+
 // The runs of a line in words (parted by a gap of half a letter or more),
 // each run with the characters it holds by its width: a letter of the bold
 // font touches the next, so two that do are one run.
@@ -273,8 +334,10 @@ TEST_F(GrubsHavocLetters, ThePolishTutorialLineShowsEachLOfItsOwn) {
   std::vector<Capture> shown;
   ASSERT_NO_FATAL_FAILURE(RunCapturing(keys, "pl_PL.UTF-8", {1500}, &shown));
   const Capture& capture = shown[0];
-  // Each Ł a run of its own: its stroke ran into the letter before it (the
-  // A of STRZAŁ and NAŁADOWAĆ, the Ó of DÓŁ), which made the two one run.
+  // Each Ł the first of its run: its stroke ran into the letter before it
+  // (the A of STRZAŁ and NAŁADOWAĆ, the Ó of DÓŁ), which made the two one
+  // run. The letter after it may touch it, as bold letters do where no
+  // blended column falls between them.
   const std::vector<std::string> written = {"GÓRA", "I", "DÓŁ", "CELUJĄ,", "TRZYMAJ", "STRZAŁ,", "BY", "NAŁADOWAĆ"};
   const std::vector<Word> words = Words(ReadFaces(capture, Area{0, 284, 800, 320}, Font::kBold, kWhite, 60));
   ASSERT_EQ(words.size(), written.size());
@@ -292,7 +355,7 @@ TEST_F(GrubsHavocLetters, ThePolishTutorialLineShowsEachLOfItsOwn) {
     for (const int held : words[w].characters) {
       for (int k = 0; k < held && at + k < characters.size(); ++k)
         if (characters[at + k] == "\xC5\x81") {
-          EXPECT_EQ(held, 1) << "Ł shares a run with its neighbour";
+          EXPECT_EQ(k, 0) << "Ł shares a run with the letter before it";
         }
       at += static_cast<size_t>(held);
     }
