@@ -440,10 +440,13 @@ void GameLogicTask::SendRoundText(int textId, const char* suffix, bool roundResu
   if (suffix) params.text += suffix;
   using P = GameModeEventParams;
   if (roundResult) {
+    // Over the winner's half: it swells to 1.25 times its size, at which
+    // the longest language's (the Polish) leaves 40 units of the half
+    // clear at each side, and settles at its size.
     params.vectors[P::kPosition] = Vec(0, 0, 0, 0);
     params.vectors[P::kScale1] = Vec(0, 0.6f, 0.6f, 0.6f);
-    params.vectors[P::kScale2] = Vec(2.6f, 2.6f, 2.6f, 2.6f);
-    for (int i = P::kScale3; i <= P::kScale5; ++i) params.vectors[i] = Vec(1.6f, 1.6f, 1.6f, 1.6f);
+    params.vectors[P::kScale2] = Vec(1.25f, 1.25f, 1.25f, 1.25f);
+    for (int i = P::kScale3; i <= P::kScale5; ++i) params.vectors[i] = Vec(1, 1, 1, 1);
     params.vectors[P::kVelocity] = Vec(0, 0.01f, 0, 0);
     params.vectors[P::kColour1] = Vec(100, 50, 40, 1);
     params.vectors[P::kColour1 + 1] = Vec(0, 10, 20, 1);

@@ -46,6 +46,10 @@
 // - MSG_GME_SET_BACKDROP with an index outside 0-12 is ignored with a log
 //   line (the plain design read past the backdrop table). Title letters
 //   outside 0-4 are ignored.
+// - The round's won word swells to 1.25 times its size and settles at 1
+//   instead of 2.6 and 1.6: at 2.6 the longest (the Polish) ran off the
+//   screen and far into the other half; now every language's keeps 40
+//   units of the winner's half clear at each side.
 #pragma once
 
 #include <cstdint>

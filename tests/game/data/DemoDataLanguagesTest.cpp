@@ -149,10 +149,12 @@ std::pair<float, float> Extent(const Place& place, const std::string& text) {
 }
 
 // The places of the texts. A menu entry pulses to 1.1 of its scale with
-// the focus (at rest 0.8); a title stays at its scale. The texts of the
-// round (the round's result, the pop-ups) swell as they come in and settle
-// at the scale given here, the largest they hold: the English, too, swells
-// past its room for that moment. The game-over words grow from 1 until
+// the focus (at rest 0.8); a title stays at its scale. The words of the
+// round that swell as they come in (the round's result, its number) are
+// given at their largest, where they keep 40 units of their half, or of
+// the screen, clear at each side; the pop-ups come in larger as they fade
+// in and settle at the scale given here: the English, too, runs past its
+// room for that moment. The game-over words grow from 1 until
 // they fill the screen between its margins (whatever their length); the
 // credits' heading shrinks to fit.
 const std::vector<Place> kPlaces = {
@@ -188,8 +190,8 @@ const std::vector<Place> kPlaces = {
     {"the screen position's hint (its marker 14 units left of it)", {3000026}, 14, kCentred, false, 0.6f},
     {"a pop-up over a half", {7000005, 7000006, 7000007, 7000008, 7000009, 7000010, 8000015, 8000016}, -160,
      kCentred, false, 1.0f},
-    {"the round's result over the winner's half", {3000058}, -160, kCentred, false, 1.6f},
-    {"the round's number", {3100130}, 0, kCentred, false, 3.0f, -320, 320, "", " 3"},
+    {"the round's result over the winner's half", {3000058}, -160, kCentred, false, 1.25f, -280, -40},
+    {"the round's number", {3100130}, 0, kCentred, false, 3.0f, -280, 280, "", " 3"},
     {"an unlocked mode or character", {3100108, 3100109}, 0, kCentred, false, 1.2f},
     {"the game-over words as they start", {3000048}, 0, kCentred, false, 1.0f},
     {"a line of the credits roll", CreditsLines(), 0, kCentred, false, 1.0f},

@@ -355,7 +355,8 @@ TEST_F(DemoDataModesTest, TimeUpsHeadingReadsInEveryLanguageForOneBlockAsForMany
   // half's number under one heading in the game's language (game value
   // 99), the same over both halves and for 1 as for 12 (it holds no count,
   // so "1" never reads as "1 BLOCKS"), every character one the fonts draw,
-  // above the number and, at its largest, within its half.
+  // above the number and, at its largest, its ink, outline and all,
+  // keeping 40 units of its half clear at each side.
   const struct {
     int language;
     const char* heading;
@@ -380,7 +381,7 @@ TEST_F(DemoDataModesTest, TimeUpsHeadingReadsInEveryLanguageForOneBlockAsForMany
       EXPECT_GT(heading->params.vectors[GameModeEventParams::kPosition].y,
                 number->params.vectors[GameModeEventParams::kPosition].y)
           << "above the number";
-      EXPECT_LE(DrawnWidth(h.heading, LargestScale(*heading)), kScreenWidth / 2) << "within its half";
+      EXPECT_LE(InkAtLargest(*heading), kScreenWidth / 2 - 80.0f) << "within its half";
     }
   }
 }

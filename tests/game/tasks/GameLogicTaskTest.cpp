@@ -552,7 +552,7 @@ TEST_F(GameLogicTest, AMatchOfThreeRoundsIsDecidedByTheWinsLeft) {
     EXPECT_STREQ(text->text.GetText(), "Round over");
     EXPECT_EQ(text->ints[P::kSide], c.winner);
     EXPECT_EQ(text->ints[P::kJustify], 2);
-    EXPECT_EQ(text->vectors[P::kScale2].x, 2.6f);
+    EXPECT_EQ(text->vectors[P::kScale2].x, 1.25f);
     EXPECT_EQ(text->vectors[P::kLifetime].w, 3.6f);
     EXPECT_GE(text->ints[P::kInAnimation], 1);
     EXPECT_LE(text->ints[P::kOutAnimation], 9);
