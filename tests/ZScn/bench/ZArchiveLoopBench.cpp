@@ -129,28 +129,33 @@ BENCHMARK(BM_LoadSetsHoldingTheRoot)->RangeMultiplier(4)->Range(1024, 65536)->Co
 void BM_LoadSetsHoldingAShared(benchmark::State& state) { Load(state, Star(state.range(0), false)); }
 BENCHMARK(BM_LoadSetsHoldingAShared)->RangeMultiplier(4)->Range(1024, 65536)->Complexity();
 
-// The root set > model > bone 1 > ... > bone n > skin, the skin's bones
-// [1 .. n]; the loops are broken once it is written.
-Bytes SkinUnderItsBones(int64_t bones) {
+// The root set > model > link 1 > ... > link n > skin, links of class Link
+// (bones, or groups where bones belong), the skin's bones every link or the
+// first alone; the loops are broken once it is written.
+template <class Link>
+Bytes ChainEndingInASkin(int64_t links, bool listsEvery) {
   ZuvPtr<IZGraphSet> root;
   ZuvGetZuvmo()->CreateInstance(CLSID_ZGraphSet, IID_IZGraphSet, reinterpret_cast<void**>(&root));
   ZuvPtr<ZGroup> model = Make<ZGroup>();
   ZString name("model");
   root->Add(&kGraphSetKindGeometryGraph, model, &name);
-  std::vector<ZuvPtr<ZBone>> chain;
+  std::vector<ZuvPtr<Link>> chain;
   ZInteriorNode* at = model;
-  for (int64_t i = 0; i < bones; ++i) {
-    chain.push_back(Make<ZBone>());
+  for (int64_t i = 0; i < links; ++i) {
+    chain.push_back(Make<Link>());
     at->m_Children.Append(chain.back());
     at = chain.back();
   }
   ZuvPtr<ZSkinShape> skin = Make<ZSkinShape>();
   at->m_Children.Append(skin);
-  for (ZuvPtr<ZBone>& bone : chain) skin->m_Bones.Append(bone);
+  for (size_t i = 0; i < (listsEvery ? chain.size() : 1); ++i)
+    skin->m_Bones.Append(reinterpret_cast<ZBone*>(static_cast<ZContainer*>(chain[i].Get())));
   Bytes bytes = SaveArchive(root);
   skin->m_Bones.Clear();
   return bytes;
 }
+
+Bytes SkinUnderItsBones(int64_t bones) { return ChainEndingInASkin<ZBone>(bones, true); }
 
 struct LoadedModel {
   explicit LoadedModel(int64_t bones) : root(LoadObject(SkinUnderItsBones(bones))) {
@@ -234,29 +239,8 @@ BENCHMARK(BM_LoadAndReleaseTheModel)->Arg(300)->Arg(3000)->Unit(benchmark::kMill
 
 // A failed load and its release: the root set > model > a chain of groups
 // > a skin shape whose Bones name the first group, where a bone belongs.
-Bytes ChainWhoseSkinNamesAGroup(int64_t groups) {
-  ZuvPtr<IZGraphSet> root;
-  ZuvGetZuvmo()->CreateInstance(CLSID_ZGraphSet, IID_IZGraphSet, reinterpret_cast<void**>(&root));
-  ZuvPtr<ZGroup> model = Make<ZGroup>();
-  ZString name("model");
-  root->Add(&kGraphSetKindGeometryGraph, model, &name);
-  std::vector<ZuvPtr<ZGroup>> chain;
-  ZInteriorNode* at = model;
-  for (int64_t i = 0; i < groups; ++i) {
-    chain.push_back(Make<ZGroup>());
-    at->m_Children.Append(chain.back());
-    at = chain.back();
-  }
-  ZuvPtr<ZSkinShape> skin = Make<ZSkinShape>();
-  at->m_Children.Append(skin);
-  skin->m_Bones.Append(reinterpret_cast<ZBone*>(chain.front().Get()));
-  Bytes bytes = SaveArchive(root);
-  skin->m_Bones.Clear();
-  return bytes;
-}
-
 void BM_FailedLoadOfAChainWhoseSkinNamesAGroup(benchmark::State& state) {
-  const Bytes bytes = ChainWhoseSkinNamesAGroup(state.range(0));
+  const Bytes bytes = ChainEndingInASkin<ZGroup>(state.range(0), false);
   for (auto _ : state) {
     ZuvPtr<IZTypedObject> root = LoadObject(bytes);
     if (root) state.SkipWithError("the load did not fail");
