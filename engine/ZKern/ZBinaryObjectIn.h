@@ -53,7 +53,8 @@
 //   (IZBackReferences: a skin shape's bones, which may lie above it) are no
 //   part of that walk, and a loop through one is kept whole, since it draws
 //   as it is; the objects' own classes let go of it once nothing outside
-//   holds it (containers: ZContainerLoops), whether the load succeeds or not.
+//   holds it (containers: ZContainerLoops collects it), whether the load
+//   succeeds or not.
 // - An archive that names one container more than kMaxNames times fails to
 //   load with a "Damaged archive" line, the reference that would overflow
 //   the container's 16-bit count refused (it ended the process).

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "IZObjectStream.h"
+#include "ZContainerLoops.h"
 #include "ZFile.h"
 #include "ZImage.h"
 #include "ZNode.h"
@@ -257,5 +258,9 @@ HRESULT ZResourceManager::Collect() {
       i = 0;
     }
   } while (removed);
+  // What was let go of may have left loops through skin shapes' bones that
+  // nothing holds (a section's models): they go now, not at some later
+  // collection.
+  ZContainerLoops::Collect();
   return S_OK;
 }

@@ -5,7 +5,8 @@
 // (".zuv") whose root is an image or a node. It keeps one list of shared
 // graphs, so that equal attribute or geometry graphs built in different
 // places can be replaced by one instance, and Collect drops every cached
-// resource that nobody else references.
+// resource that nobody else references (and has ZContainerLoops collect the
+// loops of containers that nothing holds any more).
 //
 // Names are kept as given and compared ignoring case; the first entry of a
 // name wins, and nothing checks for duplicates.

@@ -14,8 +14,8 @@
 // descends them), so that the archive reader keeps a skin shape placed under
 // one of its own bones whole rather than cutting the bone away as a loop;
 // their array is of the kind kZMFBackContainer from the start, so that such
-// a loop, loaded, copied or made by a program, goes once nothing outside
-// holds it (ZContainerLoops).
+// a loop, loaded, copied or made by a program, is collected once nothing
+// outside holds it (ZContainerLoops).
 #pragma once
 
 #include "ZGeometry.h"

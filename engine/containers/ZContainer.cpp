@@ -20,8 +20,19 @@ ZMemoryArena c_containerArena("ZContainer", 16);
 
 IZContainerDynamicFields* c_pDynamicFields = nullptr;
 
+// The arena's memory, or null when it cannot give it even after the loops
+// waiting for their collection are collected.
+void* TryAllocCollecting(size_t size) {
+  void* p = c_containerArena.TryAlloc(size);
+  if (!p && ZContainerLoops::Buffered() != 0 && ZContainerLoops::Collect() != 0)
+    p = c_containerArena.TryAlloc(size);
+  return p;
+}
+
 void* AllocContainer(size_t size) {
-  void* p = c_containerArena.Alloc(size);
+  void* p = TryAllocCollecting(size);
+  // The arena's own end on exhaustion.
+  if (!p) p = c_containerArena.Alloc(size);
   // A request larger than the whole arena: the end, as for exhaustion.
   if (!p) c_containerArena.FailOutOfMemory(size);
   // Cleared, so that padding and anything a constructor leaves is defined.
@@ -32,7 +43,8 @@ void* AllocContainer(size_t size) {
 // As AllocContainer, but null within a refusal scope when the arena cannot
 // give the memory (objects an archive makes).
 void* AllocRefusableContainer(size_t size) {
-  void* p = c_containerArena.AllocRefusable(size);
+  void* p = TryAllocCollecting(size);
+  if (!p) p = c_containerArena.AllocRefusable(size);
   if (p) std::memset(p, 0, size);
   return p;
 }
@@ -80,6 +92,9 @@ void DestroyInTurn(ZContainer* container) {
     if (next) t_pendingDestructions = next->m_pNextInstance;
   }
   t_destroying = false;
+  // A collection that fell due while containers were destroyed: those
+  // buffered have gone from the buffer by now.
+  if (ZContainerLoops::Due()) ZContainerLoops::Collect();
 }
 
 }  // namespace
@@ -98,6 +113,8 @@ ZContainerClass ZEntity::c_class("ZEntity", &ZContainer::c_class,
 ZMemoryArena& ZContainer::GetArena() { return c_containerArena; }
 
 HRESULT ZuvContainerArenaCleanup() {
+  // Loops that nothing holds any more go before the arena reports its use.
+  ZContainerLoops::Collect();
   c_containerArena.PrintStats(LogInfoStream(), true);
   return S_OK;
 }
@@ -108,6 +125,7 @@ ZContainer::ZContainer(uint16_t classIndex) : ZuvIdObjectRootBase(classIndex) {}
 
 ZContainer::~ZContainer() {
   if (m_dynamicFieldHandle != 0 && c_pDynamicFields) c_pDynamicFields->RemoveContainer(this);
+  if (ZContainerLoops::Buffered() != 0) ZContainerLoops::Forget(this);
 }
 
 void* ZContainer::operator new(size_t size) { return AllocContainer(size); }
@@ -158,14 +176,16 @@ ULONG ZContainer::Release() {
   uint16_t count = __atomic_sub_fetch(&m_refCount, static_cast<uint16_t>(1), __ATOMIC_SEQ_CST);
   if (count != 0) {
     // A member of a loop that leads back up the graph may have lost the
-    // last hold from outside its loop.
-    if (ZContainerLoops::Any()) ZContainerLoops::Released(this);
+    // last hold from outside its loop: buffered as a possible root. A
+    // collection that falls due waits for the end of the destructions under
+    // way, in which many such roots go themselves.
+    if (ZContainerLoops::Tracking() && ZContainerLoops::Released(this) && !t_destroying)
+      ZContainerLoops::Collect();
     return count;
   }
   ZuvClass* record = GetClass();
   record->UnregisterInstance(this);
   record->DecInstanceCount();
-  if (ZContainerLoops::Any()) ZContainerLoops::Forget(this);
   DestroyInTurn(this);
   return count;
 }
@@ -250,12 +270,7 @@ int32_t ZContainer::PatchAllReferences(ZContainer* const* olds, uint32_t count,
           ZContainer** data =
               static_cast<ZContainer**>(ZuvDoEditMF(slot, 0, sizeof(ZContainer*), kZMFRelative));
           array = *static_cast<ZM<ZContainer*>**>(slot);
-          // An array of references back up the graph tells of those it
-          // takes and drops.
-          const bool back = ZuvMFBlockOf(array)->kind == kZMFBackContainer;
           if (replacement) replacement->AddRef();
-          if (replacement && back) ZContainerLoops::BackReferenceTaken(replacement);
-          if (back) ZContainerLoops::BackReferenceDropped(data[k]);
           released.push_back(data[k]);
           data[k] = replacement;
           ++replaced;

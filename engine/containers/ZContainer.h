@@ -32,9 +32,11 @@
 //   are read marked as such for a reader that tells them apart
 //   (IZBackReferences), and a container never lets go of them for a loop; a
 //   loop through such a reference (a skin shape under one of its own bones)
-//   is counted when a release leaves one of its containers held by nothing
-//   but such references, or one watched since held no more from outside
-//   (ZContainerLoops), and let go of then.
+//   is collected by ZContainerLoops: while such references exist, a release
+//   that leaves a count above 0 buffers the container as a possible root,
+//   and a collection lets go of what nothing outside holds.
+// - A container that the full arena cannot give is asked for again after
+//   ZContainerLoops has collected the loops waiting for their collection.
 #pragma once
 
 #include <cstddef>

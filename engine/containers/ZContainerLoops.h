@@ -1,41 +1,47 @@
 // ZContainerLoops: containers that hold each other in a loop through
 // references that lead back up the graph (a skin shape placed under one of
-// its own bones lists that bone among its Bones), and their release.
+// its own bones lists that bone among its Bones), and their collection.
 //
 // Such a loop is a legal model: it draws, since no walk descends those
 // references. But its members hold each other, so reference counting alone
-// never destroys them. Every loop passes through such a reference, and every
-// such reference is held by an array block of the kind kZMFBackContainer,
-// which tells this class of each reference it takes and drops: a container
-// keeps the number of them that name it. A loop that nothing outside holds
-// any more has a container in it that lost its last holder but those
-// references (the bone at its top), so the release that leaves a container
-// held by no more than the references back up that name it is the one that
-// counts: the containers it reaches are counted, those that nothing outside
-// holds, directly or through others, are let go of (their references to
-// each other drop, and they are destroyed).
+// never destroys them. They are found by the synchronous cycle collection of
+// reference-counted systems (trial deletion):
+// - While any array of references back up the graph exists (a block of the
+//   kind kZMFBackContainer: Tracking), a release that leaves a container's
+//   count above 0 buffers the container, once, as a possible root, and so
+//   does an array block of container references that loses a share and
+//   lives on, for each container it names: these are the only ways a loop
+//   can lose its last hold from outside.
+// - Collect walks what the buffered roots reach through container fields
+//   and arrays (an array block is a node of its own, counted by its share
+//   count), takes from each node's count the references the walk found to
+//   it, and keeps whatever is left with a count from outside and what that
+//   reaches. Everything else is held by nothing but its fellows: their
+//   references to each other are dropped and they go.
+// - The engine collects by itself when the buffer passes a bound that grows
+//   with what the last collection walked (so that the walks cost a fixed
+//   share of the releases that filled the buffer), when a container or
+//   array block finds its arena full, at ZResourceManager::Collect (which a
+//   section's unload calls) and when the container arena closes. A program
+//   that wants a loop gone at a given moment calls Collect itself.
 //
-// A count that finds the loop still held from outside (a hold on the skin
-// shape taken elsewhere, a copy sharing an array of it) watches what holds
-// it: the containers held from outside that lead to a loop, and those on the
-// loops, each with the count at or below which it must be counted again; an
-// array of container references that loses a share, and a reference stored
-// to a watched container, have it counted again too. A count that finds the
-// container held by nothing but references back up from outside what it
-// reaches (a bone whose skin lives elsewhere) watches it, and while one
-// such is watched, a container stored in an array is watched until its next
-// release: it may have been put below the bone, closing a loop through a
-// skin that lists it. A temporary hold on any
-// member (taken and let go of) never brings a count below where it was, so
-// it costs what it costs on any container. Counting is iterative: a loop of
-// any length takes the stack of one count.
+// A reference the walk does not see (an interface or dynamic field, a
+// pointer a program holds) counts as a hold from outside: a loop it reaches
+// is kept while it lives. Nothing that such a hold reaches is ever let go of.
+// A walk that sees more references to a container than its count (a field
+// that holds one without counting it) keeps that container as well.
 //
-// A reference to a loop held in an interface or dynamic field counts as a
-// hold from outside: such a loop is kept while that reference lives.
+// Changes from the plain design:
+// - The buffer of possible roots is a hash set beside the containers, not a
+//   bit in them: the 32-byte container header has no bit to spare (both flag
+//   bytes are persisted, the count and the dynamic-field handle use their
+//   16 bits).
+// - Loops through a skin shape's bones are collected (reference counting
+//   alone kept them for good). Loops that no array of references back up the
+//   graph closes are not looked for: the archive reader cuts them, and while
+//   no such array exists releases cost what they cost without a collector.
 //
-// Entries exist only for containers named by references back up the graph
-// and watched ones; ZContainer::Release asks only when there are any (Any).
-// The table belongs to the thread that uses the scene graph, as the graph
+// The buffer belongs to the thread that uses the scene graph, as the graph
 // itself does.
 #pragma once
 
@@ -49,44 +55,38 @@ struct ZMFData;
 
 class ZBOX_API ZContainerLoops {
  public:
-  // Whether any container is named by a reference back up the graph, or
-  // watched.
-  static bool Any() { return c_entries != 0; }
-  // Whether any container is watched.
-  static bool Watching() { return c_watched != 0; }
+  // Whether any array of references back up the graph exists: only then are
+  // releases buffered.
+  static bool Tracking() { return c_backBlocks != 0; }
+  // The containers buffered as possible roots.
+  static size_t Buffered() { return c_buffered; }
+  // Whether the buffer has passed its bound.
+  static bool Due() { return c_buffered > c_bound; }
 
-  // A block of references back up the graph took a reference to the
-  // container (after its AddRef) / is about to release one (before its
-  // Release).
-  static void BackReferenceTaken(ZContainer* container);
-  static void BackReferenceDropped(ZContainer* container);
-  // Another reference to the container was stored in an array: a watched
-  // container is counted again at its next release.
-  static void ReferenceStored(ZContainer* container);
-  // A block of container references lost a share and lives on: the
-  // containers it names may have lost their last hold from outside a loop.
+  // From the array blocks: a block of references back up the graph was
+  // made / is being freed.
+  static void BackBlockMade() { ++c_backBlocks; }
+  static void BackBlockFreed();
+
+  // From ZContainer::Release: a release left the container's count above 0
+  // while tracking. Buffers it; true when a collection is due.
+  static bool Released(ZContainer* container);
+  // From the array blocks: a block of container references lost a share and
+  // lives on, while tracking. Buffers the containers it names (for each of
+  // them a holder went, as for a release).
   static void SharedBlockReleased(const ZMFData* block);
-
-  // From ZContainer::Release: a reference to the container went and others
-  // are left.
-  static void Released(ZContainer* container);
-  // From ZContainer::Release: the container is being destroyed.
+  // From the container's destructor: it leaves the buffer.
   static void Forget(const ZContainer* container);
 
-  // While one lives (on this thread), counts wait until the outermost ends:
-  // the elements of an array are released one after another, and a
-  // container they name many times over is counted once.
-  class ZBOX_API Batch {
-   public:
-    Batch();
-    ~Batch();
-    Batch(const Batch&) = delete;
-    Batch& operator=(const Batch&) = delete;
-  };
+  // Collects the loops that nothing outside holds among what the buffered
+  // roots reach, and empties the buffer. Returns the number of containers
+  // let go of (0 while a collection is under way).
+  static size_t Collect();
+  // The containers and array blocks the last collection walked.
+  static size_t LastWalked();
 
  private:
-  friend struct ZContainerLoopsState;
-  static size_t c_entries;
-  static size_t c_watched;
-  static size_t c_orphans;
+  static size_t c_backBlocks;
+  static size_t c_buffered;
+  static size_t c_bound;
 };

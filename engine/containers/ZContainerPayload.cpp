@@ -46,9 +46,9 @@ bool Named(IZReferenceTest* test, ZFieldKind kind, void* value) {
 
 // Reads a field whose references lead back up the graph, marked as such for
 // a reader that tells them apart (IZBackReferences). An array of them ends
-// as an array of that kind (kZMFBackContainer), whose references are known
-// to ZContainerLoops: the elements are stored as read, so they are told of
-// here, the old ones dropped through the array first.
+// as an array of that kind (kZMFBackContainer), whose existence has
+// ZContainerLoops look for loops through it; the old elements are dropped
+// through the array first.
 HRESULT ReadBackReferences(IZObjectInputStream* stream, const ZFieldDescriptor* field,
                            ZContainer* container) {
   void* slot = field->FieldAddress(container);
@@ -66,11 +66,9 @@ HRESULT ReadBackReferences(IZObjectInputStream* stream, const ZFieldDescriptor* 
   }
   ZMFData* block = ZuvMFBlockOf(array());
   if (elements && !ZuvIsDefaultMField(array()) && block->share == 1 &&
-      ZuvIsContainerKind(block->kind)) {
+      block->kind == kZMFContainer) {
     block->kind = kZMFBackContainer;
-    ZContainer** data = array()->Data();
-    for (uint32_t k = 0; k < array()->GetCount(); ++k)
-      if (data[k]) ZContainerLoops::BackReferenceTaken(data[k]);
+    ZContainerLoops::BackBlockMade();
   }
   return hr;
 }

@@ -70,12 +70,15 @@ uint32_t CapacityFor(uint64_t n, uint32_t elementSize, bool trying = false) {
 // arena's own text, or, for an edit that only tries, is null.
 ZMFData* NewBlock(uint32_t kind, uint32_t capacity, uint32_t count, bool trying = false) {
   if (capacity == 0) return nullptr;  // only a try is given no capacity
-  void* memory = trying ? c_mfieldArena.TryAllocAligned(kHeader + capacity, 16)
-                        : c_mfieldArena.AllocAligned(kHeader + capacity, 16);
+  void* memory = c_mfieldArena.TryAllocAligned(kHeader + capacity, 16);
+  // A full arena may hold loops that only wait for their collection.
+  if (!memory && ZContainerLoops::Buffered() != 0 && ZContainerLoops::Collect() != 0)
+    memory = c_mfieldArena.TryAllocAligned(kHeader + capacity, 16);
   if (!memory) {
     if (trying) return nullptr;
     c_mfieldArena.FailOutOfMemory(kHeader + capacity);
   }
+  if (kind == kZMFBackContainer) ZContainerLoops::BackBlockMade();
   auto* block = static_cast<ZMFData*>(memory);
   block->kind = kind;
   block->share = 1;
@@ -92,12 +95,8 @@ void AddRefElement(uint32_t kind, void* slot) {
   }
   void* p = *static_cast<void**>(slot);
   if (!p) return;
-  if (kind == kZMFBackContainer) {
+  if (ZuvIsContainerKind(kind)) {
     static_cast<ZContainer*>(p)->AddRef();
-    ZContainerLoops::BackReferenceTaken(static_cast<ZContainer*>(p));
-  } else if (kind == kZMFContainer) {
-    static_cast<ZContainer*>(p)->AddRef();
-    if (ZContainerLoops::Watching()) ZContainerLoops::ReferenceStored(static_cast<ZContainer*>(p));
   } else {
     static_cast<IUnknown*>(p)->AddRef();
   }
@@ -111,10 +110,7 @@ void ReleaseElement(uint32_t kind, void* slot) {
   void* p = *static_cast<void**>(slot);
   *static_cast<void**>(slot) = nullptr;
   if (!p) return;
-  if (kind == kZMFBackContainer) {
-    ZContainerLoops::BackReferenceDropped(static_cast<ZContainer*>(p));
-    static_cast<ZContainer*>(p)->Release();
-  } else if (kind == kZMFContainer) {
+  if (ZuvIsContainerKind(kind)) {
     static_cast<ZContainer*>(p)->Release();
   } else {
     static_cast<IUnknown*>(p)->Release();
@@ -147,9 +143,6 @@ char* Slot(ZMFData* block, uint32_t i) {
 
 void Destroy(ZMFData* block) {
   if (!IsReferenceKind(block->kind)) return;
-  // The containers named are counted for loops once all are released, not
-  // at each release (a container named many times over).
-  ZContainerLoops::Batch batch;
   for (uint32_t i = 0; i < block->count; ++i) ReleaseElement(block->kind, Slot(block, i));
 }
 
@@ -160,10 +153,9 @@ void ReleaseBlock(ZMFData* block) {
   }
   if (block->share > 1) {
     --block->share;
-    // The containers it names lost a holder from outside a loop, perhaps
-    // the last.
-    if (block->count != 0 && (block->kind == kZMFBackContainer ||
-                              (block->kind == kZMFContainer && ZContainerLoops::Watching())))
+    // The containers it names lost a holder, perhaps the last from outside
+    // a loop: a share of the block, as a release would take a reference.
+    if (ZuvIsContainerKind(block->kind) && block->count != 0 && ZContainerLoops::Tracking())
       ZContainerLoops::SharedBlockReleased(block);
     return;
   }
@@ -221,7 +213,6 @@ ZMFData* Clone(ZMFData* old, uint32_t n, uint32_t elementSize, bool copy, bool t
 
 void SetCount(ZMFData* block, uint32_t n) {
   if (IsReferenceKind(block->kind)) {
-    ZContainerLoops::Batch batch;
     for (uint32_t i = n; i < block->count; ++i) ReleaseElement(block->kind, Slot(block, i));
     for (uint32_t i = block->count; i < n; ++i) ConstructEmpty(block->kind, Slot(block, i));
   }
@@ -258,7 +249,9 @@ ZMFData* Resize(ZMFData* old, uint32_t n, uint32_t elementSize, bool copy, bool 
 ZMemoryArena& ZuvGetMFieldArena() { return c_mfieldArena; }
 
 void ZMFDataManager::Free(ZMFData* block) {
-  if (block && !IsDefault(block)) c_mfieldArena.Free(block);
+  if (!block || IsDefault(block)) return;
+  if (block->kind == kZMFBackContainer) ZContainerLoops::BackBlockFreed();
+  c_mfieldArena.Free(block);
 }
 
 void* ZuvGetDefaultMFieldOfKind(ZMFStorageKind kind) {
@@ -302,9 +295,6 @@ void* ZuvDoEditMF(void* field, uint32_t n, uint32_t elementSize, uint32_t flags)
     SetCount(block, n);
     return Elements(block);
   }
-  // Counts of loops that the old block's release calls for wait until the
-  // field holds its new block.
-  ZContainerLoops::Batch batch;
   ZMFData* edited =
       Resize(block, n, elementSize, (flags & kZMFDiscard) == 0, (flags & kZMFTry) != 0,
              (flags & kZMFUnfilled) != 0);
@@ -372,10 +362,7 @@ void ZuvMFRemoveRefs(void* field, uint32_t index, uint32_t n) {
   std::memmove(data + index, data + index + n, sizeof(void*) * (count - index - n));
   std::memset(data + count - n, 0, sizeof(void*) * n);
   ZuvDoEditMF(field, count - n, kRefSize, 0);
-  {
-    ZContainerLoops::Batch batch;
-    for (uint32_t i = 0; i < n; ++i) ReleaseElement(kind, removed + i);
-  }
+  for (uint32_t i = 0; i < n; ++i) ReleaseElement(kind, removed + i);
   if (removed != held) delete[] removed;
 }
 

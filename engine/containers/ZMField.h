@@ -15,11 +15,14 @@
 // (copies add a reference; null elements take none). A new array field
 // shares its kind's empty block.
 //
-// Change from the plain design: a fifth kind, containers named by
-// references that lead back up the graph (a skin shape's bones), holds and
-// copies its elements as the container kind does and tells ZContainerLoops
-// of each reference it takes and drops, so that a loop closed through such
-// a reference is let go of once nothing outside holds it.
+// Changes from the plain design:
+// - A fifth kind, containers named by references that lead back up the
+//   graph (a skin shape's bones), holds and copies its elements as the
+//   container kind does; while a block of that kind exists, ZContainerLoops
+//   buffers releases, so that a loop closed through such a reference is
+//   collected once nothing outside holds it.
+// - A block that the full arena cannot give is asked for again after
+//   ZContainerLoops has collected the loops waiting for their collection.
 //
 // In a container class, declare array fields as ZMField<T> members:
 //

@@ -5,6 +5,7 @@
 // the vertex shader does not list, procedural methods that need the locked
 // buffer, and sets without streams.
 #include "ArenaBlocks.h"
+#include "ZContainerLoops.h"
 #include "ZD3DDeviceObjects.h"
 #include "ZDataStreamDeclarator.h"
 #include "ZRenderDrawSupport.h"
@@ -191,6 +192,7 @@ TEST_F(GeometryTest, ASkinUnderItsOwnBoneLoadsWithItsBoneAndDrawsMovedByIt) {
     g.Clear();
   }
   LoadArchive(bytes);  // what a first load leaves for good
+  ZContainerLoops::Collect();
   const ArenaBlocks before;
   {
     ZuvLogCapture log;
@@ -216,6 +218,7 @@ TEST_F(GeometryTest, ASkinUnderItsOwnBoneLoadsWithItsBoneAndDrawsMovedByIt) {
       EXPECT_EQ(line.find("is missing"), std::string::npos) << line;
     }
   }
+  ZContainerLoops::Collect();
   EXPECT_EQ(ArenaBlocks(), before);
 }
 

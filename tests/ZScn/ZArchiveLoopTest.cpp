@@ -497,6 +497,7 @@ TEST(ZArchiveLoop, EveryLoopIsCutOnceAndTheLoadGoesWithItsRootWhileSharingLoadsW
     const Written written = c.write();
     // What a first load leaves for good is left before the count.
     LoadObject(written.bytes);
+    ZContainerLoops::Collect();
     const ArenaBlocks before;
     const Instances instances;
 
@@ -512,6 +513,7 @@ TEST(ZArchiveLoop, EveryLoopIsCutOnceAndTheLoadGoesWithItsRootWhileSharingLoadsW
       EXPECT_NE(line.find("1 reference left out"), std::string::npos) << line;
 
     root = nullptr;
+    ZContainerLoops::Collect();
     EXPECT_EQ(Instances(), instances);
     EXPECT_EQ(ArenaBlocks(), before);
   }
@@ -565,6 +567,7 @@ TEST(ZArchiveLoop, TheReferenceLeadingBackIsTheOneLeftOut) {
 TEST(ZArchiveLoop, ASkinUnderItsBoneKeepsThatBoneAndGoesWithItsLastHolder) {
   const Bytes bytes = SkinModel(SkinLoop::kUnderItsBone).bytes;
   LoadObject(bytes);
+  ZContainerLoops::Collect();
   for (bool skinLast : {false, true}) {
     SCOPED_TRACE(skinLast ? "the skin held after the root" : "the root held after the skin");
     const ArenaBlocks before;
@@ -582,13 +585,17 @@ TEST(ZArchiveLoop, ASkinUnderItsBoneKeepsThatBoneAndGoesWithItsLastHolder) {
     model = nullptr;
     if (skinLast) {
       root = nullptr;
+      ZContainerLoops::Collect();
       EXPECT_NE(ArenaBlocks(), before);  // the skin holds the loop
+      EXPECT_EQ(skin->m_Bones[0]->m_Children[0], skin.Get());
       skin = nullptr;
     } else {
       skin = nullptr;
+      ZContainerLoops::Collect();
       EXPECT_NE(ArenaBlocks(), before);
       root = nullptr;
     }
+    ZContainerLoops::Collect();
     EXPECT_EQ(ArenaBlocks(), before);
   }
 }
@@ -601,6 +608,7 @@ TEST(ZArchiveLoop, CopiesOfASkinLoopAndAFailedLoadOfOneKeepNothing) {
                          SkinLoop::kMiddleGroupListedAfter}) {
     const Bytes bytes = SkinModel(shape).bytes;
     LoadObject(bytes);
+    ZContainerLoops::Collect();
     for (bool copiesFirst : {true, false}) {
       SCOPED_TRACE(std::to_string(static_cast<int>(shape)) +
                    (copiesFirst ? ", copies let go of first" : ", the model let go of first"));
@@ -630,6 +638,7 @@ TEST(ZArchiveLoop, CopiesOfASkinLoopAndAFailedLoadOfOneKeepNothing) {
       if (copiesFirst) copies.clear();
       root = nullptr;
       copies.clear();
+      ZContainerLoops::Collect();
       EXPECT_EQ(Instances(), instances);
       EXPECT_EQ(ArenaBlocks(), before);
     }
@@ -658,6 +667,7 @@ TEST(ZArchiveLoop, CopiesOfASkinLoopAndAFailedLoadOfOneKeepNothing) {
       EXPECT_TRUE(FAILED(hr));
       EXPECT_NE(log.Text().find(f.line), std::string::npos);
     }
+    ZContainerLoops::Collect();
     EXPECT_EQ(Instances(), instances);
     EXPECT_EQ(ArenaBlocks(), before);
   }
@@ -720,6 +730,7 @@ TEST(ZArchiveLoop, ASkinLoopEditedOrCopiedGoesOnceNothingOutsideHoldsIt) {
   };
   const Bytes bytes = SkinModel(SkinLoop::kUnderItsBone).bytes;
   LoadObject(bytes);
+  ZContainerLoops::Collect();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     const ArenaBlocks before;
@@ -748,15 +759,17 @@ TEST(ZArchiveLoop, ASkinLoopEditedOrCopiedGoesOnceNothingOutsideHoldsIt) {
     if (!kept.empty()) {
       // Whole: the skin kept, or the copy, still lists a bone that holds a
       // skin.
+      ZContainerLoops::Collect();
       EXPECT_NE(ArenaBlocks(), before);
       const auto* skin = static_cast<ZSkinShape*>(kept.front().Get());
       ASSERT_EQ(skin->m_Bones.GetCount(), 1u);
       EXPECT_EQ(skin->m_Bones[0]->m_Children.GetCount(), 1u);
       kept.clear();
     }
+    ZContainerLoops::Collect();
     EXPECT_EQ(Instances(), instances);
     EXPECT_EQ(ArenaBlocks(), before);
-    EXPECT_FALSE(ZContainerLoops::Any());
+    EXPECT_FALSE(ZContainerLoops::Tracking());
   }
 }
 
@@ -768,6 +781,7 @@ TEST(ZArchiveLoop, AFailedLoadOfAChainWhoseSkinNamesAGroupKeepsNothing) {
     SCOPED_TRACE(std::to_string(groups) + " groups");
     const Bytes bytes = ChainWhoseSkinNamesAGroup(groups);
     LoadObject(bytes);
+    ZContainerLoops::Collect();
     const ArenaBlocks before;
     const Instances instances;
     ZuvLogCapture log;
@@ -779,7 +793,8 @@ TEST(ZArchiveLoop, AFailedLoadOfAChainWhoseSkinNamesAGroupKeepsNothing) {
     size_t lines = 0;
     for (const std::string& logged : log.Lines()) lines += logged.find(line) != std::string::npos;
     EXPECT_EQ(lines, 1u) << log.Text();
-    EXPECT_FALSE(ZContainerLoops::Any());
+    EXPECT_FALSE(ZContainerLoops::Tracking());
+    EXPECT_EQ(ZContainerLoops::Buffered(), 0u);
     EXPECT_EQ(Instances(), instances);
     EXPECT_EQ(ArenaBlocks(), before);
   }
@@ -794,6 +809,7 @@ TEST(ZArchiveLoop, NamesOfOneContainerBeyondItsCountFailTheLoad) {
     const Bytes bytes = SkinNamingItsBone(names);
     const bool loads = names < 65533;  // the model names the bone once more
     LoadObject(SkinNamingItsBone(1));
+    ZContainerLoops::Collect();
     const ArenaBlocks before;
     const Instances instances;
     {
@@ -815,6 +831,7 @@ TEST(ZArchiveLoop, NamesOfOneContainerBeyondItsCountFailTheLoad) {
         EXPECT_EQ(skin->m_Bones.GetCount(), names);
       }
     }
+    ZContainerLoops::Collect();
     EXPECT_EQ(Instances(), instances);
     EXPECT_EQ(ArenaBlocks(), before);
   }

@@ -1,11 +1,13 @@
 // Graphs of groups, bones and skin shapes as programs edit them: children
 // attached and taken away, bones listed and unlisted by skins (above the
 // skin, beside it or elsewhere), shallow copies that share arrays, deep
-// copies, and holds taken and let go of, in a random order from fixed
-// seeds. Whatever loops the skins' bones close, nothing that is still held,
-// directly or through others, goes (every container reachable from a hold
-// is found among its class's live instances after each step), and once the
-// last hold goes every instance and every arena block is back.
+// copies, references patched, archives written and read back, and holds
+// taken and let go of, in a random order from fixed seeds. Whatever loops
+// the skins' bones close, nothing that is still held, directly or through
+// others, goes (every container reachable from a hold is found among its
+// class's live instances after each step and each collection), and once the
+// last hold goes and the loops are collected every instance and every arena
+// block is back. The same for a table of edits that close such loops.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -119,7 +121,17 @@ class Program {
         if (ZContainer* any = Any()) m_holds.emplace_back(any->CreateClone());
         break;
       case 9:
-        DeepCopy();
+        switch (Pick(4)) {
+          case 0:
+            Patch();
+            break;
+          case 1:
+            RoundTrip();
+            break;
+          default:
+            DeepCopy();
+            break;
+        }
         break;
       default:
         // A hold let go of, or one taken on something reached.
@@ -190,6 +202,26 @@ class Program {
     }
   }
 
+  // Every reference to one node reached becomes one to another (a bone's to
+  // a bone), where no walk through children would lead round.
+  void Patch() {
+    ZContainer* old = Any();
+    ZContainer* replacement = Any();
+    if (!As<ZNode>(old) || !As<ZNode>(replacement) || old == replacement ||
+        (As<ZBone>(old) && !As<ZBone>(replacement)) || Reaches(replacement, old))
+      return;
+    // Held while its holders let go of it, as a program that patches holds it.
+    Held<ZContainer> held(old);
+    ZContainer::PatchAllReferences(&old, 1, replacement);
+  }
+
+  // A container reached, written to an archive and read back, held.
+  void RoundTrip() {
+    ZContainer* source = Any();
+    if (!source) return;
+    if (Held<ZContainer> read = LoadArchive(SaveArchive(source))) m_holds.emplace_back(read.Get());
+  }
+
   void DeepCopy() {
     ZContainer* source = Any();
     if (!source) return;
@@ -217,6 +249,7 @@ TEST(ZSkinLoopEdits, NothingHeldGoesAndEverythingGoesWithTheLastHold) {
       size_t most = 0;
       for (int step = 0; step < 1500; ++step) {
         program.Step();
+        if (step % 16 == 0) ZContainerLoops::Collect();
         most = std::max(most, Reachable(program.Holds()));
         if (testing::Test::HasFailure()) return;
       }
@@ -226,12 +259,14 @@ TEST(ZSkinLoopEdits, NothingHeldGoesAndEverythingGoesWithTheLastHold) {
       std::mt19937 order(seed);
       while (!holds.empty()) {
         holds.erase(holds.begin() + std::uniform_int_distribution<size_t>(0, holds.size() - 1)(order));
+        ZContainerLoops::Collect();
         Reachable(holds);
       }
     }
+    ZContainerLoops::Collect();
     EXPECT_EQ(Instances(), instances);
     EXPECT_EQ(ArenaBlocks(), before);
-    EXPECT_FALSE(ZContainerLoops::Any());
+    EXPECT_FALSE(ZContainerLoops::Tracking());
   }
 }
 
@@ -273,6 +308,7 @@ TEST(ZSkinLoopEdits, ALoopMadeUnderABoneThatOnlyItsSkinHoldsGoesWithItsLastHold)
       }
       skin = nullptr;
       group = nullptr;
+      ZContainerLoops::Collect();
       if (c.parent) {
         // Held by the parent: whole.
         EXPECT_EQ(ZSkinShape::c_class.GetInstanceCount(), instances.skins + 1);
@@ -281,8 +317,173 @@ TEST(ZSkinLoopEdits, ALoopMadeUnderABoneThatOnlyItsSkinHoldsGoesWithItsLastHold)
         EXPECT_EQ(Instances(), instances);  // nothing holds it any more
       }
     }
+    ZContainerLoops::Collect();
     EXPECT_EQ(Instances(), instances);
     EXPECT_EQ(ArenaBlocks(), before);
-    EXPECT_FALSE(ZContainerLoops::Any());
+    EXPECT_FALSE(ZContainerLoops::Tracking());
+  }
+}
+
+// Many short programs, each from a seed of its own: after the last hold and
+// a collection, each gives every instance and arena block back.
+TEST(ZSkinLoopEdits, ShortProgramsGiveEverythingBack) {
+  for (uint32_t seed = 100; seed < 2100; ++seed) {
+    const ArenaBlocks before;
+    const Instances instances;
+    {
+      Program program(seed);
+      for (int step = 0; step < 150; ++step) program.Step();
+      Reachable(program.Holds());
+      ZContainerLoops::Collect();
+      Reachable(program.Holds());
+    }
+    ZContainerLoops::Collect();
+    EXPECT_EQ(Instances(), instances) << "seed " << seed;
+    EXPECT_EQ(ArenaBlocks(), before) << "seed " << seed;
+    if (testing::Test::HasFailure()) return;
+  }
+}
+
+namespace {
+
+// A model a program makes: a group over a chain of `bones` bones, the skin
+// under the last, listing every bone.
+struct SkinModel {
+  Held<ZGroup> model = Make<ZGroup>();
+  std::vector<Held<ZBone>> bones;
+  Held<ZSkinShape> skin = Make<ZSkinShape>();
+
+  explicit SkinModel(int count = 1) {
+    ZInteriorNode* parent = model;
+    for (int i = 0; i < count; ++i) {
+      bones.push_back(Make<ZBone>());
+      parent->m_Children.Append(bones.back());
+      parent = bones.back();
+    }
+    parent->m_Children.Append(skin);
+    for (const Held<ZBone>& bone : bones) skin->m_Bones.Append(bone);
+  }
+};
+
+using Holds = std::vector<Held<ZContainer>>;
+
+// Such a model made, its skin held first in `holds` and, with `copyBone`, a
+// shallow copy of its first bone (sharing its children) after it, and the
+// rest let go of: the bones live on in the skin's bones. The bones, top
+// first.
+std::vector<ZBone*> SkinHeldModelGone(Holds& holds, int count = 1, bool copyBone = false) {
+  SkinModel m(count);
+  holds.emplace_back(m.skin.Get());
+  if (copyBone) holds.emplace_back(m.bones[0]->CreateClone());
+  return std::vector<ZBone*>(m.bones.begin(), m.bones.end());
+}
+
+ZNode* HeldSkin(const Holds& holds) { return static_cast<ZNode*>(holds[0].Get()); }
+
+// The containers the holds reach, after a collection: each alive, and
+// as many as before it.
+void CollectAndCheck(Holds& holds) {
+  const size_t reached = Reachable(holds);
+  ZContainerLoops::Collect();
+  EXPECT_EQ(Reachable(holds), reached);
+}
+
+}  // namespace
+
+// Edits that close a loop through a skin's bones, each with the holds it
+// takes along the way: the loop is whole while any hold is left (through
+// collections), and once the last goes a collection gives every instance
+// and arena block back.
+TEST(ZSkinLoopEdits, LoopsClosedByEditsGoWithTheirLastHold) {
+  const struct Case {
+    const char* label;
+    std::function<void(Holds&)> edit;
+  } cases[] = {
+      {"the skin held, its model gone, taken from under its bone and put back",
+       [](Holds& holds) {
+         ZBone* bone = SkinHeldModelGone(holds)[0];
+         CollectAndCheck(holds);
+         bone->m_Children.Remove(0, 1);
+         CollectAndCheck(holds);
+         bone->m_Children.Append(HeldSkin(holds));
+       }},
+      {"the same, put back inside a new group",
+       [](Holds& holds) {
+         ZBone* bone = SkinHeldModelGone(holds)[0];
+         bone->m_Children.Remove(0, 1);
+         CollectAndCheck(holds);
+         Held<ZGroup> wrap = Make<ZGroup>();
+         wrap->m_Children.Append(HeldSkin(holds));
+         bone->m_Children.Append(wrap);
+       }},
+      {"the skin moved from the bottom of a chain of bones to a bone above",
+       [](Holds& holds) {
+         const std::vector<ZBone*> bones = SkinHeldModelGone(holds, 3);
+         CollectAndCheck(holds);
+         bones[2]->m_Children.Remove(0, 1);
+         bones[0]->m_Children.Append(HeldSkin(holds));
+       }},
+      {"the skin inserted again under its bone while a copy of the bone shares its children",
+       [](Holds& holds) {
+         ZBone* bone = SkinHeldModelGone(holds, 1, true)[0];
+         bone->m_Children.Remove(0, 1);
+         CollectAndCheck(holds);
+         ZNode* skin = HeldSkin(holds);
+         bone->m_Children.Insert(0, &skin, 1);
+       }},
+      {"the same, appended",
+       [](Holds& holds) {
+         ZBone* bone = SkinHeldModelGone(holds, 1, true)[0];
+         bone->m_Children.Remove(0, 1);
+         bone->m_Children.Append(HeldSkin(holds));
+       }},
+      {"the same, set over a placeholder",
+       [](Holds& holds) {
+         ZBone* bone = SkinHeldModelGone(holds, 1, true)[0];
+         bone->m_Children.Set(0, Make<ZGroup>());
+         CollectAndCheck(holds);
+         bone->m_Children.Set(0, HeldSkin(holds));
+       }},
+      {"a placeholder under the bone patched to the skin",
+       [](Holds& holds) {
+         Held<ZGroup> model = Make<ZGroup>();
+         Held<ZBone> bone = Make<ZBone>();
+         Held<ZGroup> placeholder = Make<ZGroup>();
+         Held<ZSkinShape> skin = Make<ZSkinShape>();
+         model->m_Children.Append(bone);
+         bone->m_Children.Append(placeholder);
+         skin->m_Bones.Append(bone);
+         holds.emplace_back(skin.Get());
+         model = nullptr;
+         bone = nullptr;
+         CollectAndCheck(holds);
+         ZContainer* old = placeholder;
+         ZContainer::PatchAllReferences(&old, 1, skin);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ZContainerLoops::Collect();
+    const ArenaBlocks before;
+    const Instances instances;
+    {
+      Holds holds;
+      c.edit(holds);
+      // Closed and held: whole through a collection, the skin under a
+      // bone it lists.
+      CollectAndCheck(holds);
+      auto* skin = static_cast<ZSkinShape*>(holds[0].Get());
+      ASSERT_GE(skin->m_Bones.GetCount(), 1u);
+      EXPECT_GE(Reachable(holds), 2u);
+      // Let go of one hold at a time.
+      while (!holds.empty()) {
+        holds.pop_back();
+        CollectAndCheck(holds);
+      }
+    }
+    ZContainerLoops::Collect();
+    EXPECT_EQ(Instances(), instances);
+    EXPECT_EQ(ArenaBlocks(), before);
+    EXPECT_FALSE(ZContainerLoops::Tracking());
   }
 }

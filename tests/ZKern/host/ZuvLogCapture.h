@@ -45,6 +45,13 @@ class ZuvLogCapture {
     m_pieces.clear();
   }
 
+  // How many lines hold the text.
+  size_t LinesHolding(const std::string& part) const {
+    size_t count = 0;
+    for (const std::string& line : Lines()) count += line.find(part) != std::string::npos;
+    return count;
+  }
+
   // The lines without their time stamps. A line that should carry one and
   // does not fails the test; the log's banner lines carry none.
   std::vector<std::string> Lines() const {

@@ -18,6 +18,7 @@
 #include "ArenaBlocks.h"
 #include "GraphicalResourceFixture.h"
 #include "InFolder.h"
+#include "ZContainerLoops.h"
 #include "ZMField.h"
 #include "ZMemoryArena.h"
 #include "ZShape.h"
@@ -470,6 +471,9 @@ TEST_F(SectionsTest, ABundleTheArenasCannotHoldNowIsReadAgainOnceThereIsRoom) {
   three.AddPicture("Images\\map.tga", 3);
   three.Save(folder, 3);
   ASSERT_TRUE(Start());
+  // Loops that wait for their collection would be collected when the full
+  // arena refuses the load.
+  ZContainerLoops::Collect();
   const ArenaBlocks before;
   {
     FullArena full("ZContainer");
