@@ -2,9 +2,12 @@
 
 #include "ZBinSelector.h"
 #include "ZContainerClass.h"
+#include "ZContainerLoops.h"
 #include "ZFieldDescriptor.h"
+#include "ZMField.h"
 #include "ZNode.h"
 #include "ZSkin.h"
+#include "ZuvLog.h"
 
 ZUV_IMPLEMENT_ACTION_RECORD(ZCloneAction, ZAction, CLSID_ZCloneAction, g_ZScnUnit, nullptr)
 ZUV_BEGIN_INTERFACE_MAP(ZCloneAction)
@@ -31,12 +34,28 @@ bool IsContainer(ZContainer* element) {
   return record && record->IsKindOf(&ZContainer::c_class);
 }
 
+// The holds the walk itself may take on one container at a time (the
+// result, a handler's target, a replacement, a child's result), kept free in
+// its count.
+constexpr uint32_t kWalkHolds = 16;
+constexpr uint32_t kMostHolders = 0xFFFF;
+
 }  // namespace
 
 ZCloneAction::~ZCloneAction() { PostApply(nullptr); }
 
+HRESULT ZCloneAction::Apply(ZContainer* container) {
+  HRESULT hr = ZAction::Apply(container);
+  if (!m_failed) return hr;
+  // What was copied goes, loops of skins' bones among it.
+  m_result = nullptr;
+  ZContainerLoops::Collect();
+  return E_FAIL;
+}
+
 HRESULT ZCloneAction::PreApply(ZContainer*) {
   m_copyNext = true;
+  m_failed = false;
   m_groupCopy = nullptr;
   return S_OK;
 }
@@ -81,12 +100,72 @@ bool ZCloneAction::IsShared(ZContainer* container) const {
   return false;
 }
 
+bool ZCloneAction::Fits(ZContainer* container, uint32_t more) {
+  if (m_failed) return false;
+  if (!container || uint64_t{container->GetRefCount()} + more + kWalkHolds <= kMostHolders)
+    return true;
+  m_failed = true;
+  ZuvClass* record = container->GetClass();
+  LogErrorStream() << "Clone: the copy would give an instance of '"
+                   << (record && record->GetClassName() ? record->GetClassName() : "?")
+                   << "' more than " << kMostHolders << " holders; nothing is copied\n";
+  return false;
+}
+
+bool ZCloneAction::StoreElements(void* field, const std::vector<ZContainer*>& values) {
+  if (m_failed) return false;
+  auto* array = *static_cast<ZM<ZContainer*>**>(field);
+  const uint32_t count = array->GetCount();
+  const auto n = static_cast<uint32_t>(values.size());
+  const ZMFData* block = ZuvMFBlockOf(array);
+  // A block of this field alone is edited in place, each element replaced
+  // as Set does (the new value's reference taken, the old one's dropped); any
+  // other takes a new block of the values, the old one's elements untouched.
+  const bool inPlace = block->share == 1 && !ZuvIsDefaultMField(array);
+  std::map<ZContainer*, uint32_t> taken;
+  for (uint32_t j = 0; j < n; ++j)
+    if (values[j] && (!inPlace || j >= count || array->Data()[j] != values[j])) ++taken[values[j]];
+  for (const auto& [value, references] : taken)
+    if (!Fits(value, references)) return false;
+  if (!inPlace) {
+    auto** data = static_cast<ZContainer**>(ZuvDoEditMF(field, n, sizeof(ZContainer*), kZMFDiscard));
+    for (uint32_t j = 0; j < n; ++j) {
+      data[j] = values[j];
+      if (data[j]) data[j]->AddRef();
+    }
+    return true;
+  }
+  for (uint32_t j = 0; j < n && j < count; ++j)
+    if ((*static_cast<ZM<ZContainer*>**>(field))->Data()[j] != values[j])
+      ZuvMFSetRef(field, values[j], j);
+  if (n < count) ZuvMFRemoveRefs(field, n, count - n);
+  if (n > count)
+    ZuvMFInsertRefs(field, reinterpret_cast<void* const*>(values.data() + count), count, n - count);
+  return true;
+}
+
 ZCloneAction::VisitAnswer ZCloneAction::Visit(ZContainer* container) {
+  if (m_failed) {
+    m_result = nullptr;
+    return kVisitDone;
+  }
   if (ZContainer* copy = FindCopy(container)) {
     m_result = copy;
     return kVisitDone;
   }
   if (m_mode == kCloneModeDeep || m_copyNext) {
+    // The copy takes a reference to what each field of the source holds.
+    const ZContainerClass* record = container->GetContainerClass();
+    for (uint32_t i = 0; i < record->GetFlattenedFieldCount(); ++i) {
+      const ZFieldDescriptor* field = record->GetEnumField(i);
+      if (!field || field->IsArray() || field->GetType() != &ZFieldType::c_CtrType) continue;
+      ZContainer* value = nullptr;
+      static_cast<const ZSFDescriptor*>(field)->GetValue(container, &value);
+      if (!Fits(value, 1)) {
+        m_result = nullptr;
+        return kVisitDone;
+      }
+    }
     ZContainer* copy = container->CreateClone();
     copy->AddRef();
     m_cloneMap.emplace(container, copy);
@@ -108,18 +187,19 @@ void ZCloneAction::CloneChildren() {
   m_copyNext = false;
   auto* target = static_cast<ZInteriorNode*>(held.Get());
   if (!target) return;
-  std::vector<ZuvPtr<ZContainer>> clones;
+  // Each child's result, held once however often the child is listed.
+  std::map<ZContainer*, ZuvPtr<ZContainer>> results;
+  std::vector<ZContainer*> clones;
   // The count is read each step: a child's walk never makes this loop read
   // past the array.
   for (uint32_t i = 0; i < target->m_Children.GetCount(); ++i) {
-    ZuvPtr<ZContainer> clone = CloneOf(target->m_Children[i]);
-    if (clone) clones.push_back(clone);
+    ZContainer* child = target->m_Children[i];
+    auto found = results.find(child);
+    if (found == results.end()) found = results.emplace(child, CloneOf(child)).first;
+    if (found->second) clones.push_back(found->second.Get());
   }
-  const auto kept = static_cast<uint32_t>(clones.size());
-  for (uint32_t j = 0; j < kept && j < target->m_Children.GetCount(); ++j)
-    target->m_Children.Set(j, static_cast<ZNode*>(clones[j].Get()));
-  const uint32_t count = target->m_Children.GetCount();
-  if (count > kept) target->m_Children.Remove(kept, count - kept);
+  static_assert(sizeof target->m_Children == sizeof(void*), "an array member is its field");
+  StoreElements(&target->m_Children, clones);
   m_result = target;
 }
 
@@ -134,21 +214,29 @@ HRESULT ZuvCloneContainer(ZActionBase* action, ZContainer* container) {
       if (!field || field->GetType() != &ZFieldType::c_CtrType) continue;
       if (field->IsArray()) {
         const auto* array = static_cast<const ZMFDescriptor*>(field);
-        // The elements are read again each step: setting one may move the
-        // array to an unshared block.
+        // Each element's replacement, held once however often it is named.
+        std::map<ZContainer*, ZuvPtr<ZContainer>> replacements;
+        std::vector<ZContainer*> values;
+        bool replaced = false;
+        // The elements are read again each step, as a walk below may edit
+        // arrays.
         for (uint32_t j = 0; j < array->GetCount(target); ++j) {
           uint32_t count = 0;
           ZContainer* element =
               static_cast<ZContainer* const*>(array->ReadField(target, &count))[j];
+          values.push_back(element);
           if (!IsContainer(element)) continue;
-          ZuvPtr<ZContainer> replacement = self->FindCopy(element);
-          if (!replacement) {
-            if (self->IsShared(element)) continue;
-            replacement = self->CloneOf(element);
+          auto found = replacements.find(element);
+          if (found == replacements.end()) {
+            ZuvPtr<ZContainer> replacement = self->FindCopy(element);
+            if (!replacement && !self->IsShared(element)) replacement = self->CloneOf(element);
+            found = replacements.emplace(element, replacement).first;
           }
-          if (replacement && replacement.Get() != element)
-            ZuvSetMFCtr(target, field->GetOffset(), field->GetId(), replacement, j);
+          if (!found->second) continue;
+          values.back() = found->second.Get();
+          replaced |= values.back() != element;
         }
+        if (replaced) self->StoreElements(field->FieldAddress(target), values);
       } else {
         const auto* single = static_cast<const ZSFDescriptor*>(field);
         ZContainer* value = nullptr;
@@ -159,7 +247,7 @@ HRESULT ZuvCloneContainer(ZActionBase* action, ZContainer* container) {
           if (self->IsShared(value)) continue;
           replacement = self->CloneOf(value);
         }
-        if (replacement && replacement.Get() != value) {
+        if (replacement && replacement.Get() != value && self->Fits(replacement, 1)) {
           ZContainer* stored = replacement.Get();
           single->SetValue(target, &stored);
         }
@@ -186,7 +274,8 @@ HRESULT ZuvCloneGroup(ZActionBase* action, ZContainer* container) {
   if (core) {
     self->m_groupCopy = target;
     ZuvPtr<ZContainer> clone = self->CloneOf(core);
-    if (clone) static_cast<ZGroup*>(target.Get())->SetCore(static_cast<ZCore*>(clone.Get()));
+    if (clone && self->Fits(clone, 1))
+      static_cast<ZGroup*>(target.Get())->SetCore(static_cast<ZCore*>(clone.Get()));
   } else {
     self->CloneChildren();
   }
@@ -219,7 +308,8 @@ HRESULT ZuvCloneSkin(ZActionBase* action, ZContainer* container) {
   if (skeleton) {
     ZuvPtr<ZContainer> target = self->m_result;
     ZuvPtr<ZContainer> clone = self->CloneOf(skeleton);
-    static_cast<ZSkin*>(target.Get())->SetSkeleton(static_cast<ZInteriorNode*>(clone.Get()));
+    if (self->Fits(clone, 1))
+      static_cast<ZSkin*>(target.Get())->SetSkeleton(static_cast<ZInteriorNode*>(clone.Get()));
     self->m_result = target;
   }
   return S_OK;
@@ -233,7 +323,8 @@ HRESULT ZuvCloneBinSelector(ZActionBase* action, ZContainer* container) {
   if (!chain) return S_OK;
   ZuvPtr<ZContainer> target = self->m_result;
   ZuvPtr<ZContainer> clone = self->CloneOf(chain);
-  static_cast<ZBinSelector*>(target.Get())->SetChain(clone);
+  if (self->Fits(clone, 1))
+    static_cast<ZBinSelector*>(target.Get())->SetChain(clone);
   self->m_result = target;
   return S_OK;
 }

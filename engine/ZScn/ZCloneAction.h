@@ -14,6 +14,23 @@
 //      shared classes met through fields; nodes reached as children are
 //      always copied.
 // A child whose walk produces no result is dropped from its parent's copy.
+//
+// A copy names each container as often as the source names its original, so
+// an array that a copy shares with its source is not copied before its
+// elements are replaced (every element would be named twice over for a
+// moment): the copy's field takes a new block of the replaced elements. A
+// copy that would still give a container more holders than its 16-bit count
+// holds (a container left shared, named by many copies) fails: Apply logs one
+// line, answers E_FAIL and leaves no result, the sources as they were and
+// nothing of the copy behind.
+//
+// Changes from the plain design:
+// - Arrays shared with the source are written anew rather than copied and
+//   then set element by element, and a child listed many times is walked
+//   once: a skin whose bones name one bone 40,000 times ended the process on
+//   the bone's count in the first copy.
+// - A copy that would overflow a container's count fails instead of ending
+//   the process.
 #pragma once
 
 #include <map>
@@ -56,7 +73,8 @@ struct IZCloneAction : public IZAction {
 class ZSCN_API ZCloneAction : public ZAction, public IZCloneAction, public IZActionSettings {
   ZUV_DECLARE_ACTION_CLASS(ZCloneAction)
   ZSCN_ACTION_OPERATIONS_OF_ZACTION()
-  ZSCN_ACTION_APPLY_OF_ZACTION()
+  // ZAction's Apply; E_FAIL, and no result, when the copy failed.
+  HRESULT Apply(ZContainer* container) override;
   // Sets the copy-next flag: the container applied to is always copied.
   HRESULT PreApply(ZContainer* container) override;
   // Empties the clone map.
@@ -86,6 +104,15 @@ class ZSCN_API ZCloneAction : public ZAction, public IZCloneAction, public IZAct
   // from one.
   bool IsShared(ZContainer* container) const;
   ZContainer* FindCopy(ZContainer* source) const;
+  // Whether `more` references to the container fit in its count, with room
+  // for the walk's own holds; when they do not, the copy fails (one line in
+  // the log) and every handler ends at once from then on.
+  bool Fits(ZContainer* container, uint32_t more);
+  bool Failed() const { return m_failed; }
+  // Makes the container array at `field` (the field's address) hold the
+  // values in order, without copying a block it shares first. False, with
+  // the array as it was, when the copy failed.
+  bool StoreElements(void* field, const std::vector<ZContainer*>& values);
 
   ZuvPtr<ZContainer> m_result;
   ZContainer* m_groupCopy = nullptr;
@@ -99,6 +126,7 @@ class ZSCN_API ZCloneAction : public ZAction, public IZCloneAction, public IZAct
   uint32_t m_mode = kCloneModeRoot;
   std::vector<ZuvClass*> m_sharedClasses;
   bool m_copyNext = false;
+  bool m_failed = false;
   // Source -> copy. The map holds a reference to each copy until PostApply,
   // so a copy the walk drops again never leaves a dangling entry.
   std::map<ZContainer*, ZContainer*> m_cloneMap;

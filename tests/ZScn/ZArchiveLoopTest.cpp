@@ -837,6 +837,72 @@ TEST(ZArchiveLoop, NamesOfOneContainerBeyondItsCountFailTheLoad) {
   }
 }
 
+// A deep copy of a model the reader accepts, as the game makes an instance
+// of an animated model, never ends the process on a count: the copy's skin
+// names the copy's bone as often as the source's does (the source's bone is
+// not named twice over while the copy is made: it ended the process from
+// some 32,768 names on), or, where the copy and the walk's own holds would
+// not fit in the copy's count, the copy fails with one line, leaves no
+// result and the source as it was. Either way nothing stays once the model
+// goes.
+TEST(ZArchiveLoop, ADeepCopyOfAModelNearTheReadersCapSucceedsOrFailsWithOneLine) {
+  for (uint32_t names : {32768u, 40000u, 65000u, 65532u}) {
+    SCOPED_TRACE(std::to_string(names) + " names");
+    const bool copies = names <= 65000;
+    const Bytes bytes = SkinNamingItsBone(names);
+    LoadObject(SkinNamingItsBone(1));
+    ZContainerLoops::Collect();
+    const ArenaBlocks before;
+    const Instances instances;
+    {
+      ZuvPtr<IZTypedObject> root = LoadObject(bytes);
+      Held<ZGroup> model = ModelOf(root);
+      ASSERT_TRUE(model);
+      ZBone* bone = As<ZBone>(model->m_Children[0]);
+      ASSERT_NE(bone, nullptr);
+      const uint16_t holders = bone->GetRefCount();
+      ZuvPtr<IZCloneAction> clone =
+          CreateHeld<IZCloneAction, IZCloneAction>(CLSID_ZCloneAction, IID_IZCloneAction);
+      ASSERT_TRUE(clone);
+      clone->SetFlags(kCloneModeDeep);
+      ZuvLogCapture log;
+      const HRESULT hr = clone->Apply(model);
+      EXPECT_EQ(SUCCEEDED(hr), copies);
+      EXPECT_EQ(log.LinesHolding("Clone: the copy would give an instance of 'ZBone' more than "
+                                 "65535 holders; nothing is copied"),
+                copies ? 0u : 1u)
+          << log.Text();
+      // The source as it was.
+      EXPECT_EQ(bone->GetRefCount(), holders);
+      const auto* skin = As<ZSkinShape>(bone->m_Children[0]);
+      ASSERT_NE(skin, nullptr);
+      EXPECT_EQ(skin->m_Bones.GetCount(), names);
+      Held<ZContainer> copy(clone->GetResult());
+      if (copies) {
+        ASSERT_TRUE(copy);
+        auto* copiedBone = As<ZBone>(static_cast<ZGroup*>(copy.Get())->m_Children[0]);
+        ASSERT_NE(copiedBone, nullptr);
+        EXPECT_NE(copiedBone, bone);
+        const auto* copiedSkin = As<ZSkinShape>(copiedBone->m_Children[0]);
+        ASSERT_NE(copiedSkin, nullptr);
+        ASSERT_EQ(copiedSkin->m_Bones.GetCount(), names);
+        EXPECT_EQ(copiedSkin->m_Bones[0], copiedBone);
+        EXPECT_EQ(copiedSkin->m_Bones[names - 1], copiedBone);
+        EXPECT_EQ(copiedBone->GetRefCount(), names + 1u);  // its skin and its parent
+      } else {
+        EXPECT_FALSE(copy);
+        ZContainerLoops::Collect();
+        // Nothing of the copy: the model's own objects alone.
+        EXPECT_EQ(ZBone::c_class.GetInstanceCount(), instances.bones + 1);
+        EXPECT_EQ(ZSkinShape::c_class.GetInstanceCount(), instances.skins + 1);
+      }
+    }
+    ZContainerLoops::Collect();
+    EXPECT_EQ(Instances(), instances);
+    EXPECT_EQ(ArenaBlocks(), before);
+  }
+}
+
 // Models that are long chains (a group within a group within ..., a set
 // listing a set listing a set ...) load and are released with a stack that
 // does not grow with the chain: on a thread whose stack is far too small for

@@ -3,6 +3,8 @@
 // children, cores shared by groups, skins and bin selectors.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "ZActionTestSupport.h"
 #include "ZAttribute.h"
 #include "ZBinSelector.h"
@@ -14,6 +16,7 @@
 #include "ZSimpleShader.h"
 #include "ZSkin.h"
 #include "ZTextureStage.h"
+#include "ZuvLogCapture.h"
 
 namespace {
 
@@ -249,4 +252,47 @@ TEST(ZCloneAction, SkeletonsAndChainsAreCloned) {
   ASSERT_NE(selectorCopy->GetChain(), nullptr);
   EXPECT_NE(selectorCopy->GetChain(), shape);
   EXPECT_EQ(selectorCopy->GetChain()->GetClass(), &ZShape::c_class);
+}
+
+// A copy never ends the process on a container's 16-bit count. Copies of
+// shapes that all name one shader left shared name it once each: as many as
+// the count leaves room for are made; more fail the copy with one line,
+// leave no result and take nothing from the source (its shader's holders
+// are as they were, and no copied shape stays).
+TEST(ZCloneAction, ACopyThatWouldOverflowASharedContainersCountFailsWithOneLine) {
+  for (uint32_t shapes : {32000u, 33000u}) {
+    SCOPED_TRACE(std::to_string(shapes) + " shapes");
+    const bool copies = shapes == 32000u;
+    Held<ZGroup> root = Make<ZGroup>();
+    Held<ZSimpleShader> shader = Make<ZSimpleShader>();
+    for (uint32_t i = 0; i < shapes; ++i) {
+      Held<ZShape> shape = Make<ZShape>();
+      shape->SetShader(shader);
+      root->m_Children.Append(shape);
+    }
+    const uint16_t holders = shader->GetRefCount();
+    const uint32_t liveShapes = ZShape::c_class.GetInstanceCount();
+    Held<ZCloneAction> action = MakeAction<ZCloneAction>();
+    action->AddSharedClass(&ZShader::c_class);
+    action->SetFlags(kCloneModeDeep);
+    ZuvLogCapture log;
+    const HRESULT hr = action->Apply(root);
+    EXPECT_EQ(log.LinesHolding("Clone: the copy would give an instance of 'ZSimpleShader' more "
+                               "than 65535 holders; nothing is copied"),
+              copies ? 0u : 1u)
+        << log.Text();
+    EXPECT_EQ(SUCCEEDED(hr), copies);
+    Held<ZGroup> copy(static_cast<ZGroup*>(action->GetResult()));
+    ASSERT_EQ(copy != nullptr, copies);
+    if (copies) {
+      ASSERT_EQ(copy->m_Children.GetCount(), shapes);
+      EXPECT_EQ(static_cast<ZShape*>(copy->m_Children[shapes - 1])->GetShader(), shader.Get());
+      EXPECT_EQ(shader->GetRefCount(), holders + shapes);
+    }
+    copy = nullptr;
+    action = nullptr;  // which holds its last result
+    EXPECT_EQ(shader->GetRefCount(), holders);
+    EXPECT_EQ(ZShape::c_class.GetInstanceCount(), liveShapes);
+    EXPECT_EQ(root->m_Children.GetCount(), shapes);
+  }
 }
