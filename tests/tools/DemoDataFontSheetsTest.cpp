@@ -60,6 +60,11 @@ double Apart(const Ink& a, const Ink& b) {
       nearest = std::min(nearest, std::max({std::abs(ax - bx) - 1.0, std::abs(ay - by) - 1.0, 0.0}));
   return nearest;
 }
+bool Inked(const Ink& ink, double x, double y) {
+  return std::any_of(ink.pixels.begin(), ink.pixels.end(), [&](const std::pair<double, double>& p) {
+    return std::abs(p.first - x) < 0.001 && std::abs(p.second - y) < 0.001;
+  });
+}
 bool Overlap(const Ink& a, const Ink& b) {
   for (const auto& [ax, ay] : a.pixels)
     for (const auto& [bx, by] : b.pixels)
@@ -179,8 +184,12 @@ TEST(DemoDataFontSheets, EveryMarkSitsOnItsOwnLetterAndKeepsClearOfItsNeighbours
   // ogonek of Ą stood under the gap after the A). A mark above stands over
   // its letter, parted from it by two pixels and on the outline page by
   // one, so that the bold font shows it apart; a mark below hangs two
-  // pixels and more under its letter; the stroke of Ł crosses the stem and
-  // stands out of it to the left.
+  // pixels and more under its letter, on the outline page too, and there
+  // edges its tip with two rows under each of its lowest pixels (the
+  // ogonek did not grow down: the bold A, grown two pixels, covered all
+  // but a sliver of it, "CELUJA", and the outlined fonts showed its tip
+  // without a dark edge); the stroke of Ł crosses the stem and stands out
+  // of it to the left.
   const Picture faces = DrawLatinFaces(), outlines = DrawLatinOutlines();
   const Kerning kerning;
   const std::vector<const FontCharacterMapping*> rows = MarkedLetters();
@@ -200,6 +209,13 @@ TEST(DemoDataFontSheets, EveryMarkSitsOnItsOwnLetterAndKeepsClearOfItsNeighbours
       EXPECT_GE(face.mark.Bottom(), face.letter.Bottom() + 2) << "below";
       EXPECT_LT(face.mark.Left(), face.letter.Right());
       EXPECT_GT(face.mark.Right(), face.letter.Left());
+      EXPECT_GE(bold.mark.Bottom(), bold.letter.Bottom() + 2) << "below, bold";
+      for (const auto& [x, y] : face.mark.pixels) {
+        if (y + 1 < face.mark.Bottom() - 0.5) continue;  // its lowest pixels only
+        for (const double under : {y + 1, y + 2}) {
+          EXPECT_TRUE(Inked(bold.mark, x, under)) << "the edge under the tip at " << x << ", " << under;
+        }
+      }
     } else {
       EXPECT_TRUE(Overlap(face.mark, face.letter)) << "across";
       EXPECT_LE(face.mark.Left(), face.letter.Left() - 2);

@@ -157,12 +157,6 @@ bool IsMarkAbove(int glyph) {
          glyph == kTilde || glyph == kRing;
 }
 
-// The marks whose outline does not grow below their ink: those above,
-// towards their letter, and the ogonek, which hangs lowest of all (the
-// mapping moves it a tenth of a cell down under e), so that Ę's outline
-// stays within a menu button's bar.
-bool KeepsLowerEdge(int glyph) { return IsMarkAbove(glyph) || glyph == kOgonek; }
-
 Picture DrawLatinSheet() {
   Picture sheet(8 * kLatinCell, 8 * kLatinCell);
   for (int glyph = 0; glyph < kLatinGlyphs; ++glyph) {
@@ -211,8 +205,11 @@ Picture Outline(const Picture& faces, int cell) {
 // part grows only where it comes no nearer to another part than the parts
 // are to each other, so the gap between them stays as wide as on the face
 // page (grown over, "!" read as I). A mark above its letter does not grow
-// downwards, so that it stays apart from the letter's own outline, nor
-// does the ogonek (KeepsLowerEdge).
+// downwards, so that it stays apart from the letter's own outline. The marks
+// below grow as letters do: under a letter's grown foot, that growth is what
+// the bold font shows of them (the ogonek of Ą, drawn within the letter, is
+// covered by the bold A down to its foot), and in the outlined fonts it is
+// the dark edge under their tip.
 Picture OutlineLatinCell(const Picture& face, bool growDown) {
   const int size = face.Width();
   const auto inked = [&face](int x, int y) { return face.At(x, y).a != 0; };
@@ -286,7 +283,7 @@ Picture OutlineLatin(const Picture& faces) {
   Picture outlines(faces.Width(), faces.Height());
   for (int glyph = 0; glyph < kLatinGlyphs; ++glyph) {
     const int x = (glyph % 8) * kLatinCell, y = (glyph / 8) * kLatinCell;
-    outlines.Paste(OutlineLatinCell(faces.Crop(x, y, kLatinCell, kLatinCell), !KeepsLowerEdge(glyph)), x, y);
+    outlines.Paste(OutlineLatinCell(faces.Crop(x, y, kLatinCell, kLatinCell), !IsMarkAbove(glyph)), x, y);
   }
   return outlines;
 }

@@ -37,8 +37,6 @@
 // - The ogonek, one glyph that the mapping moves 0.35 of a cell right under
 //   a and 0.2 under e, lies short of a's right side and so within both
 //   letters: drawn out past a, its reach widened Ę's pairs as well ("JĘ ZYK").
-// - On the outline page the ogonek does not grow below its ink, which hangs
-//   lowest under e, so that Ę's outline stays off a menu button's lower edge.
 #pragma once
 
 #include <cstdint>

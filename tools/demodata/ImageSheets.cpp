@@ -210,12 +210,16 @@ void DrawFrame(Picture& sheet, const SheetSpec* spec, const std::string& name, i
   }
   if (look == "menubar") {
     // The bar's pieces join up: ends rounded off by a darker cap. The band
-    // runs from 13/64 of the frame's height to 3/4: a menu text lays its
-    // bar two units below its letters, so that they stand in the band's
-    // middle, with room over them for the marks of capitals (the tilde of
-    // CAMPAÑA stood over the top of a band from 1/4).
+    // runs from 13/64 of the frame's height to 51/64, as far below the
+    // frame's middle as above it: a menu text lays its bar two units below
+    // its letters, which leaves room over them for the marks of capitals
+    // (the tilde of CAMPAÑA stood over the top of a band from 1/4) and under
+    // them for the marks that the character mapping lowers a tenth of a
+    // cell, their dark edge and all, with the band's darker lower edge clear
+    // under them (to 3/4, the edge under the ogonek of JĘZYK's Ę lay on the
+    // bar's last two rows).
     const Rgba colour = spec->colour;
-    const int top = h / 4 - 3 * h / 64, bottom = 3 * h / 4, band = bottom - top;
+    const int top = h / 4 - 3 * h / 64, bottom = 3 * h / 4 + 3 * h / 64, band = bottom - top;
     const float middle = y + (top + bottom) * 0.5f, radius = band * 0.5f;
     sheet.FillRect(x, y + top, w, band, colour);
     sheet.FillRect(x, y + top, w, std::max(1, h / 16), Shade(colour, 1.3f));

@@ -6,10 +6,12 @@
 // begins the Spanish "¡YA!" with a "¡" that has them too (each was one solid
 // bar, read as I) and stands close to the Y; the Polish tutorial line, in the same font, shows the Ł
 // of "STRZAŁ" and "NAŁADOWAĆ" apart from the A before it (its stroke ran
-// into the A); the tilde of CAMPAÑA stays within its bar and the mark of Ź
+// into the A) and the ogonek of CELUJĄ under the line's foot (the bold A
+// covered it); the tilde of CAMPAÑA stays within its bar and the mark of Ź
 // in the Polish sound options' title stays clear of the title's first line;
 // the Polish options' JĘZYK and DŹWIĘKU space their letters evenly, Ę too,
-// and the ogonek of JĘZYK keeps off the lower edge of its bar.
+// and the ogonek of JĘZYK, a dark edge under its tip, keeps off the lower
+// edge of its bar.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -261,7 +263,8 @@ TEST_F(GrubsHavocLetters, ThePolishOptionsSpaceTheLettersWithAnOgonekAsTheOthers
   // DŹWIĘKU. Ę stood farther from the letter after it than any other
   // letter from its neighbour (seven pixels against four: "JĘ ZYK",
   // "DŹWIĘ KU"), given the room of Ą's ogonek, and the outline of JĘZYK's
-  // ogonek reached the lower edge of its bar.
+  // ogonek reached the lower edge of its bar; then its tip had no dark
+  // edge.
   constexpr int kOptionsShown = 640;
   std::vector<Capture> shown;
   ASSERT_NO_FATAL_FAILURE(RunCapturing(kToSoundOptions, "pl_PL.UTF-8", {kOptionsShown, kSoundOptionsShown}, &shown));
@@ -287,6 +290,12 @@ TEST_F(GrubsHavocLetters, ThePolishOptionsSpaceTheLettersWithAnOgonekAsTheOthers
   ASSERT_GT(barBottom, language.bandBottom) << "the bar";
   const FaceRun& e = language.runs[1];
   EXPECT_GT(e.bottom, language.bandBottom + 1) << "the ogonek under the E";
+  // Its tip has a dark edge under it (the tip's light ended on the bar).
+  for (int x = e.x0; x < e.x1; ++x) {
+    if (!options.Near(x, e.bottom, kPale, 40)) continue;
+    const Rgba under = options.At(x, e.bottom + 1);
+    EXPECT_LE(std::max({int{under.r}, int{under.g}, int{under.b}}), 40) << "under the ogonek's tip at x " << x;
+  }
   int notBar = 0;
   for (int y = barBottom - 1; y <= barBottom; ++y)
     for (int x = e.x0 - 3; x < e.x1 + 3; ++x) notBar += !isBar(x, y);
@@ -323,23 +332,27 @@ std::vector<Word> Words(const FaceLine& line) {
   return words;
 }
 
+// The menus' keys to the tutorial's round: the title, CAMPAIGN, the first
+// character, the map: fire sails and asks whether to play the tutorial; up
+// to yes. The round shows under the task a line on what pops a block and
+// under it, in the bold font at six tenths, the line on how to shoot, in
+// Polish "GÓRA I DÓŁ CELUJĄ, TRZYMAJ STRZAŁ, BY NAŁADOWAĆ".
+const std::string kToTutorial = Press(1000, "Return") + Press(4000, "Return") + Press(7000, "Return") +
+                                Press(10000, "Return") + Press(20000, "Return") + Press(23000, "Up") +
+                                Press(24000, "Return");
+constexpr int kTutorialShown = 1500;
+constexpr Area kHowToShoot{0, 284, 800, 320};
+
 TEST_F(GrubsHavocLetters, ThePolishTutorialLineShowsEachLOfItsOwn) {
-  // The title, CAMPAIGN, the first character, the map: fire sails and asks
-  // whether to play the tutorial; up to yes. Its round shows under the task
-  // a line on what pops a block and under it, in the bold font at six
-  // tenths, "GÓRA I DÓŁ CELUJĄ, TRZYMAJ STRZAŁ, BY NAŁADOWAĆ".
-  const std::string keys = Press(1000, "Return") + Press(4000, "Return") + Press(7000, "Return") +
-                           Press(10000, "Return") + Press(20000, "Return") + Press(23000, "Up") +
-                           Press(24000, "Return");
   std::vector<Capture> shown;
-  ASSERT_NO_FATAL_FAILURE(RunCapturing(keys, "pl_PL.UTF-8", {1500}, &shown));
+  ASSERT_NO_FATAL_FAILURE(RunCapturing(kToTutorial, "pl_PL.UTF-8", {kTutorialShown}, &shown));
   const Capture& capture = shown[0];
   // Each Ł the first of its run: its stroke ran into the letter before it
   // (the A of STRZAŁ and NAŁADOWAĆ, the Ó of DÓŁ), which made the two one
   // run. The letter after it may touch it, as bold letters do where no
   // blended column falls between them.
   const std::vector<std::string> written = {"GÓRA", "I", "DÓŁ", "CELUJĄ,", "TRZYMAJ", "STRZAŁ,", "BY", "NAŁADOWAĆ"};
-  const std::vector<Word> words = Words(ReadFaces(capture, Area{0, 284, 800, 320}, Font::kBold, kWhite, 60));
+  const std::vector<Word> words = Words(ReadFaces(capture, kHowToShoot, Font::kBold, kWhite, 60));
   ASSERT_EQ(words.size(), written.size());
   for (size_t w = 0; w < written.size(); ++w) {
     SCOPED_TRACE(written[w]);
@@ -360,6 +373,50 @@ TEST_F(GrubsHavocLetters, ThePolishTutorialLineShowsEachLOfItsOwn) {
       at += static_cast<size_t>(held);
     }
     EXPECT_EQ(at, characters.size()) << "the word's characters";
+  }
+}
+
+TEST_F(GrubsHavocLetters, ThePolishTutorialLineShowsTheOgonekOfAUnderTheLine) {
+  // The ogonek hangs from the A's right leg, within the letter; in the
+  // bold font the A, grown two pixels, covered it down to the line's foot
+  // and left four grey pixels in one row under it: CELUJĄ read CELUJA.
+  // Under the line's foot its tip shows in the face colour, two rows deep
+  // and as wide as a stroke, and no other letter of the line reaches there.
+  std::vector<Capture> shown;
+  ASSERT_NO_FATAL_FAILURE(RunCapturing(kToTutorial, "pl_PL.UTF-8", {kTutorialShown}, &shown));
+  const Capture& capture = shown[0];
+  const FaceLine line = ReadFaces(capture, kHowToShoot, Font::kBold, kWhite, 60);
+  const std::vector<Word> words = Words(line);
+  ASSERT_EQ(words.size(), 8u) << "GÓRA I DÓŁ CELUJĄ, TRZYMAJ STRZAŁ, BY NAŁADOWAĆ";
+  // The run of Ą, the sixth character of the fourth word: the runs of the
+  // words before it and those of CELUJĄ, up to the one that holds it.
+  size_t aogonek = 0;
+  for (size_t w = 0; w < 3; ++w) aogonek += words[w].characters.size();
+  int before = 0;
+  for (size_t r = 0; r < words[3].characters.size() && before + words[3].characters[r] < 6; ++r) {
+    before += words[3].characters[r];
+    ++aogonek;
+  }
+  ASSERT_LT(aogonek, line.runs.size());
+  // Per run, the rows under the line's foot that hold a stretch of four
+  // faces or more side by side.
+  for (size_t r = 0; r < line.runs.size(); ++r) {
+    const FaceRun& run = line.runs[r];
+    int rows = 0, faces = 0;
+    for (int y = line.bandBottom + 1; y < kHowToShoot.y1; ++y) {
+      int stretch = 0, widest = 0;
+      for (int x = run.x0; x < run.x1; ++x) {
+        stretch = capture.Near(x, y, kWhite, 60) ? stretch + 1 : 0;
+        widest = std::max(widest, stretch);
+        faces += stretch > 0;
+      }
+      rows += widest >= 4;
+    }
+    if (r == aogonek) {
+      EXPECT_GE(rows, 2) << "rows under the foot of the line with the ogonek's tip, of " << faces << " faces";
+    } else {
+      EXPECT_EQ(faces, 0) << "faces under the foot of the line, run " << r << " at x " << run.x0;
+    }
   }
 }
 
