@@ -52,6 +52,40 @@ TEST_F(BestFit, FreeThenAllocOfTheSameSmallSizeReusesTheBlock) {
   }
 }
 
+// Free blocks of the smallest size, which wait in no list, are not lost:
+// once their neighbours go too, a row of them is one free block again.
+TEST_F(BestFit, TheSmallestFreeBlocksJoinTheirNeighboursWhenTheyGo) {
+  Open();
+  constexpr int kRow = 10;
+  void* row[kRow];
+  for (void*& p : row) p = ZuvRegionAlloc(region, 8);
+  void* keep = ZuvRegionAlloc(region, 8);
+  ASSERT_NE(keep, nullptr);
+  for (int i = 1; i < kRow; ++i)
+    ASSERT_EQ(static_cast<char*>(row[i]) - static_cast<char*>(row[i - 1]), 24);
+  // The free blocks that start at the row's first block, after a merge.
+  const auto freeAtRow = [&] {
+    struct Seen {
+      void* at;
+      size_t size = 0;
+    } seen{static_cast<char*>(row[0]) - 16};
+    ZRegionStat stat{};
+    ZuvRegionStat(region, &stat, [](ZRegion*, void* addr, size_t size, bool isFree, void* context) {
+      auto* s = static_cast<Seen*>(context);
+      if (isFree && addr == s->at) s->size = size;
+    }, &seen);
+    return seen.size;
+  };
+  // Every second one freed and merged: free blocks of the smallest size.
+  for (int i = 1; i < kRow; i += 2) ASSERT_EQ(ZuvRegionFree(region, row[i]), 0);
+  ASSERT_EQ(ZuvRegionCompact(region), 0);
+  EXPECT_EQ(freeAtRow(), 0u);  // the first is still busy
+  // Then the rest: the row is one free block of its whole length.
+  for (int i = 0; i < kRow; i += 2) ASSERT_EQ(ZuvRegionFree(region, row[i]), 0);
+  ASSERT_EQ(ZuvRegionCompact(region), 0);
+  EXPECT_EQ(freeAtRow(), kRow * 24u - 16u);
+}
+
 TEST_F(BestFit, FreedBodyIsFilledExceptForTheCacheLink) {
   Open();
   auto* p = static_cast<unsigned char*>(ZuvRegionAlloc(region, 48));

@@ -9,6 +9,12 @@
 // block chosen is the same smallest sufficient one.
 // A set-aside block serves runs of allocations by splitting, and the
 // wilderness block is the free space at the end of the head segment.
+//
+// Change from the plain design: a merged free block of the smallest size (a
+// body of one word) sits in no list and waits for a neighbour to merge with:
+// in a one-way list, each merge that took one searched the list for it, and
+// freeing many small blocks (a chain of groups, the garbage of a collection)
+// cost their square.
 #include <cstring>
 
 #include "region/ZRegionCore.h"
@@ -38,16 +44,12 @@ void Unlink(Block** head, Block* b) {
   if (next) Word(next, 0) = prev;
 }
 
-// Small free lists: blocks of the smallest size, whose only body word holds
-// their own address, are linked one way.
+// Small free lists. A free block of the smallest size, whose only body word
+// holds its own address, has no room for a link back, so it sits in no list:
+// it is taken when a neighbour merges with it (a one-way list had each merge
+// search it, and freeing many small blocks cost their square).
 void ListPush(RegionData* vd, Block* b) {
-  int i = SmallIndex(Size(b));
-  if (Size(b) > kMinBody) {
-    LinkFront(&vd->freeList[i], b);
-    return;
-  }
-  b->link = vd->freeList[i];
-  vd->freeList[i] = b;
+  if (Size(b) > kMinBody) LinkFront(&vd->freeList[SmallIndex(Size(b))], b);
 }
 
 Block* ListPop(RegionData* vd, int i) {
@@ -55,22 +57,12 @@ Block* ListPop(RegionData* vd, int i) {
   if (!b) return nullptr;
   Block* next = b->link;
   vd->freeList[i] = next;
-  if (next && Size(next) > kMinBody) Word(next, 0) = nullptr;
+  if (next) Word(next, 0) = nullptr;
   return b;
 }
 
 void ListRemove(RegionData* vd, Block* b) {
-  int i = SmallIndex(Size(b));
-  if (Size(b) > kMinBody) {
-    Unlink(&vd->freeList[i], b);
-    return;
-  }
-  for (Block** p = &vd->freeList[i]; *p; p = &(*p)->link) {
-    if (*p == b) {
-      *p = b->link;
-      return;
-    }
-  }
+  if (Size(b) > kMinBody) Unlink(&vd->freeList[SmallIndex(Size(b))], b);
 }
 
 // Tree nodes keep their children in the first two body words and the chain of
