@@ -12,7 +12,7 @@
 namespace {
 
 // The fewest buffered roots that make a collection due, whatever the last
-// collection walked.
+// collection kept.
 constexpr size_t kLeastBound = 1024;
 
 }  // namespace
@@ -306,8 +306,13 @@ size_t ZContainerLoops::Collect() {
           }
         });
   }
+  // The next collection waits for as many roots as this one walked of what
+  // stays (at least kLeastBound): walking what lives again is paid for by
+  // that many releases, and what goes never counts, so that garbage does not
+  // pile up in proportion to the garbage before it.
   c_lastWalked = walk.nodes.size();
-  c_bound = std::max(kLeastBound, c_lastWalked);
+  c_bound = std::max<size_t>(kLeastBound,
+                             static_cast<size_t>(std::count(kept.begin(), kept.end(), 1)));
   for (ZContainer* reference : dropped) reference->Release();
   c_collecting = false;
   return gone;

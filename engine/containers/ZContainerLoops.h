@@ -18,12 +18,14 @@
 //   it, and keeps whatever is left with a count from outside and what that
 //   reaches. Everything else is held by nothing but its fellows: their
 //   references to each other are dropped and they go.
-// - The engine collects by itself when the buffer passes a bound that grows
-//   with what the last collection walked (so that the walks cost a fixed
-//   share of the releases that filled the buffer), when a container or
-//   array block finds its arena full, at ZResourceManager::Collect (which a
-//   section's unload calls) and when the container arena closes. A program
-//   that wants a loop gone at a given moment calls Collect itself.
+// - The engine collects by itself when the buffer passes a bound: 1,024
+//   roots, or as many as the last collection walked of what it kept, so that
+//   walking live containers again costs a fixed share of the releases that
+//   filled the buffer while garbage waits no longer than it must. It also
+//   collects when a container or array block finds its arena full, at
+//   ZResourceManager::Collect (which a section's unload calls) and when the
+//   container arena closes. A program that wants a loop gone at a given
+//   moment calls Collect itself.
 //
 // A reference the walk does not see (an interface or dynamic field, a
 // pointer a program holds) counts as a hold from outside: a loop it reaches
