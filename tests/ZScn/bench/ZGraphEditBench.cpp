@@ -1,0 +1,227 @@
+// What finding loops through skin shapes' bones costs ordinary graph work,
+// in each state the engine can be in: no array of references back up the
+// graph anywhere (nothing tracked: `tracked` 0), or a skin alive that lists
+// a bone whose parent let go of it (`tracked` 1), so that releases are
+// buffered as possible roots and collected now and then. Each at two sizes
+// ten times apart:
+// - building a chain of groups bottom up (each group let go of once its
+//   parent holds it), and moving a tree between two parents;
+// - releasing a skinned model without a loop (a chain of bones and a skin
+//   beside it listing every bone), its skeleton going before its skin or
+//   after it;
+// - editing arrays in place: the last child of a group, or the last bone of
+//   a skin, removed and appended again, and an element set;
+// - a temporary hold on a group;
+// - the collection itself: models whose skin lies under its own bones, let
+//   go of, then collected.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "ZContainerLoops.h"
+#include "ZNode.h"
+#include "ZShape.h"
+#include "ZuvPtr.h"
+
+namespace {
+
+template <class T>
+ZuvPtr<T> Make() {
+  ZuvPtr<T> held;
+  T* object = ZuvCreateContainer<T>();
+  object->AddRef();
+  held.Attach(object);
+  return held;
+}
+
+// With `tracked`, a skin that lists a bone whose parent let go of it, alive
+// while it lives.
+struct State {
+  explicit State(bool tracked) {
+    if (!tracked) return;
+    skin = Make<ZSkinShape>();
+    ZuvPtr<ZGroup> parent = Make<ZGroup>();
+    ZuvPtr<ZBone> bone = Make<ZBone>();
+    parent->m_Children.Append(bone);
+    skin->m_Bones.Append(bone);
+  }
+  ZuvPtr<ZSkinShape> skin;
+};
+
+void SizesAndStates(benchmark::internal::Benchmark* b, int64_t small) {
+  for (int64_t tracked : {0, 1})
+    for (int64_t size : {small, small * 10}) b->Args({size, tracked});
+  b->ArgNames({"size", "tracked"});
+}
+
+void BM_BuildAChainOfGroupsBottomUp(benchmark::State& state) {
+  const State tracking(state.range(1) != 0);
+  for (auto _ : state) {
+    ZuvPtr<ZGroup> below;
+    for (int64_t i = 0; i < state.range(0); ++i) {
+      ZuvPtr<ZGroup> group = Make<ZGroup>();
+      if (below) group->m_Children.Append(below);
+      below = group;
+    }
+    state.PauseTiming();
+    below = nullptr;
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_BuildAChainOfGroupsBottomUp)
+    ->Apply([](benchmark::internal::Benchmark* b) { SizesAndStates(b, 1000); })
+    ->Unit(benchmark::kMicrosecond);
+
+// A tree of `size` groups (a root over a chain) moved from one parent to the
+// other and back.
+void BM_MoveATreeBetweenTwoParents(benchmark::State& state) {
+  const State tracking(state.range(1) != 0);
+  ZuvPtr<ZGroup> a = Make<ZGroup>(), b = Make<ZGroup>();
+  {
+    ZuvPtr<ZGroup> tree = Make<ZGroup>();
+    ZInteriorNode* at = tree;
+    for (int64_t i = 1; i < state.range(0); ++i) {
+      ZuvPtr<ZGroup> next = Make<ZGroup>();
+      at->m_Children.Append(next);
+      at = next;
+    }
+    a->m_Children.Append(tree);
+  }
+  for (auto _ : state) {
+    ZNode* tree = a->m_Children[0];
+    b->m_Children.Append(tree);
+    a->m_Children.Remove(0, 1);
+    a->m_Children.Append(tree);
+    b->m_Children.Remove(0, 1);
+  }
+}
+BENCHMARK(BM_MoveATreeBetweenTwoParents)->Apply([](benchmark::internal::Benchmark* b) {
+  SizesAndStates(b, 100);
+});
+
+// A group over a chain of `size` bones and a skin listing every bone, the
+// skeleton before the skin among the group's children or after it
+// (`skeletonFirst`), released.
+void BM_ReleaseASkinnedModel(benchmark::State& state) {
+  const bool skeletonFirst = state.range(1) != 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ZuvPtr<ZGroup> model = Make<ZGroup>();
+    ZuvPtr<ZSkinShape> skin = Make<ZSkinShape>();
+    if (!skeletonFirst) model->m_Children.Append(skin);
+    ZInteriorNode* at = model;
+    for (int64_t i = 0; i < state.range(0); ++i) {
+      ZuvPtr<ZBone> bone = Make<ZBone>();
+      at->m_Children.Append(bone);
+      skin->m_Bones.Append(bone);
+      at = bone;
+    }
+    if (skeletonFirst) model->m_Children.Append(skin);
+    skin = nullptr;
+    state.ResumeTiming();
+    model = nullptr;
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReleaseASkinnedModel)
+    ->ArgsProduct({{400, 4000}, {0, 1}})
+    ->ArgNames({"bones", "skeletonFirst"})
+    ->Unit(benchmark::kMicrosecond);
+
+// A group of `size` children: the last removed and appended again.
+void BM_RemoveAndAppendTheLastChild(benchmark::State& state) {
+  const State tracking(state.range(1) != 0);
+  ZuvPtr<ZGroup> group = Make<ZGroup>();
+  std::vector<ZuvPtr<ZGroup>> children;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    children.push_back(Make<ZGroup>());
+    group->m_Children.Append(children.back());
+  }
+  const auto last = static_cast<uint32_t>(state.range(0) - 1);
+  for (auto _ : state) {
+    group->m_Children.Remove(last, 1);
+    group->m_Children.Append(children.back());
+  }
+}
+BENCHMARK(BM_RemoveAndAppendTheLastChild)->Apply([](benchmark::internal::Benchmark* b) {
+  SizesAndStates(b, 100);
+});
+
+// A group of `size` children: the middle one set to another and back.
+void BM_SetAChild(benchmark::State& state) {
+  const State tracking(state.range(1) != 0);
+  ZuvPtr<ZGroup> group = Make<ZGroup>();
+  std::vector<ZuvPtr<ZGroup>> children;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    children.push_back(Make<ZGroup>());
+    group->m_Children.Append(children.back());
+  }
+  ZuvPtr<ZGroup> other = Make<ZGroup>();
+  const auto middle = static_cast<uint32_t>(state.range(0) / 2);
+  for (auto _ : state) {
+    group->m_Children.Set(middle, other);
+    group->m_Children.Set(middle, children[middle]);
+  }
+}
+BENCHMARK(BM_SetAChild)->Apply([](benchmark::internal::Benchmark* b) { SizesAndStates(b, 100); });
+
+// A skin listing `size` bones (so always tracked): the last removed and
+// appended again, and the middle one set to another and back.
+void BM_EditTheBonesOfASkin(benchmark::State& state) {
+  ZuvPtr<ZSkinShape> skin = Make<ZSkinShape>();
+  std::vector<ZuvPtr<ZBone>> bones;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    bones.push_back(Make<ZBone>());
+    skin->m_Bones.Append(bones.back());
+  }
+  ZuvPtr<ZBone> other = Make<ZBone>();
+  const auto last = static_cast<uint32_t>(state.range(0) - 1);
+  const bool set = state.range(1) != 0;
+  for (auto _ : state) {
+    if (set) {
+      skin->m_Bones.Set(last / 2, other);
+      skin->m_Bones.Set(last / 2, bones[last / 2]);
+    } else {
+      skin->m_Bones.Remove(last, 1);
+      skin->m_Bones.Append(bones.back());
+    }
+  }
+}
+BENCHMARK(BM_EditTheBonesOfASkin)->ArgsProduct({{100, 1000}, {0, 1}})->ArgNames({"bones", "set"});
+
+// A temporary hold on a group that others hold.
+void BM_HoldAGroup(benchmark::State& state) {
+  const State tracking(state.range(0) != 0);
+  ZuvPtr<ZGroup> group = Make<ZGroup>();
+  for (auto _ : state) {
+    ZuvPtr<ZGroup> hold(group);
+    benchmark::DoNotOptimize(hold.Get());
+  }
+}
+BENCHMARK(BM_HoldAGroup)->Arg(0)->Arg(1)->ArgName("tracked");
+
+// `size` models of a group over a bone over a skin that lists the bone, let
+// go of (loops that nothing holds), then collected. Items: the containers
+// collected.
+void BM_CollectLoopsOfSkins(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    ZContainerLoops::Collect();
+    for (int64_t i = 0; i < state.range(0); ++i) {
+      ZuvPtr<ZGroup> model = Make<ZGroup>();
+      ZuvPtr<ZBone> bone = Make<ZBone>();
+      ZuvPtr<ZSkinShape> skin = Make<ZSkinShape>();
+      model->m_Children.Append(bone);
+      bone->m_Children.Append(skin);
+      skin->m_Bones.Append(bone);
+    }
+    state.ResumeTiming();
+    ZContainerLoops::Collect();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
+}
+BENCHMARK(BM_CollectLoopsOfSkins)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
