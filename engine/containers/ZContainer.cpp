@@ -125,7 +125,6 @@ ZContainer::ZContainer(uint16_t classIndex) : ZuvIdObjectRootBase(classIndex) {}
 
 ZContainer::~ZContainer() {
   if (m_dynamicFieldHandle != 0 && c_pDynamicFields) c_pDynamicFields->RemoveContainer(this);
-  if (ZContainerLoops::Buffered() != 0) ZContainerLoops::Forget(this);
 }
 
 void* ZContainer::operator new(size_t size) { return AllocContainer(size); }
@@ -186,6 +185,9 @@ ULONG ZContainer::Release() {
   ZuvClass* record = GetClass();
   record->UnregisterInstance(this);
   record->DecInstanceCount();
+  // Out of the buffer of possible roots before its destruction begins, so
+  // that no collection meets it half destroyed.
+  if (ZContainerLoops::Buffered() != 0) ZContainerLoops::Forget(this);
   DestroyInTurn(this);
   return count;
 }

@@ -1,6 +1,7 @@
 #include "ZContainerLoops.h"
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 #include "ZContainer.h"
@@ -124,23 +125,49 @@ PointerTable& Roots() {
 bool c_collecting = false;
 size_t c_lastWalked = 0;
 
+// Where a class keeps its references to containers: the offsets of its
+// single container fields and of its container arrays.
+struct Layout {
+  const ZContainerClass* record = nullptr;
+  std::vector<uint32_t> singles, arrays;
+};
+
+// The layouts of the classes a collection meets, each read from the class's
+// field descriptors once (a walk meets few classes and many containers).
+class Layouts {
+ public:
+  const Layout& Of(ZContainer* container) {
+    const ZContainerClass* record = container->GetContainerClass();
+    if (m_last && m_last->record == record) return *m_last;
+    for (Layout& layout : m_layouts)
+      if (layout.record == record) return *(m_last = &layout);
+    Layout& layout = m_layouts.emplace_back();
+    layout.record = record;
+    const uint32_t fields = record->GetFlattenedFieldCount();
+    for (uint32_t i = 0; i < fields; ++i) {
+      const ZFieldDescriptor* field = record->GetEnumField(i);
+      if (!field || field->GetType() != &ZFieldType::c_CtrType) continue;
+      (field->IsArray() ? layout.arrays : layout.singles).push_back(field->GetOffset());
+    }
+    return *(m_last = &layout);
+  }
+
+ private:
+  std::deque<Layout> m_layouts;
+  Layout* m_last = nullptr;
+};
+
 // Calls single(slot) with the slot of each container field of the container
 // (a counted reference, or null), and array(block) with the block of each of
 // its container arrays (a counted reference to each element that is not
 // null, whatever the number of fields that share the block).
 template <class Single, class Array>
-void ForEachReference(ZContainer* container, Single&& single, Array&& array) {
-  ZContainerClass* record = container->GetContainerClass();
-  const uint32_t fields = record->GetFlattenedFieldCount();
-  for (uint32_t i = 0; i < fields; ++i) {
-    const ZFieldDescriptor* field = record->GetEnumField(i);
-    if (!field || field->GetType() != &ZFieldType::c_CtrType) continue;
-    void* slot = field->FieldAddress(container);
-    if (!field->IsArray()) {
-      single(*static_cast<ZContainer**>(slot));
-      continue;
-    }
-    auto* countWord = *static_cast<ZM<ZContainer*>**>(slot);
+void ForEachReference(Layouts& layouts, ZContainer* container, Single&& single, Array&& array) {
+  const Layout& layout = layouts.Of(container);
+  char* base = reinterpret_cast<char*>(container);
+  for (uint32_t offset : layout.singles) single(*reinterpret_cast<ZContainer**>(base + offset));
+  for (uint32_t offset : layout.arrays) {
+    auto* countWord = *reinterpret_cast<ZM<ZContainer*>**>(base + offset);
     if (!countWord || ZuvIsDefaultMField(countWord)) continue;
     ZMFData* block = ZuvMFBlockOf(countWord);
     if (ZuvIsContainerKind(block->kind)) array(block);
@@ -155,6 +182,7 @@ ZContainer** ElementsOf(ZMFData* block) {
 // its count (a block's is its share count) less the references to it found
 // among the nodes, and the references out of each node.
 struct Walk {
+  Layouts layouts;
   PointerTable index;
   std::vector<void*> nodes;
   std::vector<uint8_t> blocks;  // whether the node is a block
@@ -191,7 +219,7 @@ struct Walk {
         continue;
       }
       ForEachReference(
-          static_cast<ZContainer*>(nodes[v]),
+          layouts, static_cast<ZContainer*>(nodes[v]),
           [&](ZContainer* value) {
             if (value) Link(Add(value, false));
           },
@@ -289,7 +317,7 @@ size_t ZContainerLoops::Collect() {
     if (kept[v] || walk.blocks[v]) continue;
     ++gone;
     ForEachReference(
-        static_cast<ZContainer*>(walk.nodes[v]),
+        walk.layouts, static_cast<ZContainer*>(walk.nodes[v]),
         [&](ZContainer*& value) {
           if (!goes(value)) return;
           dropped.push_back(value);

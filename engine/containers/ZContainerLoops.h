@@ -77,7 +77,8 @@ class ZBOX_API ZContainerLoops {
   // lives on, while tracking. Buffers the containers it names (for each of
   // them a holder went, as for a release).
   static void SharedBlockReleased(const ZMFData* block);
-  // From the container's destructor: it leaves the buffer.
+  // From ZContainer::Release: the container is about to be destroyed and
+  // leaves the buffer.
   static void Forget(const ZContainer* container);
 
   // Collects the loops that nothing outside holds among what the buffered
