@@ -178,7 +178,8 @@ ULONG ZContainer::Release() {
     // last hold from outside its loop: buffered as a possible root. A
     // collection that falls due waits for the end of the destructions under
     // way, in which many such roots go themselves.
-    if (ZContainerLoops::Tracking() && ZContainerLoops::Released(this) && !t_destroying)
+    if (ZContainerLoops::Tracking() && !IsPossibleRoot() && ZContainerLoops::Released(this) &&
+        !t_destroying)
       ZContainerLoops::Collect();
     return count;
   }
@@ -187,7 +188,7 @@ ULONG ZContainer::Release() {
   record->DecInstanceCount();
   // Out of the buffer of possible roots before its destruction begins, so
   // that no collection meets it half destroyed.
-  if (ZContainerLoops::Buffered() != 0) ZContainerLoops::Forget(this);
+  if (IsPossibleRoot()) ZContainerLoops::Forget(this);
   DestroyInTurn(this);
   return count;
 }

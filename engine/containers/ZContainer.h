@@ -37,6 +37,11 @@
 //   and a collection lets go of what nothing outside holds.
 // - A container that the full arena cannot give is asked for again after
 //   ZContainerLoops has collected the loops waiting for their collection.
+// - The class index takes the low 15 bits of its 16-bit word (at most 32,767
+//   container classes); the top bit marks a container buffered as a possible
+//   root of a loop, so that a release of one already buffered costs a bit
+//   test (the header has no other bit to spare: both flag bytes are
+//   persisted, the count and the dynamic-field handle use their 16 bits).
 #pragma once
 
 #include <cstddef>
@@ -119,7 +124,10 @@ class ZBOX_API ZContainer : public ZuvIdObjectRootBase, public IZTypedObject {
   static void operator delete(void* p, const std::nothrow_t&) noexcept;
   static void operator delete[](void* p) noexcept;
 
-  uint16_t GetClassIndex() const { return m_id; }
+  // The class index: the low 15 bits of the index word (the top bit marks
+  // a possible root of a loop, ZContainerLoops).
+  uint16_t GetClassIndex() const { return m_id & kClassIndexMask; }
+  static constexpr uint16_t kClassIndexMask = 0x7FFF;
   uint16_t GetRefCount() const { return m_refCount; }
   // The record of the most-derived class.
   ZContainerClass* GetContainerClass() const;
@@ -183,6 +191,13 @@ class ZBOX_API ZContainer : public ZuvIdObjectRootBase, public IZTypedObject {
 
  private:
   friend struct ZuvContainerAccess;
+
+  friend class ZContainerLoops;
+  static constexpr uint16_t kPossibleRoot = 0x8000;
+  bool IsPossibleRoot() const { return (m_id & kPossibleRoot) != 0; }
+  void SetPossibleRoot(bool on) {
+    m_id = static_cast<uint16_t>(on ? m_id | kPossibleRoot : m_id & kClassIndexMask);
+  }
 
   uint16_t m_dynamicFieldHandle = 0;
   uint8_t m_flags = 0;

@@ -108,8 +108,10 @@ void ZContainerClass::DeleteDescriptors() {
 HRESULT ZContainerClass::OnClassInit(ZuvClass* record) {
   auto* self = static_cast<ZContainerClass*>(record);
   if (self->m_hasIndex) return S_OK;  // an init callback that runs again
-  if (c_containerClasses.size() >= 0xFFFF)
-    ZuvFatalErrorExit("Too many container classes: the class index is 16 bits", 0xFFFF);
+  // The top bit of a container's index word marks a possible root of a loop.
+  if (c_containerClasses.size() > ZContainer::kClassIndexMask)
+    ZuvFatalErrorExit("Too many container classes: the class index is 15 bits",
+                      ZContainer::kClassIndexMask);
 
   // 1. The next slot of the container class array.
   self->SetID(static_cast<uint32_t>(c_containerClasses.size()));

@@ -254,37 +254,44 @@ struct Walk {
 
 }  // namespace
 
+// Empties the buffer, each root's mark taken off.
+void ZContainerLoops::TakeRoots(std::vector<ZContainer*>* taken) {
+  PointerTable& roots = Roots();
+  roots.ForEachKey([&](const void* key) {
+    auto* root = const_cast<ZContainer*>(static_cast<const ZContainer*>(key));
+    root->SetPossibleRoot(false);
+    if (taken) taken->push_back(root);
+  });
+  roots.Reset();
+  c_buffered = 0;
+}
+
 void ZContainerLoops::BackBlockFreed() {
   if (c_backBlocks != 0) --c_backBlocks;
   // No loop through a reference back up the graph can be left: what the
   // buffer holds needs no collection.
-  if (c_backBlocks == 0 && c_buffered != 0) {
-    Roots().Reset();
-    c_buffered = 0;
-  }
+  if (c_backBlocks == 0 && c_buffered != 0) TakeRoots(nullptr);
+}
+
+void ZContainerLoops::Buffer(ZContainer* container) {
+  container->SetPossibleRoot(true);
+  Roots().Insert(container, 0);
+  c_buffered = Roots().Size();
 }
 
 bool ZContainerLoops::Released(ZContainer* container) {
-  PointerTable& roots = Roots();
-  roots.Insert(container, 0);
-  c_buffered = roots.Size();
+  Buffer(container);
   return c_buffered > c_bound && !c_collecting;
 }
 
 void ZContainerLoops::SharedBlockReleased(const ZMFData* block) {
-  PointerTable& roots = Roots();
   ZContainer** elements = ElementsOf(const_cast<ZMFData*>(block));
-  const ZContainer* last = nullptr;
-  for (uint32_t k = 0; k < block->count; ++k) {
-    // A container named many times over in a row is looked up once.
-    if (!elements[k] || elements[k] == last) continue;
-    last = elements[k];
-    roots.Insert(last, 0);
-  }
-  c_buffered = roots.Size();
+  for (uint32_t k = 0; k < block->count; ++k)
+    if (elements[k] && !elements[k]->IsPossibleRoot()) Buffer(elements[k]);
 }
 
-void ZContainerLoops::Forget(const ZContainer* container) {
+void ZContainerLoops::Forget(ZContainer* container) {
+  container->SetPossibleRoot(false);
   PointerTable& roots = Roots();
   if (roots.Erase(container)) c_buffered = roots.Size();
 }
@@ -295,12 +302,9 @@ size_t ZContainerLoops::Collect() {
   if (c_collecting || c_buffered == 0) return 0;
   c_collecting = true;
   Walk walk;
-  PointerTable& roots = Roots();
-  roots.ForEachKey([&](const void* root) {
-    walk.Add(const_cast<ZContainer*>(static_cast<const ZContainer*>(root)), false);
-  });
-  roots.Reset();
-  c_buffered = 0;
+  std::vector<ZContainer*> roots;
+  TakeRoots(&roots);
+  for (ZContainer* root : roots) walk.Add(root, false);
   walk.Run();
   const std::vector<uint8_t> kept = walk.Kept();
 

@@ -34,10 +34,10 @@
 // that holds one without counting it) keeps that container as well.
 //
 // Changes from the plain design:
-// - The buffer of possible roots is a hash set beside the containers, not a
-//   bit in them: the 32-byte container header has no bit to spare (both flag
-//   bytes are persisted, the count and the dynamic-field handle use their
-//   16 bits).
+// - A buffered container is marked by the top bit of its class index word
+//   (ZContainer), and the buffer itself is a hash set beside the
+//   containers, so that a container that goes while buffered leaves it at
+//   once.
 // - Loops through a skin shape's bones are collected (reference counting
 //   alone kept them for good). Loops that no array of references back up the
 //   graph closes are not looked for: the archive reader cuts them, and while
@@ -49,6 +49,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "ZBoxApi.h"
 
@@ -70,16 +71,17 @@ class ZBOX_API ZContainerLoops {
   static void BackBlockMade() { ++c_backBlocks; }
   static void BackBlockFreed();
 
-  // From ZContainer::Release: a release left the container's count above 0
-  // while tracking. Buffers it; true when a collection is due.
+  // From ZContainer::Release: a release left the count of a container not
+  // yet buffered above 0 while tracking. Buffers it; true when a collection
+  // is due.
   static bool Released(ZContainer* container);
   // From the array blocks: a block of container references lost a share and
   // lives on, while tracking. Buffers the containers it names (for each of
   // them a holder went, as for a release).
   static void SharedBlockReleased(const ZMFData* block);
-  // From ZContainer::Release: the container is about to be destroyed and
-  // leaves the buffer.
-  static void Forget(const ZContainer* container);
+  // From ZContainer::Release: the container, buffered, is about to be
+  // destroyed and leaves the buffer.
+  static void Forget(ZContainer* container);
 
   // Collects the loops that nothing outside holds among what the buffered
   // roots reach, and empties the buffer. Returns the number of containers
@@ -89,6 +91,9 @@ class ZBOX_API ZContainerLoops {
   static size_t LastWalked();
 
  private:
+  static void Buffer(ZContainer* container);
+  static void TakeRoots(std::vector<ZContainer*>* taken);
+
   static size_t c_backBlocks;
   static size_t c_buffered;
   static size_t c_bound;

@@ -1,9 +1,10 @@
 // What finding loops through skin shapes' bones costs ordinary graph work,
 // in each state the engine can be in: no array of references back up the
-// graph anywhere (nothing tracked: `tracked` 0), or a skin alive that lists
-// a bone whose parent let go of it (`tracked` 1), so that releases are
-// buffered as possible roots and collected now and then. Each at two sizes
-// ten times apart:
+// graph anywhere (nothing tracked: `tracked` 0), a skin alive that lists a
+// bone whose parent let go of it (`tracked` 1), so that releases are
+// buffered as possible roots and collected now and then, and the same with
+// 400 dead loops waiting for their collection (`tracked` 2). Each at two
+// sizes ten times apart:
 // - building a chain of groups bottom up (each group let go of once its
 //   parent holds it), and moving a tree between two parents;
 // - releasing a skinned model without a loop (a chain of bones and a skin
@@ -21,42 +22,53 @@
 
 #include "ZContainerLoops.h"
 #include "ZNode.h"
+#include "ZScnTestSupport.h"
 #include "ZShape.h"
 #include "ZuvPtr.h"
 
 namespace {
 
-template <class T>
-ZuvPtr<T> Make() {
-  ZuvPtr<T> held;
-  T* object = ZuvCreateContainer<T>();
-  object->AddRef();
-  held.Attach(object);
-  return held;
+// `count` models of a group over a bone over a skin that lists the bone,
+// let go of: loops that nothing holds, waiting for their collection.
+void LeaveDeadLoops(int64_t count) {
+  for (int64_t i = 0; i < count; ++i) {
+    ZuvPtr<ZGroup> model = Make<ZGroup>();
+    ZuvPtr<ZBone> bone = Make<ZBone>();
+    ZuvPtr<ZSkinShape> skin = Make<ZSkinShape>();
+    model->m_Children.Append(bone);
+    bone->m_Children.Append(skin);
+    skin->m_Bones.Append(bone);
+  }
 }
 
-// With `tracked`, a skin that lists a bone whose parent let go of it, alive
-// while it lives.
+// With `tracked` 1 or 2, a skin that lists a bone whose parent let go of it,
+// alive while it lives; with 2, dead loops waiting besides (the collection
+// before leaves the buffer empty).
 struct State {
-  explicit State(bool tracked) {
-    if (!tracked) return;
+  explicit State(int64_t tracked) {
+    ZContainerLoops::Collect();
+    if (tracked == 0) return;
     skin = Make<ZSkinShape>();
     ZuvPtr<ZGroup> parent = Make<ZGroup>();
     ZuvPtr<ZBone> bone = Make<ZBone>();
     parent->m_Children.Append(bone);
     skin->m_Bones.Append(bone);
+    if (tracked == 2) LeaveDeadLoops(400);
   }
+  ~State() { ZContainerLoops::Collect(); }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
   ZuvPtr<ZSkinShape> skin;
 };
 
 void SizesAndStates(benchmark::internal::Benchmark* b, int64_t small) {
-  for (int64_t tracked : {0, 1})
+  for (int64_t tracked : {0, 1, 2})
     for (int64_t size : {small, small * 10}) b->Args({size, tracked});
   b->ArgNames({"size", "tracked"});
 }
 
 void BM_BuildAChainOfGroupsBottomUp(benchmark::State& state) {
-  const State tracking(state.range(1) != 0);
+  const State tracking(state.range(1));
   for (auto _ : state) {
     ZuvPtr<ZGroup> below;
     for (int64_t i = 0; i < state.range(0); ++i) {
@@ -77,7 +89,7 @@ BENCHMARK(BM_BuildAChainOfGroupsBottomUp)
 // A tree of `size` groups (a root over a chain) moved from one parent to the
 // other and back.
 void BM_MoveATreeBetweenTwoParents(benchmark::State& state) {
-  const State tracking(state.range(1) != 0);
+  const State tracking(state.range(1));
   ZuvPtr<ZGroup> a = Make<ZGroup>(), b = Make<ZGroup>();
   {
     ZuvPtr<ZGroup> tree = Make<ZGroup>();
@@ -130,15 +142,24 @@ BENCHMARK(BM_ReleaseASkinnedModel)
     ->ArgNames({"bones", "skeletonFirst"})
     ->Unit(benchmark::kMicrosecond);
 
-// A group of `size` children: the last removed and appended again.
-void BM_RemoveAndAppendTheLastChild(benchmark::State& state) {
-  const State tracking(state.range(1) != 0);
+// A group of `size` children, each also held here.
+struct GroupOfChildren {
+  explicit GroupOfChildren(int64_t size) {
+    for (int64_t i = 0; i < size; ++i) {
+      children.push_back(Make<ZGroup>());
+      group->m_Children.Append(children.back());
+    }
+  }
   ZuvPtr<ZGroup> group = Make<ZGroup>();
   std::vector<ZuvPtr<ZGroup>> children;
-  for (int64_t i = 0; i < state.range(0); ++i) {
-    children.push_back(Make<ZGroup>());
-    group->m_Children.Append(children.back());
-  }
+};
+
+// A group of `size` children: the last removed and appended again.
+void BM_RemoveAndAppendTheLastChild(benchmark::State& state) {
+  const State tracking(state.range(1));
+  GroupOfChildren g(state.range(0));
+  ZuvPtr<ZGroup>& group = g.group;
+  std::vector<ZuvPtr<ZGroup>>& children = g.children;
   const auto last = static_cast<uint32_t>(state.range(0) - 1);
   for (auto _ : state) {
     group->m_Children.Remove(last, 1);
@@ -151,13 +172,10 @@ BENCHMARK(BM_RemoveAndAppendTheLastChild)->Apply([](benchmark::internal::Benchma
 
 // A group of `size` children: the middle one set to another and back.
 void BM_SetAChild(benchmark::State& state) {
-  const State tracking(state.range(1) != 0);
-  ZuvPtr<ZGroup> group = Make<ZGroup>();
-  std::vector<ZuvPtr<ZGroup>> children;
-  for (int64_t i = 0; i < state.range(0); ++i) {
-    children.push_back(Make<ZGroup>());
-    group->m_Children.Append(children.back());
-  }
+  const State tracking(state.range(1));
+  GroupOfChildren g(state.range(0));
+  ZuvPtr<ZGroup>& group = g.group;
+  std::vector<ZuvPtr<ZGroup>>& children = g.children;
   ZuvPtr<ZGroup> other = Make<ZGroup>();
   const auto middle = static_cast<uint32_t>(state.range(0) / 2);
   for (auto _ : state) {
@@ -193,14 +211,14 @@ BENCHMARK(BM_EditTheBonesOfASkin)->ArgsProduct({{100, 1000}, {0, 1}})->ArgNames(
 
 // A temporary hold on a group that others hold.
 void BM_HoldAGroup(benchmark::State& state) {
-  const State tracking(state.range(0) != 0);
+  const State tracking(state.range(0));
   ZuvPtr<ZGroup> group = Make<ZGroup>();
   for (auto _ : state) {
     ZuvPtr<ZGroup> hold(group);
     benchmark::DoNotOptimize(hold.Get());
   }
 }
-BENCHMARK(BM_HoldAGroup)->Arg(0)->Arg(1)->ArgName("tracked");
+BENCHMARK(BM_HoldAGroup)->Arg(0)->Arg(1)->Arg(2)->ArgName("tracked");
 
 // `size` models of a group over a bone over a skin that lists the bone, let
 // go of (loops that nothing holds), then collected. Items: the containers
@@ -209,14 +227,7 @@ void BM_CollectLoopsOfSkins(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     ZContainerLoops::Collect();
-    for (int64_t i = 0; i < state.range(0); ++i) {
-      ZuvPtr<ZGroup> model = Make<ZGroup>();
-      ZuvPtr<ZBone> bone = Make<ZBone>();
-      ZuvPtr<ZSkinShape> skin = Make<ZSkinShape>();
-      model->m_Children.Append(bone);
-      bone->m_Children.Append(skin);
-      skin->m_Bones.Append(bone);
-    }
+    LeaveDeadLoops(state.range(0));
     state.ResumeTiming();
     ZContainerLoops::Collect();
   }
