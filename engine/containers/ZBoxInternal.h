@@ -7,6 +7,7 @@
 #include "ZComponentRegistry.h"
 #include "ZContainer.h"
 #include "ZContainerClass.h"
+#include "ZContainerLoops.h"
 #include "ZuvClass.h"
 #include "win/types.h"
 
@@ -26,9 +27,11 @@ HRESULT ZuvRegisterBaseTypeConverters();
 
 // Calls fn(container, record) for every live instance of every initialised
 // container class whose category is 2 (and 3 when withAttributes). fn must
-// not destroy containers (callers defer their releases).
+// not destroy containers (callers defer their releases); no collection of
+// loops runs meanwhile (one that falls due runs when the walk ends).
 template <class F>
 void ZuvForEachContainer(bool withAttributes, F&& fn) {
+  const ZContainerLoops::WalkScope walking;
   for (ZuvClass* record = ZuvClass::GetFirstInitClass(); record; record = record->GetNext()) {
     if (!record->IsInitialized()) continue;
     ComponentCategoryEnum category = record->GetCategory();

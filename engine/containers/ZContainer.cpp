@@ -21,10 +21,10 @@ ZMemoryArena c_containerArena("ZContainer", 16);
 IZContainerDynamicFields* c_pDynamicFields = nullptr;
 
 // The arena's memory, or null when it cannot give it even after the loops
-// waiting for their collection are collected.
+// waiting for their collection are collected (none are within a walk).
 void* TryAllocCollecting(size_t size) {
   void* p = c_containerArena.TryAlloc(size);
-  if (!p && ZContainerLoops::Buffered() != 0 && ZContainerLoops::Collect() != 0)
+  if (!p && ZContainerLoops::Collect() != 0)
     p = c_containerArena.TryAlloc(size);
   return p;
 }
@@ -92,8 +92,7 @@ void DestroyInTurn(ZContainer* container) {
     if (next) t_pendingDestructions = next->m_pNextInstance;
   }
   t_destroying = false;
-  // A collection that fell due while containers were destroyed: those
-  // buffered have gone from the buffer by now.
+  // A collection that fell due while containers were destroyed.
   if (ZContainerLoops::Due()) ZContainerLoops::Collect();
 }
 
@@ -175,10 +174,9 @@ ULONG ZContainer::Release() {
   uint16_t count = __atomic_sub_fetch(&m_refCount, static_cast<uint16_t>(1), __ATOMIC_SEQ_CST);
   if (count != 0) {
     // A member of a loop that leads back up the graph may have lost the
-    // last hold from outside its loop: buffered as a possible root. A
-    // collection that falls due waits for the end of the destructions under
-    // way, in which many such roots go themselves.
-    if (ZContainerLoops::Tracking() && !IsPossibleRoot() && ZContainerLoops::Released(this) &&
+    // last hold from outside its loop: noted. A collection that falls due
+    // waits for the end of the destructions under way.
+    if (ZContainerLoops::Tracking() && !IsNoted() && ZContainerLoops::Released(this) &&
         !t_destroying)
       ZContainerLoops::Collect();
     return count;
@@ -186,9 +184,6 @@ ULONG ZContainer::Release() {
   ZuvClass* record = GetClass();
   record->UnregisterInstance(this);
   record->DecInstanceCount();
-  // Out of the buffer of possible roots before its destruction begins, so
-  // that no collection meets it half destroyed.
-  if (IsPossibleRoot()) ZContainerLoops::Forget(this);
   DestroyInTurn(this);
   return count;
 }
@@ -258,7 +253,8 @@ int32_t ZContainer::PatchAllReferences(ZContainer* const* olds, uint32_t count,
     return false;
   };
   // Releases wait until the walk is over, so that no container leaves an
-  // instance list while it is walked.
+  // instance list while it is walked; so does a collection that falls due
+  // at a release within it (a shared array copied, a single field set).
   std::vector<ZContainer*> released;
   int32_t replaced = 0;
   ZuvForEachContainer(false, [&](ZContainer* container, ZContainerClass* record) {
@@ -298,6 +294,9 @@ int32_t ZContainer::OptimizeMFSharing() {
   LogInfoStream() << "Optimizing MF sharing...";
   uint64_t start = ZuvGetHiresTime();
   int32_t merged = 0;
+  // A merge releases the block it replaces, and with it references to
+  // containers: a collection falling due there waits for the walk's end.
+  const ZContainerLoops::WalkScope walking;
   for (ZuvClass* record = ZuvClass::GetFirstInitClass(); record; record = record->GetNext()) {
     if (!record->IsInitialized() || record->GetCategory() != kComponentCategoryContainer ||
         !record->IsKindOf(&ZContainer::c_class))

@@ -33,15 +33,21 @@
 //   (IZBackReferences), and a container never lets go of them for a loop; a
 //   loop through such a reference (a skin shape under one of its own bones)
 //   is collected by ZContainerLoops: while such references exist, a release
-//   that leaves a count above 0 buffers the container as a possible root,
-//   and a collection lets go of what nothing outside holds.
+//   that leaves a count above 0 is noted, and a collection lets go of what
+//   nothing outside holds.
 // - A container that the full arena cannot give is asked for again after
-//   ZContainerLoops has collected the loops waiting for their collection.
+//   ZContainerLoops has collected the loops waiting for their collection
+//   (not within a walk over the instance lists, which no collection may
+//   pull containers from under).
 // - The class index takes the low 15 bits of its 16-bit word (at most 32,767
-//   container classes); the top bit marks a container buffered as a possible
-//   root of a loop, so that a release of one already buffered costs a bit
-//   test (the header has no other bit to spare: both flag bytes are
-//   persisted, the count and the dynamic-field handle use their 16 bits).
+//   container classes); the top bit marks a container whose release was
+//   noted since a collection last walked it, so that its further releases
+//   cost a bit test (the header has no other bit to spare: both flag bytes
+//   are persisted, the count and the dynamic-field handle use their 16
+//   bits).
+// - PatchAllReferences and OptimizeMFSharing run no collection while they
+//   walk the instance lists (one due waits for the walk's end): a
+//   collection destroyed the containers they stood on.
 #pragma once
 
 #include <cstddef>
@@ -125,7 +131,7 @@ class ZBOX_API ZContainer : public ZuvIdObjectRootBase, public IZTypedObject {
   static void operator delete[](void* p) noexcept;
 
   // The class index: the low 15 bits of the index word (the top bit marks
-  // a possible root of a loop, ZContainerLoops).
+  // a release noted by ZContainerLoops).
   uint16_t GetClassIndex() const { return m_id & kClassIndexMask; }
   static constexpr uint16_t kClassIndexMask = 0x7FFF;
   uint16_t GetRefCount() const { return m_refCount; }
@@ -193,10 +199,10 @@ class ZBOX_API ZContainer : public ZuvIdObjectRootBase, public IZTypedObject {
   friend struct ZuvContainerAccess;
 
   friend class ZContainerLoops;
-  static constexpr uint16_t kPossibleRoot = 0x8000;
-  bool IsPossibleRoot() const { return (m_id & kPossibleRoot) != 0; }
-  void SetPossibleRoot(bool on) {
-    m_id = static_cast<uint16_t>(on ? m_id | kPossibleRoot : m_id & kClassIndexMask);
+  static constexpr uint16_t kNoted = 0x8000;
+  bool IsNoted() const { return (m_id & kNoted) != 0; }
+  void SetNoted(bool on) {
+    m_id = static_cast<uint16_t>(on ? m_id | kNoted : m_id & kClassIndexMask);
   }
 
   uint16_t m_dynamicFieldHandle = 0;

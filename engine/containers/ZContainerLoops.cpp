@@ -12,22 +12,24 @@
 
 namespace {
 
-// The fewest buffered roots that make a collection due, whatever the last
+// The fewest noted releases that make a collection due, whatever the last
 // collection kept.
 constexpr size_t kLeastBound = 1024;
 
 }  // namespace
 
 size_t ZContainerLoops::c_backBlocks = 0;
-size_t ZContainerLoops::c_buffered = 0;
+size_t ZContainerLoops::c_noted = 0;
 size_t ZContainerLoops::c_bound = kLeastBound;
+size_t ZContainerLoops::c_walks = 0;
 
 namespace {
 
 // An open-addressing table keyed by pointers (linear probing, removal by
-// shifting the entries after back), each key with a 32-bit value: the buffer
-// of possible roots and a walk's index of its nodes. A lookup is a few loads,
-// and the table allocates only when it grows.
+// shifting the entries after back), each key with a 32-bit value: the
+// registry of blocks of references back up the graph and a walk's index of
+// its nodes. A lookup is a few loads, and the table allocates only when it
+// grows.
 class PointerTable {
  public:
   static constexpr uint32_t kNone = 0xFFFFFFFFu;
@@ -95,10 +97,18 @@ class PointerTable {
   static constexpr size_t kFirstRoom = size_t{1} << kFirstBits;
 
   size_t Mask() const { return m_slots.size() - 1; }
-  // Fibonacci hashing: the product's top bits mix every bit of the address.
+  // Every bit of the address mixed into the top bits (the finaliser of
+  // MurmurHash3): containers of one class lie in a row a fixed stride
+  // apart, and a plain product of such addresses left runs of them in
+  // neighbouring slots, which linear probing then walked.
   size_t Home(const void* key) const {
-    return static_cast<size_t>((reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >>
-                               m_shift);
+    uint64_t h = reinterpret_cast<uintptr_t>(key);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return static_cast<size_t>(h >> m_shift);
   }
 
   void Grow() {
@@ -115,15 +125,16 @@ class PointerTable {
   size_t m_size = 0;
 };
 
-// The buffer of possible roots. Never destroyed: a container may be released
-// after this library's static destructors have run.
-PointerTable& Roots() {
-  static PointerTable* const c_roots = new PointerTable;
-  return *c_roots;
+// The blocks of references back up the graph that live. Never destroyed: a
+// block may be freed after this library's static destructors have run.
+PointerTable& BackBlocks() {
+  static PointerTable* const c_blocks = new PointerTable;
+  return *c_blocks;
 }
 
 bool c_collecting = false;
 size_t c_lastWalked = 0;
+bool c_boundFixed = false;
 
 // Where a class keeps its references to containers: the offsets of its
 // single container fields and of its container arrays.
@@ -178,9 +189,10 @@ ZContainer** ElementsOf(ZMFData* block) {
   return reinterpret_cast<ZM<ZContainer*>*>(&block->count)->Data();
 }
 
-// What the roots reach: the containers and array blocks (nodes), each with
-// its count (a block's is its share count) less the references to it found
-// among the nodes, and the references out of each node.
+// What the walk's first blocks reach: the containers and array blocks
+// (nodes), each with its count (a block's is its share count) less the
+// references to it found among the nodes, and the references out of each
+// node.
 struct Walk {
   Layouts layouts;
   PointerTable index;
@@ -254,57 +266,55 @@ struct Walk {
 
 }  // namespace
 
-// Empties the buffer, each root's mark taken off.
-void ZContainerLoops::TakeRoots(std::vector<ZContainer*>* taken) {
-  PointerTable& roots = Roots();
-  roots.ForEachKey([&](const void* key) {
-    auto* root = const_cast<ZContainer*>(static_cast<const ZContainer*>(key));
-    root->SetPossibleRoot(false);
-    if (taken) taken->push_back(root);
-  });
-  roots.Reset();
-  c_buffered = 0;
+void ZContainerLoops::BackBlockMade(ZMFData* block) {
+  PointerTable& blocks = BackBlocks();
+  blocks.Insert(block, 0);
+  c_backBlocks = blocks.Size();
 }
 
-void ZContainerLoops::BackBlockFreed() {
-  if (c_backBlocks != 0) --c_backBlocks;
-  // No loop through a reference back up the graph can be left: what the
-  // buffer holds needs no collection.
-  if (c_backBlocks == 0 && c_buffered != 0) TakeRoots(nullptr);
-}
-
-void ZContainerLoops::Buffer(ZContainer* container) {
-  container->SetPossibleRoot(true);
-  Roots().Insert(container, 0);
-  c_buffered = Roots().Size();
+void ZContainerLoops::BackBlockFreed(ZMFData* block) {
+  PointerTable& blocks = BackBlocks();
+  if (!blocks.Erase(block)) return;
+  c_backBlocks = blocks.Size();
+  // No loop through a reference back up the graph can be left: what was
+  // noted needs no collection.
+  if (c_backBlocks == 0) {
+    c_noted = 0;
+    blocks.Reset();
+  }
 }
 
 bool ZContainerLoops::Released(ZContainer* container) {
-  Buffer(container);
-  return c_buffered > c_bound && !c_collecting;
+  if (c_collecting) return false;
+  container->SetNoted(true);
+  return ++c_noted > c_bound && c_walks == 0;
 }
 
-void ZContainerLoops::SharedBlockReleased(const ZMFData* block) {
-  ZContainer** elements = ElementsOf(const_cast<ZMFData*>(block));
-  for (uint32_t k = 0; k < block->count; ++k)
-    if (elements[k] && !elements[k]->IsPossibleRoot()) Buffer(elements[k]);
+void ZContainerLoops::SharedBlockReleased() {
+  if (!c_collecting) ++c_noted;
 }
 
-void ZContainerLoops::Forget(ZContainer* container) {
-  container->SetPossibleRoot(false);
-  PointerTable& roots = Roots();
-  if (roots.Erase(container)) c_buffered = roots.Size();
+ZContainerLoops::WalkScope::~WalkScope() {
+  if (--c_walks == 0 && Due()) Collect();
 }
+
+void ZContainerLoops::FixBound(size_t bound) {
+  c_bound = bound;
+  c_boundFixed = true;
+}
+
+void ZContainerLoops::UnfixBound() { c_boundFixed = false; }
 
 size_t ZContainerLoops::LastWalked() { return c_lastWalked; }
 
 size_t ZContainerLoops::Collect() {
-  if (c_collecting || c_buffered == 0) return 0;
+  if (c_collecting || c_walks != 0 || !Tracking()) return 0;
   c_collecting = true;
   Walk walk;
-  std::vector<ZContainer*> roots;
-  TakeRoots(&roots);
-  for (ZContainer* root : roots) walk.Add(root, false);
+  BackBlocks().ForEachKey([&](const void* key) {
+    auto* block = const_cast<ZMFData*>(static_cast<const ZMFData*>(key));
+    walk.Add(block, true);
+  });
   walk.Run();
   const std::vector<uint8_t> kept = walk.Kept();
 
@@ -338,13 +348,21 @@ size_t ZContainerLoops::Collect() {
           }
         });
   }
-  // The next collection waits for as many roots as this one walked of what
-  // stays (at least kLeastBound): walking what lives again is paid for by
-  // that many releases, and what goes never counts, so that garbage does not
-  // pile up in proportion to the garbage before it.
+  // The next collection waits for as many noted releases as this one walked
+  // of what stays (at least kLeastBound): walking what lives again is paid
+  // for by that many releases, and what goes never counts, so that garbage
+  // does not pile up in proportion to the garbage before it.
+  size_t stays = 0;
+  for (uint8_t k : kept) stays += k;
   c_lastWalked = walk.nodes.size();
-  c_bound = std::max<size_t>(kLeastBound,
-                             static_cast<size_t>(std::count(kept.begin(), kept.end(), 1)));
+  if (!c_boundFixed) c_bound = std::max(kLeastBound, stays);
+  // What was walked has its next release noted again (cleared while every
+  // node surely lives). The releases while what goes is let go of are not
+  // noted: they are of what goes, or of what its references reached, which
+  // the walk saw.
+  for (uint32_t v = 0; v < walk.nodes.size(); ++v)
+    if (!walk.blocks[v]) static_cast<ZContainer*>(walk.nodes[v])->SetNoted(false);
+  c_noted = 0;
   for (ZContainer* reference : dropped) reference->Release();
   c_collecting = false;
   return gone;

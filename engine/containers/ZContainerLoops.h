@@ -5,27 +5,39 @@
 // Such a loop is a legal model: it draws, since no walk descends those
 // references. But its members hold each other, so reference counting alone
 // never destroys them. They are found by the synchronous cycle collection of
-// reference-counted systems (trial deletion):
-// - While any array of references back up the graph exists (a block of the
-//   kind kZMFBackContainer: Tracking), a release that leaves a container's
-//   count above 0 buffers the container, once, as a possible root, and so
-//   does an array block of container references that loses a share and
-//   lives on, for each container it names: these are the only ways a loop
-//   can lose its last hold from outside.
-// - Collect walks what the buffered roots reach through container fields
-//   and arrays (an array block is a node of its own, counted by its share
-//   count), takes from each node's count the references the walk found to
-//   it, and keeps whatever is left with a count from outside and what that
-//   reaches. Everything else is held by nothing but its fellows: their
-//   references to each other are dropped and they go.
-// - The engine collects by itself when the buffer passes a bound: 1,024
-//   roots, or as many as the last collection walked of what it kept, so that
-//   walking live containers again costs a fixed share of the releases that
-//   filled the buffer while garbage waits no longer than it must. It also
-//   collects when a container or array block finds its arena full, at
-//   ZResourceManager::Collect (which a section's unload calls) and when the
-//   container arena closes. A program that wants a loop gone at a given
-//   moment calls Collect itself.
+// reference-counted systems (trial deletion), started from the only places
+// such a loop can pass through:
+// - Every array block of references back up the graph (the kind
+//   kZMFBackContainer) is registered while it lives; while any is, the
+//   engine is Tracking. Every loop looked for passes through one of them.
+// - Collect walks what those blocks reach through container fields and
+//   arrays (an array block is a node of its own, counted by its share
+//   count): the skeletons and what hangs below their bones, not the scene
+//   around them. It takes from each node's count the references the walk
+//   found to it, and keeps whatever is left with a count from outside and
+//   what that reaches. Everything else is held by nothing but its fellows:
+//   their references to each other are dropped and they go.
+// - Only a release can leave a loop held by nothing from outside: while
+//   tracking, a release that leaves a container's count above 0 is noted,
+//   and so is an array block of container references that loses a share
+//   and lives on. A container noted is marked (ZContainer) and its further
+//   releases are not noted until a collection walks it again, so that a
+//   release costs a bit test, and a counter increment the first time.
+//
+// When the engine collects by itself:
+// - when more releases are noted than a bound: 1,024, or as many containers
+//   and blocks as the last collection walked and kept, so that walking what
+//   lives again costs a fixed share of the releases that called for it;
+// - at the end of the destructions under way, when the bound was passed in
+//   them;
+// - when a container or array block finds its arena full;
+// - at ZResourceManager::Collect (which a section's unload calls) and when
+//   the container arena closes.
+// A program that wants a loop gone at a given moment calls Collect itself.
+// No collection runs inside a WalkScope (engine code that walks instance
+// lists or arenas, standing on containers it does not count): one that
+// falls due there runs when the outermost scope ends, and an arena found
+// full there is not helped by one.
 //
 // A reference the walk does not see (an interface or dynamic field, a
 // pointer a program holds) counts as a hold from outside: a loop it reaches
@@ -34,22 +46,23 @@
 // that holds one without counting it) keeps that container as well.
 //
 // Changes from the plain design:
-// - A buffered container is marked by the top bit of its class index word
-//   (ZContainer), and the buffer itself is a hash set beside the
-//   containers, so that a container that goes while buffered leaves it at
-//   once.
+// - The walk starts from the blocks of references back up the graph, not
+//   from the containers released (a buffer of possible roots), so that a
+//   collection walks skeletons, not a live scene that a temporary hold
+//   touched, and a release buffers nothing.
+// - A container noted is marked by the top bit of its class index word
+//   (ZContainer) until a collection walks it.
 // - Loops through a skin shape's bones are collected (reference counting
 //   alone kept them for good). Loops that no array of references back up the
 //   graph closes are not looked for: the archive reader cuts them, and while
 //   no such array exists releases cost what they cost without a collector.
 //
-// The buffer belongs to the thread that uses the scene graph, as the graph
-// itself does.
+// The registry and counters belong to the thread that uses the scene graph,
+// as the graph itself does.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "ZBoxApi.h"
 
@@ -58,43 +71,59 @@ struct ZMFData;
 
 class ZBOX_API ZContainerLoops {
  public:
-  // Whether any array of references back up the graph exists: only then are
-  // releases buffered.
+  // Whether any array block of references back up the graph exists: only
+  // then are releases noted and loops looked for.
   static bool Tracking() { return c_backBlocks != 0; }
-  // The containers buffered as possible roots.
-  static size_t Buffered() { return c_buffered; }
-  // Whether the buffer has passed its bound.
-  static bool Due() { return c_buffered > c_bound; }
+  // The releases noted since the last collection.
+  static size_t Noted() { return c_noted; }
+  // How many noted releases make a collection due.
+  static size_t Bound() { return c_bound; }
+  // Whether the bound has been passed.
+  static bool Due() { return c_noted > c_bound; }
 
-  // From the array blocks: a block of references back up the graph was
-  // made / is being freed.
-  static void BackBlockMade() { ++c_backBlocks; }
-  static void BackBlockFreed();
+  // From the array blocks: a block of references back up the graph was made
+  // (or a block became one) / is about to be destroyed or freed. Each block
+  // is registered once; a block not registered is ignored.
+  static void BackBlockMade(ZMFData* block);
+  static void BackBlockFreed(ZMFData* block);
 
-  // From ZContainer::Release: a release left the count of a container not
-  // yet buffered above 0 while tracking. Buffers it; true when a collection
-  // is due.
+  // From ZContainer::Release, while tracking: a release left the count of a
+  // container not noted since it was last walked above 0. Notes it (not
+  // while a collection lets go of what it found); true when a collection is
+  // due and may run now.
   static bool Released(ZContainer* container);
-  // From the array blocks: a block of container references lost a share and
-  // lives on, while tracking. Buffers the containers it names (for each of
-  // them a holder went, as for a release).
-  static void SharedBlockReleased(const ZMFData* block);
-  // From ZContainer::Release: the container, buffered, is about to be
-  // destroyed and leaves the buffer.
-  static void Forget(ZContainer* container);
+  // From the array blocks, while tracking: a block of container references
+  // lost a share and lives on (its containers each lost a holder).
+  static void SharedBlockReleased();
 
-  // Collects the loops that nothing outside holds among what the buffered
-  // roots reach, and empties the buffer. Returns the number of containers
-  // let go of (0 while a collection is under way).
+  // Collects the loops that nothing outside holds among what the blocks of
+  // references back up the graph reach. Returns the number of containers
+  // let go of: 0 while nothing is tracked, while a collection is under way
+  // or inside a WalkScope (one due then runs when the scope ends).
   static size_t Collect();
   // The containers and array blocks the last collection walked.
   static size_t LastWalked();
 
- private:
-  static void Buffer(ZContainer* container);
-  static void TakeRoots(std::vector<ZContainer*>* taken);
+  // Tests fix the bound, so that a collection falls due at a given noted
+  // release (0: at every one); UnfixBound gives it back to the engine, which
+  // sets it at the next collection.
+  static void FixBound(size_t bound);
+  static void UnfixBound();
 
+  // While one lives, no collection runs: the code that makes one walks
+  // instance lists or arenas and stands on containers it does not count.
+  // The outermost one's end runs a collection that fell due meanwhile.
+  class ZBOX_API WalkScope {
+   public:
+    WalkScope() { ++c_walks; }
+    ~WalkScope();
+    WalkScope(const WalkScope&) = delete;
+    WalkScope& operator=(const WalkScope&) = delete;
+  };
+
+ private:
   static size_t c_backBlocks;
-  static size_t c_buffered;
+  static size_t c_noted;
   static size_t c_bound;
+  static size_t c_walks;
 };

@@ -68,7 +68,7 @@ HRESULT ReadBackReferences(IZObjectInputStream* stream, const ZFieldDescriptor* 
   if (elements && !ZuvIsDefaultMField(array()) && block->share == 1 &&
       block->kind == kZMFContainer) {
     block->kind = kZMFBackContainer;
-    ZContainerLoops::BackBlockMade();
+    ZContainerLoops::BackBlockMade(block);
   }
   return hr;
 }

@@ -11,6 +11,7 @@
 #include "ZBoxInternal.h"
 #include "ZContainer.h"
 #include "ZContainerClass.h"
+#include "ZContainerLoops.h"
 #include "ZFieldDescriptor.h"
 #include "ZMField.h"
 #include "ZMemoryArena.h"
@@ -98,6 +99,12 @@ int32_t ZContainer::CompactMFArena() {
 
     for (const Move& move : moves) {
       std::memcpy(move.to, move.from, move.size);
+      // The loop collection finds the blocks of references back up the
+      // graph by their addresses.
+      if (reinterpret_cast<ZMFData*>(move.to)->kind == kZMFBackContainer) {
+        ZContainerLoops::BackBlockMade(reinterpret_cast<ZMFData*>(move.to));
+        ZContainerLoops::BackBlockFreed(reinterpret_cast<ZMFData*>(move.from));
+      }
       arena.Free(move.from);
     }
     std::sort(moves.begin(), moves.end(),

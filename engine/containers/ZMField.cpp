@@ -71,15 +71,16 @@ uint32_t CapacityFor(uint64_t n, uint32_t elementSize, bool trying = false) {
 ZMFData* NewBlock(uint32_t kind, uint32_t capacity, uint32_t count, bool trying = false) {
   if (capacity == 0) return nullptr;  // only a try is given no capacity
   void* memory = c_mfieldArena.TryAllocAligned(kHeader + capacity, 16);
-  // A full arena may hold loops that only wait for their collection.
-  if (!memory && ZContainerLoops::Buffered() != 0 && ZContainerLoops::Collect() != 0)
+  // A full arena may hold loops that only wait for their collection (none
+  // runs within a walk over the instance lists).
+  if (!memory && ZContainerLoops::Collect() != 0)
     memory = c_mfieldArena.TryAllocAligned(kHeader + capacity, 16);
   if (!memory) {
     if (trying) return nullptr;
     c_mfieldArena.FailOutOfMemory(kHeader + capacity);
   }
-  if (kind == kZMFBackContainer) ZContainerLoops::BackBlockMade();
   auto* block = static_cast<ZMFData*>(memory);
+  if (kind == kZMFBackContainer) ZContainerLoops::BackBlockMade(block);
   block->kind = kind;
   block->share = 1;
   block->capacity = capacity;
@@ -156,9 +157,12 @@ void ReleaseBlock(ZMFData* block) {
     // The containers it names lost a holder, perhaps the last from outside
     // a loop: a share of the block, as a release would take a reference.
     if (ZuvIsContainerKind(block->kind) && block->count != 0 && ZContainerLoops::Tracking())
-      ZContainerLoops::SharedBlockReleased(block);
+      ZContainerLoops::SharedBlockReleased();
     return;
   }
+  // Out of the loop collection's registry before its elements go, so that
+  // no collection their releases start walks it half destroyed.
+  if (block->kind == kZMFBackContainer) ZContainerLoops::BackBlockFreed(block);
   // Elements first: a released container may release other blocks.
   block->share = 0;
   Destroy(block);
@@ -250,7 +254,7 @@ ZMemoryArena& ZuvGetMFieldArena() { return c_mfieldArena; }
 
 void ZMFDataManager::Free(ZMFData* block) {
   if (!block || IsDefault(block)) return;
-  if (block->kind == kZMFBackContainer) ZContainerLoops::BackBlockFreed();
+  if (block->kind == kZMFBackContainer) ZContainerLoops::BackBlockFreed(block);
   c_mfieldArena.Free(block);
 }
 

@@ -18,9 +18,10 @@
 // Changes from the plain design:
 // - A fifth kind, containers named by references that lead back up the
 //   graph (a skin shape's bones), holds and copies its elements as the
-//   container kind does; while a block of that kind exists, ZContainerLoops
-//   buffers releases, so that a loop closed through such a reference is
-//   collected once nothing outside holds it.
+//   container kind does; each block of that kind is registered with
+//   ZContainerLoops while it lives (and leaves before its elements go), so
+//   that a loop closed through such a reference is collected once nothing
+//   outside holds it.
 // - A block that the full arena cannot give is asked for again after
 //   ZContainerLoops has collected the loops waiting for their collection.
 //

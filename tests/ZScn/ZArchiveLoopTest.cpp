@@ -794,7 +794,7 @@ TEST(ZArchiveLoop, AFailedLoadOfAChainWhoseSkinNamesAGroupKeepsNothing) {
     for (const std::string& logged : log.Lines()) lines += logged.find(line) != std::string::npos;
     EXPECT_EQ(lines, 1u) << log.Text();
     EXPECT_FALSE(ZContainerLoops::Tracking());
-    EXPECT_EQ(ZContainerLoops::Buffered(), 0u);
+    EXPECT_EQ(ZContainerLoops::Noted(), 0u);
     EXPECT_EQ(Instances(), instances);
     EXPECT_EQ(ArenaBlocks(), before);
   }

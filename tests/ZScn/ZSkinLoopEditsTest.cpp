@@ -487,3 +487,188 @@ TEST(ZSkinLoopEdits, LoopsClosedByEditsGoWithTheirLastHold) {
     EXPECT_FALSE(ZContainerLoops::Tracking());
   }
 }
+
+namespace {
+
+// Fixes the loop collection's bound so that a collection falls due at the
+// `nth` release noted from now (1: the next), and gives the bound back to
+// the engine when it goes.
+struct DueAtNotedRelease {
+  explicit DueAtNotedRelease(size_t nth) {
+    ZContainerLoops::FixBound(ZContainerLoops::Noted() + nth - 1);
+  }
+  ~DueAtNotedRelease() { ZContainerLoops::UnfixBound(); }
+  DueAtNotedRelease(const DueAtNotedRelease&) = delete;
+  DueAtNotedRelease& operator=(const DueAtNotedRelease&) = delete;
+};
+
+// The hold handed over to the holds: no release, so that the container's
+// next release is noted (its first that leaves a count).
+template <class T>
+void HandOver(Holds& holds, Held<T>& held) {
+  holds.emplace_back();
+  holds.back().Attach(held.Detach());
+}
+
+}  // namespace
+
+// The walks over every live container (patching references, sharing equal
+// arrays) release references as they go. With a dead loop waiting and a
+// collection falling due at a release within the walk, the walk finishes on
+// containers that all live (the sanitizers read no freed arena memory), the
+// collection runs when it ends, and what the program holds lives on; once
+// the last hold goes, everything is given back.
+TEST(ZSkinLoopEdits, ACollectionDueInsideAWalkOverEveryContainerWaitsForItsEnd) {
+  const struct Case {
+    const char* label;
+    // Makes a dead loop beside what the program holds.
+    std::function<void(Holds&)> make;
+    std::function<void(Holds&)> walk;
+    Instances held;  // the groups, bones and skins the holds keep, over those before
+  } cases[] = {
+      {"a group's core patched, the group in a dead loop of a bone and its skin",
+       [](Holds& holds) {
+         Held<ZBone> bone = Make<ZBone>();
+         Held<ZSkinShape> skin = Make<ZSkinShape>();
+         Held<ZGroup> group = Make<ZGroup>();
+         Held<ZCore> core = Make<ZCore>();
+         bone->m_Children.Append(skin);
+         bone->m_Children.Append(group);
+         skin->m_Bones.Append(bone);
+         group->SetCore(core);
+         HandOver(holds, core);
+         Held<ZCore> replacement = Make<ZCore>();
+         HandOver(holds, replacement);
+       },
+       [](Holds& holds) {
+         ZContainer* old = holds[0];
+         EXPECT_EQ(ZContainer::PatchAllReferences(&old, 1, holds[1]), 1);
+       },
+       {0, 0, 0}},
+      {"a shader patched that a held skin shares with its copy, the copy in a dead loop",
+       [](Holds& holds) {
+         Held<ZShader> shader = Make<ZShader>();
+         Held<ZSkinShape> skin = Make<ZSkinShape>();
+         skin->SetShader(shader);
+         Held<ZSkinShape> copy(static_cast<ZSkinShape*>(skin->CreateClone()));
+         Held<ZBone> bone = Make<ZBone>();
+         bone->m_Children.Append(copy);
+         copy->m_Bones.Append(bone);
+         HandOver(holds, skin);
+         HandOver(holds, shader);
+         Held<ZShader> replacement = Make<ZShader>();
+         HandOver(holds, replacement);
+       },
+       [](Holds& holds) {
+         ZContainer* old = holds[1];
+         EXPECT_EQ(ZContainer::PatchAllReferences(&old, 1, holds[2]), 2);
+       },
+       {0, 0, 1}},
+      {"equal bones of two skins in a dead loop merged, one of the bones held",
+       [](Holds& holds) {
+         Held<ZBone> bone = Make<ZBone>();
+         Held<ZBone> other = Make<ZBone>();
+         for (int i = 0; i < 2; ++i) {
+           Held<ZSkinShape> skin = Make<ZSkinShape>();
+           bone->m_Children.Append(skin);
+           skin->m_Bones.Append(bone);
+           skin->m_Bones.Append(other);
+         }
+         HandOver(holds, other);
+       },
+       [](Holds&) { EXPECT_GE(ZContainer::OptimizeMFSharing(), 1); },
+       {0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    for (size_t nth : {1u, 2u}) {
+      SCOPED_TRACE(std::string(c.label) + ", due at the noted release " + std::to_string(nth));
+      ZContainerLoops::Collect();
+      const ArenaBlocks before;
+      const Instances instances;
+      const Instances held{instances.groups + c.held.groups, instances.bones + c.held.bones,
+                           instances.skins + c.held.skins};
+      {
+        Holds holds;
+        c.make(holds);
+        ASSERT_NE(Instances(), held);  // the dead loop waits
+        {
+          const DueAtNotedRelease due(nth);
+          c.walk(holds);
+          // Due at the first release noted within the walk: collected once
+          // it ended.
+          if (nth == 1) EXPECT_EQ(Instances(), held);
+        }
+        ZContainerLoops::Collect();
+        EXPECT_EQ(Instances(), held);
+        for (const Held<ZContainer>& hold : holds) EXPECT_GE(hold->GetRefCount(), 1u);
+      }
+      ZContainerLoops::Collect();
+      EXPECT_EQ(Instances(), instances);
+      EXPECT_EQ(ArenaBlocks(), before);
+      EXPECT_FALSE(ZContainerLoops::Tracking());
+    }
+  }
+}
+
+// Programs under a collection at every release noted (where one may run: a
+// collection due within a walk over every container, or within the
+// destructions under way, waits for its end): nothing still held goes, and
+// after the last hold everything is given back.
+TEST(ZSkinLoopEdits, ACollectionAtEveryNotedReleaseFreesNothingHeld) {
+  ZContainerLoops::Collect();
+  ASSERT_EQ(ZContainerLoops::Noted(), 0u);
+  const DueAtNotedRelease due(1);  // the bound fixed at 0
+  for (uint32_t seed = 5000; seed < 5200; ++seed) {
+    const ArenaBlocks before;
+    const Instances instances;
+    {
+      Program program(seed);
+      for (int step = 0; step < 150; ++step) {
+        program.Step();
+        Reachable(program.Holds());
+        if (testing::Test::HasFailure()) return;
+      }
+    }
+    ZContainerLoops::Collect();
+    EXPECT_EQ(Instances(), instances) << "seed " << seed;
+    EXPECT_EQ(ArenaBlocks(), before) << "seed " << seed;
+    if (testing::Test::HasFailure()) return;
+  }
+}
+
+// The compaction of the array arena moves skins' bones arrays: the loop
+// collection finds them where they went, so that held loops through them
+// stay whole and dead ones beside them still go.
+TEST(ZSkinLoopEdits, BonesArraysTheCompactionMovedAreStillWalked) {
+  ZContainerLoops::Collect();
+  const ArenaBlocks before;
+  const Instances instances;
+  ZMemoryArena& arena = ZuvGetMFieldArena();
+  {
+    // Each loop's arrays made after a block that is given back before the
+    // compaction, which leaves room below them.
+    Holds holds;
+    std::vector<void*> fillers;
+    for (int i = 0; i < 16; ++i) {
+      fillers.push_back(arena.TryAllocAligned(256, 16));
+      SkinHeldModelGone(holds);
+      { SkinModel dead(2); }
+    }
+    std::vector<const void*> bones;
+    for (const Held<ZContainer>& hold : holds)
+      bones.push_back(static_cast<ZSkinShape*>(hold.Get())->m_Bones.Get());
+    for (void* filler : fillers)
+      if (filler) arena.Free(filler);
+    ASSERT_GE(ZContainer::CompactMFArena(), 1);
+    size_t moved = 0;
+    for (size_t i = 0; i < holds.size(); ++i)
+      moved += static_cast<ZSkinShape*>(holds[i].Get())->m_Bones.Get() != bones[i];
+    ASSERT_GE(moved, 1u);
+    CollectAndCheck(holds);
+    EXPECT_EQ(Instances(), (Instances{instances.groups, instances.bones + 16, instances.skins + 16}));
+  }
+  ZContainerLoops::Collect();
+  EXPECT_EQ(Instances(), instances);
+  EXPECT_EQ(ArenaBlocks(), before);
+  EXPECT_FALSE(ZContainerLoops::Tracking());
+}
