@@ -225,7 +225,7 @@ void BM_DeepCopyTheModel(benchmark::State& state) {
   }
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_DeepCopyTheModel)->Arg(100)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeepCopyTheModel)->Arg(30)->Arg(100)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 // A load of the model and its release.
 void BM_LoadAndReleaseTheModel(benchmark::State& state) {
@@ -235,7 +235,7 @@ void BM_LoadAndReleaseTheModel(benchmark::State& state) {
     if (!root) state.SkipWithError("no load");
   }
 }
-BENCHMARK(BM_LoadAndReleaseTheModel)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAndReleaseTheModel)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 // A failed load and its release: the root set > model > a chain of groups
 // > a skin shape whose Bones name the first group, where a bone belongs.

@@ -15,9 +15,19 @@
 // - a temporary hold on a group;
 // - the collection itself: models whose skin lies under its own bones, let
 //   go of, then collected.
+// And what a skin costs where a release or a collection could grow with the
+// graph, at sizes ten times apart:
+// - a model released, a chain of bones with a skin beside it listing every
+//   bone (no loop) or without that skin, in each state;
+// - small loops made and let go of beside a live scene of groups with no bone
+//   in it, a skinned model alive: the longest steps (a collection's pause).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <random>
 #include <vector>
 
 #include "ZContainerLoops.h"
@@ -141,6 +151,104 @@ BENCHMARK(BM_ReleaseASkinnedModel)
     ->ArgsProduct({{400, 4000}, {0, 1}})
     ->ArgNames({"bones", "skeletonFirst"})
     ->Unit(benchmark::kMicrosecond);
+
+// A group over a chain of `bones` bones, with or without (`skin`) a skin
+// shape first among the group's children that lists every bone (no loop),
+// released: a release that leaves a count (each bone's, while the skin goes
+// first) should cost what it costs without a skin, whatever the number of
+// bones, in each state.
+void BM_ReleaseAModelWithAndWithoutItsSkin(benchmark::State& state) {
+  const State tracking(state.range(2));
+  const auto count = static_cast<uint32_t>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    ZuvPtr<ZGroup> model = Make<ZGroup>();
+    ZuvPtr<ZSkinShape> skin = state.range(1) ? Make<ZSkinShape>() : nullptr;
+    if (skin) model->m_Children.Append(skin);
+    std::vector<ZBone*> bones;
+    ZInteriorNode* at = model;
+    for (uint32_t i = 0; i < count; ++i) {
+      ZuvPtr<ZBone> bone = Make<ZBone>();
+      at->m_Children.Append(bone);
+      bones.push_back(bone);
+      at = bone;
+    }
+    if (skin) skin->m_Bones.Insert(0, bones.data(), count);
+    skin = nullptr;
+    state.ResumeTiming();
+    model = nullptr;
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReleaseAModelWithAndWithoutItsSkin)
+    ->ArgsProduct({{10000, 100000}, {0, 1}, {0, 1, 2}})
+    ->ArgNames({"bones", "skin", "tracked"})
+    ->Unit(benchmark::kMillisecond);
+
+// Steps beside a live scene of `groups` groups (a tree, eight children to a
+// group, no bone in it) while a skinned model lives (a chain of `bones`
+// bones, the skin under the last listing every one): each step makes a
+// small loop (a group over a bone over a skin listing the bone) and lets go
+// of it, and takes and lets go of temporary holds on 4 random groups of the
+// scene. Counters over 50,000 steps: the longest step, the tenth-longest
+// and the median (the collections' pauses are the long ones), and the
+// containers the last collection walked.
+void BM_DeadLoopsBesideALiveScene(benchmark::State& state) {
+  constexpr int kSteps = 50000;
+  ZContainerLoops::Collect();
+  std::vector<ZuvPtr<ZGroup>> scene;
+  scene.push_back(Make<ZGroup>());
+  for (int64_t i = 1; i < state.range(0); ++i) {
+    scene.push_back(Make<ZGroup>());
+    scene[static_cast<size_t>((i - 1) / 8)]->m_Children.Append(scene.back());
+  }
+  ZuvPtr<ZGroup> model = Make<ZGroup>();
+  {
+    ZuvPtr<ZSkinShape> skin = Make<ZSkinShape>();
+    ZInteriorNode* at = model;
+    std::vector<ZBone*> bones;
+    for (int64_t i = 0; i < state.range(1); ++i) {
+      ZuvPtr<ZBone> bone = Make<ZBone>();
+      at->m_Children.Append(bone);
+      bones.push_back(bone);
+      at = bone;
+    }
+    skin->m_Bones.Insert(0, bones.data(), static_cast<uint32_t>(bones.size()));
+    at->m_Children.Append(skin);
+  }
+  std::mt19937 random(1);
+  std::uniform_int_distribution<size_t> pick(0, scene.size() - 1);
+  std::vector<double> steps(kSteps);
+  for (auto _ : state) {
+    for (double& step : steps) {
+      const auto start = std::chrono::steady_clock::now();
+      LeaveDeadLoops(1);
+      for (int h = 0; h < 4; ++h) {
+        ZuvPtr<ZGroup> hold(scene[pick(random)]);
+        benchmark::DoNotOptimize(hold.Get());
+      }
+      step = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                 .count();
+    }
+  }
+  std::sort(steps.begin(), steps.end(), std::greater<double>());
+  state.counters["longest_ms"] = steps[0];
+  state.counters["tenth_ms"] = steps[9];
+  state.counters["median_us"] = steps[kSteps / 2] * 1000;
+  state.counters["walked"] = static_cast<double>(ZContainerLoops::LastWalked());
+  model = nullptr;
+  scene.clear();
+  ZContainerLoops::Collect();
+}
+BENCHMARK(BM_DeadLoopsBesideALiveScene)
+    ->Args({1000, 30})
+    ->Args({10000, 30})
+    ->Args({100000, 30})
+    ->Args({1000, 3000})
+    ->Args({1000, 30000})
+    ->ArgNames({"groups", "bones"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // A group of `size` children, each also held here.
 struct GroupOfChildren {
