@@ -166,7 +166,8 @@ void ReleaseBlock(ZMFData* block) {
   // Elements first: a released container may release other blocks.
   block->share = 0;
   Destroy(block);
-  ZMFDataManager::Free(block);
+  // Not a default block, and out of the registry already.
+  c_mfieldArena.Free(block);
 }
 
 uint32_t RoomOf(const ZMFData* block, uint32_t elementSize) {
