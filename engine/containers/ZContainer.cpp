@@ -29,6 +29,13 @@ void* TryAllocCollecting(size_t size) {
   return p;
 }
 
+// While loops are tracked, a container made is noted: a new loop can be
+// closed with it, and so every loop of containers made since the last
+// collection counts toward the next.
+void NoteMade() {
+  if (ZContainerLoops::Tracking()) ZContainerLoops::Made();
+}
+
 void* AllocContainer(size_t size) {
   void* p = TryAllocCollecting(size);
   // The arena's own end on exhaustion.
@@ -37,6 +44,7 @@ void* AllocContainer(size_t size) {
   if (!p) c_containerArena.FailOutOfMemory(size);
   // Cleared, so that padding and anything a constructor leaves is defined.
   std::memset(p, 0, size);
+  NoteMade();
   return p;
 }
 
@@ -45,7 +53,10 @@ void* AllocContainer(size_t size) {
 void* AllocRefusableContainer(size_t size) {
   void* p = TryAllocCollecting(size);
   if (!p) p = c_containerArena.AllocRefusable(size);
-  if (p) std::memset(p, 0, size);
+  if (p) {
+    std::memset(p, 0, size);
+    NoteMade();
+  }
   return p;
 }
 
@@ -174,10 +185,13 @@ ULONG ZContainer::Release() {
   uint16_t count = __atomic_sub_fetch(&m_refCount, static_cast<uint16_t>(1), __ATOMIC_SEQ_CST);
   if (count != 0) {
     // A member of a loop that leads back up the graph may have lost the
-    // last hold from outside its loop: noted. A collection that falls due
-    // waits for the end of the destructions under way.
-    if (ZContainerLoops::Tracking() && !IsNoted() && ZContainerLoops::Released(this) &&
-        !t_destroying)
+    // last hold from outside its loop: noted, the first time since a
+    // collection walked it. A collection due (by whatever was noted) runs
+    // at any such release, except within the destructions under way, whose
+    // end runs it.
+    const uint8_t watch = ZContainerLoops::Watch();
+    if (watch != 0 && (!IsNoted() || (watch & ZContainerLoops::kDueNow) != 0) &&
+        ZContainerLoops::Released(this) && !t_destroying)
       ZContainerLoops::Collect();
     return count;
   }

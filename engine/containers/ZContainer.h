@@ -44,7 +44,11 @@
 //   noted since a collection last walked it, so that its further releases
 //   cost a bit test (the header has no other bit to spare: both flag bytes
 //   are persisted, the count and the dynamic-field handle use their 16
-//   bits).
+//   bits). While a collection is due, any release that leaves a count runs
+//   it (a mark kept since long before would otherwise hide the releases
+//   that leave loops made of old containers held by nothing).
+// - While loops are tracked, a container made is noted toward the next
+//   collection: it can close a new loop.
 // - PatchAllReferences and OptimizeMFSharing run no collection while they
 //   walk the instance lists (one due waits for the walk's end): a
 //   collection destroyed the containers they stood on.

@@ -1,6 +1,7 @@
 #include "ZContainerLoops.h"
 
 #include <algorithm>
+#include <bit>
 #include <deque>
 #include <vector>
 
@@ -18,6 +19,7 @@ constexpr size_t kLeastBound = 1024;
 
 }  // namespace
 
+uint8_t ZContainerLoops::c_watch = 0;
 size_t ZContainerLoops::c_backBlocks = 0;
 size_t ZContainerLoops::c_noted = 0;
 size_t ZContainerLoops::c_bound = kLeastBound;
@@ -29,7 +31,9 @@ namespace {
 // shifting the entries after back), each key with a 32-bit value: the
 // registry of blocks of references back up the graph and a walk's index of
 // its nodes. A lookup is a few loads, and the table allocates only when it
-// grows.
+// grows or shrinks: it shrinks when an erase leaves it less than an eighth
+// full, so that its room (what a walk over its keys reads, and its memory)
+// follows what it holds, not what it once held.
 class PointerTable {
  public:
   static constexpr uint32_t kNone = 0xFFFFFFFFu;
@@ -37,6 +41,7 @@ class PointerTable {
   PointerTable() { Reset(); }
 
   size_t Size() const { return m_size; }
+  size_t Room() const { return m_slots.size(); }
 
   // The key's value, kNone when it is absent.
   uint32_t Find(const void* key) const {
@@ -72,6 +77,10 @@ class PointerTable {
     }
     m_slots[hole] = Slot{};
     --m_size;
+    // To a quarter full at most: growing again takes as many inserts as
+    // there are entries, so that neither way is paid for twice in a row.
+    if (m_slots.size() > kFirstRoom && m_size * 8 < m_slots.size())
+      Rehash(std::max(kFirstRoom, std::bit_ceil(m_size * 4)));
     return true;
   }
 
@@ -111,10 +120,14 @@ class PointerTable {
     return static_cast<size_t>(h >> m_shift);
   }
 
-  void Grow() {
-    std::vector<Slot> old(m_slots.size() * 2);
+  void Grow() { Rehash(m_slots.size() * 2); }
+
+  // Every entry moved into a table of `room` slots (a power of two, at least
+  // twice the entries).
+  void Rehash(size_t room) {
+    std::vector<Slot> old(room);
     old.swap(m_slots);
-    --m_shift;
+    m_shift = 64 - static_cast<unsigned>(std::countr_zero(room));
     m_size = 0;
     for (const Slot& slot : old)
       if (slot.key) Insert(slot.key, slot.value);
@@ -264,12 +277,54 @@ struct Walk {
   }
 };
 
+// A collection letting go of what it found: the references from what goes
+// to what stays, which the walk saw, go with what goes. A release of
+// something that stays beyond those (a reference the walk does not see,
+// held by what goes, such as an interface field) may leave a loop that
+// stayed held by nothing any more: the collection runs again.
+struct LetGo {
+  const Walk& walk;
+  const std::vector<uint8_t>& kept;
+  std::vector<uint32_t> seen;  // per node kept: the references to it from what goes
+  bool again = false;
+
+  LetGo(const Walk& w, const std::vector<uint8_t>& k) : walk(w), kept(k), seen(w.nodes.size(), 0) {
+    for (uint32_t v = 0; v < walk.nodes.size(); ++v) {
+      if (kept[v]) continue;
+      for (uint32_t e = walk.first[v]; e < walk.first[v + 1]; ++e)
+        if (kept[walk.to[e]]) ++seen[walk.to[e]];
+    }
+  }
+
+  // A container or block lost a holder and lives on.
+  void Lost(const void* node) {
+    const uint32_t v = walk.index.Find(node);
+    if (v == PointerTable::kNone || !kept[v]) return;  // goes, or out of every loop
+    if (seen[v] != 0) {
+      --seen[v];
+    } else {
+      again = true;
+    }
+  }
+};
+
+LetGo* c_letGo = nullptr;
+
 }  // namespace
+
+void ZContainerLoops::Rewatch() {
+  c_watch = c_backBlocks == 0 ? 0 : static_cast<uint8_t>(kWatching | (Due() ? kDueNow : 0));
+}
+
+void ZContainerLoops::Count() {
+  if (++c_noted > c_bound) Rewatch();
+}
 
 void ZContainerLoops::BackBlockMade(ZMFData* block) {
   PointerTable& blocks = BackBlocks();
   blocks.Insert(block, 0);
   c_backBlocks = blocks.Size();
+  Rewatch();
 }
 
 void ZContainerLoops::BackBlockFreed(ZMFData* block) {
@@ -282,16 +337,32 @@ void ZContainerLoops::BackBlockFreed(ZMFData* block) {
     c_noted = 0;
     blocks.Reset();
   }
+  Rewatch();
+}
+
+void ZContainerLoops::Made() {
+  if (c_backBlocks != 0) Count();
 }
 
 bool ZContainerLoops::Released(ZContainer* container) {
+  if (c_letGo) {
+    c_letGo->Lost(container);
+    return false;
+  }
   if (c_collecting) return false;
-  container->SetNoted(true);
-  return ++c_noted > c_bound && c_walks == 0;
+  if (!container->IsNoted()) {
+    container->SetNoted(true);
+    Count();
+  }
+  return Due() && c_walks == 0;
 }
 
-void ZContainerLoops::SharedBlockReleased() {
-  if (!c_collecting) ++c_noted;
+void ZContainerLoops::SharedBlockReleased(ZMFData* block) {
+  if (c_letGo) {
+    c_letGo->Lost(block);
+  } else if (!c_collecting) {
+    Count();
+  }
 }
 
 ZContainerLoops::WalkScope::~WalkScope() {
@@ -301,69 +372,82 @@ ZContainerLoops::WalkScope::~WalkScope() {
 void ZContainerLoops::FixBound(size_t bound) {
   c_bound = bound;
   c_boundFixed = true;
+  Rewatch();
 }
 
 void ZContainerLoops::UnfixBound() { c_boundFixed = false; }
 
 size_t ZContainerLoops::LastWalked() { return c_lastWalked; }
 
+size_t ZContainerLoops::RegistryRoom() { return BackBlocks().Room(); }
+
 size_t ZContainerLoops::Collect() {
   if (c_collecting || c_walks != 0 || !Tracking()) return 0;
   c_collecting = true;
-  Walk walk;
-  BackBlocks().ForEachKey([&](const void* key) {
-    auto* block = const_cast<ZMFData*>(static_cast<const ZMFData*>(key));
-    walk.Add(block, true);
-  });
-  walk.Run();
-  const std::vector<uint8_t> kept = walk.Kept();
-
-  // What goes drops its references to what goes; they are released once
-  // every one is dropped, and each container that goes is released by the
-  // last of them. References to what is kept stay until their holder goes.
-  const auto goes = [&](const ZContainer* container) {
-    const uint32_t v = container ? walk.index.Find(container) : PointerTable::kNone;
-    return v != PointerTable::kNone && !kept[v];
-  };
-  std::vector<ZContainer*> dropped;
   size_t gone = 0;
-  for (uint32_t v = 0; v < walk.nodes.size(); ++v) {
-    if (kept[v] || walk.blocks[v]) continue;
-    ++gone;
-    ForEachReference(
-        walk.layouts, static_cast<ZContainer*>(walk.nodes[v]),
-        [&](ZContainer*& value) {
-          if (!goes(value)) return;
-          dropped.push_back(value);
-          value = nullptr;
-        },
-        [&](ZMFData* block) {
-          // A block that a field outside shares keeps its elements.
-          if (kept[walk.index.Find(block)]) return;
-          ZContainer** elements = ElementsOf(block);
-          for (uint32_t k = 0; k < block->count; ++k) {
-            if (!goes(elements[k])) continue;
-            dropped.push_back(elements[k]);
-            elements[k] = nullptr;
-          }
-        });
+  for (bool again = true; again && Tracking();) {
+    Walk walk;
+    BackBlocks().ForEachKey([&](const void* key) {
+      auto* block = const_cast<ZMFData*>(static_cast<const ZMFData*>(key));
+      walk.Add(block, true);
+    });
+    walk.Run();
+    const std::vector<uint8_t> kept = walk.Kept();
+
+    // What goes drops its references to what goes; they are released once
+    // every one is dropped, and each container that goes is released by the
+    // last of them. References to what is kept stay until their holder goes.
+    const auto goes = [&](const ZContainer* container) {
+      const uint32_t v = container ? walk.index.Find(container) : PointerTable::kNone;
+      return v != PointerTable::kNone && !kept[v];
+    };
+    std::vector<ZContainer*> dropped;
+    for (uint32_t v = 0; v < walk.nodes.size(); ++v) {
+      if (kept[v] || walk.blocks[v]) continue;
+      ++gone;
+      ForEachReference(
+          walk.layouts, static_cast<ZContainer*>(walk.nodes[v]),
+          [&](ZContainer*& value) {
+            if (!goes(value)) return;
+            dropped.push_back(value);
+            value = nullptr;
+          },
+          [&](ZMFData* block) {
+            // A block that a field outside shares keeps its elements.
+            if (kept[walk.index.Find(block)]) return;
+            ZContainer** elements = ElementsOf(block);
+            for (uint32_t k = 0; k < block->count; ++k) {
+              if (!goes(elements[k])) continue;
+              dropped.push_back(elements[k]);
+              elements[k] = nullptr;
+            }
+          });
+    }
+    // The next collection waits for as many noted events as this one walked
+    // of what stays (at least kLeastBound): walking what lives again is paid
+    // for by that many events, and what goes never counts, so that garbage
+    // does not pile up in proportion to the garbage before it.
+    size_t stays = 0;
+    for (uint8_t k : kept) stays += k;
+    c_lastWalked = walk.nodes.size();
+    if (!c_boundFixed) c_bound = std::max(kLeastBound, stays);
+    // What stays has its next release noted again, and what goes none
+    // (marked while every node surely lives): the releases while what goes
+    // is let go of are of what goes, or of what the walk saw it hold (the
+    // references counted in LetGo), unless a reference the walk does not see
+    // went, which has the collection run again.
+    for (uint32_t v = 0; v < walk.nodes.size(); ++v)
+      if (!walk.blocks[v]) static_cast<ZContainer*>(walk.nodes[v])->SetNoted(!kept[v]);
+    c_noted = 0;
+    Rewatch();
+    if (dropped.empty()) break;
+    LetGo letGo(walk, kept);
+    c_letGo = &letGo;
+    for (ZContainer* reference : dropped) reference->Release();
+    c_letGo = nullptr;
+    again = letGo.again;
   }
-  // The next collection waits for as many noted releases as this one walked
-  // of what stays (at least kLeastBound): walking what lives again is paid
-  // for by that many releases, and what goes never counts, so that garbage
-  // does not pile up in proportion to the garbage before it.
-  size_t stays = 0;
-  for (uint8_t k : kept) stays += k;
-  c_lastWalked = walk.nodes.size();
-  if (!c_boundFixed) c_bound = std::max(kLeastBound, stays);
-  // What was walked has its next release noted again (cleared while every
-  // node surely lives). The releases while what goes is let go of are not
-  // noted: they are of what goes, or of what its references reached, which
-  // the walk saw.
-  for (uint32_t v = 0; v < walk.nodes.size(); ++v)
-    if (!walk.blocks[v]) static_cast<ZContainer*>(walk.nodes[v])->SetNoted(false);
-  c_noted = 0;
-  for (ZContainer* reference : dropped) reference->Release();
   c_collecting = false;
+  Rewatch();
   return gone;
 }

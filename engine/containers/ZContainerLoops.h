@@ -23,11 +23,25 @@
 //   and lives on. A container noted is marked (ZContainer) and its further
 //   releases are not noted until a collection walks it again, so that a
 //   release costs a bit test, and a counter increment the first time.
+// - A mark stays on a container that no collection walks (one outside
+//   every skeleton), so that its releases alone would never make a
+//   collection due: what a new loop can be closed with is noted as well,
+//   as collectors of reference-counted runtimes count allocations. While
+//   tracking, each container made and each array block of container
+//   references made (a skin's bones, or a child list that grew) is noted.
+//   Loops made of containers made before go with the next collection that
+//   those events, or other releases, make due.
+// - While a collection lets go of what it found, each release of what
+//   stays is checked against the references the walk saw from what goes: a
+//   further one means that a reference the walk does not see went (an
+//   interface field of what went), which may leave a loop held by nothing,
+//   and the collection runs again.
 //
 // When the engine collects by itself:
-// - when more releases are noted than a bound: 1,024, or as many containers
+// - when more events are noted than a bound: 1,024, or as many containers
 //   and blocks as the last collection walked and kept, so that walking what
-//   lives again costs a fixed share of the releases that called for it;
+//   lives again costs a fixed share of the events that called for it: at
+//   the next release that leaves a count, of any container;
 // - at the end of the destructions under way, when the bound was passed in
 //   them;
 // - when a container or array block finds its arena full;
@@ -51,7 +65,14 @@
 //   collection walks skeletons, not a live scene that a temporary hold
 //   touched, and a release buffers nothing.
 // - A container noted is marked by the top bit of its class index word
-//   (ZContainer) until a collection walks it.
+//   (ZContainer) until a collection walks it; containers and array blocks
+//   of container references made are noted too, and a collection due runs
+//   at any release that leaves a count, so that marks kept for good on
+//   containers outside every skeleton do not keep loops waiting for good.
+// - A collection whose let-go drops a reference it did not see into what it
+//   kept runs again (a loop held only by what went).
+// - The registry shrinks as it empties, so that a collection after a peak
+//   of skins reads a table the size of the skins alive.
 // - Loops through a skin shape's bones are collected (reference counting
 //   alone kept them for good). Loops that no array of references back up the
 //   graph closes are not looked for: the archive reader cuts them, and while
@@ -71,12 +92,16 @@ struct ZMFData;
 
 class ZBOX_API ZContainerLoops {
  public:
+  // The byte a release reads: 0 while nothing is tracked, otherwise
+  // kWatching, with kDueNow while a collection is due.
+  enum : uint8_t { kWatching = 1, kDueNow = 2 };
+  static uint8_t Watch() { return c_watch; }
   // Whether any array block of references back up the graph exists: only
   // then are releases noted and loops looked for.
-  static bool Tracking() { return c_backBlocks != 0; }
-  // The releases noted since the last collection.
+  static bool Tracking() { return c_watch != 0; }
+  // The events noted since the last collection (releases and makings).
   static size_t Noted() { return c_noted; }
-  // How many noted releases make a collection due.
+  // How many noted events make a collection due.
   static size_t Bound() { return c_bound; }
   // Whether the bound has been passed.
   static bool Due() { return c_noted > c_bound; }
@@ -87,14 +112,18 @@ class ZBOX_API ZContainerLoops {
   static void BackBlockMade(ZMFData* block);
   static void BackBlockFreed(ZMFData* block);
 
+  // While tracking: a container, or an array block of container references,
+  // was made (what a new loop can be closed with). Noted; no collection
+  // runs here.
+  static void Made();
   // From ZContainer::Release, while tracking: a release left the count of a
-  // container not noted since it was last walked above 0. Notes it (not
-  // while a collection lets go of what it found); true when a collection is
-  // due and may run now.
+  // container not noted since it was last walked above 0, or one left a
+  // count while a collection is due. Notes the first (marks the container);
+  // true when a collection is due and may run now.
   static bool Released(ZContainer* container);
   // From the array blocks, while tracking: a block of container references
   // lost a share and lives on (its containers each lost a holder).
-  static void SharedBlockReleased();
+  static void SharedBlockReleased(ZMFData* block);
 
   // Collects the loops that nothing outside holds among what the blocks of
   // references back up the graph reach. Returns the number of containers
@@ -103,9 +132,11 @@ class ZBOX_API ZContainerLoops {
   static size_t Collect();
   // The containers and array blocks the last collection walked.
   static size_t LastWalked();
+  // The room of the registry of blocks of references back up the graph.
+  static size_t RegistryRoom();
 
   // Tests fix the bound, so that a collection falls due at a given noted
-  // release (0: at every one); UnfixBound gives it back to the engine, which
+  // event (0: at every one); UnfixBound gives it back to the engine, which
   // sets it at the next collection.
   static void FixBound(size_t bound);
   static void UnfixBound();
@@ -122,6 +153,12 @@ class ZBOX_API ZContainerLoops {
   };
 
  private:
+  // Sets c_watch from the registry, the count and the bound.
+  static void Rewatch();
+  // One event noted.
+  static void Count();
+
+  static uint8_t c_watch;
   static size_t c_backBlocks;
   static size_t c_noted;
   static size_t c_bound;

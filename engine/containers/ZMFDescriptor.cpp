@@ -62,16 +62,10 @@ void ZMFDescriptor::CopyField(ZContainer* destination, const ZContainer* source,
                        << sourceDescriptor->GetName() << "' of another type\n";
     return;
   }
-  // Sharing copy: the destination takes the source's block.
-  void* field = FieldAddress(destination);
-  ZM<uint8_t>* shared = ArrayOf(sourceDescriptor, source);
-  ZM<uint8_t>* old = nullptr;
-  std::memcpy(&old, field, sizeof old);
-  if (shared == old) return;
-  ZMFData* block = ZuvMFBlockOf(shared);
-  if (block->share < 0xFFFFFFFFu) ++block->share;
-  std::memcpy(field, &shared, sizeof shared);
-  ZuvReleaseMField(old);
+  // Sharing copy: the destination takes the source's block (one of its own
+  // for a field of references back up the graph given another kind's).
+  ZuvTakeMFieldBlock(FieldAddress(destination), ArrayOf(sourceDescriptor, source),
+                     IsBackReference());
 }
 
 void ZMFDescriptor::CopyField(ZContainer* destination, const ZContainer* source) const {

@@ -81,6 +81,8 @@ ZMFData* NewBlock(uint32_t kind, uint32_t capacity, uint32_t count, bool trying 
   }
   auto* block = static_cast<ZMFData*>(memory);
   if (kind == kZMFBackContainer) ZContainerLoops::BackBlockMade(block);
+  // A block of container references can close a new loop: noted.
+  if (ZuvIsContainerKind(kind) && ZContainerLoops::Tracking()) ZContainerLoops::Made();
   block->kind = kind;
   block->share = 1;
   block->capacity = capacity;
@@ -157,7 +159,7 @@ void ReleaseBlock(ZMFData* block) {
     // The containers it names lost a holder, perhaps the last from outside
     // a loop: a share of the block, as a release would take a reference.
     if (ZuvIsContainerKind(block->kind) && block->count != 0 && ZContainerLoops::Tracking())
-      ZContainerLoops::SharedBlockReleased();
+      ZContainerLoops::SharedBlockReleased(block);
     return;
   }
   // Out of the loop collection's registry before its elements go, so that
@@ -416,15 +418,32 @@ uint32_t ZuvCopyMField(ZContainer* destination, uint32_t destinationIndex,
   const ZFieldDescriptor* from = source->GetContainerClass()->GetEnumField(sourceIndex);
   if (!to || !from || !to->IsArray() || !from->IsArray() || to->GetType() != from->GetType())
     return 0;
-  void* field = to->FieldAddress(destination);
-  ZMFData* shared = LoadField(from->FieldAddress(source));
+  return ZuvTakeMFieldBlock(to->FieldAddress(destination),
+                            CountWord(LoadField(from->FieldAddress(source))),
+                            to->IsBackReference());
+}
+
+uint32_t ZuvTakeMFieldBlock(void* field, const void* sourceCountWord, bool backReferences) {
+  ZMFData* taken = ZuvMFBlockOf(sourceCountWord);
   ZMFData* old = LoadField(field);
-  if (shared != old) {
-    ++shared->share;
-    StoreField(field, shared);
+  // Given the plain container kind's block, the field takes its own kind's
+  // empty block, or a block of its own kind with the same elements (each
+  // takes a reference).
+  if (backReferences && taken->kind == kZMFContainer && taken->count == 0)
+    taken = &c_defaults[kZMFBackContainer];
+  if (backReferences && taken->kind == kZMFContainer) {
+    ZMFData* source = taken;
+    taken = NewBlock(kZMFBackContainer, CapacityFor(source->count, kRefSize), source->count);
+    for (uint32_t i = 0; i < source->count; ++i)
+      CopyElement(kZMFBackContainer, Slot(taken, i), Slot(source, i));
+  } else if (taken != old && taken->share < 0xFFFFFFFFu) {
+    ++taken->share;
+  }
+  if (taken != old) {
+    StoreField(field, taken);
     ReleaseBlock(old);
   }
-  return shared->share;
+  return taken->share;
 }
 
 // --- Modules -----------------------------------------------------------------

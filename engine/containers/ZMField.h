@@ -24,6 +24,11 @@
 //   outside holds it.
 // - A block that the full arena cannot give is asked for again after
 //   ZContainerLoops has collected the loops waiting for their collection.
+// - A field of references back up the graph that copies another field's
+//   array (ZuvTakeMFieldBlock) holds a block of its own kind: sharing the
+//   plain container kind's block hid its loops from the collection.
+// - While loops are tracked, every block of container references made is
+//   noted by ZContainerLoops (it can close a new loop).
 //
 // In a container class, declare array fields as ZMField<T> members:
 //
@@ -156,6 +161,16 @@ ZBOX_API void ZuvMFRemoveRefs(void* field, uint32_t index, uint32_t n);
 // the two are not array fields of the same type).
 ZBOX_API uint32_t ZuvCopyMField(ZContainer* destination, uint32_t destinationIndex,
                                 const ZContainer* source, uint32_t sourceIndex);
+
+// The array field at `field` (the address of the field's pointer) takes
+// the block behind `sourceCountWord` (one more share) and releases its old
+// one. A field of references back up the graph (`backReferences`) given a
+// block of container references of the plain kind takes a block of its own
+// of its kind instead, holding the same elements, so that the loop
+// collection sees every such array. Returns the share count of the block
+// the field holds.
+ZBOX_API uint32_t ZuvTakeMFieldBlock(void* field, const void* sourceCountWord,
+                                     bool backReferences);
 
 // The "MField" arena.
 ZBOX_API ZMemoryArena& ZuvGetMFieldArena();

@@ -7,9 +7,12 @@
 // others, goes (every container reachable from a hold is found among its
 // class's live instances after each step and each collection), and once the
 // last hold goes and the loops are collected every instance and every arena
-// block is back. The same for a table of edits that close such loops.
+// block is back. The same for a table of edits that close such loops, for
+// the ways a skin's bones get their array, and for loops closed out of
+// containers made long before (what waits for a collection stays bounded).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <set>
@@ -20,7 +23,9 @@
 #include "IZuvmo.h"
 #include "ZCloneAction.h"
 #include "ZContainerLoops.h"
+#include "ZDxFieldManager.h"
 #include "ZEngineObjectSupport.h"
+#include "ZMField.h"
 #include "ZNode.h"
 #include "ZScnTestSupport.h"
 #include "ZShape.h"
@@ -670,5 +675,211 @@ TEST(ZSkinLoopEdits, BonesArraysTheCompactionMovedAreStillWalked) {
   ZContainerLoops::Collect();
   EXPECT_EQ(Instances(), instances);
   EXPECT_EQ(ArenaBlocks(), before);
+  EXPECT_FALSE(ZContainerLoops::Tracking());
+}
+
+namespace {
+
+// The flattened index of the class's field of that name (the class
+// initialised: one of its instances made).
+uint32_t FieldIndex(const ZContainerClass& record, const char* name) {
+  for (uint32_t i = 0; i < record.GetFlattenedFieldCount(); ++i)
+    if (std::string(record.GetEnumField(i)->GetName()) == name) return i;
+  ADD_FAILURE() << "no field " << name;
+  return 0;
+}
+
+// The skin's bones copied from the group's children (a field of another
+// kind, whose array it may share): through the container or through the
+// array library.
+void CopyBonesFromChildren(ZSkinShape* skin, ZGroup* group, bool throughLibrary) {
+  const uint32_t children = FieldIndex(ZGroup::c_class, "Children");
+  const uint32_t bones = FieldIndex(ZSkinShape::c_class, "Bones");
+  if (throughLibrary) {
+    EXPECT_GE(ZuvCopyMField(skin, bones, group, children), 1u);
+  } else {
+    EXPECT_EQ(skin->CopyField(bones, group, children), S_OK);
+  }
+}
+
+// The dynamic container field the tests hold containers in (a reference no
+// collection's walk sees).
+IZDxContainerField* DynamicHold() {
+  ZDxFieldManager* manager = ZDxFieldManager::GetManager();
+  if (!manager) return nullptr;
+  if (IZDxField* field = manager->FindField("LoopTestHold"))
+    return static_cast<IZDxContainerField*>(field);
+  return manager->AddCtrField("LoopTestHold");
+}
+
+}  // namespace
+
+// However a skin's bones got their array (appended, or copied from another
+// field, even one of another kind that shares its block), and whatever held
+// the loop last (a reference no walk sees, held by another loop that goes),
+// one collection lets every loop of a skin under its own bone go once
+// nothing outside holds it, and gives every instance and arena block back.
+TEST(ZSkinLoopEdits, EveryLoopThroughBonesGoesAtOneCollection) {
+  const struct Case {
+    const char* label;
+    // Makes the bone's Bones list (the skin under it); the holds it takes
+    // go when it returns.
+    std::function<void(ZSkinShape*, ZBone*)> list;
+  } cases[] = {
+      {"appended", [](ZSkinShape* skin, ZBone* bone) { skin->m_Bones.Append(bone); }},
+      {"copied from a group's children naming the bone",
+       [](ZSkinShape* skin, ZBone* bone) {
+         Held<ZGroup> group = Make<ZGroup>();
+         group->m_Children.Append(bone);
+         CopyBonesFromChildren(skin, group, false);
+       }},
+      {"copied through the array library from a group's children",
+       [](ZSkinShape* skin, ZBone* bone) {
+         Held<ZGroup> group = Make<ZGroup>();
+         group->m_Children.Append(bone);
+         CopyBonesFromChildren(skin, group, true);
+       }},
+      {"copied from an empty child list, then appended",
+       [](ZSkinShape* skin, ZBone* bone) {
+         Held<ZGroup> group = Make<ZGroup>();
+         CopyBonesFromChildren(skin, group, false);
+         skin->m_Bones.Append(bone);
+       }},
+      {"appended, the loop held by a dynamic field of a skin in another dead loop",
+       [](ZSkinShape* skin, ZBone* bone) {
+         skin->m_Bones.Append(bone);
+         IZDxContainerField* hold = DynamicHold();
+         ASSERT_NE(hold, nullptr);
+         Held<ZBone> other = Make<ZBone>();
+         Held<ZSkinShape> holder = Make<ZSkinShape>();
+         other->m_Children.Append(holder);
+         holder->m_Bones.Append(other);
+         hold->SetValue(holder, bone);
+       }},
+  };
+  ASSERT_NE(DynamicHold(), nullptr);  // its name lives on in the string arena
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ZContainerLoops::Collect();
+    const ArenaBlocks before;
+    const Instances instances;
+    {
+      Held<ZBone> bone = Make<ZBone>();
+      Held<ZSkinShape> skin = Make<ZSkinShape>();
+      bone->m_Children.Append(skin);
+      c.list(skin, bone);
+      ASSERT_EQ(skin->m_Bones.GetCount(), 1u);
+      EXPECT_EQ(skin->m_Bones[0], bone.Get());
+      EXPECT_TRUE(ZContainerLoops::Tracking());
+    }
+    EXPECT_NE(Instances(), instances);  // the loop waits for its collection
+    EXPECT_GE(ZContainerLoops::Collect(), 2u);
+    EXPECT_EQ(Instances(), instances);
+    EXPECT_EQ(ArenaBlocks(), before);
+    EXPECT_FALSE(ZContainerLoops::Tracking());
+  }
+}
+
+// Loops closed out of containers a program made and let go of once long
+// before (marked as noted by a release that no collection walked since),
+// while a small skinned model lives: each step closes a loop and lets go of
+// it, and no program's call collects. The loops waiting at any moment stay
+// under a bound that does not grow with what was made before, and one
+// collection at the end keeps nothing.
+TEST(ZSkinLoopEdits, LoopsOfContainersMadeLongBeforeDoNotWaitWithoutBound) {
+  constexpr uint32_t kPairs = 20000;
+  constexpr uint32_t kMostWaiting = 2500;
+  const struct Case {
+    const char* label;
+    // The containers made first, under the root (let go of there).
+    std::function<void(ZGroup* root)> make;
+    // Step i: closes a loop out of what the root holds last and takes it
+    // from the root; the loop is let go of when it returns.
+    std::function<void(ZGroup* root)> step;
+    // What waits for a collection: how many instances left over those the
+    // root and the live model hold.
+    std::function<uint32_t(const Instances& live, const ZGroup* root)> waiting;
+  } cases[] = {
+      {"a bone and a skin under the root, the skin put under the bone, listing it",
+       [](ZGroup* root) {
+         for (uint32_t i = 0; i < kPairs; ++i) {
+           root->m_Children.Append(Make<ZBone>());
+           root->m_Children.Append(Make<ZSkinShape>());
+         }
+       },
+       [](ZGroup* root) {
+         const uint32_t last = root->m_Children.GetCount() - 2;
+         Held<ZBone> bone(static_cast<ZBone*>(root->m_Children[last]));
+         Held<ZSkinShape> skin(static_cast<ZSkinShape*>(root->m_Children[last + 1]));
+         skin->m_Bones.Append(bone);
+         bone->m_Children.Append(skin);
+         root->m_Children.Remove(last, 2);
+       },
+       [](const Instances& live, const ZGroup* root) {
+         return ZBone::c_class.GetInstanceCount() - live.bones - root->m_Children.GetCount() / 2;
+       }},
+      {"a group under the root, moved under a new bone and skin that close a loop",
+       [](ZGroup* root) {
+         for (uint32_t i = 0; i < kPairs; ++i) root->m_Children.Append(Make<ZGroup>());
+       },
+       [](ZGroup* root) {
+         const uint32_t last = root->m_Children.GetCount() - 1;
+         Held<ZBone> bone = Make<ZBone>();
+         Held<ZSkinShape> skin = Make<ZSkinShape>();
+         bone->m_Children.Append(skin);
+         bone->m_Children.Append(root->m_Children[last]);
+         skin->m_Bones.Append(bone);
+         root->m_Children.Remove(last, 1);
+       },
+       [](const Instances& live, const ZGroup* root) {
+         return ZGroup::c_class.GetInstanceCount() - live.groups - root->m_Children.GetCount();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ZContainerLoops::Collect();
+    const ArenaBlocks before;
+    const Instances instances;
+    {
+      SkinModel model(3);
+      Held<ZGroup> root = Make<ZGroup>();
+      c.make(root);
+      ZContainerLoops::Collect();
+      const Instances live{instances.groups + 2, instances.bones + 3, instances.skins + 1};
+      uint32_t most = 0;
+      for (uint32_t i = 0; i < kPairs; ++i) {
+        c.step(root);
+        most = std::max(most, c.waiting(live, root));
+      }
+      EXPECT_GT(most, 0u);  // collected now and then, not at once
+      EXPECT_LE(most, kMostWaiting);
+      ZContainerLoops::Collect();
+      EXPECT_EQ(c.waiting(live, root), 0u);
+      EXPECT_EQ(Instances(), live);
+    }
+    ZContainerLoops::Collect();
+    EXPECT_EQ(Instances(), instances);
+    EXPECT_EQ(ArenaBlocks(), before);
+  }
+}
+
+// The registry of skins' bones arrays shrinks as they go: after many, with
+// one left, it has the room of a few.
+TEST(ZSkinLoopEdits, TheRegistryOfBonesArraysShrinksAsTheyGo) {
+  ZContainerLoops::Collect();
+  const size_t empty = ZContainerLoops::RegistryRoom();
+  Held<ZSkinShape> kept = Make<ZSkinShape>();
+  kept->m_Bones.Append(nullptr);
+  {
+    std::vector<Held<ZSkinShape>> skins;
+    for (int i = 0; i < 20000; ++i) {
+      skins.push_back(Make<ZSkinShape>());
+      skins.back()->m_Bones.Append(nullptr);
+    }
+    EXPECT_GE(ZContainerLoops::RegistryRoom(), 40000u);
+  }
+  EXPECT_LE(ZContainerLoops::RegistryRoom(), std::max<size_t>(empty, 64));
+  EXPECT_TRUE(ZContainerLoops::Tracking());
+  kept = nullptr;
   EXPECT_FALSE(ZContainerLoops::Tracking());
 }

@@ -21,6 +21,10 @@
 //   bone (no loop) or without that skin, in each state;
 // - small loops made and let go of beside a live scene of groups with no bone
 //   in it, a skinned model alive: the longest steps (a collection's pause).
+// And what the registry of skins' bones arrays costs:
+// - a collection after a peak of skins 1,000 times larger than another, one
+//   skin left: it should cost what it costs after the smaller;
+// - a skin's bones array made and let go of, with the skin.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -342,5 +346,47 @@ void BM_CollectLoopsOfSkins(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
 }
 BENCHMARK(BM_CollectLoopsOfSkins)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// `peak` skins, each with a bones array (of one null element, so that no
+// bone counts a million holders), all let go of but one: each collection
+// after. Counters: the registry's room after the peak.
+void BM_CollectAfterAPeakOfSkins(benchmark::State& state) {
+  ZContainerLoops::Collect();
+  ZuvPtr<ZSkinShape> left = Make<ZSkinShape>();
+  left->m_Bones.Append(nullptr);
+  {
+    std::vector<ZuvPtr<ZSkinShape>> skins;
+    for (int64_t i = 1; i < state.range(0); ++i) {
+      skins.push_back(Make<ZSkinShape>());
+      skins.back()->m_Bones.Append(nullptr);
+    }
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(ZContainerLoops::Collect());
+  state.counters["room"] = static_cast<double>(ZContainerLoops::RegistryRoom());
+}
+BENCHMARK(BM_CollectAfterAPeakOfSkins)
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->ArgName("peak")
+    ->Unit(benchmark::kMicrosecond);
+
+// A skin made, given a bones array listing one bone, and let go of, while
+// `alive` other skins with bones arrays live.
+void BM_MakeAndLetGoOfASkinsBones(benchmark::State& state) {
+  ZContainerLoops::Collect();
+  std::vector<ZuvPtr<ZSkinShape>> alive;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    alive.push_back(Make<ZSkinShape>());
+    alive.back()->m_Bones.Append(nullptr);
+  }
+  ZuvPtr<ZBone> bone = Make<ZBone>();
+  for (auto _ : state) {
+    ZuvPtr<ZSkinShape> skin = Make<ZSkinShape>();
+    skin->m_Bones.Append(bone);
+  }
+  alive.clear();
+  ZContainerLoops::Collect();
+}
+BENCHMARK(BM_MakeAndLetGoOfASkinsBones)->Arg(1)->Arg(1000)->Arg(100000)->ArgName("alive");
 
 }  // namespace
