@@ -43,6 +43,14 @@ class PointerTable {
   size_t Size() const { return m_size; }
   size_t Room() const { return m_slots.size(); }
 
+  // Room for that many entries without growing. A table filled with the
+  // keys of another in that one's slot order (sorted by hash) must have it
+  // first: grown on the way, its first keys would all lie at its start and
+  // each insert would walk every one of them.
+  void Reserve(size_t entries) {
+    if (entries * 2 > m_slots.size()) Rehash(std::bit_ceil(entries * 2));
+  }
+
   // The key's value, kNone when it is absent.
   uint32_t Find(const void* key) const {
     for (size_t i = Home(key);; i = (i + 1) & Mask()) {
@@ -387,6 +395,7 @@ size_t ZContainerLoops::Collect() {
   size_t gone = 0;
   for (bool again = true; again && Tracking();) {
     Walk walk;
+    walk.index.Reserve(BackBlocks().Size());
     BackBlocks().ForEachKey([&](const void* key) {
       auto* block = const_cast<ZMFData*>(static_cast<const ZMFData*>(key));
       walk.Add(block, true);

@@ -27,9 +27,13 @@
 // - a skin's bones array made and let go of, with the skin.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <vector>
@@ -347,11 +351,26 @@ void BM_CollectLoopsOfSkins(benchmark::State& state) {
 }
 BENCHMARK(BM_CollectLoopsOfSkins)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// The resident memory of the process, in bytes.
+double ResidentBytes() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  long pages = 0, resident = 0;
+  if (statm) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
 // `peak` skins, each with a bones array (of one null element, so that no
 // bone counts a million holders), all let go of but one: each collection
-// after. Counters: the registry's room after the peak.
+// after. Counters: the registry's room after the peak, and the resident
+// memory kept over what the process had before the peak (the heap's
+// free lists trimmed).
 void BM_CollectAfterAPeakOfSkins(benchmark::State& state) {
   ZContainerLoops::Collect();
+  malloc_trim(0);
+  const double before = ResidentBytes();
   ZuvPtr<ZSkinShape> left = Make<ZSkinShape>();
   left->m_Bones.Append(nullptr);
   {
@@ -361,6 +380,8 @@ void BM_CollectAfterAPeakOfSkins(benchmark::State& state) {
       skins.back()->m_Bones.Append(nullptr);
     }
   }
+  malloc_trim(0);
+  state.counters["kept_mb"] = (ResidentBytes() - before) / 1e6;
   for (auto _ : state) benchmark::DoNotOptimize(ZContainerLoops::Collect());
   state.counters["room"] = static_cast<double>(ZContainerLoops::RegistryRoom());
 }
