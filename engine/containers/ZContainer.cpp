@@ -29,13 +29,6 @@ void* TryAllocCollecting(size_t size) {
   return p;
 }
 
-// While loops are tracked, a container made is noted: a new loop can be
-// closed with it, and so every loop of containers made since the last
-// collection counts toward the next.
-void NoteMade() {
-  if (ZContainerLoops::Tracking()) ZContainerLoops::Made();
-}
-
 void* AllocContainer(size_t size) {
   void* p = TryAllocCollecting(size);
   // The arena's own end on exhaustion.
@@ -44,7 +37,8 @@ void* AllocContainer(size_t size) {
   if (!p) c_containerArena.FailOutOfMemory(size);
   // Cleared, so that padding and anything a constructor leaves is defined.
   std::memset(p, 0, size);
-  NoteMade();
+  // A new loop can be closed with it: noted while loops are tracked.
+  ZContainerLoops::Made();
   return p;
 }
 
@@ -55,7 +49,7 @@ void* AllocRefusableContainer(size_t size) {
   if (!p) p = c_containerArena.AllocRefusable(size);
   if (p) {
     std::memset(p, 0, size);
-    NoteMade();
+    ZContainerLoops::Made();
   }
   return p;
 }

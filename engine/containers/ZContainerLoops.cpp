@@ -22,6 +22,7 @@ constexpr size_t kLeastBound = 1024;
 uint8_t ZContainerLoops::c_watch = 0;
 size_t ZContainerLoops::c_backBlocks = 0;
 size_t ZContainerLoops::c_noted = 0;
+uint32_t ZContainerLoops::c_made = 0;
 size_t ZContainerLoops::c_bound = kLeastBound;
 size_t ZContainerLoops::c_walks = 0;
 
@@ -324,15 +325,18 @@ void ZContainerLoops::Rewatch() {
   c_watch = c_backBlocks == 0 ? 0 : static_cast<uint8_t>(kWatching | (Due() ? kDueNow : 0));
 }
 
-void ZContainerLoops::Count() {
-  if (++c_noted > c_bound) Rewatch();
-}
-
 void ZContainerLoops::BackBlockMade(ZMFData* block) {
   PointerTable& blocks = BackBlocks();
   blocks.Insert(block, 0);
   c_backBlocks = blocks.Size();
   Rewatch();
+  Count();
+}
+
+void ZContainerLoops::BackBlockMoved(ZMFData* from, ZMFData* to) {
+  PointerTable& blocks = BackBlocks();
+  if (!blocks.Erase(from)) return;
+  blocks.Insert(to, 0);
 }
 
 void ZContainerLoops::BackBlockFreed(ZMFData* block) {
@@ -348,21 +352,18 @@ void ZContainerLoops::BackBlockFreed(ZMFData* block) {
   Rewatch();
 }
 
-void ZContainerLoops::Made() {
-  if (c_backBlocks != 0) Count();
-}
-
 bool ZContainerLoops::Released(ZContainer* container) {
-  if (c_letGo) {
-    c_letGo->Lost(container);
+  if (c_collecting) {
+    if (c_letGo) c_letGo->Lost(container);
     return false;
   }
-  if (c_collecting) return false;
   if (!container->IsNoted()) {
     container->SetNoted(true);
-    Count();
+    ++c_noted;
   }
-  return Due() && c_walks == 0;
+  if (c_noted <= c_bound) return false;
+  Rewatch();
+  return c_walks == 0;
 }
 
 void ZContainerLoops::SharedBlockReleased(ZMFData* block) {

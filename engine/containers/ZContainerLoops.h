@@ -26,11 +26,12 @@
 // - A mark stays on a container that no collection walks (one outside
 //   every skeleton), so that its releases alone would never make a
 //   collection due: what a new loop can be closed with is noted as well,
-//   as collectors of reference-counted runtimes count allocations. While
-//   tracking, each container made and each array block of container
-//   references made (a skin's bones, or a child list that grew) is noted.
-//   Loops made of containers made before go with the next collection that
-//   those events, or other releases, make due.
+//   as collectors of reference-counted runtimes count allocations: each
+//   array block of references back up the graph made (a skin's bones) is
+//   noted, and while tracking every two containers made are noted as one
+//   event (a walk is then paid for by as many containers made as it walks
+//   twice over). Loops made of containers made before go with the next
+//   collection that those events, or other releases, make due.
 // - While a collection lets go of what it found, each release of what
 //   stays is checked against the references the walk saw from what goes: a
 //   further one means that a reference the walk does not see went (an
@@ -65,8 +66,8 @@
 //   collection walks skeletons, not a live scene that a temporary hold
 //   touched, and a release buffers nothing.
 // - A container noted is marked by the top bit of its class index word
-//   (ZContainer) until a collection walks it; containers and array blocks
-//   of container references made are noted too, and a collection due runs
+//   (ZContainer) until a collection walks it; bones arrays and containers
+//   made are noted too, and a collection due runs
 //   at any release that leaves a count, so that marks kept for good on
 //   containers outside every skeleton do not keep loops waiting for good.
 // - A collection whose let-go drops a reference it did not see into what it
@@ -107,15 +108,23 @@ class ZBOX_API ZContainerLoops {
   static bool Due() { return c_noted > c_bound; }
 
   // From the array blocks: a block of references back up the graph was made
-  // (or a block became one) / is about to be destroyed or freed. Each block
-  // is registered once; a block not registered is ignored.
+  // (or a block became one; noted: a new loop can be closed through it) /
+  // is about to be destroyed or freed / moved (the arena's compaction).
+  // Each block is registered once; a block not registered is ignored.
   static void BackBlockMade(ZMFData* block);
   static void BackBlockFreed(ZMFData* block);
+  static void BackBlockMoved(ZMFData* from, ZMFData* to);
 
-  // While tracking: a container, or an array block of container references,
-  // was made (what a new loop can be closed with). Noted; no collection
-  // runs here.
-  static void Made();
+  // From the container arena: a container was made (a new loop can be
+  // closed with it). While tracking, every kMadePerNote of them are noted
+  // as one event. No collection runs here.
+  static constexpr uint32_t kMadePerNote = 2;
+  static void Made() {
+    if (c_watch != 0 && ++c_made == kMadePerNote) {
+      c_made = 0;
+      Count();
+    }
+  }
   // From ZContainer::Release, while tracking: a release left the count of a
   // container not noted since it was last walked above 0, or one left a
   // count while a collection is due. Notes the first (marks the container);
@@ -156,11 +165,14 @@ class ZBOX_API ZContainerLoops {
   // Sets c_watch from the registry, the count and the bound.
   static void Rewatch();
   // One event noted.
-  static void Count();
+  static void Count() {
+    if (++c_noted > c_bound) Rewatch();
+  }
 
   static uint8_t c_watch;
   static size_t c_backBlocks;
   static size_t c_noted;
+  static uint32_t c_made;
   static size_t c_bound;
   static size_t c_walks;
 };

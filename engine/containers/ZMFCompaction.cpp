@@ -101,10 +101,9 @@ int32_t ZContainer::CompactMFArena() {
       std::memcpy(move.to, move.from, move.size);
       // The loop collection finds the blocks of references back up the
       // graph by their addresses.
-      if (reinterpret_cast<ZMFData*>(move.to)->kind == kZMFBackContainer) {
-        ZContainerLoops::BackBlockMade(reinterpret_cast<ZMFData*>(move.to));
-        ZContainerLoops::BackBlockFreed(reinterpret_cast<ZMFData*>(move.from));
-      }
+      if (reinterpret_cast<ZMFData*>(move.to)->kind == kZMFBackContainer)
+        ZContainerLoops::BackBlockMoved(reinterpret_cast<ZMFData*>(move.from),
+                                        reinterpret_cast<ZMFData*>(move.to));
       arena.Free(move.from);
     }
     std::sort(moves.begin(), moves.end(),

@@ -27,8 +27,8 @@
 // - A field of references back up the graph that copies another field's
 //   array (ZuvTakeMFieldBlock) holds a block of its own kind: sharing the
 //   plain container kind's block hid its loops from the collection.
-// - While loops are tracked, every block of container references made is
-//   noted by ZContainerLoops (it can close a new loop).
+// - A block of references back up the graph made is noted by
+//   ZContainerLoops (a new loop can be closed through it).
 //
 // In a container class, declare array fields as ZMField<T> members:
 //

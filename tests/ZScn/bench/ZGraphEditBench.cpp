@@ -2,9 +2,10 @@
 // in each state the engine can be in: no array of references back up the
 // graph anywhere (nothing tracked: `tracked` 0), a skin alive that lists a
 // bone whose parent let go of it (`tracked` 1), so that releases are
-// buffered as possible roots and collected now and then, and the same with
-// 400 dead loops waiting for their collection (`tracked` 2). Each at two
-// sizes ten times apart:
+// noted and collected now and then, the same with 400 dead loops waiting
+// for their collection (`tracked` 2), and a skinned model of 3,000 bones
+// alive, which each collection walks (`tracked` 3). Each at two sizes ten
+// times apart:
 // - building a chain of groups bottom up (each group let go of once its
 //   parent holds it), and moving a tree between two parents;
 // - releasing a skinned model without a loop (a chain of bones and a skin
@@ -59,13 +60,36 @@ void LeaveDeadLoops(int64_t count) {
   }
 }
 
+// A group over a chain of `count` bones, the skin under the last listing
+// every bone.
+ZuvPtr<ZGroup> SkinnedModel(int64_t count) {
+  ZuvPtr<ZGroup> model = Make<ZGroup>();
+  ZuvPtr<ZSkinShape> skin = Make<ZSkinShape>();
+  ZInteriorNode* at = model;
+  std::vector<ZBone*> bones;
+  for (int64_t i = 0; i < count; ++i) {
+    ZuvPtr<ZBone> bone = Make<ZBone>();
+    at->m_Children.Append(bone);
+    bones.push_back(bone);
+    at = bone;
+  }
+  skin->m_Bones.Insert(0, bones.data(), static_cast<uint32_t>(bones.size()));
+  at->m_Children.Append(skin);
+  return model;
+}
+
 // With `tracked` 1 or 2, a skin that lists a bone whose parent let go of it,
 // alive while it lives; with 2, dead loops waiting besides (the collection
-// before leaves the buffer empty).
+// before leaves the buffer empty); with 3, a skinned model of 3,000 bones
+// alive instead (what each collection walks again).
 struct State {
   explicit State(int64_t tracked) {
     ZContainerLoops::Collect();
     if (tracked == 0) return;
+    if (tracked == 3) {
+      model = SkinnedModel(3000);
+      return;
+    }
     skin = Make<ZSkinShape>();
     ZuvPtr<ZGroup> parent = Make<ZGroup>();
     ZuvPtr<ZBone> bone = Make<ZBone>();
@@ -77,10 +101,11 @@ struct State {
   State(const State&) = delete;
   State& operator=(const State&) = delete;
   ZuvPtr<ZSkinShape> skin;
+  ZuvPtr<ZGroup> model;
 };
 
 void SizesAndStates(benchmark::internal::Benchmark* b, int64_t small) {
-  for (int64_t tracked : {0, 1, 2})
+  for (int64_t tracked : {0, 1, 2, 3})
     for (int64_t size : {small, small * 10}) b->Args({size, tracked});
   b->ArgNames({"size", "tracked"});
 }
@@ -189,7 +214,7 @@ void BM_ReleaseAModelWithAndWithoutItsSkin(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ReleaseAModelWithAndWithoutItsSkin)
-    ->ArgsProduct({{10000, 100000}, {0, 1}, {0, 1, 2}})
+    ->ArgsProduct({{10000, 100000}, {0, 1}, {0, 1, 2, 3}})
     ->ArgNames({"bones", "skin", "tracked"})
     ->Unit(benchmark::kMillisecond);
 
@@ -210,20 +235,7 @@ void BM_DeadLoopsBesideALiveScene(benchmark::State& state) {
     scene.push_back(Make<ZGroup>());
     scene[static_cast<size_t>((i - 1) / 8)]->m_Children.Append(scene.back());
   }
-  ZuvPtr<ZGroup> model = Make<ZGroup>();
-  {
-    ZuvPtr<ZSkinShape> skin = Make<ZSkinShape>();
-    ZInteriorNode* at = model;
-    std::vector<ZBone*> bones;
-    for (int64_t i = 0; i < state.range(1); ++i) {
-      ZuvPtr<ZBone> bone = Make<ZBone>();
-      at->m_Children.Append(bone);
-      bones.push_back(bone);
-      at = bone;
-    }
-    skin->m_Bones.Insert(0, bones.data(), static_cast<uint32_t>(bones.size()));
-    at->m_Children.Append(skin);
-  }
+  ZuvPtr<ZGroup> model = SkinnedModel(state.range(1));
   std::mt19937 random(1);
   std::uniform_int_distribution<size_t> pick(0, scene.size() - 1);
   std::vector<double> steps(kSteps);
@@ -334,7 +346,7 @@ void BM_HoldAGroup(benchmark::State& state) {
     benchmark::DoNotOptimize(hold.Get());
   }
 }
-BENCHMARK(BM_HoldAGroup)->Arg(0)->Arg(1)->Arg(2)->ArgName("tracked");
+BENCHMARK(BM_HoldAGroup)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->ArgName("tracked");
 
 // `size` models of a group over a bone over a skin that lists the bone, let
 // go of (loops that nothing holds), then collected. Items: the containers
