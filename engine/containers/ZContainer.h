@@ -48,7 +48,7 @@
 //   it (a mark kept since long before would otherwise hide the releases
 //   that leave loops made of old containers held by nothing).
 // - While loops are tracked, containers made are noted toward the next
-//   collection (two as one event): they can close new loops.
+//   collection (four as one event): they can close new loops.
 // - PatchAllReferences and OptimizeMFSharing run no collection while they
 //   walk the instance lists (one due waits for the walk's end): a
 //   collection destroyed the containers they stood on.

@@ -28,10 +28,12 @@
 //   collection due: what a new loop can be closed with is noted as well,
 //   as collectors of reference-counted runtimes count allocations: each
 //   array block of references back up the graph made (a skin's bones) is
-//   noted, and while tracking every two containers made are noted as one
-//   event (a walk is then paid for by as many containers made as it walks
-//   twice over). Loops made of containers made before go with the next
-//   collection that those events, or other releases, make due.
+//   noted, and while tracking every four containers made are noted as one
+//   event (a walk is then paid for by four times as many containers made
+//   as it walks: a copy or a load beside a large skeleton pays a quarter
+//   of a walk's step for each container it makes). Loops made of
+//   containers made before go with the next collection that those events,
+//   or other releases, make due.
 // - While a collection lets go of what it found, each release of what
 //   stays is checked against the references the walk saw from what goes: a
 //   further one means that a reference the walk does not see went (an
@@ -118,7 +120,7 @@ class ZBOX_API ZContainerLoops {
   // From the container arena: a container was made (a new loop can be
   // closed with it). While tracking, every kMadePerNote of them are noted
   // as one event. No collection runs here.
-  static constexpr uint32_t kMadePerNote = 2;
+  static constexpr uint32_t kMadePerNote = 4;
   static void Made() {
     if (c_watch != 0 && ++c_made == kMadePerNote) {
       c_made = 0;

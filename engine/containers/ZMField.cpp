@@ -67,9 +67,8 @@ uint32_t CapacityFor(uint64_t n, uint32_t elementSize, bool trying = false) {
 }
 
 // A new block; a block the arena cannot give ends the process with the
-// arena's own text, or, for an edit that only tries, is null. Inlined into
-// every edit, as the hot path of appending to an array.
-[[gnu::always_inline]] inline ZMFData* NewBlock(uint32_t kind, uint32_t capacity, uint32_t count, bool trying = false) {
+// arena's own text, or, for an edit that only tries, is null.
+ZMFData* NewBlock(uint32_t kind, uint32_t capacity, uint32_t count, bool trying = false) {
   if (capacity == 0) return nullptr;  // only a try is given no capacity
   void* memory = c_mfieldArena.TryAllocAligned(kHeader + capacity, 16);
   // A full arena may hold loops that only wait for their collection (none

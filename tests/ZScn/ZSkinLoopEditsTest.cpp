@@ -785,7 +785,8 @@ TEST(ZSkinLoopEdits, EveryLoopThroughBonesGoesAtOneCollection) {
 // while a small skinned model lives: each step closes a loop and lets go of
 // it, and no program's call collects. The loops waiting at any moment stay
 // under a bound that does not grow with what was made before, and one
-// collection at the end keeps nothing.
+// collection at the end keeps nothing. (A mark whose sense flipped at each
+// collection would let all of them wait here.)
 TEST(ZSkinLoopEdits, LoopsOfContainersMadeLongBeforeDoNotWaitWithoutBound) {
   constexpr uint32_t kPairs = 20000;
   constexpr uint32_t kMostWaiting = 2500;
@@ -843,7 +844,13 @@ TEST(ZSkinLoopEdits, LoopsOfContainersMadeLongBeforeDoNotWaitWithoutBound) {
     {
       SkinModel model(3);
       Held<ZGroup> root = Make<ZGroup>();
+      // Made and let go of at once, no collection falling due meanwhile (as
+      // beside a large skeleton), then collected twice: every mark they
+      // took is as old as the others.
+      ZContainerLoops::FixBound(size_t{1} << 40);
       c.make(root);
+      ZContainerLoops::UnfixBound();
+      ZContainerLoops::Collect();
       ZContainerLoops::Collect();
       const Instances live{instances.groups + 2, instances.bones + 3, instances.skins + 1};
       uint32_t most = 0;
