@@ -205,7 +205,10 @@ class ZBOX_API ZSFDescriptor : public ZFieldDescriptor {
 
 // The descriptor of every array kind: the field points at the element count
 // of a shared block (ZMField.h).
-//  - CopyField shares the source's block (share count plus 1).
+//  - CopyField shares the source's block (share count plus 1); a field of
+//    references back up the graph given a plain container block takes a
+//    copy of its own kind instead (changed: shared, it hid the loops
+//    through it from ZContainerLoops).
 //  - Compare: equal counts and equal bytes over count x element size.
 //  - Write prints the type's name, "[count] { ", the elements separated by
 //    ", ", then " }".
