@@ -367,11 +367,11 @@ bool ZContainerLoops::Released(ZContainer* container) {
 }
 
 void ZContainerLoops::SharedBlockReleased(ZMFData* block) {
-  if (c_letGo) {
-    c_letGo->Lost(block);
-  } else if (!c_collecting) {
-    Count();
+  if (c_collecting) {
+    if (c_letGo) c_letGo->Lost(block);
+    return;
   }
+  Count();
 }
 
 ZContainerLoops::WalkScope::~WalkScope() {

@@ -69,9 +69,9 @@
 //   touched, and a release buffers nothing.
 // - A container noted is marked by the top bit of its class index word
 //   (ZContainer) until a collection walks it; bones arrays and containers
-//   made are noted too, and a collection due runs
-//   at any release that leaves a count, so that marks kept for good on
-//   containers outside every skeleton do not keep loops waiting for good.
+//   made are noted too, and a collection due runs at any release that
+//   leaves a count, so that marks kept for good on containers outside
+//   every skeleton do not keep loops waiting for good.
 // - A collection whose let-go drops a reference it did not see into what it
 //   kept runs again (a loop held only by what went).
 // - The registry shrinks as it empties, so that a collection after a peak
