@@ -11,14 +11,6 @@
 #include "ZFieldType.h"
 #include "ZMField.h"
 
-namespace {
-
-// The fewest noted releases that make a collection due, whatever the last
-// collection kept.
-constexpr size_t kLeastBound = 1024;
-
-}  // namespace
-
 uint8_t ZContainerLoops::c_watch = 0;
 size_t ZContainerLoops::c_backBlocks = 0;
 size_t ZContainerLoops::c_noted = 0;
@@ -157,6 +149,10 @@ PointerTable& BackBlocks() {
 bool c_collecting = false;
 size_t c_lastWalked = 0;
 bool c_boundFixed = false;
+// The bound the engine chose (what the last collection kept, at least
+// kLeastBound), which c_bound holds unless a program fixed it. Back to
+// kLeastBound once nothing is tracked: what that collection kept is gone.
+size_t c_engineBound = ZContainerLoops::kLeastBound;
 
 // Where a class keeps its references to containers: the offsets of its
 // single container fields and of its container arrays.
@@ -345,9 +341,12 @@ void ZContainerLoops::BackBlockFreed(ZMFData* block) {
   c_backBlocks = blocks.Size();
   // No loop through a reference back up the graph can be left: what was
   // noted needs no collection.
+  // The bound sized by what the last collection kept goes with it.
   if (c_backBlocks == 0) {
     c_noted = 0;
     blocks.Reset();
+    c_engineBound = kLeastBound;
+    if (!c_boundFixed) c_bound = kLeastBound;
   }
   Rewatch();
 }
@@ -384,7 +383,11 @@ void ZContainerLoops::FixBound(size_t bound) {
   Rewatch();
 }
 
-void ZContainerLoops::UnfixBound() { c_boundFixed = false; }
+void ZContainerLoops::UnfixBound() {
+  c_boundFixed = false;
+  c_bound = c_engineBound;
+  Rewatch();
+}
 
 size_t ZContainerLoops::LastWalked() { return c_lastWalked; }
 
@@ -440,7 +443,8 @@ size_t ZContainerLoops::Collect() {
     size_t stays = 0;
     for (uint8_t k : kept) stays += k;
     c_lastWalked = walk.nodes.size();
-    if (!c_boundFixed) c_bound = std::max(kLeastBound, stays);
+    c_engineBound = std::max(kLeastBound, stays);
+    if (!c_boundFixed) c_bound = c_engineBound;
     // What stays has its next release noted again, and what goes none
     // (marked while every node surely lives): the releases while what goes
     // is let go of are of what goes, or of what the walk saw it hold (the

@@ -44,7 +44,9 @@
 // - when more events are noted than a bound: 1,024, or as many containers
 //   and blocks as the last collection walked and kept, so that walking what
 //   lives again costs a fixed share of the events that called for it: at
-//   the next release that leaves a count, of any container;
+//   the next release that leaves a count, of any container. The bound goes
+//   back to 1,024 once nothing is tracked (the last such block gone: what
+//   that collection kept is gone with it), unless a program fixed it;
 // - at the end of the destructions under way, when the bound was passed in
 //   them;
 // - when a container or array block finds its arena full;
@@ -104,8 +106,10 @@ class ZBOX_API ZContainerLoops {
   static bool Tracking() { return c_watch != 0; }
   // The events noted since the last collection (releases and makings).
   static size_t Noted() { return c_noted; }
-  // How many noted events make a collection due.
+  // How many noted events make a collection due, and the least the engine
+  // sets it to.
   static size_t Bound() { return c_bound; }
+  static constexpr size_t kLeastBound = 1024;
   // Whether the bound has been passed.
   static bool Due() { return c_noted > c_bound; }
 
@@ -147,8 +151,9 @@ class ZBOX_API ZContainerLoops {
   static size_t RegistryRoom();
 
   // Tests fix the bound, so that a collection falls due at a given noted
-  // event (0: at every one); UnfixBound gives it back to the engine, which
-  // sets it at the next collection.
+  // event (0: at every one); UnfixBound gives it back to the engine at once:
+  // 1,024 while nothing is tracked, otherwise what the last collection kept
+  // (at least 1,024).
   static void FixBound(size_t bound);
   static void UnfixBound();
 

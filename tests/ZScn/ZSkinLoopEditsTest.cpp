@@ -786,13 +786,18 @@ TEST(ZSkinLoopEdits, EveryLoopThroughBonesGoesAtOneCollection) {
 // it, and no program's call collects. The loops waiting at any moment stay
 // under a bound that does not grow with what was made before, and one
 // collection at the end keeps nothing. (A mark whose sense flipped at each
-// collection would let all of them wait here.)
+// collection would let all of them wait here.) The same for new loops made
+// after a large skeleton that a collection walked went: the bound it set
+// goes with it.
 TEST(ZSkinLoopEdits, LoopsOfContainersMadeLongBeforeDoNotWaitWithoutBound) {
   constexpr uint32_t kPairs = 20000;
   constexpr uint32_t kMostWaiting = 2500;
   const struct Case {
     const char* label;
-    // The containers made first, under the root (let go of there).
+    // What the program did before the small model was made (nothing: none).
+    std::function<void()> before;
+    // The containers made first, under the root (let go of there; nothing:
+    // none, and no collection before the steps).
     std::function<void(ZGroup* root)> make;
     // Step i: closes a loop out of what the root holds last and takes it
     // from the root; the loop is let go of when it returns.
@@ -802,6 +807,7 @@ TEST(ZSkinLoopEdits, LoopsOfContainersMadeLongBeforeDoNotWaitWithoutBound) {
     std::function<uint32_t(const Instances& live, const ZGroup* root)> waiting;
   } cases[] = {
       {"a bone and a skin under the root, the skin put under the bone, listing it",
+       nullptr,
        [](ZGroup* root) {
          for (uint32_t i = 0; i < kPairs; ++i) {
            root->m_Children.Append(Make<ZBone>());
@@ -820,6 +826,7 @@ TEST(ZSkinLoopEdits, LoopsOfContainersMadeLongBeforeDoNotWaitWithoutBound) {
          return ZBone::c_class.GetInstanceCount() - live.bones - root->m_Children.GetCount() / 2;
        }},
       {"a group under the root, moved under a new bone and skin that close a loop",
+       nullptr,
        [](ZGroup* root) {
          for (uint32_t i = 0; i < kPairs; ++i) root->m_Children.Append(Make<ZGroup>());
        },
@@ -835,23 +842,68 @@ TEST(ZSkinLoopEdits, LoopsOfContainersMadeLongBeforeDoNotWaitWithoutBound) {
        [](const Instances& live, const ZGroup* root) {
          return ZGroup::c_class.GetInstanceCount() - live.groups - root->m_Children.GetCount();
        }},
+      // The collection that walked the large skeleton sized the bound to it;
+      // once the skeleton went, and nothing was tracked, the bound went back
+      // to its least (it stayed at some 60,000 events: 17,142 loops waited).
+      {"a new bone and skin closing a loop, after a skeleton of 30,000 bones went",
+       [] {
+         {
+           Held<ZGroup> model = Make<ZGroup>();
+           Held<ZSkinShape> skin = Make<ZSkinShape>();
+           std::vector<ZBone*> bones;
+           ZInteriorNode* parent = model;
+           for (int i = 0; i < 30000; ++i) {
+             Held<ZBone> bone = Make<ZBone>();
+             parent->m_Children.Append(bone);
+             bones.push_back(bone);
+             parent = bone;
+           }
+           // In one array (appended one by one, each a block of its own size,
+           // they would fill the array arena).
+           skin->m_Bones.Insert(0, bones.data(), static_cast<uint32_t>(bones.size()));
+           model->m_Children.Append(skin);
+           ZContainerLoops::Collect();
+           const size_t kept = ZContainerLoops::Bound();
+           EXPECT_GE(kept, 30000u);
+           // A bound fixed and given back while the skeleton lives: the
+           // engine's again at once.
+           ZContainerLoops::FixBound(1);
+           ZContainerLoops::UnfixBound();
+           EXPECT_EQ(ZContainerLoops::Bound(), kept);
+         }
+         EXPECT_FALSE(ZContainerLoops::Tracking());
+         EXPECT_EQ(ZContainerLoops::Bound(), ZContainerLoops::kLeastBound);
+       },
+       nullptr,
+       [](ZGroup*) {
+         Held<ZBone> bone = Make<ZBone>();
+         Held<ZSkinShape> skin = Make<ZSkinShape>();
+         bone->m_Children.Append(skin);
+         skin->m_Bones.Append(bone);
+       },
+       [](const Instances& live, const ZGroup*) {
+         return ZBone::c_class.GetInstanceCount() - live.bones;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ZContainerLoops::Collect();
     const ArenaBlocks before;
     const Instances instances;
+    if (c.before) c.before();
     {
       SkinModel model(3);
       Held<ZGroup> root = Make<ZGroup>();
       // Made and let go of at once, no collection falling due meanwhile (as
       // beside a large skeleton), then collected twice: every mark they
       // took is as old as the others.
-      ZContainerLoops::FixBound(size_t{1} << 40);
-      c.make(root);
-      ZContainerLoops::UnfixBound();
-      ZContainerLoops::Collect();
-      ZContainerLoops::Collect();
+      if (c.make) {
+        ZContainerLoops::FixBound(size_t{1} << 40);
+        c.make(root);
+        ZContainerLoops::UnfixBound();
+        ZContainerLoops::Collect();
+        ZContainerLoops::Collect();
+      }
       const Instances live{instances.groups + 2, instances.bones + 3, instances.skins + 1};
       uint32_t most = 0;
       for (uint32_t i = 0; i < kPairs; ++i) {
