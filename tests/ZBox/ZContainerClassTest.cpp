@@ -3,6 +3,8 @@
 // copies, reference patching, array sharing and the dynamic-field hook.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -189,13 +191,22 @@ TEST(ZContainerClass, TheFirstInstanceShowsInitialValuesThatDifferFromTheDefault
                 "(0.000000,1.000000,0.000000)"}));
 }
 
+// The report comes once, at the class's start-up, which another test of the
+// process may have run already (it makes a TAttrRef): the start-up is looked
+// at in a child process of its own, which writes what it logged.
 TEST(ZContainerClass, AttributeClassesWithContainerFieldsAreReported) {
-  ZuvLogCapture log;
-  Init(TAttrRef::c_class);
-  EXPECT_NE(log.Text().find("Attribute class 'TAttrRef': container field 'Target' is not "
-                            "visited by reference patching"),
-            std::string::npos)
-      << log.Text();
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ZuvLogCapture log;
+        Init(TAttrRef::c_class);
+        std::fputs(log.Text().c_str(), stderr);
+        std::fflush(stderr);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "Attribute class 'TAttrRef': container field 'Target' is not visited by reference "
+      "patching");
 }
 
 // --- Containers ---------------------------------------------------------------
