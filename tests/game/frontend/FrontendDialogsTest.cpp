@@ -3,6 +3,7 @@
 // can be opened again once it has been answered.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,9 @@ TEST_F(FrontendDialogsTest, TheControllerDialogOpensAgainAfterItWasAnswered) {
     SCOPED_TRACE(scheme);
     SetIntValue(1000209, scheme);
     const int group = scheme == 1 ? 15 : 12;
-    std::vector<DialogBoxEntity*> dialogs;
+    // The dialogs by handle: a new dialog may be made where an answered one
+    // was freed, but a handle never names two entities.
+    std::vector<int32_t> dialogs;
     for (int time = 0; time < 2; ++time) {
       SCOPED_TRACE(time);
       input.Clear();
@@ -93,8 +96,8 @@ TEST_F(FrontendDialogsTest, TheControllerDialogOpensAgainAfterItWasAnswered) {
       Send(MSG_FE_CONTROLLER_LOST);
       DialogBoxEntity* dialog = frontend->GetDialog();
       ASSERT_NE(dialog, nullptr);
-      for (DialogBoxEntity* before : dialogs) EXPECT_NE(dialog, before) << "a new dialog";
-      dialogs.push_back(dialog);
+      for (int32_t before : dialogs) EXPECT_NE(dialog->GetHandle(), before) << "a new dialog";
+      dialogs.push_back(dialog->GetHandle());
       EXPECT_EQ(TitleOf(dialog), scheme == 0 ? "T3100134" : "T3100101");
       EXPECT_TRUE(dialog->IsOneButtonMode());
       ASSERT_NE(dialog->GetFirstButton(), nullptr);
