@@ -191,7 +191,16 @@ TEST_F(GeometryTest, ASkinUnderItsOwnBoneLoadsWithItsBoneAndDrawsMovedByIt) {
     skin->m_Bones.Clear();
     g.Clear();
   }
-  LoadArchive(bytes);  // what a first load leaves for good
+  // What a first load and a first draw leave for good: the resource manager
+  // the first draw makes names a dynamic field, whose name stays in the
+  // string arena (a test before this one in the process may have drawn).
+  {
+    Held<ZContainer> first = LoadArchive(bytes);
+    ASSERT_TRUE(first);
+    auto* bone = static_cast<ZInteriorNode*>(static_cast<ZInteriorNode*>(first.Get())->m_Children[0]);
+    ASSERT_EQ(draw->Apply(static_cast<ZSkinShape*>(bone->m_Children[0])), S_OK);
+    recorder.ClearCalls();
+  }
   ZContainerLoops::Collect();
   const ArenaBlocks before;
   {
