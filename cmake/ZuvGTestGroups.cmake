@@ -30,6 +30,13 @@
 #
 # An entry that runs nothing because GoogleTest leaves its tests out (named
 # DISABLED_) is reported as not run (disabled), not passed.
+#
+# Each entry runs its tests shuffled, with a fixed seed: not in the order
+# they are written, so that a test that passes only after its neighbours
+# shows, and in the same order every run, so that a failure can be run
+# again (the seed is in GoogleTest's output: "Note: Randomizing tests'
+# orders with a seed of ...").
+set(_zuv_shuffle "--gtest_shuffle" "--gtest_random_seed=1217")
 
 if(NOT EXISTS "${_zuv_exe}")
   get_filename_component(_zuv_name "${_zuv_exe}" NAME)
@@ -75,6 +82,10 @@ if(NOT _zuv_kept_key STREQUAL "# key ${_zuv_key}" OR "${_zuv_exe}" IS_NEWER_THAN
   foreach(_zuv_arg IN LISTS _zuv_launcher)
     string(APPEND _zuv_command " [==[${_zuv_arg}]==]")
   endforeach()
+  set(_zuv_shuffle_args "")
+  foreach(_zuv_arg IN LISTS _zuv_shuffle)
+    string(APPEND _zuv_shuffle_args " [==[${_zuv_arg}]==]")
+  endforeach()
   set(_zuv_properties "")
   foreach(_zuv_arg IN LISTS _zuv_props)
     string(APPEND _zuv_properties " [==[${_zuv_arg}]==]")
@@ -87,7 +98,7 @@ if(NOT _zuv_kept_key STREQUAL "# key ${_zuv_key}" OR "${_zuv_exe}" IS_NEWER_THAN
   # A suite's entry is disabled when the suite is or every test of it is.
   macro(_zuv_register _zuv_names _zuv_filters _zuv_off)
     string(APPEND _zuv_script
-      "add_test([==[${_zuv_names}]==]${_zuv_command} [==[${_zuv_exe}]==] [==[--gtest_filter=${_zuv_filters}]==])\n"
+      "add_test([==[${_zuv_names}]==]${_zuv_command} [==[${_zuv_exe}]==] [==[--gtest_filter=${_zuv_filters}]==]${_zuv_shuffle_args})\n"
       "set_tests_properties([==[${_zuv_names}]==] PROPERTIES${_zuv_properties}"
       " SKIP_REGULAR_EXPRESSION [==[${_zuv_skipped}]==]")
     if(${_zuv_off})

@@ -2,8 +2,9 @@
 # script, once a suite an entry and once a test an entry (_zuv_each), each
 # in a ctest folder of its own, runs ctest there and reads its report: an
 # entry that runs nothing because its tests are disabled is "Not Run
-# (Disabled)", the others pass, and the tests whose values print with a
-# semicolon or a bracket are registered and run.
+# (Disabled)", the others pass, each shuffled with the fixed seed, and the
+# tests whose values print with a semicolon or a bracket are registered and
+# run.
 #
 #   -DFIXTURE=<program> -DSCRIPT=<ZuvGTestGroups.cmake> -DLAUNCHER=<env>
 #   -DCTEST=<ctest> -DWORK=<folder of the test's own>
@@ -66,6 +67,15 @@ foreach(mode grouped each)
       string(APPEND failures "${mode}: ${name} is not ${state}\n")
     endif()
   endforeach()
+
+  # Every entry that runs shuffles its tests, with the fixed seed.
+  string(REGEX MATCHALL "Randomizing tests' orders with a seed of 1217 " shuffled "${out}")
+  string(REGEX MATCHALL "Google Test filter = " filtered "${out}")
+  list(LENGTH shuffled shuffled)
+  list(LENGTH filtered filtered)
+  if(filtered EQUAL 0 OR NOT shuffled EQUAL filtered)
+    string(APPEND failures "${mode}: ${shuffled} of ${filtered} entries run shuffled with seed 1217\n")
+  endif()
 
   # The valued tests ran (a filter that matches nothing passes too).
   foreach(value 0 1)
