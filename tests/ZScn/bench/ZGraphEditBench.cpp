@@ -405,7 +405,8 @@ BENCHMARK(BM_CollectAfterAPeakOfSkins)
     ->Unit(benchmark::kMicrosecond);
 
 // A skin made, given a bones array listing one bone, and let go of, while
-// `alive` other skins with bones arrays live.
+// `alive` other skins with bones arrays live (0: the registry empties at
+// each skin's end, which sets the collection's bound back to its least).
 void BM_MakeAndLetGoOfASkinsBones(benchmark::State& state) {
   ZContainerLoops::Collect();
   std::vector<ZuvPtr<ZSkinShape>> alive;
@@ -421,6 +422,6 @@ void BM_MakeAndLetGoOfASkinsBones(benchmark::State& state) {
   alive.clear();
   ZContainerLoops::Collect();
 }
-BENCHMARK(BM_MakeAndLetGoOfASkinsBones)->Arg(1)->Arg(1000)->Arg(100000)->ArgName("alive");
+BENCHMARK(BM_MakeAndLetGoOfASkinsBones)->Arg(0)->Arg(1)->Arg(1000)->Arg(100000)->ArgName("alive");
 
 }  // namespace
