@@ -340,8 +340,8 @@ void ZContainerLoops::BackBlockFreed(ZMFData* block) {
   if (!blocks.Erase(block)) return;
   c_backBlocks = blocks.Size();
   // No loop through a reference back up the graph can be left: what was
-  // noted needs no collection.
-  // The bound sized by what the last collection kept goes with it.
+  // noted needs no collection, and the bound sized by what the last
+  // collection kept goes with what it kept.
   if (c_backBlocks == 0) {
     c_noted = 0;
     blocks.Reset();

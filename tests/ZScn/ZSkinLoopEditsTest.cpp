@@ -844,7 +844,7 @@ TEST(ZSkinLoopEdits, LoopsOfContainersMadeLongBeforeDoNotWaitWithoutBound) {
        }},
       // The collection that walked the large skeleton sized the bound to it;
       // once the skeleton went, and nothing was tracked, the bound went back
-      // to its least (it stayed at some 60,000 events: 17,142 loops waited).
+      // to its least (it stayed at some 60,000 events: 17,141 loops waited).
       {"a new bone and skin closing a loop, after a skeleton of 30,000 bones went",
        [] {
          {
